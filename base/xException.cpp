@@ -1,0 +1,12 @@
+#include "base/xException.h"
+
+#include "base/xUtf8.h"
+
+namespace x {
+
+Exception::Exception(std::u16string text, int32_t code)
+    : text_(std::move(text)), code_(code), narrow_(Utf16ToUtf8(text_))
+{
+}
+
+} // namespace x

@@ -1,0 +1,239 @@
+#pragma once
+#include "base/xMembers.h"
+#include "base/xSmartPtr.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace x {
+
+using ClassId = int32_t;
+
+class Class;
+class ManipulatedObject;
+
+using Factory = ManipulatedObject* (*)();
+
+// Shows a reflection error (a double registration, a taken name or factory, a member
+// added too early or twice) at once, in a modal box captioned "Reflection error" with
+// the stop icon. Logs until the window layer installs its message box.
+using ReflectionErrorFunc = void (*)(const std::u16string& text);
+extern ReflectionErrorFunc ReflectionError;
+void LogReflectionError(const std::u16string& text);
+
+// The base of every reflected object.
+class ManipulatedObject : public RefCount {
+public:
+    virtual Class* GetClass() const = 0;
+    virtual ManipulatedObject* Clone() const { return nullptr; }
+    virtual void Hook(void*) {}
+    virtual void OnLoaded() {}
+
+    // 0, or the complement of the object manager's file index of the object's file;
+    // during a save or load, the object's reference number.
+    int32_t GetRefMark() const { return refMark_; }
+    void SetRefMark(int32_t mark) { refMark_ = mark; }
+
+private:
+    int32_t refMark_ = 0;
+};
+
+// Something that is shown every class description of a walk.
+class ClassVisitor {
+public:
+    virtual ~ClassVisitor() = default;
+    virtual void VisitClass(Class* cls) = 0;
+};
+
+// A class description: name, id, ancestors for checked casts, bases and derived
+// classes, member tables and the checksum of the declaration.
+class Class : public RefCount {
+public:
+    virtual int32_t GetBaseCount() const { return static_cast<int32_t>(bases_.size()); }
+    virtual Class* GetBase(int32_t index) const;
+    virtual int32_t GetPropertyCount() const = 0;
+    virtual ClassProperty* FindProperty(const std::u16string& name) const;
+    virtual ClassProperty* GetProperty(int32_t index) const = 0;
+    virtual int32_t GetChildPropertyCount() const = 0;
+    virtual ChildProperty* FindChildProperty(const std::u16string& name) const;
+    virtual ChildProperty* GetChildProperty(int32_t index) const = 0;
+    virtual int32_t GetMethodCount() const = 0;
+    virtual ClassMethod* FindMethod(const std::u16string& name) const = 0;
+    virtual ClassMethod* GetMethod(int32_t index) const = 0;
+    virtual void Visit(ClassVisitor& visitor);
+    virtual void AddBase(Class* base);
+
+    void Register(const std::u16string& name, Factory factory);
+    void RegisterAbstract(const std::u16string& name);
+    bool CheckRegistered() const;
+
+    const std::u16string& GetName() const { return name_; }
+    ClassId GetId() const { return id_; }
+    int32_t GetDepth() const { return depth_; }
+    bool IsKindOf(ClassId id) const;
+    bool IsKindOf(const Class* other) const { return other && IsKindOf(other->GetId()); }
+    const std::vector<ClassId>& GetAncestorIds() const { return ancestors_; }
+    const std::vector<Class*>& GetDerived() const { return derived_; }
+
+    std::u16string GetDeclaration() const;
+    void UpdateChecksum();
+    uint32_t GetChecksum() const { return checksum_; }
+
+private:
+    void TakeId(const std::u16string& name);
+
+    std::u16string name_;
+    int32_t depth_ = 0;
+    std::vector<ClassId> ancestors_;
+    std::vector<Class*> derived_;
+    std::vector<Class*> bases_;
+    ClassId id_ = -1;
+    uint32_t checksum_ = 0;
+};
+
+// The class description with its three member tables: lists in the order of addition
+// and maps by exact name.
+class StdClass : public Class {
+public:
+    int32_t GetPropertyCount() const override { return static_cast<int32_t>(properties_.list.size()); }
+    ClassProperty* FindProperty(const std::u16string& name) const override { return properties_.Find(name); }
+    ClassProperty* GetProperty(int32_t index) const override { return properties_.At(index); }
+    int32_t GetChildPropertyCount() const override { return static_cast<int32_t>(children_.list.size()); }
+    ChildProperty* FindChildProperty(const std::u16string& name) const override { return children_.Find(name); }
+    ChildProperty* GetChildProperty(int32_t index) const override { return children_.At(index); }
+    int32_t GetMethodCount() const override { return static_cast<int32_t>(methods_.list.size()); }
+    ClassMethod* FindMethod(const std::u16string& name) const override { return methods_.Find(name); }
+    ClassMethod* GetMethod(int32_t index) const override { return methods_.At(index); }
+    void AddBase(Class* base) override;
+
+    void AddProperty(const H<ClassProperty>& property);
+    void AddChildProperty(const H<ChildProperty>& property);
+    void AddMethod(const H<ClassMethod>& method);
+
+private:
+    template <class M>
+    struct Table {
+        std::vector<H<M>> list;
+        std::map<std::u16string, H<M>> byName;
+
+        M* Find(const std::u16string& name) const
+        {
+            auto it = byName.find(name);
+            return it == byName.end() ? nullptr : it->second.GetPtr();
+        }
+        M* At(int32_t index) const
+        {
+            return index < 0 || static_cast<size_t>(index) >= list.size() ? nullptr
+                                                                          : list[static_cast<size_t>(index)].GetPtr();
+        }
+        bool Add(const H<M>& member)
+        {
+            if (byName.count(member->GetName()))
+                return false;
+            list.push_back(member);
+            byName.emplace(member->GetName(), member);
+            return true;
+        }
+    };
+
+    Table<ClassProperty> properties_;
+    Table<ChildProperty> children_;
+    Table<ClassMethod> methods_;
+};
+
+// The process-wide maps from class name to description and factory, and from factory
+// back to its class.
+class ClassRegistry {
+public:
+    static ClassRegistry& Instance();
+
+    ManipulatedObject* CreateObject(const std::u16string& name) const;
+    Class* FindClass(const std::u16string& name) const;
+    Class* FindClassOfFactory(Factory factory) const;
+    void VisitAll(ClassVisitor& visitor) const;
+    std::vector<Class*> GetClasses() const;   // in name order
+
+    // False (and shown as a reflection error) when the name or the factory is taken.
+    bool Enter(const std::u16string& name, Class* cls, Factory factory);
+
+    // Ids count from 1 within one run, in the order of registration.
+    ClassId NextId() { return nextId_++; }
+
+private:
+    struct Entry {
+        Class* cls;
+        Factory factory;
+    };
+    std::map<std::u16string, Entry> byName_;
+    std::map<Factory, Class*> byFactory_;
+    ClassId nextId_ = 1;
+};
+
+// Keeps a class description alive for the rest of the run.
+void HoldStaticClass(Class* cls);
+
+// The template a reflected class T derives from: T : ImplementType<T, Base>. T supplies
+// `static void CreateStaticClass(StdClass& cls)`, which adds the base, registers and adds
+// the members. The description is published before the builder runs, so a builder that
+// names its own class (a child of the same kind) finds it.
+template <class T, class B = void, class C = void>
+class ImplementType : public std::conditional_t<std::is_void_v<B>, ManipulatedObject, B> {
+    using Parent = std::conditional_t<std::is_void_v<B>, ManipulatedObject, B>;
+
+public:
+    using Parent::Parent;
+
+    Class* GetClass() const override { return T::GetStaticClass(); }
+
+    static StdClass* GetStaticClass()
+    {
+        StdClass* cls = holder_.load(std::memory_order_acquire);
+        return cls ? cls : Build();
+    }
+
+private:
+    static StdClass* Build()
+    {
+        StdClass* cls = new StdClass;
+        HoldStaticClass(cls);
+        holder_.store(cls, std::memory_order_release);
+        T::CreateStaticClass(*cls);
+        cls->UpdateChecksum();
+        return cls;
+    }
+
+    static inline std::atomic<StdClass*> holder_{nullptr};
+};
+
+// Checked downcast by class id.
+template <class T>
+T* DynamicCast(ManipulatedObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    return object->GetClass()->IsKindOf(T::GetStaticClass()->GetId()) ? static_cast<T*>(object) : nullptr;
+}
+
+template <class T>
+const T* DynamicCast(const ManipulatedObject* object)
+{
+    return DynamicCast<T>(const_cast<ManipulatedObject*>(object));
+}
+
+template <class T>
+T* DynamicCast(ManipulatedObject& object)
+{
+    return object.GetClass()->IsKindOf(T::GetStaticClass()->GetId()) ? static_cast<T*>(&object) : nullptr;
+}
+
+template <class T, class U>
+T* DynamicCast(const H<U>& handle)
+{
+    return DynamicCast<T>(static_cast<ManipulatedObject*>(handle.GetPtr()));
+}
+
+} // namespace x

@@ -1,0 +1,61 @@
+# Every source folder is an OBJECT library, so no static registration of a class is
+# ever dropped by the linker. Object files do not travel through other libraries, so a
+# program links the whole closure of its libraries, which vk_link_closure computes.
+
+# vk_library(NAME name [DEPS lib...])
+# One library from the *.cpp files of the current folder (not its sub-folders).
+function(vk_library)
+    cmake_parse_arguments(A "" "NAME" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_library(${A_NAME} OBJECT ${sources})
+    target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+    if(A_DEPS)
+        target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
+    endif()
+    set_property(GLOBAL PROPERTY VK_DEPS_${A_NAME} "${A_DEPS}")
+endfunction()
+
+function(_vk_closure out)
+    set(result "")
+    set(queue ${ARGN})
+    while(queue)
+        list(POP_FRONT queue lib)
+        if(lib IN_LIST result)
+            continue()
+        endif()
+        list(APPEND result ${lib})
+        get_property(deps GLOBAL PROPERTY VK_DEPS_${lib})
+        list(APPEND queue ${deps})
+    endwhile()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# vk_link_closure(target lib...): links target with lib and everything lib needs.
+function(vk_link_closure target)
+    _vk_closure(all ${ARGN})
+    target_link_libraries(${target} PRIVATE ${all})
+endfunction()
+
+# vk_program(NAME name DEPS lib...): a program from the *.cpp files of the folder.
+function(vk_program)
+    cmake_parse_arguments(A "" "NAME" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable(${A_NAME} ${sources})
+    vk_link_closure(${A_NAME} ${A_DEPS})
+endfunction()
+
+# vk_test(LABEL label DEPS lib...)
+# One GoogleTest program from the *.cpp files of the current test folder; its cases
+# carry the label of the subsystem folder so that `ctest -L label` runs one folder.
+function(vk_test)
+    cmake_parse_arguments(A "" "LABEL" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    string(REPLACE "/" "_" name "test_${A_LABEL}")
+    add_executable(${name} ${sources})
+    vk_link_closure(${name} ${A_DEPS} vk_test_support)
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main pthread)
+    gtest_discover_tests(${name}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES LABELS ${A_LABEL} ENVIRONMENT "VK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        DISCOVERY_TIMEOUT 60)
+endfunction()

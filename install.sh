@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the benchmarks need.
+# Safe to run again: packages already present are skipped.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build ccache clang
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    zlib1g-dev
+    libxml2-utils libpugixml-dev
+    libsdl2-dev libopenal-dev libcurl4-openssl-dev
+    python3-pyftpdlib tinyproxy
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -q
+    $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
