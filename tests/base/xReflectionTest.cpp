@@ -1,6 +1,6 @@
 #include "base/xCRC.h"
 #include "base/xReflection.h"
-#include "base/xUtf8.h"
+#include "platform/os/pfUtf8.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +168,7 @@ TEST(ClassRegistry, KindOfMatrix)
         {left, right, false},   {left, both, false},    {circle, left, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(x::Utf16ToUtf8(c.cls->GetName() + u" of " + c.of->GetName()));
+        SCOPED_TRACE(pf::Utf16ToUtf8(c.cls->GetName() + u" of " + c.of->GetName()));
         EXPECT_EQ(c.cls->IsKindOf(c.of->GetId()), c.kind);
     }
     EXPECT_EQ(both->GetDepth(), 1);
@@ -260,7 +260,7 @@ TEST(ClassRegistry, DeclarationTextAndChecksum)
         u"\n  bool Grow(float factor, int steps);\n  <undefined>Reset();\n"
         u"};";
     EXPECT_EQ(circle->GetDeclaration(), expected);
-    const std::string narrow = x::Utf16ToUtf8(expected);   // plain ASCII here
+    const std::string narrow = pf::Utf16ToUtf8(expected);   // plain ASCII here
     EXPECT_EQ(circle->GetChecksum(), static_cast<uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(narrow.data()),
                                                                    static_cast<uInt>(narrow.size()))));
     EXPECT_EQ(Shape::GetStaticClass()->GetDeclaration(),
@@ -299,7 +299,7 @@ TEST(ClassRegistry, CensusOfRegisteredClasses)
     Square::GetStaticClass();
     std::set<std::u16string> names;
     for (x::Class* cls : x::ClassRegistry::Instance().GetClasses()) {
-        SCOPED_TRACE(x::Utf16ToUtf8(cls->GetName()));
+        SCOPED_TRACE(pf::Utf16ToUtf8(cls->GetName()));
         EXPECT_TRUE(names.insert(cls->GetName()).second);
         for (int32_t i = 0; i < cls->GetBaseCount(); ++i)
             EXPECT_LT(cls->GetBase(i)->GetId(), cls->GetId()) << "base registered after derived";

@@ -2,7 +2,7 @@
 
 #include "base/xLogOutput.h"
 #include "base/xReflection.h"
-#include "base/xUtf8.h"
+#include "platform/os/pfUtf8.h"
 
 namespace test {
 
@@ -38,7 +38,7 @@ std::string LogCapture::Text() const
 {
     std::string out;
     for (const std::u16string& line : gLines)
-        out += x::Utf16ToUtf8(line);
+        out += pf::Utf16ToUtf8(line);
     return out;
 }
 

@@ -1,8 +1,8 @@
-#include "base/xUtf8.h"
+#include "platform/os/pfUtf8.h"
 
 #include <algorithm>
 
-namespace x {
+namespace pf {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::u16string Utf8ToUtf16(std::string_view text)
     return out;
 }
 
-} // namespace x
+} // namespace pf

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-namespace x {
+namespace pf {
 
 // UTF-8 is spoken only at the operating system's edge: file names, the command line,
 // the environment and the terminal. Unpaired surrogates and malformed bytes become
@@ -10,4 +10,4 @@ namespace x {
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 
-} // namespace x
+} // namespace pf
