@@ -1,0 +1,12 @@
+#include "base/xPath.h"
+
+#include "platform/os/pfPath.h"
+
+namespace x::file {
+
+std::string NativePath(const std::u16string& path)
+{
+    return pf::ResolvePath(path);
+}
+
+} // namespace x::file
