@@ -192,3 +192,21 @@ TEST(MemoryStream, TooSmallCapacityIsAnAssertionFailure)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StreamString, EveryUnitAndSurrogatePairsRoundTrip)
+{
+    std::u16string all;
+    for (char32_t c = 1; c < 0x10000; ++c)
+        all += static_cast<char16_t>(c);
+    all += u"\U0001F3B1\U0010FFFF";
+    x::mStream s;
+    s << all;
+    s.position = 0;
+    std::u16string back;
+    s >> back;
+    EXPECT_EQ(back, all);
+}
+
+} // namespace
