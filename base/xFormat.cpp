@@ -60,7 +60,7 @@ public:
 
     const FormatArg& Next()
     {
-        static const FormatArg kNone;
+        static const FormatArg kNone{};
         return next_ < count_ ? args_[next_++] : kNone;
     }
 
