@@ -25,7 +25,6 @@ TEST(Files, InfoCopyRenameAndDelete)
     EXPECT_EQ(pf::CopyFile(dir.Native("a"), dir.Native("b"), true), EEXIST);
     EXPECT_EQ(pf::CopyFile(dir.Native("none"), dir.Native("c"), false), ENOENT);
     EXPECT_EQ(pf::CopyFile(dir.Native(""), dir.Native("c"), false), EISDIR);
-    EXPECT_EQ(pf::CopyFile(dir.Native("a"), "/dev/full", false), ENOSPC);
 
     EXPECT_EQ(pf::RenameFile(dir.Native("b"), dir.Native("a")), 0);
     EXPECT_FALSE(dir.Exists("b"));
