@@ -1,5 +1,6 @@
 #include "base/xml/xXmlDocument.h"
 #include "platform/os/pfUtf8.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/XmlLint.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ TEST(XmlWriter, EscapedValuesReadBackUnchanged)
         ASSERT_EQ(document.root.children.size(), 1u);
         EXPECT_EQ(document.root.children[0]->text, value);
 
-        const std::string path = folder.File("value" + std::to_string(n++) + ".xml");
+        const std::string path = folder.Native("value" + std::to_string(n++) + ".xml");
         test::WriteUtf16File(path, Written(root));
         EXPECT_EQ(test::RunXmlLint("--noout", path), 0);
         EXPECT_EQ(DumpOfCanonical(path), Dump(document.root));
@@ -131,7 +132,7 @@ TEST(XmlWriter, DocumentsParseAsXmlLintReadsThem)
     int n = 0;
     for (const std::u16string& text : documents) {
         SCOPED_TRACE(pf::Utf16ToUtf8(text));
-        const std::string path = folder.File("doc" + std::to_string(n++) + ".xml");
+        const std::string path = folder.Native("doc" + std::to_string(n++) + ".xml");
         test::WriteUtf16File(path, text);
         EXPECT_EQ(DumpOfCanonical(path), DumpOfText(text));
 
