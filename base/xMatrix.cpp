@@ -3,6 +3,7 @@
 #include "base/xException.h"
 #include "base/xMathOptimize.h"
 #include "base/xQuaternion.h"
+#include "base/xWinError.h"
 
 #include <cmath>
 
@@ -16,7 +17,9 @@ constexpr const char16_t* kDivisionByZeroPoint = u"Matrix4x4.operator *::w==0.0 
 
 [[noreturn]] void ReportDivisionByZero(const char16_t* text)
 {
-    throw Exception(text, 0);
+    Win32ErrorHandler(text, 0);
+    // The hook never returns; should a replaced one, the output still stays unwritten.
+    throw WinException(text, 0);
 }
 
 // (x, y, z, 1) x M divided by w, or the report when w is within 0.0001 of zero.

@@ -7,8 +7,8 @@ namespace x {
 // A 3x3 matrix on 2D points keeps its translation in the third row, a 4x4 transform in
 // the fourth (m[3][0..2]); an affine 4x4 matrix has the fourth column (0, 0, 0, 1).
 // The transforms of points divide by w and refuse a w within 0.0001 of zero: they
-// report "...::w==0.0 (divizion by zero)" through x::Win32ErrorHandler, which throws,
-// and leave their output unwritten.
+// report "...::w==0.0 (divizion by zero)" with code 0 through x::Win32ErrorHandler,
+// which throws x::WinException, and leave their output unwritten.
 
 class Matrix3x3 {
 public:

@@ -55,12 +55,17 @@ M4 RandomAffine(x::Rand& r)
     return scale * rotation * translation;
 }
 
+// What the system-error hook throws: x::WinException with the report, code 0, and the
+// system's text of error 0, which is empty.
 std::u16string ThrownText(const std::function<void()>& f)
 {
     try {
         f();
-    } catch (const x::Exception& e) {
+    } catch (const x::WinException& e) {
+        EXPECT_EQ(e.GetCode(), 0);
         return e.GetText();
+    } catch (const x::Exception& e) {
+        return u"(not a WinException) " + e.GetText();
     }
     return u"(nothing thrown)";
 }
@@ -86,8 +91,8 @@ TEST(Matrix4x4, PointTransformsRefuseAWNearZero)
     struct Case { float z; bool refused; } cases[] = {
         {0.00005f, true}, {-0.00005f, true}, {0, true}, {0.0001f, false}, {2, false},
     };
-    const std::u16string plain = u"Matrix4x4.operator *::w==0.0 (divizion by zero)";
-    const std::u16string pointEntry = u"Matrix4x4.operator *::w==0.0 (divizion by zerooo)";
+    const std::u16string plain = u"Matrix4x4.operator *::w==0.0 (divizion by zero) ()";
+    const std::u16string pointEntry = u"Matrix4x4.operator *::w==0.0 (divizion by zerooo) ()";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.z);
         const V3 point(1, 1, c.z);
@@ -127,7 +132,7 @@ TEST(Matrix4x4, TransformAxisScalesARowAndDividesByItsW)
     M4 m(1, 2, 3, 0.5f, 4, 5, 6, 0, 7, 8, 9, 0, 0, 0, 0, 1);
     EXPECT_EQ(m.TransformAxis(2, 0), V3(1, 2, 3));          // w = 2 * 0.5 + 1
     EXPECT_EQ(m.TransformAxis(2, 1), V3(8, 10, 12));
-    EXPECT_EQ(ThrownText([&] { m.TransformAxis(-2, 0); }), u"Matrix4x4.operator *::w==0.0 (divizion by zero)");
+    EXPECT_EQ(ThrownText([&] { m.TransformAxis(-2, 0); }), u"Matrix4x4.operator *::w==0.0 (divizion by zero) ()");
 }
 
 TEST(Matrix3x3, Transforms2DPointsWithTheTranslationInTheThirdRow)
@@ -137,7 +142,7 @@ TEST(Matrix3x3, Transforms2DPointsWithTheTranslationInTheThirdRow)
     const x::Matrix3x3 projective(1, 0, 1, 0, 1, 0, 0, 0, 1);    // w = x + 1
     EXPECT_EQ(projective * V2(1, 4), V2(0.5f, 2));
     EXPECT_EQ(ThrownText([&] { (void)(projective * V2(-1, 4)); }),
-              u"Matrix3x3.operator *::w==0.0 (divizion by zero)");
+              u"Matrix3x3.operator *::w==0.0 (divizion by zero) ()");
     EXPECT_EQ(x::Matrix3x3() * V2(3, 4), V2(3, 4));
 }
 
