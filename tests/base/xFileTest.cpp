@@ -1,6 +1,7 @@
 #include "base/xException.h"
 #include "base/xFile.h"
 #include "platform/os/pfFiles.h"
+#include "tests/support/ErrorText.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -55,14 +56,8 @@ TEST(File, DeleteAndCurrentFolderFailuresCarryTheSystemMessage)
         {[&] { x::file::DeleteFile(dir.Path(u"d.txt")); }, u"x::file::DeleteFile() (No such file or directory)"},
         {[&] { x::file::SetCurDir(dir.Path(u"nowhere")); }, u"x::file::SetCurDir() -  (No such file or directory)"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE();
-        } catch (const x::WinException& e) {
-            EXPECT_EQ(e.GetText(), c.text);
-        }
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(test::ErrorText(c.call), c.text);
 }
 
 TEST(File, SetCurDirMovesTheProcess)

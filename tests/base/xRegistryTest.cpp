@@ -1,11 +1,11 @@
 #include "base/xException.h"
 #include "base/xRegistry.h"
+#include "tests/support/ErrorText.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,16 +28,6 @@ protected:
         pf::SetRegistryFile(pf::RegistryRoot::CurrentUser, user_);
     }
 
-    std::u16string ErrorOf(const std::function<void()>& call)
-    {
-        try {
-            call();
-        } catch (const x::WinException& e) {
-            return e.GetText();
-        }
-        return u"(no error)";
-    }
-
     test::TempFolder dir_;
     pf::RegistryFile machine_, user_;
 };
@@ -58,8 +48,8 @@ TEST_F(RegistryFixture, ReadsTextValuesOfTheUsersStore)
     EXPECT_EQ(key.ReadString(u"startupoptions"), u"/debuginfo \"x\"");
     EXPECT_EQ(key.ReadString(u"Folder"), u"C:\\Games\\snooker");
     EXPECT_EQ(key.ReadString(u""), u"default");
-    EXPECT_EQ(ErrorOf([&] { key.ReadString(u"Count"); }), u"Invalid registry key value type(Count) ()");
-    EXPECT_EQ(ErrorOf([&] { key.ReadString(u"None"); }),
+    EXPECT_EQ(test::ErrorText([&] { key.ReadString(u"Count"); }), u"Invalid registry key value type(Count) ()");
+    EXPECT_EQ(test::ErrorText([&] { key.ReadString(u"None"); }),
               u"Failed to obtain registry key value size(None) (No such file or directory)");
     EXPECT_EQ(key.ReadString(u"StartupOptions"), u"/debuginfo \"x\"");   // still open after a failure
     key.Close();
@@ -70,9 +60,9 @@ TEST_F(RegistryFixture, OpeningFailures)
 {
     dir_.Write("user", "[Software\\Velkin]\n");
     x::RegistryKey key(pf::RegistryRoot::CurrentUser);
-    EXPECT_EQ(ErrorOf([&] { key.Open(u"Software\\Missing"); }),
+    EXPECT_EQ(test::ErrorText([&] { key.Open(u"Software\\Missing"); }),
               u"Failed to open registry key (Software\\Missing) (No such file or directory)");
-    EXPECT_EQ(ErrorOf([&] { key.Open(u"Software\\Velkin", x::RegistryKey::kWrite); }),
+    EXPECT_EQ(test::ErrorText([&] { key.Open(u"Software\\Velkin", x::RegistryKey::kWrite); }),
               u"Failed to open registry key (Software\\Velkin) (Read-only file system)");
     x::RegistryKey machine;   // no machine-wide store at all
     EXPECT_THROW(machine.Open(u"Software\\Velkin"), x::WinException);
@@ -83,7 +73,7 @@ TEST_F(RegistryFixture, MachineWideStoreOthersMayWriteIsRefused)
     dir_.Write("machine", "[Software\\Velkin]\n\"StartupOptions\"=\"/cheats\"\n");
     ASSERT_EQ(::chmod(dir_.Native("machine").c_str(), 0666), 0);
     x::RegistryKey key;
-    EXPECT_EQ(ErrorOf([&] { key.Open(u"Software\\Velkin"); }),
+    EXPECT_EQ(test::ErrorText([&] { key.Open(u"Software\\Velkin"); }),
               u"Failed to open registry key (Software\\Velkin) (Operation not permitted)");
     ASSERT_EQ(::chmod(dir_.Native("machine").c_str(), 0644), 0);
     if (::getuid() == 0) {   // only root can own the file as the store wants it
