@@ -62,6 +62,10 @@ inline void SetUpTable(g::SnookerSolver& solver)
 {
     solver.SetTableLength(2 * kHalfLength);
     solver.SetTableWidth(2 * kHalfWidth);
+    // The radius setter rounds the inertia factor with the shared generator: start it
+    // from a known state so that every table made here is the same (online, the physics
+    // sync sends the factor itself).
+    g::FixedRoundingState = 0;
     solver.SetBallRadius(kBallRadius);
     solver.SetBallMass(0.14f);
     solver.SetBallTableFrictionConst(0.2f);
