@@ -3,6 +3,7 @@
 #include "base/xException.h"
 #include "base/xPath.h"
 
+#include <sys/stat.h>
 #include <vector>
 
 namespace x {
@@ -31,6 +32,11 @@ bool fStream::TryOpen(const std::u16string& name, const char* mode)
     std::FILE* file = std::fopen(file::NativePath(name).c_str(), mode);
     if (!file)
         return false;
+    struct stat st;
+    if (::fstat(::fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file);   // a folder opens here, but is no file to read
+        return false;
+    }
     file_ = file;
     name_ = name;
     return true;

@@ -71,6 +71,10 @@ int CopyFile(const std::string& from, const std::string& to, bool failIfExists)
         ::close(in);
         return error;
     }
+    // Only a file this copy made is removed again when it fails: never a device, never
+    // somebody's file that stood there before.
+    struct stat before;
+    const bool existed = ::stat(to.c_str(), &before) == 0;
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
     const int out = ::open(to.c_str(), flags, st.st_mode & 0777);
     if (out < 0) {
@@ -86,7 +90,7 @@ int CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     if (::close(out) != 0 && !error)
         error = LastError();
     ::close(in);
-    if (error)
+    if (error && !existed)
         ::unlink(to.c_str());
     return error;
 }

@@ -17,7 +17,7 @@ struct FileInfo {
 FileInfo GetFileInfo(const std::string& path);
 
 // Copies contents and last-write time; with failIfExists an existing target is an error
-// (EEXIST). A copy that fails halfway is removed.
+// (EEXIST). A copy that fails halfway is removed when it made the target.
 int CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 int DeleteFile(const std::string& path);
 int RenameFile(const std::string& from, const std::string& to);   // replaces the target

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdexcept>
+#include <sys/resource.h>
 
 namespace {
 
@@ -62,11 +64,35 @@ TEST(FileStream, OpeningFailures)
     EXPECT_THROW(f.Read(nullptr, 1), x::fStreamException);
 }
 
+// Caps the size of files this process may write, so that writes fail with EFBIG
+// (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r{bytes, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
 TEST(FileStream, FailedWritesAndClosesThrowTheWriteError)
 {
-    // /dev/full takes a buffered write and fails it when the buffer goes out.
+    test::TempFolder full;
+    // A buffered write is taken, and fails when the buffer goes out at the close.
     {
-        x::fStream f(u"/dev/full", "wb");
+        x::fStream f(full.Path(u"capped.bin"), "wb");
+        FileSizeLimit cap(0);
         const uint8_t byte = 1;
         EXPECT_EQ(f.Write(&byte, 1), 1);
         try {
@@ -78,7 +104,8 @@ TEST(FileStream, FailedWritesAndClosesThrowTheWriteError)
         EXPECT_FALSE(f.IsOpen());
     }
     {
-        x::fStream f(u"/dev/full", "wb");
+        x::fStream f(full.Path(u"capped2.bin"), "wb");
+        FileSizeLimit cap(4096);
         const std::vector<uint8_t> big(1 << 20, 7);
         EXPECT_THROW(f.Write(big.data(), static_cast<uint32_t>(big.size())), x::fStreamException);
     }
