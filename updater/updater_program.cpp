@@ -87,6 +87,7 @@ int RunUpdater(const UpdaterSetup& setup, UpdateFlags& flags)
         std::vector<std::u16string> arguments;
         if (flags.updateSucceeded)
             arguments.push_back(kUpToDateSwitch);
+        x::LogOutput(u"Starting " + setup.clientPath + (arguments.empty() ? u"" : u" " + arguments[0]));
         if (!pf::StartProcess(setup.clientPath, arguments, error))
             x::LogOutput(u"^1The client cannot be started: " + pf::Utf8ToUtf16(error));
     }
