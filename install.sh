@@ -9,7 +9,7 @@ packages=(
     zlib1g-dev
     libxml2-utils libpugixml-dev
     libsdl2-dev libopenal-dev libcurl4-openssl-dev
-    python3-pyftpdlib tinyproxy
+    python3-pyftpdlib tinyproxy vsftpd openssl xvfb
 )
 
 missing=()
