@@ -17,23 +17,6 @@
 
 namespace {
 
-struct Pair {
-    float a = 0, b = 0;
-};
-
-} // namespace
-
-template <>
-struct x::CompoundLayout<Pair> {
-    using Scalar = float;
-    static constexpr int32_t kCount = 2;
-    static constexpr int32_t kValueType = x::ValueType_Vector;
-    static std::u16string Name() { return u"TestPair"; }
-    static float& At(Pair& v, int32_t i) { return i == 0 ? v.a : v.b; }
-};
-
-namespace {
-
 // Every value type, public and through getter and setter.
 class Values : public x::ImplementType<Values> {
 public:
@@ -42,7 +25,16 @@ public:
     uint32_t u = 0;
     bool b = false;
     std::u16string s;
-    Pair pair;
+    x::Vector2_<float> v2;
+    x::Vector3_<float> v3;
+    x::Vector4_<float> v4;
+    x::Vector4_<int32_t> v4i;
+    x::Color4_<float> colour;
+    x::Quat quat;
+    x::Matrix3x3 m3;
+    x::Matrix4x4 m4;
+    x::Box_<float> box;
+    x::Interval_<float> interval;
     std::vector<float> floats;
     std::vector<std::u16string> strings;
 
@@ -57,7 +49,16 @@ public:
         cls.AddPublicProperty(u"U", &Values::u);
         cls.AddPublicProperty(u"B", &Values::b);
         cls.AddPublicProperty(u"S", &Values::s);
-        cls.AddPublicProperty(u"Pair", &Values::pair);
+        cls.AddPublicProperty(u"V2", &Values::v2);
+        cls.AddPublicProperty(u"V3", &Values::v3);
+        cls.AddPublicProperty(u"V4", &Values::v4);
+        cls.AddPublicProperty(u"V4i", &Values::v4i);
+        cls.AddPublicProperty(u"Colour", &Values::colour);
+        cls.AddPublicProperty(u"Quat", &Values::quat);
+        cls.AddPublicProperty(u"M3", &Values::m3);
+        cls.AddPublicProperty(u"M4", &Values::m4);
+        cls.AddPublicProperty(u"Box", &Values::box);
+        cls.AddPublicProperty(u"Interval", &Values::interval);
         cls.AddPublicPropertyList(u"Floats", &Values::floats);
         cls.AddPublicPropertyList(u"Strings", &Values::strings);
         cls.AddProtectedProperty(u"Level", &Values::GetLevel, &Values::SetLevel);
@@ -208,14 +209,27 @@ TEST_F(ObjectXml, EveryValueTypeRoundTrips)
     values->u = 4000000000u;
     values->b = true;
     values->s = u"quote \" amp & lt < apos ' tab\t line\nend";
-    values->pair = {0.5f, -2};
+    values->v2 = {0.5f, -2};
+    values->v3 = {1, 2, 3};
+    values->v4 = {1, 2, 3, 4};
+    values->v4i = {-1, 0, 7, 65536};
+    values->colour = {1, 0.5f, 0.25f, 0.125f};
+    values->quat = {0, 0.707107f, 0, 0.707107f};
+    values->m3 = x::Matrix3x3(1, 2, 3, 4, 5, 6, 7, 8, 9);
+    values->m4.m[3][0] = 10;
+    values->box = {{-1, -2, -3}, {1, 2, 3}};
+    values->interval = {0.25f, 4};
     values->floats = {1, 2.5f};
     values->strings = {u"a", u"b c", u""};
     values->SetLevel(3);
-    EXPECT_EQ(Text(values.GetPtr()),
-              u"<XmlValues F=\"-1.250000\" I=\"-7\" U=\"4000000000\" B=\"1\" "
-              u"S=\"quote &quot; amp &amp; lt &lt; apos ' tab&#9; line&#10;end\" Pair=\"(0.500000, -2.000000)\" "
-              u"Floats=\"1.000000 2.500000 \" Strings=\"'a' 'b c' '' \" Level=\"3\" __RefID=\"1\" />\n");
+    const std::u16string text = Text(values.GetPtr());
+    for (const char16_t* attribute : {
+             u"<XmlValues F=\"-1.250000\" I=\"-7\" U=\"4000000000\" B=\"1\" "
+             u"S=\"quote &quot; amp &amp; lt &lt; apos ' tab&#9; line&#10;end\" V2=\"(0.500000, -2.000000)\" ",
+             u" V4i=\"(-1, 0, 7, 65536)\" Colour=\"(1.000000, 0.500000, 0.250000, 0.125000)\" ",
+             u" Box=\"(-1.000000, -2.000000, -3.000000, 1.000000, 2.000000, 3.000000)\" ",
+             u" Floats=\"1.000000 2.500000 \" Strings=\"'a' 'b c' '' \" Level=\"3\" __RefID=\"1\" />\n"})
+        EXPECT_NE(text.find(attribute), std::u16string::npos) << pf::Utf16ToUtf8(attribute);
 
     x::H<Values> back = As<Values>(ThroughFile(values.GetPtr(), "values.xml"));
     ASSERT_TRUE(back);
