@@ -182,9 +182,11 @@ void StdClass::AddMethod(const H<ClassMethod>& method)
 
 ClassRegistry& ClassRegistry::Instance()
 {
-    // Never destroyed: class descriptions are reached from static destructors too.
-    static ClassRegistry* registry = new ClassRegistry;
-    return *registry;
+    // Created by the first Register, inside the build of the first class; released at
+    // exit after every class holder but that first class's, which no class destructor
+    // minds, since a description never looks itself up again.
+    static ClassRegistry registry;
+    return registry;
 }
 
 bool ClassRegistry::Enter(const std::u16string& name, Class* cls, Factory factory)
@@ -240,14 +242,6 @@ std::vector<Class*> ClassRegistry::GetClasses() const
     for (const auto& entry : byName_)
         classes.push_back(entry.second.cls);
     return classes;
-}
-
-void HoldStaticClass(Class* cls)
-{
-    // The descriptions live until the process ends; their ordered release at exit
-    // belongs to the class builders.
-    static std::vector<H<Class>>* held = new std::vector<H<Class>>;
-    held->push_back(cls);
 }
 
 } // namespace x

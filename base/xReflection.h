@@ -2,7 +2,6 @@
 #include "base/xMembers.h"
 #include "base/xSmartPtr.h"
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -114,6 +113,34 @@ public:
     void AddChildProperty(const H<ChildProperty>& property);
     void AddMethod(const H<ClassMethod>& method);
 
+    // The members of a description, in the order of the class's tables (and so of its
+    // XML attributes and child elements). Each refuses to add anything before the class
+    // is registered. Defined in base/xClassBuilder.h, which descriptions include.
+    template <class T, class Owner>
+    void AddPublicProperty(const std::u16string& name, T Owner::*member, const std::u16string& description = {});
+    template <class G, class S>
+    void AddProtectedProperty(const std::u16string& name, G getter, S setter, const std::u16string& description = {});
+    template <class C, class Owner>
+    void AddPublicPropertyList(const std::u16string& name, C Owner::*member, const std::u16string& description = {});
+    template <class G, class S>
+    void AddProtectedPropertyList(const std::u16string& name, G getter, S setter,
+                                  const std::u16string& description = {});
+    template <class T, class Owner>
+    void AddChildObject(const std::u16string& name, T Owner::*member, const std::u16string& description = {});
+    template <class T, class Owner>
+    void AddChildHandle(const std::u16string& name, H<T> Owner::*member, const std::u16string& description = {});
+    template <class G, class S>
+    void AddProtectedChildHandle(const std::u16string& name, G getter, S setter,
+                                 const std::u16string& description = {});
+    template <class C, class Owner>
+    void AddChildHandleList(const std::u16string& name, C Owner::*member, const std::u16string& description = {});
+    template <class C, class Owner, class A>
+        requires std::is_member_function_pointer_v<A>
+    void AddChildHandleList(const std::u16string& name, C Owner::*member, A adder,
+                            const std::u16string& description = {});
+    template <class C, class Owner>
+    void AddChildRecordList(const std::u16string& name, C Owner::*member, const std::u16string& description = {});
+
 private:
     template <class M>
     struct Table {
@@ -173,13 +200,21 @@ private:
     ClassId nextId_ = 1;
 };
 
-// Keeps a class description alive for the rest of the run.
-void HoldStaticClass(Class* cls);
-
-// The template a reflected class T derives from: T : ImplementType<T, Base>. T supplies
-// `static void CreateStaticClass(StdClass& cls)`, which adds the base, registers and adds
-// the members. The description is published before the builder runs, so a builder that
-// names its own class (a child of the same kind) finds it.
+// The template a reflected class T derives from: T : ImplementType<T, Base>, or
+// ImplementType<T> for a class whose only base is ManipulatedObject. T supplies
+//     static void DescribeClass(StdClass& cls);
+// which registers the class (Register or RegisterAbstract) and then adds its members.
+// The default builder adds the reflected base first, so a base is always complete (and
+// has the smaller id) before its members are copied into T. A class that must register
+// before it adds its base declares its own
+//     static void CreateStaticClass(StdClass& cls);
+// which hides the default one and does both itself.
+//
+// The getter builds the description at its first call, which every class's forcer
+// makes during static initialisation; afterwards it is a guard test and one load, free
+// of locks and allocation, since every checked cast goes through it. The description is
+// published before the builder runs, so a description that names its own class (a
+// child of its own kind) gets the class being built instead of a second one.
 template <class T, class B = void, class C = void>
 class ImplementType : public std::conditional_t<std::is_void_v<B>, ManipulatedObject, B> {
     using Parent = std::conditional_t<std::is_void_v<B>, ManipulatedObject, B>;
@@ -187,26 +222,44 @@ class ImplementType : public std::conditional_t<std::is_void_v<B>, ManipulatedOb
 public:
     using Parent::Parent;
 
-    Class* GetClass() const override { return T::GetStaticClass(); }
+    Class* GetClass() const override
+    {
+        (void)forcer_;   // instantiating the class's virtual table brings in its forcer
+        return T::GetStaticClass();
+    }
 
     static StdClass* GetStaticClass()
     {
-        StdClass* cls = holder_.load(std::memory_order_acquire);
-        return cls ? cls : Build();
+        // Constructed at the first call, before anything is built, so its release at
+        // exit comes before those of the bases and key classes built inside this build.
+        static H<Class> holder;
+        if (Class* cls = holder.GetPtr())
+            return static_cast<StdClass*>(cls);
+        return Build(holder);
+    }
+
+    static void CreateStaticClass(StdClass& cls)
+    {
+        if constexpr (!std::is_void_v<B>)
+            cls.AddBase(B::GetStaticClass());
+        T::DescribeClass(cls);
     }
 
 private:
-    static StdClass* Build()
+    static StdClass* Build(H<Class>& holder)
     {
         StdClass* cls = new StdClass;
-        HoldStaticClass(cls);
-        holder_.store(cls, std::memory_order_release);
+        holder = cls;
         T::CreateStaticClass(*cls);
+        // The declaration text names the classes of the child properties and method
+        // arguments through their getters: those not yet registered register now,
+        // right after this one.
         cls->UpdateChecksum();
         return cls;
     }
 
-    static inline std::atomic<StdClass*> holder_{nullptr};
+    // The registration forcer: a static initialiser whose whole work is the first call.
+    static inline const bool forcer_ = (T::GetStaticClass(), true);
 };
 
 // Checked downcast by class id.

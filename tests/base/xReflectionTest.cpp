@@ -7,7 +7,33 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
+
+// Counts the allocations of the whole test program, for the rule that a built class
+// costs no allocation when it is asked for again.
+std::atomic<long> gNewCalls{0};
+
+void* operator new(size_t size)
+{
+    ++gNewCalls;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+// The nothrow form too (std::stable_sort takes its buffer so): else the sanitizer's own
+// form allocates and the free below releases what it did not allocate.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    ++gNewCalls;
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -30,16 +56,19 @@ private:
     std::u16string type_;
 };
 
+// Names its child class through a getter, asked only when the class needs it (for the
+// declaration text), as the real child properties do.
 class FakeChild : public x::ScalarChildProperty {
 public:
-    FakeChild(std::u16string name, x::Class* cls) : ScalarChildProperty(std::move(name)), cls_(cls) {}
-    x::Class* GetChildClass() const override { return cls_; }
-    std::u16string GetChildTypeName() const override { return u"H_" + cls_->GetName(); }
+    using ClassOf = x::Class* (*)();
+    FakeChild(std::u16string name, ClassOf classOf) : ScalarChildProperty(std::move(name)), classOf_(classOf) {}
+    x::Class* GetChildClass() const override { return classOf_(); }
+    std::u16string GetChildTypeName() const override { return u"H_" + classOf_()->GetName(); }
     x::ManipulatedObject* AddDefault(x::ManipulatedObject*) override { return nullptr; }
     x::ManipulatedObject* SetChild(x::ManipulatedObject*, x::ManipulatedObject* child, bool quiet) override
     {
-        if (!child->GetClass()->IsKindOf(cls_)) {
-            if (!quiet) LogWrongChild(cls_, child->GetClass());
+        if (!child->GetClass()->IsKindOf(GetChildClass())) {
+            if (!quiet) LogWrongChild(GetChildClass(), child->GetClass());
             return nullptr;
         }
         held_ = child;
@@ -55,9 +84,12 @@ public:
     bool HoldsReferences() const override { return true; }
 
 private:
-    x::Class* cls_;
+    ClassOf classOf_;
     x::H<x::ManipulatedObject> held_;
 };
+
+template <class T>
+x::Class* ClassOf() { return T::GetStaticClass(); }
 
 class FakeArgument : public x::MethodArgument {
 public:
@@ -80,7 +112,7 @@ public:
 // A small family: Shape <- Circle, Shape <- Square (siblings).
 class Shape : public x::ImplementType<Shape> {
 public:
-    static void CreateStaticClass(x::StdClass& cls)
+    static void DescribeClass(x::StdClass& cls)
     {
         cls.RegisterAbstract(u"TestShape");
         cls.AddProperty(new FakeProperty(u"Name", u"string"));
@@ -90,14 +122,15 @@ public:
 
 class Circle : public x::ImplementType<Circle, Shape> {
 public:
+    static inline bool describedItself = false;
     static x::ManipulatedObject* Create() { return new Circle; }
-    static void CreateStaticClass(x::StdClass& cls)
+    static void DescribeClass(x::StdClass& cls)
     {
-        cls.AddBase(Shape::GetStaticClass());
         cls.Register(u"TestCircle", &Create);
         cls.AddProperty(new FakeProperty(u"Radius", u"float"));
         // A child of its own kind: the description is already published.
-        cls.AddChildProperty(new FakeChild(u"Inner", Circle::GetStaticClass()));
+        cls.AddChildProperty(new FakeChild(u"Inner", &ClassOf<Circle>));
+        describedItself = Circle::GetStaticClass() == &cls;
         x::H<FakeMethod> grow(new FakeMethod(u"Grow"));
         grow->AddArgument(new FakeArgument(u"factor", u"float"));
         grow->AddArgument(new FakeArgument(u"steps", u"int"));
@@ -110,17 +143,20 @@ public:
 class Square : public x::ImplementType<Square, Shape> {
 public:
     static x::ManipulatedObject* Create() { return new Square; }
-    static void CreateStaticClass(x::StdClass& cls)
-    {
-        cls.AddBase(Shape::GetStaticClass());
-        cls.Register(u"TestSquare", &Create);
-    }
+    static void DescribeClass(x::StdClass& cls) { cls.Register(u"TestSquare", &Create); }
 };
+
+// Classes described by hand, outside any getter, for the registry's own rules.
+std::vector<x::H<x::Class>>& HandMade()
+{
+    static std::vector<x::H<x::Class>> classes;
+    return classes;
+}
 
 x::StdClass* NewClass()
 {
     x::StdClass* cls = new x::StdClass;
-    x::HoldStaticClass(cls);
+    HandMade().push_back(cls);
     return cls;
 }
 
@@ -220,6 +256,7 @@ TEST(ClassRegistry, AbstractClassIsFoundButNotCreated)
 
 TEST(ClassRegistry, InheritedMembersComeFirst)
 {
+    EXPECT_TRUE(Circle::describedItself);
     EXPECT_EQ(PropertyNames(Circle::GetStaticClass()),
               (std::vector<std::u16string>{u"Name", u"Colour", u"Radius"}));
     EXPECT_EQ(Circle::GetStaticClass()->FindProperty(u"Colour"), Shape::GetStaticClass()->FindProperty(u"Colour"));
@@ -236,8 +273,8 @@ TEST(ClassRegistry, MemberErrors)
     EXPECT_TRUE(cls->CheckRegistered());
     cls->AddProperty(new FakeProperty(u"P", u"int"));
     cls->AddProperty(new FakeProperty(u"P", u"float"));
-    cls->AddChildProperty(new FakeChild(u"C", cls));
-    cls->AddChildProperty(new FakeChild(u"C", cls));
+    cls->AddChildProperty(new FakeChild(u"C", &ClassOf<Shape>));
+    cls->AddChildProperty(new FakeChild(u"C", &ClassOf<Shape>));
     cls->AddMethod(new FakeMethod(u"M"));
     cls->AddMethod(new FakeMethod(u"M"));
     EXPECT_EQ(capture.ReflectionErrors(), (std::vector<std::u16string>{
@@ -282,28 +319,255 @@ TEST(ClassRegistry, VisitAllReachesEveryClassThroughDerivedLinks)
         void VisitClass(x::Class* cls) override { seen.push_back(cls->GetName()); }
         std::vector<std::u16string> seen;
     } collect;
-    Circle::GetStaticClass();
-    Square::GetStaticClass();
     x::ClassRegistry::Instance().VisitAll(collect);
     auto at = std::find(collect.seen.begin(), collect.seen.end(), u"TestShape");
     ASSERT_NE(at, collect.seen.end());
     ASSERT_GE(collect.seen.end() - at, 3);
-    EXPECT_EQ(at[1], u"TestCircle");
-    EXPECT_EQ(at[2], u"TestSquare");
+    // The derived classes follow in the order they added the base, which is the order
+    // in which their forcers ran.
+    const std::vector<x::Class*>& derived = Shape::GetStaticClass()->GetDerived();
+    ASSERT_EQ(derived.size(), 2u);
+    EXPECT_EQ(at[1], derived[0]->GetName());
+    EXPECT_EQ(at[2], derived[1]->GetName());
+    EXPECT_LT(derived[0]->GetId(), derived[1]->GetId());
     EXPECT_EQ(std::count(collect.seen.begin(), collect.seen.end(), u"TestCircle"), 1);
 }
 
+// Every class registered in this test binary: names unique, every base registered and
+// complete before the class copies it (its id smaller, unless the class registered
+// before adding its base), and every class with a factory creates its own objects.
 TEST(ClassRegistry, CensusOfRegisteredClasses)
 {
-    Circle::GetStaticClass();
-    Square::GetStaticClass();
     std::set<std::u16string> names;
-    for (x::Class* cls : x::ClassRegistry::Instance().GetClasses()) {
+    std::set<x::ClassId> ids;
+    std::vector<x::Class*> classes = x::ClassRegistry::Instance().GetClasses();
+    EXPECT_FALSE(classes.empty());
+    for (x::Class* cls : classes) {
         SCOPED_TRACE(pf::Utf16ToUtf8(cls->GetName()));
         EXPECT_TRUE(names.insert(cls->GetName()).second);
-        for (int32_t i = 0; i < cls->GetBaseCount(); ++i)
-            EXPECT_LT(cls->GetBase(i)->GetId(), cls->GetId()) << "base registered after derived";
+        EXPECT_TRUE(ids.insert(cls->GetId()).second);
+        EXPECT_GE(cls->GetId(), 1);
+        for (int32_t i = 0; i < cls->GetBaseCount(); ++i) {
+            const x::Class* base = cls->GetBase(i);
+            EXPECT_GE(base->GetId(), 1);
+            const bool registeredFirst = cls->GetAncestorIds().front() == cls->GetId();
+            EXPECT_TRUE(base->GetId() < cls->GetId() || registeredFirst) << "base registered after derived";
+            EXPECT_TRUE(cls->IsKindOf(base));
+        }
+        const bool handMade = std::any_of(HandMade().begin(), HandMade().end(),
+                                          [cls](const x::H<x::Class>& h) { return h.GetPtr() == cls; });
+        if (handMade)
+            continue;
+        EXPECT_NE(cls->GetChecksum(), 0u);
+        x::H<x::ManipulatedObject> made(x::ClassRegistry::Instance().CreateObject(cls->GetName()));
+        if (made) {
+            EXPECT_EQ(made->GetClass(), cls);
+        }
     }
+}
+
+// --- Class builders -------------------------------------------------------------------
+// The classes below are never constructed, so nothing instantiates their forcers: each
+// test decides which getter runs first.
+
+// Counts how often a declaration text is built.
+class CountingProperty : public FakeProperty {
+public:
+    CountingProperty() : FakeProperty(u"Counted", u"int") {}
+    std::u16string GetTypeName() const override { ++calls; return FakeProperty::GetTypeName(); }
+    static inline int calls = 0;
+};
+
+class OnceBuilt : public x::ImplementType<OnceBuilt> {
+public:
+    static void DescribeClass(x::StdClass& cls)
+    {
+        cls.RegisterAbstract(u"TestOnceBuilt");
+        cls.AddProperty(new CountingProperty);
+    }
+};
+
+TEST(ClassBuilder, GetterBuildsOnceAndChecksumsOnce)
+{
+    x::StdClass* first = OnceBuilt::GetStaticClass();
+    EXPECT_EQ(CountingProperty::calls, 1);
+    EXPECT_EQ(OnceBuilt::GetStaticClass(), first);
+    EXPECT_EQ(CountingProperty::calls, 1);
+    EXPECT_NE(first->GetChecksum(), 0u);
+    EXPECT_EQ(x::ClassRegistry::Instance().FindClass(u"TestOnceBuilt"), first);
+}
+
+class LateBase : public x::ImplementType<LateBase> {
+public:
+    static void DescribeClass(x::StdClass& cls)
+    {
+        cls.RegisterAbstract(u"TestLateBase");
+        cls.AddProperty(new FakeProperty(u"B", u"int"));
+    }
+};
+
+class EarlyDerived : public x::ImplementType<EarlyDerived, LateBase> {
+public:
+    static void DescribeClass(x::StdClass& cls)
+    {
+        cls.RegisterAbstract(u"TestEarlyDerived");
+        cls.AddProperty(new FakeProperty(u"D", u"int"));
+    }
+};
+
+TEST(ClassBuilder, DerivedForcedFirstStillRegistersItsBaseFirst)
+{
+    const x::Class* derived = EarlyDerived::GetStaticClass();
+    const x::Class* base = LateBase::GetStaticClass();   // its own forcer finds it built
+    EXPECT_LT(base->GetId(), derived->GetId());
+    EXPECT_EQ(derived->GetBase(0), base);
+    EXPECT_EQ(PropertyNames(derived), (std::vector<std::u16string>{u"B", u"D"}));
+    EXPECT_EQ(derived->GetDeclaration(), u"class TestEarlyDerived: public TestLateBase\n{\n  int B;\n  int D;\n};");
+}
+
+// Registers before it adds its base, as a description written inline in the builder.
+class MachineBase : public x::ImplementType<MachineBase> {
+public:
+    static void DescribeClass(x::StdClass& cls) { cls.RegisterAbstract(u"TestMachineBase"); }
+};
+
+class Machine : public x::ImplementType<Machine, MachineBase> {
+public:
+    static void CreateStaticClass(x::StdClass& cls)
+    {
+        cls.RegisterAbstract(u"TestMachine");
+        cls.AddBase(MachineBase::GetStaticClass());
+    }
+};
+
+TEST(ClassBuilder, InlineFormTakesItsIdBeforeItsBase)
+{
+    const x::Class* machine = Machine::GetStaticClass();
+    const x::Class* base = MachineBase::GetStaticClass();
+    EXPECT_EQ(base->GetId(), machine->GetId() + 1);
+    EXPECT_TRUE(machine->IsKindOf(base));
+    EXPECT_FALSE(base->IsKindOf(machine));
+    EXPECT_EQ(machine->GetDepth(), 1);
+}
+
+// A class whose name is formed from another class's registered name, as the key-frame
+// animations are named after their key class.
+class KeyClass : public x::ImplementType<KeyClass> {
+public:
+    static void DescribeClass(x::StdClass& cls) { cls.RegisterAbstract(u"TestKey_Quat"); }
+};
+
+class KeyedBase : public x::ImplementType<KeyedBase> {
+public:
+    static void DescribeClass(x::StdClass& cls) { cls.RegisterAbstract(u"TestKeyedBase"); }
+};
+
+class Keyed : public x::ImplementType<Keyed, KeyedBase> {
+public:
+    static void DescribeClass(x::StdClass& cls)
+    {
+        cls.RegisterAbstract(u"TestKeyed__" + KeyClass::GetStaticClass()->GetName());
+    }
+};
+
+TEST(ClassBuilder, KeyClassRegistersBetweenBaseAndClass)
+{
+    const x::Class* keyed = Keyed::GetStaticClass();
+    EXPECT_EQ(keyed->GetName(), u"TestKeyed__TestKey_Quat");
+    const x::ClassId base = KeyedBase::GetStaticClass()->GetId();
+    EXPECT_EQ(KeyClass::GetStaticClass()->GetId(), base + 1);
+    EXPECT_EQ(keyed->GetId(), base + 2);
+}
+
+// A class named only by a child property registers while the owner's checksum is
+// computed: right after the owner, before the next class that is forced.
+class Named : public x::ImplementType<Named> {
+public:
+    static void DescribeClass(x::StdClass& cls) { cls.RegisterAbstract(u"TestNamedByChild"); }
+};
+
+class Owner : public x::ImplementType<Owner> {
+public:
+    static void DescribeClass(x::StdClass& cls)
+    {
+        cls.RegisterAbstract(u"TestOwner");
+        cls.AddChildProperty(new FakeChild(u"Blender", &ClassOf<Named>));
+    }
+};
+
+class NextForced : public x::ImplementType<NextForced> {
+public:
+    static void DescribeClass(x::StdClass& cls) { cls.RegisterAbstract(u"TestNextForced"); }
+};
+
+TEST(ClassBuilder, ClassNamedByChildRegistersRightAfterItsOwner)
+{
+    const x::ClassId owner = Owner::GetStaticClass()->GetId();
+    const x::ClassId next = NextForced::GetStaticClass()->GetId();
+    EXPECT_EQ(Named::GetStaticClass()->GetId(), owner + 1);
+    EXPECT_EQ(next, owner + 2);
+    EXPECT_EQ(Owner::GetStaticClass()->GetDeclaration(), u"class TestOwner\n{\n\n  H_TestNamedByChild Blender;\n};");
+}
+
+TEST(ClassBuilder, GetterAndCastAllocateNothingOnceBuilt)
+{
+    x::H<Circle> circle(new Circle);
+    x::ManipulatedObject* object = circle.GetPtr();
+    const long before = gNewCalls.load();
+    int hits = 0;
+    for (int i = 0; i < 1000; ++i) {
+        hits += x::DynamicCast<Shape>(object) != nullptr;
+        hits += x::DynamicCast<Square>(object) != nullptr;
+        hits += Circle::GetStaticClass() == object->GetClass();
+    }
+    EXPECT_EQ(gNewCalls.load(), before);
+    EXPECT_EQ(hits, 2000);
+}
+
+// Tells on stderr when a class description is destroyed.
+class ReleaseReporter : public x::BasicObject {
+public:
+    explicit ReleaseReporter(x::Class* cls) : name_(pf::Utf16ToUtf8(cls->GetName())) { cls->AddWeakRef(this); }
+    void OnObjectDestroyed(x::BasicObject*) override { std::fprintf(stderr, "released %s;", name_.c_str()); }
+
+private:
+    std::string name_;
+};
+
+class ExitBase : public x::ImplementType<ExitBase> {
+public:
+    static void DescribeClass(x::StdClass& cls) { cls.RegisterAbstract(u"TestExitBase"); }
+};
+
+class ExitDerived : public x::ImplementType<ExitDerived, ExitBase> {
+public:
+    static void DescribeClass(x::StdClass& cls) { cls.RegisterAbstract(u"TestExitDerived"); }
+};
+
+class ExitLater : public x::ImplementType<ExitLater> {
+public:
+    static void DescribeClass(x::StdClass& cls) { cls.RegisterAbstract(u"TestExitLater"); }
+};
+
+// They live until the process ends.
+ReleaseReporter* gReporters[3];
+
+void BuildAndExit()
+{
+    ExitDerived::GetStaticClass();
+    ExitLater::GetStaticClass();
+    gReporters[0] = new ReleaseReporter(ExitBase::GetStaticClass());
+    gReporters[1] = new ReleaseReporter(ExitDerived::GetStaticClass());
+    gReporters[2] = new ReleaseReporter(ExitLater::GetStaticClass());
+    std::exit(0);
+}
+
+TEST(ClassBuilder, HoldersAreReleasedNewestFirstAtExit)
+{
+    // The derived getter queues its holder's release before it builds, so the base
+    // built inside that build is released before it.
+    EXPECT_EXIT(BuildAndExit(), ::testing::ExitedWithCode(0),
+        "released TestExitLater;released TestExitBase;released TestExitDerived;");
 }
 
 TEST(DynamicCast, NullDerivedAndSibling)

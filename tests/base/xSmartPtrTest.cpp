@@ -49,7 +49,8 @@ TEST(Handle, SelfAndSameObjectAssignmentKeepTheCount)
 {
     x::H<Probe> a(new Probe(nullptr));
     x::H<Probe> b = a;
-    a = a;
+    x::H<Probe>& alias = a;
+    a = alias;
     EXPECT_EQ(a->GetRefCount(), 2);
     a = b;
     EXPECT_EQ(a->GetRefCount(), 2);

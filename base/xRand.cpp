@@ -1,0 +1,22 @@
+#include "base/xRand.h"
+
+namespace x {
+
+int32_t Rand::Next()
+{
+    // Worker threads may draw too; each draw takes exactly one step of the sequence.
+    uint32_t state = state_.load();
+    uint32_t next;
+    do {
+        next = state * 214013u + 2531011u;
+    } while (!state_.compare_exchange_weak(state, next));
+    return int32_t((next >> 16) & 0x7FFF);
+}
+
+Rand& Rand::Shared()
+{
+    static Rand shared;
+    return shared;
+}
+
+} // namespace x

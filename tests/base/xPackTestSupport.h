@@ -1,0 +1,46 @@
+#pragma once
+#include "platform/os/pfFiles.h"
+#include "platform/os/pfUtf8.h"
+#include "tests/support/DffBuilder.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace test {
+
+// A fresh temporary folder made the current one, as the program's folder is for the
+// packs; the previous current folder comes back afterwards.
+class InTempFolder : public TempFolder {
+public:
+    InTempFolder()
+    {
+        pf::GetCurrentFolder(previous_);
+        EXPECT_EQ(pf::SetCurrentFolder(Native()), 0);
+    }
+    ~InTempFolder() { pf::SetCurrentFolder(previous_); }
+
+private:
+    std::string previous_;
+};
+
+// What a stream hands out until its end, read in small steps.
+template <class S>
+std::string ReadAll(S& stream, uint32_t step = 3)
+{
+    std::string out;
+    char buffer[16];
+    for (;;) {
+        try {
+            const int32_t got = stream.Read(buffer, step);
+            if (got <= 0)
+                return out;
+            out.append(buffer, static_cast<size_t>(got));
+        } catch (const std::exception&) {
+            return out;
+        }
+    }
+}
+
+} // namespace test
