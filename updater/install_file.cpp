@@ -61,8 +61,9 @@ bool InstallFile::Commit()
         if (fstat(fileno(file_), &own) == 0)
             fchmod(fileno(file_), (own.st_mode & 0777) | ((own.st_mode & 0444) >> 2));
     }
-    // On the disk before the rename, so a crash leaves the old file or the whole new one.
-    const bool flushed = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+    // The rename is what keeps a cancel, a failure or a killed process from leaving half a
+    // file. No fsync: it would cost more than the transfer, as curl's tool does not pay it.
+    const bool flushed = std::fflush(file_) == 0;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (!flushed || !closed) {
