@@ -316,6 +316,30 @@ TEST_F(UpdaterRun, CancelDuringALargeDownloadLeavesNothingHalfWritten)
     EXPECT_FALSE(ClientStarted());
 }
 
+TEST_F(UpdaterRun, CancelRefusedLetsTheDownloadGoOn)
+{
+    const std::string movie = Content(400000, 5);
+    Publish(u"movies\\intro.bik", movie);
+    PublishList();
+    test::FtpServerOptions slow;
+    slow.throttleBytesPerSecond = 1 << 20;
+    StartServer(slow);
+
+    bool pressed = false;
+    EXPECT_EQ(Run({MessageBoxAnswer::Yes, MessageBoxAnswer::No},
+                  [&](const UpdateFlags& flags) {
+                      if (pressed || flags.progressTotal.load() <= 0.0)
+                          return pf::WindowEvent::None;
+                      pressed = true;
+                      return pf::WindowEvent::Escape;
+                  }),
+              0);
+    EXPECT_EQ(asked_, (std::vector<std::u16string>{kUpdateQuestion, kCancelQuestion}));
+    EXPECT_TRUE(flags_.updateSucceeded);
+    EXPECT_EQ(test::ReadBytes(install() / "movies" / "intro.bik"), movie);
+    EXPECT_EQ(ClientArguments(), kUpToDate);
+}
+
 TEST_F(UpdaterRun, TheUpdaterReplacesItself)
 {
     const std::string fresh = "#!/bin/sh\necho new updater\n";
