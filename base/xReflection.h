@@ -113,6 +113,34 @@ public:
     void AddChildProperty(const H<ChildProperty>& property);
     void AddMethod(const H<ClassMethod>& method);
 
+    // The members of a description, in the order of the class's tables (and so of its
+    // XML attributes and child elements). Each refuses to add anything before the class
+    // is registered. Defined in base/xClassBuilder.h, which descriptions include.
+    template <class T, class Owner>
+    void AddPublicProperty(const std::u16string& name, T Owner::*member, const std::u16string& description = {});
+    template <class G, class S>
+    void AddProtectedProperty(const std::u16string& name, G getter, S setter, const std::u16string& description = {});
+    template <class C, class Owner>
+    void AddPublicPropertyList(const std::u16string& name, C Owner::*member, const std::u16string& description = {});
+    template <class G, class S>
+    void AddProtectedPropertyList(const std::u16string& name, G getter, S setter,
+                                  const std::u16string& description = {});
+    template <class T, class Owner>
+    void AddChildObject(const std::u16string& name, T Owner::*member, const std::u16string& description = {});
+    template <class T, class Owner>
+    void AddChildHandle(const std::u16string& name, H<T> Owner::*member, const std::u16string& description = {});
+    template <class G, class S>
+    void AddProtectedChildHandle(const std::u16string& name, G getter, S setter,
+                                 const std::u16string& description = {});
+    template <class C, class Owner>
+    void AddChildHandleList(const std::u16string& name, C Owner::*member, const std::u16string& description = {});
+    template <class C, class Owner, class A>
+        requires std::is_member_function_pointer_v<A>
+    void AddChildHandleList(const std::u16string& name, C Owner::*member, A adder,
+                            const std::u16string& description = {});
+    template <class C, class Owner>
+    void AddChildRecordList(const std::u16string& name, C Owner::*member, const std::u16string& description = {});
+
 private:
     template <class M>
     struct Table {

@@ -82,6 +82,8 @@ constexpr Fixed kFixedTwoPi = 411775;
 constexpr Fixed kFixedPi = 205887;
 constexpr Fixed kFixedHalfPi = 102943;
 
+inline constexpr Fixed FixedAbs(Fixed v) { return v.raw < 0 ? -v : v; }   // wraps like the sums
+
 // A 16.16 number as the 32.32 number of the same value, and back (low 32 bits kept).
 constexpr WideFixed Lift(Fixed v) { return WideFixed(int64_t(v.raw) * 65536); }
 constexpr Fixed Narrow(WideFixed w) { return Fixed::Wrap(static_cast<uint32_t>(static_cast<uint64_t>(w.raw >> 16))); }
@@ -139,5 +141,12 @@ extern const int32_t kFixedSinTable[181];
 Fixed FloatToFixed(float value);
 int32_t FloatToInt(float value);   // the same truncation without the scale
 inline float FixedToFloat(Fixed v) { return static_cast<float>(v.raw) * (1.0f / 65536.0f); }
+inline void FixedToFloats(const FixedVector& v, float out[3])
+{
+    out[0] = FixedToFloat(v.x);
+    out[1] = FixedToFloat(v.y);
+    out[2] = FixedToFloat(v.z);
+}
+inline FixedVector FloatsToFixed(const float v[3]) { return {FloatToFixed(v[0]), FloatToFixed(v[1]), FloatToFixed(v[2])}; }
 
 } // namespace g

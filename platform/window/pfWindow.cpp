@@ -24,6 +24,9 @@ std::unique_ptr<Bitmap> LoadBitmapFile(const std::u16string& path, std::string& 
 
 std::unique_ptr<Window> Window::CreateBorderless(int width, int height, std::string& error)
 {
+    // The window is painted in memory and copied out; a GL context for that would only
+    // cost start-up time.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;

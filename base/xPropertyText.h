@@ -1,0 +1,166 @@
+#pragma once
+#include "base/xMembers.h"
+#include "base/xParser.h"
+#include "base/xStr.h"
+#include "base/xStream.h"
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace x {
+
+// "%lf": six decimals and no exponent, however large the value.
+std::u16string DoubleToStr(double value);
+
+// One text form and one binary form per value type, everywhere values appear as text
+// (attribute values, console variables, the settings file) or as bytes (binary records).
+// The names enter the declaration checksums and the registered names of class
+// templates, so they are exact to the character.
+template <class T>
+struct ValueTraits;
+
+template <>
+struct ValueTraits<float> {
+    static constexpr int32_t kElementType = ValueType_Float, kValueType = ValueType_Float, kElements = 1;
+    static std::u16string Name() { return u"float"; }
+    static std::u16string ToText(float value) { return FloatToStr(value); }
+    static void Read(Parser& parser, float& value) { value = parser.ReadFloat(); }
+    static void Write(Stream& stream, float value) { stream << value; }
+    static void Read(Stream& stream, float& value) { stream >> value; }
+};
+
+template <>
+struct ValueTraits<int32_t> {
+    static constexpr int32_t kElementType = ValueType_Int, kValueType = ValueType_Int, kElements = 1;
+    static std::u16string Name() { return u"int"; }
+    static std::u16string ToText(int32_t value) { return IntToStr(value); }
+    static void Read(Parser& parser, int32_t& value) { value = parser.ReadInt(); }
+    static void Write(Stream& stream, int32_t value) { stream << value; }
+    static void Read(Stream& stream, int32_t& value) { stream >> value; }
+};
+
+template <>
+struct ValueTraits<uint32_t> {
+    static constexpr int32_t kElementType = ValueType_Int, kValueType = ValueType_Int, kElements = 1;
+    static std::u16string Name() { return u"unsigned"; }
+    static std::u16string ToText(uint32_t value) { return UIntToString(value); }
+    static void Read(Parser& parser, uint32_t& value) { value = parser.ReadUInt(); }
+    static void Write(Stream& stream, uint32_t value) { stream << value; }
+    static void Read(Stream& stream, uint32_t& value) { stream >> value; }
+};
+
+template <>
+struct ValueTraits<bool> {
+    static constexpr int32_t kElementType = ValueType_Bool, kValueType = ValueType_Bool, kElements = 1;
+    static std::u16string Name() { return u"bool"; }
+    static std::u16string ToText(bool value) { return value ? u"1" : u"0"; }
+    static void Read(Parser& parser, bool& value) { value = parser.ReadBool(); }
+    static void Write(Stream& stream, bool value) { stream << value; }
+    static void Read(Stream& stream, bool& value) { stream >> value; }
+};
+
+// A string is its whole text, nothing quoted or escaped.
+template <>
+struct ValueTraits<std::u16string> {
+    static constexpr int32_t kElementType = ValueType_String, kValueType = ValueType_String, kElements = 1;
+    static std::u16string Name() { return u"string"; }
+    static std::u16string ToText(const std::u16string& value) { return value; }
+    static void Write(Stream& stream, const std::u16string& value) { stream.WriteString(value); }
+    static void Read(Stream& stream, std::u16string& value) { stream.ReadString(value); }
+};
+
+// Compound values (vectors, colours, quaternions, matrices, boxes, intervals) describe
+// their layout once; text and bytes follow from it. A layout gives:
+//     using Scalar = float;                     (or int32_t)
+//     static constexpr int32_t kCount = 3;      the components, in storage order
+//     static constexpr int32_t kValueType = ValueType_Vector;
+//     static std::u16string Name();
+//     static Scalar& At(T& value, int32_t index);
+template <class T>
+struct CompoundLayout;
+
+template <class T>
+concept Compound = requires { CompoundLayout<T>::kCount; };
+
+template <Compound T>
+struct ValueTraits<T> {
+    using Layout = CompoundLayout<T>;
+    using Scalar = typename Layout::Scalar;
+    static constexpr int32_t kElementType = ValueTraits<Scalar>::kElementType;
+    static constexpr int32_t kValueType = Layout::kValueType;
+    static constexpr int32_t kElements = Layout::kCount;
+
+    static std::u16string Name() { return Layout::Name(); }
+    // "(" the components joined by ", " ")".
+    static std::u16string ToText(const T& value)
+    {
+        std::u16string text = u"(";
+        for (int32_t i = 0; i < kElements; ++i) {
+            if (i > 0)
+                text += u", ";
+            text += ValueTraits<Scalar>::ToText(At(value, i));
+        }
+        return text + u")";
+    }
+    // Stores each component as it is read: a text that breaks off keeps what came first.
+    static void Read(Parser& parser, T& value)
+    {
+        parser.Expect(u'(');
+        for (int32_t i = 0; i < kElements; ++i) {
+            if (i > 0)
+                parser.Expect(u',');
+            ValueTraits<Scalar>::Read(parser, Layout::At(value, i));
+        }
+        parser.Expect(u')');
+    }
+    static void Write(Stream& stream, const T& value)
+    {
+        for (int32_t i = 0; i < kElements; ++i)
+            ValueTraits<Scalar>::Write(stream, At(value, i));
+    }
+    static void Read(Stream& stream, T& value)
+    {
+        for (int32_t i = 0; i < kElements; ++i)
+            ValueTraits<Scalar>::Read(stream, Layout::At(value, i));
+    }
+    static Scalar At(const T& value, int32_t index) { return Layout::At(const_cast<T&>(value), index); }
+};
+
+// The type name of a value type; "void" for none.
+template <class T>
+std::u16string TypeName()
+{
+    if constexpr (std::is_void_v<T>)
+        return u"void";
+    else
+        return ValueTraits<std::remove_cvref_t<T>>::Name();
+}
+
+template <class T>
+std::u16string ToText(const T& value)
+{
+    return ValueTraits<T>::ToText(value);
+}
+
+// Reads the value with a value parser over the text; the parser's error propagates.
+// A string takes the whole text.
+template <class T>
+void FromText(T& value, const std::u16string& text)
+{
+    if constexpr (std::is_same_v<T, std::u16string>) {
+        value = text;
+    } else {
+        Parser parser(text);
+        ValueTraits<T>::Read(parser, value);
+    }
+}
+
+// The registered name of a class template over a value type: base, "_", type name.
+template <class T>
+std::u16string TypedName(const std::u16string& base)
+{
+    return base + u"_" + TypeName<T>();
+}
+
+} // namespace x
