@@ -46,6 +46,19 @@ protected:
         return Joined();
     }
 
+    // A table of texts and what each prints (or its error), each run in a printing run.
+    struct Case {
+        const char16_t* text;
+        const char16_t* printed;
+    };
+    void ExpectRuns(std::initializer_list<Case> cases)
+    {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Narrow(c.text));
+            EXPECT_EQ(Run(c.text), c.printed);
+        }
+    }
+
     static std::u16string Joined()
     {
         std::u16string out;
