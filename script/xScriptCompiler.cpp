@@ -435,7 +435,6 @@ Compiler::Choice Compiler::ResolveOperator(int32_t op, const TypeRef& first, con
         const auto& overloads = m->GetOperator(op).overloads;
         for (size_t i = 0; i < overloads.size(); ++i) {
             const TypeRef wanted[2] = {overloads[i].first, overloads[i].second};
-            Conversion unused;
             bool exact = true;
             for (size_t k = 0; k < operands && exact; ++k)
                 exact = given[k].SameType(wanted[k]) && (wanted[k].isConst || !given[k].isConst);

@@ -32,6 +32,8 @@ public:
     // Reads "real max(real, real);" and adds the overload to the module.
     bool DeclareFunction(Module& module, const std::u16string& signature, NativeFunction function);
 
+    Environment* GetEnvironment() const { return environment_; }
+
 private:
     // Where a conversion comes from: the module and the index among its conversions.
     struct Conversion {

@@ -46,6 +46,7 @@ public:
     [[noreturn]] void RuntimeError(const std::u16string& message);
 
     Stack& GetStack() { return stack_; }
+    Environment* GetEnvironment() const { return environment_; }
 
 private:
     void Execute(bool silent, const WH<Module>& running);

@@ -208,6 +208,18 @@ TEST_F(ScriptCompiler, ConstRules)
     });
 }
 
+// A void operand pushes nothing, so the comma has nothing to drop for it.
+TEST_F(ScriptCompiler, VoidOperandsOfTheComma)
+{
+    ASSERT_TRUE(module.DeclareFunction(u"void Nop();", &Nop));
+    ExpectRuns({
+        {u"Nop(), 1;", u"1"},
+        {u"1, Nop();", u"1"},
+        {u"Nop(), Nop(), 2, 3;", u"3"},
+        {u"(Nop(), 4) + 1;", u"5"},
+    });
+}
+
 int32_t gSinIntCalls = 0;
 void SinInt(Stack& stack)
 {

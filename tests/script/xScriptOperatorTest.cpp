@@ -86,6 +86,17 @@ TEST_F(ScriptOperators, Conversions)
     );
 }
 
+// Doubling a text in a few lines would otherwise eat the memory.
+TEST_F(ScriptOperators, JoinedStringsHaveALimit)
+{
+    std::u16string text = u"string s = \"" + std::u16string(64, u'x') + u"\";";
+    for (int i = 0; i < 10; ++i)
+        text += u" s += s;";   // 64 * 2^10 = 65536 units, the most a string may have
+    EXPECT_EQ(Run(text + u" 1;", kRunSilent), u"");
+    EXPECT_EQ(Run(text + u" s + \"y\";", kRunSilent), u"runtime error: string too long");
+    EXPECT_EQ(Run(text + u" s += \"y\";", kRunSilent), u"runtime error: string too long");
+}
+
 TEST_F(ScriptOperators, AssignmentGoesThroughTheVariablesOwnSet)
 {
     x::H<IntVar> locked = new IntVar(4);
