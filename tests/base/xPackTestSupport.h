@@ -10,14 +10,16 @@
 
 namespace test {
 
-// A fresh temporary folder made the current one, as the program's folder is for the
-// packs; the previous current folder comes back afterwards.
+// A fresh temporary folder, or a sub-folder of it, made the current one, as the
+// program's folder is for the packs; the previous current folder comes back afterwards.
 class InTempFolder : public TempFolder {
 public:
-    InTempFolder()
+    explicit InTempFolder(const std::string& sub = "")
     {
         pf::GetCurrentFolder(previous_);
-        EXPECT_EQ(pf::SetCurrentFolder(Native()), 0);
+        if (!sub.empty())
+            MakeFolder(sub);
+        EXPECT_EQ(pf::SetCurrentFolder(sub.empty() ? Native() : Native(sub)), 0);
     }
     ~InTempFolder() { pf::SetCurrentFolder(previous_); }
 
