@@ -128,6 +128,9 @@ public:
     // The cue strike (the only operations besides Update that change the simulation).
     void Strike(Ball& ball, const FixedVector& hitPoint, const FixedVector& direction, Fixed power, uint32_t seed);
     void StrikeAndNotify(int index, const FixedVector& hitPoint, const FixedVector& direction, Fixed power, uint32_t seed);
+    // The side-spin curve of the table as its ratio to the straight line, at the sideways
+    // offset sigma (1.0 = one radius); 1.0 without a table.
+    static Fixed SideSpinFactor(const std::vector<float>& table, Fixed sigma);
 
     // Settings. The float forms truncate value·65536 toward zero; the table length and
     // width store half of that and read back twice the half.

@@ -11,38 +11,10 @@
 
 namespace {
 
-// A compound value of three floats, laid out as the math vectors are.
-struct Triple {
-    float x = 0, y = 0, z = 0;
-};
+using Triple = x::Vector3_<float>;
+using Quad = x::Vector4_<int32_t>;
 
 } // namespace
-
-template <>
-struct x::CompoundLayout<Triple> {
-    using Scalar = float;
-    static constexpr int32_t kCount = 3;
-    static constexpr int32_t kValueType = x::ValueType_Vector;
-    static std::u16string Name() { return u"Triple"; }
-    static float& At(Triple& v, int32_t i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
-};
-
-namespace {
-
-struct Quad {
-    int32_t c[4] = {};
-};
-
-} // namespace
-
-template <>
-struct x::CompoundLayout<Quad> {
-    using Scalar = int32_t;
-    static constexpr int32_t kCount = 4;
-    static constexpr int32_t kValueType = x::ValueType_Vector;
-    static std::u16string Name() { return x::TypedName<int32_t>(u"Vector4"); }
-    static int32_t& At(Quad& v, int32_t i) { return v.c[i]; }
-};
 
 namespace {
 
@@ -55,6 +27,14 @@ public:
     std::u16string s;
     Triple v;
     Quad q;
+    x::Color4_<float> colour;
+    x::Vector2_<float> v2;
+    x::Vector4_<float> v4;
+    x::Quat quat;
+    x::Matrix3x3 m3;
+    x::Matrix4x4 m4;
+    x::Box_<float> box;
+    x::Interval_<float> interval;
     std::vector<float> floats;
     std::vector<std::u16string> strings;
 
@@ -77,6 +57,14 @@ public:
         cls.AddPublicProperty(u"S", &Props::s);
         cls.AddPublicProperty(u"V", &Props::v);
         cls.AddPublicProperty(u"Q", &Props::q);
+        cls.AddPublicProperty(u"Colour", &Props::colour);
+        cls.AddPublicProperty(u"V2", &Props::v2);
+        cls.AddPublicProperty(u"V4", &Props::v4);
+        cls.AddPublicProperty(u"Quat", &Props::quat);
+        cls.AddPublicProperty(u"M3", &Props::m3);
+        cls.AddPublicProperty(u"M4", &Props::m4);
+        cls.AddPublicProperty(u"Box", &Props::box);
+        cls.AddPublicProperty(u"Interval", &Props::interval);
         cls.AddPublicPropertyList(u"Floats", &Props::floats);
         cls.AddPublicPropertyList(u"Strings", &Props::strings);
         cls.AddProtectedProperty(u"Guarded", &Props::GetGuarded, &Props::SetGuarded);
@@ -119,10 +107,14 @@ TEST(PropertyTemplates, TypeNamesAndCodes)
     struct Case { const char16_t* property; const char16_t* type; int32_t element, value, count; } cases[] = {
         {u"F", u"float", 4, 4, 1},           {u"I", u"int", 3, 3, 1},
         {u"U", u"unsigned", 3, 3, 1},        {u"B", u"bool", 2, 2, 1},
-        {u"S", u"string", 5, 5, 1},          {u"V", u"Triple", 4, 6, 3},
+        {u"S", u"string", 5, 5, 1},          {u"V", u"Vector3", 4, 6, 3},
+        {u"Colour", u"Color4", 4, 7, 4},     {u"V2", u"Vector2", 4, 6, 2},
+        {u"V4", u"Vector4", 4, 6, 4},        {u"Quat", u"Quat", 4, 6, 4},
+        {u"M3", u"Matrix3x3", 4, 6, 9},      {u"M4", u"Matrix4x4", 4, 6, 16},
+        {u"Box", u"Box", 4, 6, 6},           {u"Interval", u"Interval", 4, 6, 2},
         {u"Q", u"Vector4_int", 3, 6, 4},     {u"Floats", u"Container_float", 0, 0, 0},
         {u"Strings", u"Container_string", 0, 0, 0}, {u"Guarded", u"float", 4, 4, 1},
-        {u"Moved", u"Triple", 4, 6, 3},      {u"Weights", u"Container_float", 0, 0, 0},
+        {u"Moved", u"Vector3", 4, 6, 3},      {u"Weights", u"Container_float", 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(pf::Utf16ToUtf8(c.property));
@@ -165,6 +157,14 @@ TEST(PropertyTemplates, TextsWrittenAndRead)
         {u"V", u"(1, -2.5, 3)", "ok", "(1.000000, -2.500000, 3.000000)"},
         {u"V", u"( 1 ,2,3 ) and more", "ok", "(1.000000, 2.000000, 3.000000)"},
         {u"Q", u"(1, -2, 0x10, 4)", "ok", "(1, -2, 16, 4)"},
+        {u"Quat", u"(0, 0, 0, 1)", "ok", "(0.000000, 0.000000, 0.000000, 1.000000)"},
+        {u"Box", u"(1,2,3,4,5,6)", "ok", "(1.000000, 2.000000, 3.000000, 4.000000, 5.000000, 6.000000)"},
+        {u"Interval", u"(-1, 1)", "ok", "(-1.000000, 1.000000)"},
+        {u"M3", u"(1,0,0, 0,1,0, 5,6,1)",
+         "ok", "(1.000000, 0.000000, 0.000000, 0.000000, 1.000000, 0.000000, 5.000000, 6.000000, 1.000000)"},
+        {u"M4", u"(1,2,3,4 ,5,6,7,8, 9,10,11,12, 13,14,15,16) // rows",
+         "ok", "(1.000000, 2.000000, 3.000000, 4.000000, 5.000000, 6.000000, 7.000000, 8.000000, 9.000000, "
+               "10.000000, 11.000000, 12.000000, 13.000000, 14.000000, 15.000000, 16.000000)"},
         {u"Floats", u"1 2", "ok", "1.000000 2.000000 "},
         {u"Floats", u"", "ok", ""},
         {u"Strings", u"'a' 'b c'", "ok", "'a' 'b c' "},
@@ -236,8 +236,14 @@ TEST(PropertyTemplates, ElementOperations)
     EXPECT_EQ(v->GetElementText(&object, -1), u"");
     EXPECT_EQ(Get(object, u"V"), "(1.000000, 2.000000, 5.000000)");
 
-    object.q.c[1] = 4;
+    object.q.y = 4;
     EXPECT_EQ(Prop(u"Q")->GetElementText(&object, 1), u"4");
+    object.colour = {0.1f, 0.2f, 0.3f, 0.4f};
+    Prop(u"Colour")->SetElementText(&object, u"1", 2);
+    EXPECT_EQ(Get(object, u"Colour"), "(0.100000, 0.200000, 1.000000, 0.400000)");
+    object.m4 = x::Matrix4x4::Identity;
+    Prop(u"M4")->SetElementText(&object, u"7", 12);   // row 3, column 0: the translation x
+    EXPECT_EQ(object.m4.m[3][0], 7);
     Prop(u"I")->SetElementText(&object, u"42", 9);   // a scalar ignores the index
     EXPECT_EQ(Prop(u"I")->GetElementText(&object, 3), u"42");
 

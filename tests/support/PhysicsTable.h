@@ -40,21 +40,32 @@ inline void AddTablePocket(g::SnookerSolver& solver, float cx, float cz, float c
     solver.AddPocket(centre, capture, outer, splines);
 }
 
+// A jaw's normal (T.z, 0, -T.x) of its direction T must face the bed, so the points of a
+// mirrored pocket run the other way.
+inline std::vector<zo::SplinePoint> Facing(std::vector<zo::SplinePoint> points, bool reverse)
+{
+    if (reverse)
+        std::reverse(points.begin(), points.end());
+    return points;
+}
+
 // Corner pocket at the corner (sx·W, sz·L); middle pocket on the side sx·W.
 inline void AddCornerPocket(g::SnookerSolver& solver, float sx, float sz)
 {
     const float w = kHalfWidth, l = kHalfLength;
+    const bool mirrored = sx * sz < 0;
     AddTablePocket(solver, sx * (w + 0.01f), sz * (l + 0.01f), 0.07f, 0.2f,
-                   {{sx * w, 0, sz * (l - 0.20f)}, {sx * w, 0, sz * (l - 0.09f)}, {sx * (w + 0.06f), 0, sz * (l - 0.03f)}},
-                   {{sx * (w - 0.20f), 0, sz * l}, {sx * (w - 0.09f), 0, sz * l}, {sx * (w - 0.03f), 0, sz * (l + 0.06f)}});
+                   Facing({{sx * (w + 0.06f), 0, sz * (l - 0.03f)}, {sx * w, 0, sz * (l - 0.09f)}, {sx * w, 0, sz * (l - 0.20f)}}, mirrored),
+                   Facing({{sx * (w - 0.20f), 0, sz * l}, {sx * (w - 0.09f), 0, sz * l}, {sx * (w - 0.03f), 0, sz * (l + 0.06f)}}, mirrored));
 }
 
 inline void AddMiddlePocket(g::SnookerSolver& solver, float sx)
 {
     const float w = kHalfWidth;
+    const bool mirrored = sx < 0;
     AddTablePocket(solver, sx * (w + 0.03f), 0.0f, 0.05f, 0.25f,
-                   {{sx * w, 0, -0.25f}, {sx * w, 0, -0.06f}, {sx * (w + 0.05f), 0, -0.045f}},
-                   {{sx * w, 0, 0.25f}, {sx * w, 0, 0.06f}, {sx * (w + 0.05f), 0, 0.045f}});
+                   Facing({{sx * (w + 0.05f), 0, -0.045f}, {sx * w, 0, -0.06f}, {sx * w, 0, -0.25f}}, mirrored),
+                   Facing({{sx * w, 0, 0.25f}, {sx * w, 0, 0.06f}, {sx * (w + 0.05f), 0, 0.045f}}, mirrored));
 }
 
 // The table's constants and pockets, no balls.

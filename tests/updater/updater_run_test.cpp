@@ -3,6 +3,7 @@
 #include "updater/updater_program.h"
 
 #include "tests/support/FtpServer.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/UpdaterInstall.h"
 
@@ -36,12 +37,12 @@ protected:
         test::WriteStandInClient(install() / "velkin");
     }
 
-    fs::path install() const { return install_.Path(); }
-    fs::path published() const { return serverRoot_.Path() / "updates"; }
+    fs::path install() const { return std::filesystem::path(install_.Native()); }
+    fs::path published() const { return std::filesystem::path(serverRoot_.Native()) / "updates"; }
 
     void StartServer(test::FtpServerOptions options = {})
     {
-        server_ = std::make_unique<test::FtpServer>(serverRoot_.Path(), options);
+        server_ = std::make_unique<test::FtpServer>(std::filesystem::path(serverRoot_.Native()), options);
         ASSERT_TRUE(server_->Running()) << server_->Error();
         test::WriteServerSettings(install() / "updateserver.xml", "ftp://127.0.0.1:" + std::to_string(server_->Port()),
                                   options.user, options.password, "updates");
@@ -84,8 +85,8 @@ protected:
     void ExpectNoLeftovers() { EXPECT_EQ(test::FilesNamedLike(install(), ".part-").size(), 0u); }
 
     test::LogCapture log_;
-    test::ScratchFolder install_{"vk-install"};
-    test::ScratchFolder serverRoot_{"vk-server"};
+    test::TempFolder install_;
+    test::TempFolder serverRoot_;
     std::unique_ptr<test::FtpServer> server_;
     test::UpdateListBuilder list_;
     UpdateFlags flags_;
@@ -209,14 +210,14 @@ TEST_F(UpdaterRun, SizesTheServerGetsWrongFailTheFile)
 {
     for (int64_t delta : {int64_t{-3}, int64_t{5}}) {
         SCOPED_TRACE(delta);
-        test::ScratchFolder fresh("vk-install");
+        test::TempFolder fresh;
         test::UpdateListBuilder list;
         list.Add(u"a.txt", "ten bytes!");
         test::WriteBytes(published() / "data" / "a.txt", "ten bytes!");
         test::WriteBytes(published() / "list.dat", list.Bytes());
         test::FtpServerOptions options;
         options.sizeDelta = delta;
-        test::FtpServer server(serverRoot_.Path(), options);
+        test::FtpServer server(std::filesystem::path(serverRoot_.Native()), options);
         ASSERT_TRUE(server.Running()) << server.Error();
         test::WriteServerSettings(install() / "updateserver.xml", "127.0.0.1:" + std::to_string(server.Port()),
                                   options.user, options.password, "updates");
@@ -233,7 +234,7 @@ TEST_F(UpdaterRun, TraversalInTheListFailsBeforeAnythingIsWritten)
 {
     Publish(u"a.txt", "fine");
     list_.Add(u"..\\escaped.txt", "outside");
-    test::WriteBytes(serverRoot_.Path() / "escaped.txt", "outside");
+    test::WriteBytes(std::filesystem::path(serverRoot_.Native()) / "escaped.txt", "outside");
     PublishList();
     StartServer();
 
@@ -313,6 +314,30 @@ TEST_F(UpdaterRun, CancelDuringALargeDownloadLeavesNothingHalfWritten)
     EXPECT_FALSE(fs::exists(install() / "after.txt"));
     ExpectNoLeftovers();
     EXPECT_FALSE(ClientStarted());
+}
+
+TEST_F(UpdaterRun, CancelRefusedLetsTheDownloadGoOn)
+{
+    const std::string movie = Content(400000, 5);
+    Publish(u"movies\\intro.bik", movie);
+    PublishList();
+    test::FtpServerOptions slow;
+    slow.throttleBytesPerSecond = 1 << 20;
+    StartServer(slow);
+
+    bool pressed = false;
+    EXPECT_EQ(Run({MessageBoxAnswer::Yes, MessageBoxAnswer::No},
+                  [&](const UpdateFlags& flags) {
+                      if (pressed || flags.progressTotal.load() <= 0.0)
+                          return pf::WindowEvent::None;
+                      pressed = true;
+                      return pf::WindowEvent::Escape;
+                  }),
+              0);
+    EXPECT_EQ(asked_, (std::vector<std::u16string>{kUpdateQuestion, kCancelQuestion}));
+    EXPECT_TRUE(flags_.updateSucceeded);
+    EXPECT_EQ(test::ReadBytes(install() / "movies" / "intro.bik"), movie);
+    EXPECT_EQ(ClientArguments(), kUpToDate);
 }
 
 TEST_F(UpdaterRun, TheUpdaterReplacesItself)
