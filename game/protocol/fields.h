@@ -125,15 +125,6 @@ public:
         }
     }
 
-    // Names a group of fields in the log.
-    template <class F>
-    void Group(const char16_t* name, F&& fields)
-    {
-        Enter(name, -1);
-        fields(*this);
-        Leave();
-    }
-
     bool Stopped() const { return stopped_; }
     virtual bool IsReading() const { return false; }
 
