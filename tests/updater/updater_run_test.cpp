@@ -45,7 +45,7 @@ protected:
         server_ = std::make_unique<test::FtpServer>(std::filesystem::path(serverRoot_.Native()), options);
         ASSERT_TRUE(server_->Running()) << server_->Error();
         test::WriteServerSettings(install() / "updateserver.xml", "ftp://127.0.0.1:" + std::to_string(server_->Port()),
-                                  options.user, options.password, "updates");
+                                  server_->Options().user, server_->Options().password, "updates");
     }
 
     // A file on the server and in its list.
@@ -56,7 +56,8 @@ protected:
     }
     void PublishList() { test::WriteBytes(published() / "list.dat", list_.Bytes()); }
 
-    int Run(std::vector<MessageBoxAnswer> answers, std::function<pf::WindowEvent(const UpdateFlags&)> inject = {})
+    int Run(std::vector<MessageBoxAnswer> answers, std::function<pf::WindowEvent(const UpdateFlags&)> inject = {},
+            const std::string& caFile = {})
     {
         test::CurrentFolder inside(install());
         pf::ScriptedMessageBoxes boxes(std::move(answers));
@@ -67,6 +68,7 @@ protected:
         setup.ftpOptions.connectTimeoutSeconds = 5;
         setup.ftpOptions.stallTimeoutSeconds = 5;
         setup.injectEvent = std::move(inject);
+        setup.ftpOptions.caFile = caFile;
         const int rc = RunUpdater(setup, flags_);
         for (const pf::AskedMessageBox& box : boxes.Asked()) {
             EXPECT_EQ(box.caption, u"Snooker update manager");
@@ -146,6 +148,22 @@ TEST_F(UpdaterRun, StaleAndMissingFilesAreFetchedAndVerified)
     EXPECT_TRUE(fs::exists(install() / "empty.txt"));
     EXPECT_NEAR(flags_.progressTotal.load(), 1.0, 1e-9);
     ExpectNoLeftovers();
+    EXPECT_EQ(ClientArguments(), kUpToDate);
+}
+
+TEST_F(UpdaterRun, UpdatesOverTls)
+{
+    const std::string felt = Content(90000, 6);
+    Publish(u"textures\\felt.dds", felt);
+    PublishList();
+    test::FtpServerOptions tls;
+    tls.tls = true;
+    tls.requireTls = true;   // a plain login or transfer would be refused
+    StartServer(tls);
+
+    EXPECT_EQ(Run({MessageBoxAnswer::Yes}, {}, server_->CaFile()), 0);
+    EXPECT_TRUE(flags_.updateSucceeded) << log_.Text();
+    EXPECT_EQ(test::ReadBytes(install() / "textures" / "felt.dds"), felt);
     EXPECT_EQ(ClientArguments(), kUpToDate);
 }
 
