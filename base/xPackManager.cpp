@@ -39,8 +39,12 @@ H<fStream> PackManager::OpenFromPacks(const std::u16string& name)
         H<fStream> stream = pack->OpenFile(name, current_.GetPtr());
         if (!stream)
             continue;
-        if (logLoading_)
-            loadLog_ << u"\"" + stream->GetFileName() + u"\"\n";
+        if (logLoading_) {
+            std::u16string line(1, u'"');
+            line += stream->GetFileName();
+            line += u"\"\n";
+            loadLog_ << line;
+        }
         return stream;
     }
     return nullptr;

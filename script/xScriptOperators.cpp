@@ -72,7 +72,12 @@ double ModReal(const double& a, const double& b) { return std::fmod(a, b); }
 double PowReal(const double& a, const double& b) { return std::pow(a, b); }
 double NegReal(const double& a) { return -a; }
 
-std::u16string AddString(const std::u16string& a, const std::u16string& b) { return a + b; }
+std::u16string AddString(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() + b.size() > kMaxStringLength)
+        ScriptRuntimeError(u"runtime error: string too long");
+    return a + b;
+}
 
 bool OrBool(const bool& a, const bool& b) { return a || b; }
 bool AndBool(const bool& a, const bool& b) { return a && b; }

@@ -22,6 +22,10 @@ struct BuiltinOperator {
 // the order the compiler's exact pass tries them.
 std::span<const BuiltinOperator> BuiltinOperators();
 
+// Joining strings stops here, so that a few lines of script cannot double a text until
+// memory runs out.
+constexpr size_t kMaxStringLength = 65536;
+
 // Raised by the bodies; ends the run and reaches whoever ran the script.
 [[noreturn]] void ScriptRuntimeError(const std::u16string& text);
 

@@ -6,7 +6,7 @@ namespace x::script {
 
 H<Var> Stack::Pop()
 {
-    if (values_.empty())
+    if (values_.size() <= floor_)
         AssertionFailed(u"xScriptStack", __LINE__);
     H<Var> value = std::move(values_.back());
     values_.pop_back();
@@ -15,7 +15,7 @@ H<Var> Stack::Pop()
 
 bool Stack::TryPop(H<Var>& value)
 {
-    if (values_.empty())
+    if (values_.size() <= floor_)
         return false;
     value = std::move(values_.back());
     values_.pop_back();

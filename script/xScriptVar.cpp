@@ -69,7 +69,12 @@ void RealVar::Set(double value)
     changed_ = true;
 }
 
-void StringVar::Print() { PrintFunc(u"\"" + Get() + u"\""); }
+void StringVar::Print()
+{
+    std::u16string text(1, u'"');
+    text.append(Get()).append(1, u'"');
+    PrintFunc(text);
+}
 
 void StringVar::ReadFrom(Stream& stream)
 {

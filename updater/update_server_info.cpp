@@ -3,7 +3,7 @@
 #include "base/xException.h"
 #include "base/xFile.h"
 #include "base/xLogOutput.h"
-#include "updater/object_file_seam.h"
+#include "base/xObjectXml.h"
 
 #include <sys/stat.h>
 
@@ -23,7 +23,7 @@ void SaveForOwnerOnly(UpdateServerInfoLoader& settings, const std::u16string& fi
 {
     const mode_t previous = umask(077);
     try {
-        seam::SaveToFile(settings, file);
+        settings.SaveXml(file);
     } catch (...) {
         umask(previous);
         throw;
@@ -39,7 +39,7 @@ x::H<UpdateServerInfoLoader> LoadServerSettings(const std::u16string& file)
     x::H<x::ManipulatedObject> loaded;
     if (exists) {
         try {
-            loaded = seam::LoadObject(file);
+            loaded = x::LoadObject(file);
         } catch (const x::Exception& error) {
             x::LogOutput(u"^1" + file + u" cannot be read (" + error.GetText() + u"); it is left as it is");
         }

@@ -237,7 +237,23 @@ private:
     static Fixed Half(Fixed v) { return Fixed(v.raw / 2); }   // truncating
     bool InRange(int index) const { return index >= 0 && index < GetBallCount(); }
     void DrawDebug(float frameTime);
-    void NotifyCushionHit(const Ball& b, const FixedVector& before);
+    void CollidePairs(Fixed dt);
+    // True when two centres this far apart (the square of their x-z distance) cannot
+    // touch: the same answer as the overlap test's root, without taking it.
+    bool CannotTouch(WideFixed squaredDistance)
+    {
+        if (contact_.radius != constants_.ballRadius)
+            FindContactThreshold();
+        return contact_.exists && squaredDistance >= contact_.squared;
+    }
+    void FindContactThreshold();
+    // The squared x-z distance of two centres as the overlap test forms it (the squares
+    // of the lifted differences are the plain squares), wrapping in 64 bits.
+    static WideFixed SquaredDistance(const Ball& a, const Ball& b)
+    {
+        const int64_t dx = (b.position.x - a.position.x).raw, dz = (b.position.z - a.position.z).raw;
+        return WideFixed::Wrap(uint64_t(dz * dz) + uint64_t(dx * dx));
+    }
 
     SnookerConstants constants_;
     std::vector<float> sideSpinTable_;
@@ -253,6 +269,13 @@ private:
     Fixed inertiaFactor_;           // 2/5·R², kept in step with the radius
     std::vector<SnookerObserver*> observers_;
     bool shotInProgress_ = false;
+
+    // The smallest squared distance whose root exceeds 2R, for the radius it was found for.
+    struct ContactThreshold {
+        Fixed radius = -1;
+        bool exists = false;
+        WideFixed squared;
+    } contact_;
 };
 
 } // namespace g

@@ -1,9 +1,7 @@
 #include "game/physics/snooker_solver.h"
 
+#include "base/xFormat.h"
 #include "base/xLogOutput.h"
-
-#include <cstdio>
-#include <string>
 
 namespace g {
 
@@ -21,11 +19,7 @@ void DivideBy(FixedVector& v, Fixed n)
 
 void LogKick(const FixedVector& d)
 {
-    char text[128];
-    std::snprintf(text, sizeof text, "Kick (%f, %f, %f)", static_cast<double>(FixedToFloat(d.x)),
-                  static_cast<double>(FixedToFloat(d.y)), static_cast<double>(FixedToFloat(d.z)));
-    const std::string narrow(text);
-    x::LogOutput(std::u16string(narrow.begin(), narrow.end()));
+    x::LogOutput(x::FormatString(u"Kick (%f, %f, %f)", FixedToFloat(d.x), FixedToFloat(d.y), FixedToFloat(d.z)));
 }
 
 } // namespace

@@ -78,6 +78,7 @@ protected:
         manager.Load(settings);
         body();
         manager.Save();
+        EXPECT_EQ(test::RunXmlLint("--noout", folder.Native("settings.xml")), 0);
     }
 
     test::TempFolder folder;

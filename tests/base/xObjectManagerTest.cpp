@@ -5,6 +5,7 @@
 #include "platform/os/pfUtf8.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/XmlLint.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,7 @@ TEST_F(ObjectManagerTest, ModifiedFileIsWrittenBackWhenItsObjectDies)
         dying = object.GetPtr();
     }
     EXPECT_EQ(listener.unregistered.back(), dying);
+    EXPECT_EQ(test::RunXmlLint("--noout", folder.Native("edited.xml")), 0);
     EXPECT_EQ(x::LoadObject<Single>(path)->value, 6);
 
     // The flag stays: an object loaded later from the same file is written back too.

@@ -455,6 +455,7 @@ TEST_F(ObjectXml, MarksAfterSavesAndLoads)
     root->items = {child};
     root->SetRefMark(~5);
     root->SaveXml(folder.Path(u"marks.xml"));
+    EXPECT_EQ(test::RunXmlLint("--noout", folder.Native("marks.xml")), 0);
     EXPECT_EQ(root->GetRefMark(), ~5);
     EXPECT_EQ(child->GetRefMark(), ~5);
     EXPECT_EQ(log.Lines()[0], u"\nSaving " + folder.Path(u"marks.xml"));
@@ -478,6 +479,7 @@ TEST_F(ObjectXml, TypedLoadAndUnknownRoot)
 {
     x::H<Item> item(new Item);
     item->SaveXml(folder.Path(u"item.xml"));
+    EXPECT_EQ(test::RunXmlLint("--noout", folder.Native("item.xml")), 0);
     EXPECT_TRUE(x::LoadObject<Item>(folder.Path(u"item.xml")));
     EXPECT_FALSE(x::LoadObject<Values>(folder.Path(u"item.xml")));
     folder.Write("unknown.xml", std::string("<NoSuchClass/>"));   // 8-bit text is read too

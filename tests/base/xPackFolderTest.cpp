@@ -43,30 +43,24 @@ TEST(Win32Pack, StemsFollowTheSettingsAndNamesIgnoreCase)
     struct Case {
         const char16_t* name;
         const x::ResourceTypeSettings* settings;
-        const char* contents;   // null: nothing opens
+        const char* contents;
     } cases[] = {
         {u"TEXTURES\\WOOD.*", nullptr, "dds"},
         {u"textures\\wood.*", &none, "dds"},
         {u"textures\\wood.*", &tga, "tga"},
-        {u"textures\\wood.*", &png, nullptr},
+        {u"textures\\wood.*", &png, "(none)"},
         {u"textures\\WOOD.tga", &png, "tga"},      // a full name is taken as it is
         {u"textures\\later.png", nullptr, "png"},  // made after the scan: by full name only
-        {u"textures\\later.*", nullptr, nullptr},
-        {u"textures\\missing.tga", nullptr, nullptr},
-        {u"textures", nullptr, nullptr},           // a folder
+        {u"textures\\later.*", nullptr, "(none)"},
+        {u"textures\\missing.tga", nullptr, "(none)"},
+        {u"textures", nullptr, "(none)"},            // a folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(pf::Utf16ToUtf8(c.name));
-        const x::H<x::fStream> stream = pack->OpenFile(c.name, c.settings);
+        EXPECT_EQ(test::Opened(*pack, c.name, c.settings), c.contents);
         if (!c.settings) {
-            EXPECT_EQ(pack->HasFile(c.name), c.contents != nullptr);
+            EXPECT_EQ(pack->HasFile(c.name), std::string(c.contents) != "(none)");
         }
-        if (!c.contents) {
-            EXPECT_FALSE(stream);
-            continue;
-        }
-        ASSERT_TRUE(stream);
-        EXPECT_EQ(test::ReadAll(*stream), c.contents);
     }
 }
 

@@ -69,7 +69,7 @@ struct PackManagerTest : ::testing::Test {
     std::string Open(const std::u16string& name)
     {
         const x::H<x::fStream> stream = manager->OpenFile(name);
-        return stream ? test::ReadAll(*stream) : "(none)";
+        return stream ? test::ReadAll(*stream) : "(none)";   // as test::Opened does for a pack
     }
 
     void Requested(const std::u16string& name) { requested.push_back(name); }

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/xPack.h"
 #include "platform/os/pfFiles.h"
 #include "platform/os/pfUtf8.h"
 #include "tests/support/DffBuilder.h"
@@ -43,6 +44,13 @@ std::string ReadAll(S& stream, uint32_t step = 3)
             return out;
         }
     }
+}
+
+// What the pack gives under the name, read whole, or "(none)".
+inline std::string Opened(x::Pack& pack, const std::u16string& name, const x::ResourceTypeSettings* settings)
+{
+    const x::H<x::fStream> stream = pack.OpenFile(name, settings);
+    return stream ? ReadAll(*stream) : "(none)";
 }
 
 } // namespace test

@@ -19,7 +19,7 @@ constexpr float kBallRadius = 0.02625f;
 constexpr int kBallCount = 22;   // cue ball, 15 reds, six colours
 constexpr int kFirstColour = 16; // yellow, green, brown, blue, pink, black follow
 
-inline x::H<zo::Spline> MakeSpline(const std::vector<zo::SplinePoint>& points)
+inline x::H<zo::Spline> MakeSpline(const std::vector<zo::Spline::Point>& points)
 {
     x::H<zo::Spline> s(new zo::Spline);
     s->SetPoints(points);
@@ -29,7 +29,7 @@ inline x::H<zo::Spline> MakeSpline(const std::vector<zo::SplinePoint>& points)
 
 // One pocket: its centre, the two jaw polylines and a chute falling from under the centre.
 inline void AddTablePocket(g::SnookerSolver& solver, float cx, float cz, float capture, float outer,
-                           const std::vector<zo::SplinePoint>& leftJaw, const std::vector<zo::SplinePoint>& rightJaw)
+                           const std::vector<zo::Spline::Point>& leftJaw, const std::vector<zo::Spline::Point>& rightJaw)
 {
     const float sx = cx > 0 ? 1.0f : -1.0f;
     x::H<zo::Spline> splines[6] = {
@@ -42,7 +42,7 @@ inline void AddTablePocket(g::SnookerSolver& solver, float cx, float cz, float c
 
 // A jaw's normal (T.z, 0, -T.x) of its direction T must face the bed, so the points of a
 // mirrored pocket run the other way.
-inline std::vector<zo::SplinePoint> Facing(std::vector<zo::SplinePoint> points, bool reverse)
+inline std::vector<zo::Spline::Point> Facing(std::vector<zo::Spline::Point> points, bool reverse)
 {
     if (reverse)
         std::reverse(points.begin(), points.end());

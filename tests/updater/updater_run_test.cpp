@@ -75,6 +75,17 @@ protected:
         return rc;
     }
 
+    // Esc, once, as soon as the downloads are under way.
+    std::function<pf::WindowEvent(const UpdateFlags&)> EscapeOnceUnderWay()
+    {
+        return [pressed = false](const UpdateFlags& flags) mutable {
+            if (pressed || flags.progressTotal.load() <= 0.0)
+                return pf::WindowEvent::None;
+            pressed = true;
+            return pf::WindowEvent::Escape;
+        };
+    }
+
     bool ClientStarted() const { return log_.Text().find("Starting ") != std::string::npos; }
     std::vector<std::string> ClientArguments()
     {
@@ -298,15 +309,7 @@ TEST_F(UpdaterRun, CancelDuringALargeDownloadLeavesNothingHalfWritten)
     StartServer(slow);
 
     // Esc once the big file is under way; the cancel question is answered Yes.
-    bool pressed = false;
-    EXPECT_EQ(Run({MessageBoxAnswer::Yes, MessageBoxAnswer::Yes},
-                  [&](const UpdateFlags& flags) {
-                      if (pressed || flags.progressTotal.load() <= 0.0)
-                          return pf::WindowEvent::None;
-                      pressed = true;
-                      return pf::WindowEvent::Escape;
-                  }),
-              0);
+    EXPECT_EQ(Run({MessageBoxAnswer::Yes, MessageBoxAnswer::Yes}, EscapeOnceUnderWay()), 0);
     EXPECT_EQ(asked_, (std::vector<std::u16string>{kUpdateQuestion, kCancelQuestion}));
     EXPECT_TRUE(flags_.cancelRequested);
     EXPECT_TRUE(flags_.workerDone) << "the worker is joined before the run ends";
@@ -325,15 +328,7 @@ TEST_F(UpdaterRun, CancelRefusedLetsTheDownloadGoOn)
     slow.throttleBytesPerSecond = 1 << 20;
     StartServer(slow);
 
-    bool pressed = false;
-    EXPECT_EQ(Run({MessageBoxAnswer::Yes, MessageBoxAnswer::No},
-                  [&](const UpdateFlags& flags) {
-                      if (pressed || flags.progressTotal.load() <= 0.0)
-                          return pf::WindowEvent::None;
-                      pressed = true;
-                      return pf::WindowEvent::Escape;
-                  }),
-              0);
+    EXPECT_EQ(Run({MessageBoxAnswer::Yes, MessageBoxAnswer::No}, EscapeOnceUnderWay()), 0);
     EXPECT_EQ(asked_, (std::vector<std::u16string>{kUpdateQuestion, kCancelQuestion}));
     EXPECT_TRUE(flags_.updateSucceeded);
     EXPECT_EQ(test::ReadBytes(install() / "movies" / "intro.bik"), movie);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -70,6 +71,8 @@ void Walk(const x::H<x::DFFPack>& pack, const x::DFFPack::Entry& folder, x::H<x:
 std::string ArchivePath()
 {
     static const int fd = ::memfd_create("dff", 0);
+    if (fd < 0)
+        std::abort();   // a run that reads nothing must not pass
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
@@ -80,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::string path = ArchivePath();
     const int fd = std::stoi(path.substr(path.rfind('/') + 1));
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
-        return 0;
+        std::abort();
     try {
         const x::H<x::DFFPack> pack(new x::DFFPack(std::u16string(path.begin(), path.end())));
         int files = 0;

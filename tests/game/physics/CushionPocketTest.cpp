@@ -185,7 +185,7 @@ TEST_F(Cushions, ARollingBallAlongTheCushionGetsNoSideSpin)
 
 // ---- Pockets -------------------------------------------------------------------------
 
-x::H<zo::Spline> Line(std::vector<zo::SplinePoint> points, float length = 0)
+x::H<zo::Spline> Line(std::vector<zo::Spline::Point> points, float length = 0)
 {
     x::H<zo::Spline> s(new zo::Spline);
     s->SetPoints(points);

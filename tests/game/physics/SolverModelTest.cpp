@@ -14,7 +14,7 @@ using g::Fixed;
 using g::FixedVector;
 using g::SnookerSolver;
 
-x::H<zo::Spline> Line(std::vector<zo::SplinePoint> points)
+x::H<zo::Spline> Line(std::vector<zo::Spline::Point> points)
 {
     x::H<zo::Spline> s(new zo::Spline);
     s->SetPoints(points);
