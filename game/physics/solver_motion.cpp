@@ -7,7 +7,6 @@ namespace {
 constexpr Fixed kGravity = 642253;        // 9.8
 constexpr Fixed kSlowSpeed = 655;         // below it a ball may stop; above it a spin turns the ball
 constexpr Fixed kSlowSpin = 3276;         // below it a slow ball stops
-constexpr Fixed kNoSlide = 65;            // spin and sliding below it count as none on the cloth
 
 } // namespace
 
