@@ -13,7 +13,7 @@ namespace {
 using test::BallSpot;
 
 constexpr int kRed = 1, kYellow = 16, kGreen = 17, kBrown = 18, kBlue = 19, kPink = 20, kBlack = 21;
-constexpr BallSpot kTopLeft{-0.885f, 1.76f}, kTopRight{0.885f, 1.76f}, kBottomRight{0.885f, -1.76f};
+constexpr BallSpot kTopLeft{-0.885f, 1.76f}, kTopRight{0.885f, 1.76f};
 constexpr BallSpot kRightMiddle{0.905f, 0.0f};
 
 // A saved position: the rack with some balls moved and some potted.
