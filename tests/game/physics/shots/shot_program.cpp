@@ -1,11 +1,18 @@
 // Plays a fixed set of shots on the full table, the break-off and ten shots from saved
 // positions, each with its own seed, and prints a hash of every ball record after each
-// shot. Every build of the physics core, with any compiler, must print the same lines.
+// shot. Every build of the physics core, with any compiler, must print the same lines,
+// and so must every later version: clients of different versions play the same shots.
+// With a file name it compares its lines with the file's (exit code 1 on a difference);
+// "physics_shots > expected.txt" records them anew when the simulation changes on purpose.
 #include "tests/support/PhysicsTable.h"
 
 #include <cinttypes>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,8 +97,20 @@ std::vector<Play> Plays()
 
 } // namespace
 
-int main()
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...)
 {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    return line;
+}
+
+int main(int argc, char** argv)
+{
+    std::string out;
     g::SnookerSolver solver;
     test::SetUpTable(solver);
     test::RackBalls(solver);
@@ -107,10 +126,19 @@ int main()
         int potted = 0;
         for (int i = 0; i < solver.GetBallCount(); ++i)
             potted += solver.IsBallPocketedThisShot(i);
-        std::printf("shot %zu (%s): %d frames, %d potted, hash %016" PRIx64 "\n", n + 1, play.name, frames, potted,
-                    test::HashBalls(solver));
+        out += Format("shot %zu (%s): %d frames, %d potted, hash %016" PRIx64 "\n", n + 1, play.name, frames, potted,
+                      test::HashBalls(solver));
         for (int i = 0; i < solver.GetBallCount(); ++i)
-            std::printf("  ball %2d %016" PRIx64 "\n", i, test::HashBall(*solver.GetBall(i)));
+            out += Format("  ball %2d %016" PRIx64 "\n", i, test::HashBall(*solver.GetBall(i)));
     }
-    return 0;
+    std::fputs(out.c_str(), stdout);
+    if (argc < 2)
+        return 0;
+    std::ifstream file(argv[1]);
+    std::stringstream expected;
+    expected << file.rdbuf();
+    if (expected.str() == out)
+        return 0;
+    std::fprintf(stderr, "the balls differ from those recorded in %s:\n%s", argv[1], expected.str().c_str());
+    return 1;
 }
