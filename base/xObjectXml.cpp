@@ -1,7 +1,7 @@
 #include "base/xObjectXml.h"
 
 #include "base/xClassBuilder.h"
-#include "base/xFileStream.h"
+#include "base/xPackFile.h"
 #include "base/xFormat.h"
 #include "base/xLogOutput.h"
 #include "base/xObjectManager.h"
@@ -333,22 +333,7 @@ void ReferenceManagerImpl::ResolvePending()
 
 void ReadXmlFile(const std::u16string& fileName, xml::Document& document)
 {
-    fStream file(fileName, "rb");
-    const uint32_t size = file.GetSize();
-    std::string bytes(size, '\0');
-    if (size > 0)
-        file.Read(bytes.data(), size);
-    file.Close();
-    std::u16string text;
-    if (size >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        text.resize((size - 2) / 2);
-        for (size_t i = 0; i < text.size(); ++i)
-            text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 + 2 * i]) |
-                                            (static_cast<unsigned char>(bytes[3 + 2 * i]) << 8));
-    } else {
-        text = ToWide(bytes.c_str());
-    }
-    document.Parse(std::move(text));
+    document.Parse(file::ReadText(fileName));   // through the pack manager
 }
 
 H<ManipulatedObject> LoadObject(const std::u16string& fileName)

@@ -49,8 +49,9 @@ private:
     std::vector<Pending> pending_;
 };
 
-// Reads a whole XML file: UTF-16LE after the byte-order mark FF FE, else 8-bit text in
-// the ANSI code page. Throws what the file layer and the parser throw.
+// Reads a whole XML file through the pack manager: UTF-16LE after the byte-order mark
+// FF FE, else 8-bit text in the ANSI code page. Throws what the file layer and the
+// parser throw.
 void ReadXmlFile(const std::u16string& fileName, xml::Document& document);
 
 // A new object read from an XML file, registered with the object manager under the

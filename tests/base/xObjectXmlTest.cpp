@@ -1,4 +1,5 @@
 #include "base/xClassBuilder.h"
+#include "tests/base/AllValues.h"
 #include "base/xException.h"
 #include "base/xFixedPool.h"
 #include "base/xObjectManager.h"
@@ -17,56 +18,7 @@
 
 namespace {
 
-// Every value type, public and through getter and setter.
-class Values : public x::ImplementType<Values> {
-public:
-    float f = 0;
-    int32_t i = 0;
-    uint32_t u = 0;
-    bool b = false;
-    std::u16string s;
-    x::Vector2_<float> v2;
-    x::Vector3_<float> v3;
-    x::Vector4_<float> v4;
-    x::Vector4_<int32_t> v4i;
-    x::Color4_<float> colour;
-    x::Quat quat;
-    x::Matrix3x3 m3;
-    x::Matrix4x4 m4;
-    x::Box_<float> box;
-    x::Interval_<float> interval;
-    std::vector<float> floats;
-    std::vector<std::u16string> strings;
-
-    int32_t GetLevel() const { return level_; }
-    void SetLevel(int32_t level) { level_ = level; }
-
-    static void DescribeClass(x::StdClass& cls)
-    {
-        cls.Register(u"XmlValues", &x::NewObject<Values>);
-        cls.AddPublicProperty(u"F", &Values::f);
-        cls.AddPublicProperty(u"I", &Values::i);
-        cls.AddPublicProperty(u"U", &Values::u);
-        cls.AddPublicProperty(u"B", &Values::b);
-        cls.AddPublicProperty(u"S", &Values::s);
-        cls.AddPublicProperty(u"V2", &Values::v2);
-        cls.AddPublicProperty(u"V3", &Values::v3);
-        cls.AddPublicProperty(u"V4", &Values::v4);
-        cls.AddPublicProperty(u"V4i", &Values::v4i);
-        cls.AddPublicProperty(u"Colour", &Values::colour);
-        cls.AddPublicProperty(u"Quat", &Values::quat);
-        cls.AddPublicProperty(u"M3", &Values::m3);
-        cls.AddPublicProperty(u"M4", &Values::m4);
-        cls.AddPublicProperty(u"Box", &Values::box);
-        cls.AddPublicProperty(u"Interval", &Values::interval);
-        cls.AddPublicPropertyList(u"Floats", &Values::floats);
-        cls.AddPublicPropertyList(u"Strings", &Values::strings);
-        cls.AddProtectedProperty(u"Level", &Values::GetLevel, &Values::SetLevel);
-    }
-
-private:
-    int32_t level_ = 0;
-};
+using Values = test::AllValues;
 
 class Item : public x::ImplementType<Item> {
 public:
@@ -210,9 +162,9 @@ TEST_F(ObjectXml, EveryValueTypeRoundTrips)
     values->b = true;
     values->s = u"quote \" amp & lt < apos ' tab\t line\nend";
     values->v2 = {0.5f, -2};
-    values->v3 = {1, 2, 3};
+    values->v = {1, 2, 3};
     values->v4 = {1, 2, 3, 4};
-    values->v4i = {-1, 0, 7, 65536};
+    values->q = {-1, 0, 7, 65536};
     values->colour = {1, 0.5f, 0.25f, 0.125f};
     values->quat = {0, 0.707107f, 0, 0.707107f};
     values->m3 = x::Matrix3x3(1, 2, 3, 4, 5, 6, 7, 8, 9);
@@ -221,14 +173,18 @@ TEST_F(ObjectXml, EveryValueTypeRoundTrips)
     values->interval = {0.25f, 4};
     values->floats = {1, 2.5f};
     values->strings = {u"a", u"b c", u""};
-    values->SetLevel(3);
+    values->SetGuarded(3);
+    values->SetMoved({0, 1, 0});
+    values->SetWeights({0.5f});
     const std::u16string text = Text(values.GetPtr());
     for (const char16_t* attribute : {
-             u"<XmlValues F=\"-1.250000\" I=\"-7\" U=\"4000000000\" B=\"1\" "
-             u"S=\"quote &quot; amp &amp; lt &lt; apos ' tab&#9; line&#10;end\" V2=\"(0.500000, -2.000000)\" ",
-             u" V4i=\"(-1, 0, 7, 65536)\" Colour=\"(1.000000, 0.500000, 0.250000, 0.125000)\" ",
+             u"<TestAllValues F=\"-1.250000\" I=\"-7\" U=\"4000000000\" B=\"1\" "
+             u"S=\"quote &quot; amp &amp; lt &lt; apos ' tab&#9; line&#10;end\" V=\"(1.000000, 2.000000, 3.000000)\" "
+             u"Q=\"(-1, 0, 7, 65536)\" Colour=\"(1.000000, 0.500000, 0.250000, 0.125000)\" "
+             u"V2=\"(0.500000, -2.000000)\" ",
              u" Box=\"(-1.000000, -2.000000, -3.000000, 1.000000, 2.000000, 3.000000)\" ",
-             u" Floats=\"1.000000 2.500000 \" Strings=\"'a' 'b c' '' \" Level=\"3\" __RefID=\"1\" />\n"})
+             u" Floats=\"1.000000 2.500000 \" Strings=\"'a' 'b c' '' \" Guarded=\"3.000000\" "
+             u"Moved=\"(0.000000, 1.000000, 0.000000)\" Weights=\"0.500000 \" __RefID=\"1\" />\n"})
         EXPECT_NE(text.find(attribute), std::u16string::npos) << pf::Utf16ToUtf8(attribute);
 
     x::H<Values> back = As<Values>(ThroughFile(values.GetPtr(), "values.xml"));
@@ -256,7 +212,7 @@ TEST_F(ObjectXml, EveryChildKindRoundTrips)
     kinds->marks[1].value = 2.5f;
 
     const std::u16string text = Text(kinds.GetPtr());
-    EXPECT_EQ(text.find(u"    <Embedded >\n        <XmlValues "), 24u);
+    EXPECT_EQ(text.find(u"    <Embedded >\n        <TestAllValues "), 24u);
     EXPECT_EQ(text.find(u"XmlMark Value=\"2.500000\" __RefID"), std::u16string::npos);   // records are not numbered
 
     x::H<Kinds> back = As<Kinds>(ThroughFile(kinds.GetPtr(), "kinds.xml"));
@@ -403,7 +359,7 @@ TEST_F(ObjectXml, RefusalsAreLoggedAndSkipped)
     EXPECT_EQ(log.Lines(), (std::vector<std::u16string>{
         u"^3'Bogus' : is not a member of 'XmlKinds'\n",
         u"^3'XmlItem' : expected, but 'XmlStranger' found\n",
-        u"^3Invalid class name: 'XmlValues' expected, but 'XmlItem' found\n",
+        u"^3Invalid class name: 'TestAllValues' expected, but 'XmlItem' found\n",
         u"^3'Nowhere' : is not a member of 'XmlKinds'\n",
         u"^3'NoSuchClass' : unknown class name\n",
         u"^3'__RefID' attribute expected, but not found in '__Reference' tag\n",
@@ -417,13 +373,13 @@ TEST_F(ObjectXml, RefusalsAreLoggedAndSkipped)
 
 TEST_F(ObjectXml, UnreadablePropertyEndsTheLoad)
 {
-    EXPECT_THROW(FromText(u"<XmlValues I='many'/>"), x::Exception);
+    EXPECT_THROW(FromText(u"<TestAllValues I='many'/>"), x::Exception);
 }
 
 TEST_F(ObjectXml, EmbeddedChildIsNotNumbered)
 {
     x::H<Kinds> back = As<Kinds>(FromText(
-        u"<XmlKinds __RefID='1'><Embedded><XmlValues I='4' __RefID='2'/></Embedded>"
+        u"<XmlKinds __RefID='1'><Embedded><TestAllValues I='4' __RefID='2'/></Embedded>"
         u"<One><__Reference __RefID='2'/></One></XmlKinds>"));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->embedded.i, 4);
@@ -484,7 +440,7 @@ TEST_F(ObjectXml, TypedLoadAndUnknownRoot)
     EXPECT_FALSE(x::LoadObject<Values>(folder.Path(u"item.xml")));
     folder.Write("unknown.xml", std::string("<NoSuchClass/>"));   // 8-bit text is read too
     EXPECT_FALSE(x::LoadObject(folder.Path(u"unknown.xml")));
-    folder.Write("ansi.xml", std::string("<XmlValues S='caf\xE9'/>"));
+    folder.Write("ansi.xml", std::string("<TestAllValues S='caf\xE9'/>"));
     x::H<Values> ansi = x::LoadObject<Values>(folder.Path(u"ansi.xml"));
     ASSERT_TRUE(ansi);
     EXPECT_EQ(ansi->s, u"caf\u00E9");

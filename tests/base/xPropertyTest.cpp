@@ -1,4 +1,4 @@
-#include "base/xClassBuilder.h"
+#include "tests/base/AllValues.h"
 #include "base/xException.h"
 #include "base/xMemoryStream.h"
 #include "platform/os/pfUtf8.h"
@@ -11,72 +11,7 @@
 
 namespace {
 
-using Triple = x::Vector3_<float>;
-using Quad = x::Vector4_<int32_t>;
-
-} // namespace
-
-namespace {
-
-class Props : public x::ImplementType<Props> {
-public:
-    float f = 0;
-    int32_t i = 0;
-    uint32_t u = 0;
-    bool b = false;
-    std::u16string s;
-    Triple v;
-    Quad q;
-    x::Color4_<float> colour;
-    x::Vector2_<float> v2;
-    x::Vector4_<float> v4;
-    x::Quat quat;
-    x::Matrix3x3 m3;
-    x::Matrix4x4 m4;
-    x::Box_<float> box;
-    x::Interval_<float> interval;
-    std::vector<float> floats;
-    std::vector<std::u16string> strings;
-
-    float GetGuarded() const { return guarded_; }
-    void SetGuarded(float value) { guarded_ = value < 0 ? 0 : value; ++sets; }
-    Triple GetMoved() { return moved_; }
-    void SetMoved(const Triple& value) { moved_ = value; ++sets; }
-    std::vector<float> GetWeights() const { return weights_; }
-    void SetWeights(const std::vector<float>& value) { weights_ = value; ++sets; }
-
-    int sets = 0;
-
-    static void DescribeClass(x::StdClass& cls)
-    {
-        cls.Register(u"TestProps", &x::NewObject<Props>);
-        cls.AddPublicProperty(u"F", &Props::f, u"a float");
-        cls.AddPublicProperty(u"I", &Props::i);
-        cls.AddPublicProperty(u"U", &Props::u);
-        cls.AddPublicProperty(u"B", &Props::b);
-        cls.AddPublicProperty(u"S", &Props::s);
-        cls.AddPublicProperty(u"V", &Props::v);
-        cls.AddPublicProperty(u"Q", &Props::q);
-        cls.AddPublicProperty(u"Colour", &Props::colour);
-        cls.AddPublicProperty(u"V2", &Props::v2);
-        cls.AddPublicProperty(u"V4", &Props::v4);
-        cls.AddPublicProperty(u"Quat", &Props::quat);
-        cls.AddPublicProperty(u"M3", &Props::m3);
-        cls.AddPublicProperty(u"M4", &Props::m4);
-        cls.AddPublicProperty(u"Box", &Props::box);
-        cls.AddPublicProperty(u"Interval", &Props::interval);
-        cls.AddPublicPropertyList(u"Floats", &Props::floats);
-        cls.AddPublicPropertyList(u"Strings", &Props::strings);
-        cls.AddProtectedProperty(u"Guarded", &Props::GetGuarded, &Props::SetGuarded);
-        cls.AddProtectedProperty(u"Moved", &Props::GetMoved, &Props::SetMoved);
-        cls.AddProtectedPropertyList(u"Weights", &Props::GetWeights, &Props::SetWeights);
-    }
-
-private:
-    float guarded_ = 0;
-    Triple moved_;
-    std::vector<float> weights_;
-};
+using Props = test::AllValues;
 
 x::ClassProperty* Prop(const char16_t* name)
 {
@@ -302,7 +237,7 @@ TEST(PropertyTemplates, NumberTexts)
     EXPECT_EQ(huge.substr(huge.size() - 7), u".000000");
     EXPECT_EQ(x::IntToStr(-7), u"-7");
     EXPECT_EQ(x::ToText(2.5f), u"2.500000");
-    Triple t;
+    x::Vector3_<float> t;
     x::FromText(t, u"(1,2,3)");
     EXPECT_EQ(x::ToText(t), u"(1.000000, 2.000000, 3.000000)");
     std::u16string s;
