@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build ccache clang
+    build-essential cmake ninja-build ccache clang libclang-rt-14-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     zlib1g-dev
     libxml2-utils libpugixml-dev liblua5.4-dev

@@ -2,6 +2,7 @@
 
 #include "base/xClock.h"
 #include "base/xLogOutput.h"
+#include "base/xStr.h"
 
 #include <cmath>
 #include <limits>
@@ -40,12 +41,6 @@ void AppendRegister(std::u16string& text, uint32_t value)
 std::u16string YesNo(uint32_t word, uint32_t bit)
 {
     return (word & bit) ? u"yes" : u"no";
-}
-
-std::u16string Decimal(uint32_t value)
-{
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
 }
 
 } // namespace
@@ -140,7 +135,7 @@ void CPU_Info::Report()
     LogOutput(u"CPU Info:");
     LogOutput(u"    Vendor:              " + vendor_);
     LogOutput(u"    CPU Name:            " + GetName());
-    LogOutput(u"    Clock Speed:         " + Decimal(static_cast<uint32_t>(GetClockSpeed())) + u" MHz");
+    LogOutput(u"    Clock Speed:         " + UIntToString(static_cast<uint32_t>(GetClockSpeed())) + u" MHz");
     LogOutput(u"    Feature information:");
     LogOutput(u"        FPU              " + YesNo(features_, kFPU));
     LogOutput(u"        CMOVcc           " + YesNo(features_, kCMOV));

@@ -13,4 +13,19 @@ void Copy(const std::u16string& existing, const std::u16string& newName, bool ov
 void DeleteFile(const std::u16string& name);   // "x::file::DeleteFile()"
 void SetCurDir(const std::u16string& folder);  // "x::file::SetCurDir() - "
 
+// Creates a folder; one that exists already is no failure. With all levels every
+// folder on the way is made too, and it succeeds only when the folder is there after.
+void CreateDir(const std::u16string& path, bool allLevels);   // "x::file::CreateDir() - "
+std::u16string GetCurDir();                                    // "x::file::GetCurDir() - "
+
+// Whether the file is there: in the packs when a pack manager answers, else on disk.
+bool Exists(const std::u16string& name);
+using HasFileFunc = bool (*)(const std::u16string& name);
+extern HasFileFunc PackHasFile;   // set by the pack manager while it lives
+
+// Whether the first file was last written strictly before the second: true when the
+// first is missing, false when the second is. Serves to tell a file made from a source
+// that is older than its source.
+bool IsOlder(const std::u16string& first, const std::u16string& second);
+
 } // namespace x::file

@@ -15,6 +15,10 @@ using ClassId = int32_t;
 class Class;
 class ManipulatedObject;
 
+namespace xml {
+class Tag;
+}
+
 using Factory = ManipulatedObject* (*)();
 
 // Shows a reflection error (a double registration, a taken name or factory, a member
@@ -29,6 +33,13 @@ class ManipulatedObject : public RefCount {
 public:
     virtual Class* GetClass() const = 0;
     virtual ManipulatedObject* Clone() const { return nullptr; }
+    // The object and its whole tree of children as an XML element, with shared
+    // children written once and referred to by number afterwards (base/xObjectXml.cpp).
+    virtual void SaveToTag(xml::Tag& tag);
+    // Logs "\nSaving " and the name, and writes the element as a new file.
+    virtual void SaveXml(const std::u16string& fileName);
+    // Reads attributes and children from the element; its name is not checked.
+    virtual void LoadFromTag(const xml::Tag& tag);
     virtual void Hook(void*) {}
     virtual void OnLoaded() {}
 
@@ -112,6 +123,34 @@ public:
     void AddProperty(const H<ClassProperty>& property);
     void AddChildProperty(const H<ChildProperty>& property);
     void AddMethod(const H<ClassMethod>& method);
+
+    // The members of a description, in the order of the class's tables (and so of its
+    // XML attributes and child elements). Each refuses to add anything before the class
+    // is registered. Defined in base/xClassBuilder.h, which descriptions include.
+    template <class T, class Owner>
+    void AddPublicProperty(const std::u16string& name, T Owner::*member, const std::u16string& description = {});
+    template <class G, class S>
+    void AddProtectedProperty(const std::u16string& name, G getter, S setter, const std::u16string& description = {});
+    template <class C, class Owner>
+    void AddPublicPropertyList(const std::u16string& name, C Owner::*member, const std::u16string& description = {});
+    template <class G, class S>
+    void AddProtectedPropertyList(const std::u16string& name, G getter, S setter,
+                                  const std::u16string& description = {});
+    template <class T, class Owner>
+    void AddChildObject(const std::u16string& name, T Owner::*member, const std::u16string& description = {});
+    template <class T, class Owner>
+    void AddChildHandle(const std::u16string& name, H<T> Owner::*member, const std::u16string& description = {});
+    template <class G, class S>
+    void AddProtectedChildHandle(const std::u16string& name, G getter, S setter,
+                                 const std::u16string& description = {});
+    template <class C, class Owner>
+    void AddChildHandleList(const std::u16string& name, C Owner::*member, const std::u16string& description = {});
+    template <class C, class Owner, class A>
+        requires std::is_member_function_pointer_v<A>
+    void AddChildHandleList(const std::u16string& name, C Owner::*member, A adder,
+                            const std::u16string& description = {});
+    template <class C, class Owner>
+    void AddChildRecordList(const std::u16string& name, C Owner::*member, const std::u16string& description = {});
 
 private:
     template <class M>

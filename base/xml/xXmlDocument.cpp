@@ -1,6 +1,7 @@
 #include "base/xml/xXmlDocument.h"
 
 #include "base/xException.h"
+#include "base/xStr.h"
 
 namespace x::xml {
 
@@ -18,16 +19,6 @@ int HexValue(char16_t c)
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
     return -1;
-}
-
-std::u16string Decimal(int value)
-{
-    std::u16string s;
-    do {
-        s.insert(s.begin(), static_cast<char16_t>(u'0' + value % 10));
-        value /= 10;
-    } while (value > 0);
-    return s;
 }
 
 void AppendCodePoint(std::u16string& out, uint32_t value)
@@ -49,44 +40,44 @@ void AppendCodePoint(std::u16string& out, uint32_t value)
 
 // --- Lexer -----------------------------------------------------------------------------
 
-void Lexer::SetText(std::u16string text)
+void Lexer::SetText(std::u16string&& text)
 {
     text_ = std::move(text);
-    start_ = pos_ = text_.c_str();
+    start_ = current_ = text_.c_str();
 }
 
 char16_t Lexer::Peek(size_t ahead) const
 {
     // The text ends in a zero unit, and nothing is ever looked at beyond it.
     for (size_t i = 0; i < ahead; ++i)
-        if (pos_[i] == 0)
+        if (current_[i] == 0)
             return 0;
-    return pos_[ahead];
+    return current_[ahead];
 }
 
 void Lexer::Skip(size_t count)
 {
-    for (size_t i = 0; i < count && *pos_ != 0; ++i)
-        ++pos_;
+    for (size_t i = 0; i < count && *current_ != 0; ++i)
+        ++current_;
 }
 
 bool Lexer::SkipSpaces()
 {
-    const char16_t* from = pos_;
-    while (IsSpace(*pos_))
-        ++pos_;
-    return pos_ != from;
+    const char16_t* from = current_;
+    while (IsSpace(*current_))
+        ++current_;
+    return current_ != from;
 }
 
 bool Lexer::ReadName(std::u16string& name)
 {
     name.clear();
-    if (!IsNameStart(*pos_))
+    if (!IsNameStart(*current_))
         return false;
-    const char16_t* from = pos_;
-    while (IsNameUnit(*pos_))
-        ++pos_;
-    name.assign(from, pos_);
+    const char16_t* from = current_;
+    while (IsNameUnit(*current_))
+        ++current_;
+    name.assign(from, current_);
     return true;
 }
 
@@ -98,35 +89,35 @@ void Lexer::ExpectName(std::u16string& name)
 
 void Lexer::Expect(char16_t c)
 {
-    if (*pos_ != c)
+    if (*current_ != c)
         SyntaxError(std::u16string(u"'") + c + u"' expected");
-    ++pos_;
+    ++current_;
 }
 
 void Lexer::ReadText(std::u16string& out)
 {
-    const char16_t* from = pos_;
-    while (*pos_ != 0 && *pos_ != u'<' && *pos_ != u'&')
-        ++pos_;
-    out.append(from, pos_);
+    const char16_t* from = current_;
+    while (*current_ != 0 && *current_ != u'<' && *current_ != u'&')
+        ++current_;
+    out.append(from, current_);
 }
 
 void Lexer::ReadReference(std::u16string& out)
 {
     Expect(u'&');
-    if (*pos_ == u'#') {
-        ++pos_;
+    if (*current_ == u'#') {
+        ++current_;
         uint32_t value = 0;
-        const uint32_t base = *pos_ == u'x' ? 16 : 10;
+        const uint32_t base = *current_ == u'x' ? 16 : 10;
         if (base == 16)
-            ++pos_;
+            ++current_;
         for (;;) {
-            const int digit = base == 16 ? HexValue(*pos_) : (IsDigit(*pos_) ? *pos_ - u'0' : -1);
+            const int digit = base == 16 ? HexValue(*current_) : (IsDigit(*current_) ? *current_ - u'0' : -1);
             if (digit < 0)
                 break;
             if (value <= 0x10FFFF)   // further digits cannot bring it back into range
                 value = value * base + static_cast<uint32_t>(digit);
-            ++pos_;
+            ++current_;
         }
         Expect(u';');
         AppendCodePoint(out, value);
@@ -145,70 +136,34 @@ void Lexer::ReadReference(std::u16string& out)
 
 void Lexer::ReadAttributeValue(std::u16string& out)
 {
-    if (*pos_ == u'"') {
-        ++pos_;
+    if (*current_ == u'"') {
+        ++current_;
         for (;;) {
-            const char16_t* from = pos_;
-            while (*pos_ != 0 && *pos_ != u'"' && *pos_ != u'&')
-                ++pos_;
-            out.append(from, pos_);
-            if (*pos_ == 0)
+            const char16_t* from = current_;
+            while (*current_ != 0 && *current_ != u'"' && *current_ != u'&')
+                ++current_;
+            out.append(from, current_);
+            if (*current_ == 0)
                 SyntaxError(u"'\"' : expected");
-            if (*pos_ == u'"')
+            if (*current_ == u'"')
                 break;
             ReadReference(out);
         }
-        ++pos_;
-    } else if (*pos_ == u'\'') {
+        ++current_;
+    } else if (*current_ == u'\'') {
         // The apostrophe form takes everything literally; a '&' or '<' ends it as the
         // closing apostrophe would.
-        ++pos_;
-        const char16_t* from = pos_;
-        while (*pos_ != 0 && *pos_ != u'\'' && *pos_ != u'&' && *pos_ != u'<')
-            ++pos_;
-        out.append(from, pos_);
-        if (*pos_ == 0)
+        ++current_;
+        const char16_t* from = current_;
+        while (*current_ != 0 && *current_ != u'\'' && *current_ != u'&' && *current_ != u'<')
+            ++current_;
+        out.append(from, current_);
+        if (*current_ == 0)
             SyntaxError(u"''' : expected");
-        ++pos_;
+        ++current_;
     } else {
         SyntaxError(u"attribute value expected");
     }
-}
-
-void Lexer::Error(const std::u16string& kind, const std::u16string& message) const
-{
-    throw Exception(kind + u" (" + GetPositionText() + u"): " + message, 0);
-}
-
-void Lexer::GetLineColumn(int& line, int& column) const
-{
-    line = 1;
-    const char16_t* lineStart = start_;
-    if (start_ == nullptr) {
-        column = 1;
-        return;
-    }
-    // The unit at the position counts too: standing on a LF reports the next line.
-    for (const char16_t* p = start_; p <= pos_ && *p != 0; ++p) {
-        if (*p == u'\n') {
-            ++line;
-            lineStart = p + 1;
-        } else if (*p == u'\r' && p[1] == u'\n') {
-            ++line;
-            lineStart = p + 2;
-            ++p;
-        }
-    }
-    column = static_cast<int>(pos_ - lineStart) + 1;
-}
-
-std::u16string Lexer::GetPositionText() const
-{
-    int line = 0;
-    int column = 0;
-    GetLineColumn(line, column);
-    std::u16string columnText = column < 0 ? u"-" + Decimal(-column) : Decimal(column);
-    return u"line=" + Decimal(line) + u", column=" + columnText;
 }
 
 // --- Document ----------------------------------------------------------------------------
@@ -347,12 +302,21 @@ void Document::SkipInstruction()
 
 namespace {
 
-[[noreturn]] void RaiseFor(Document* document, const std::u16string& message)
+void RaiseFor(Document* document, const std::u16string& message)
 {
     document->GetLexer().Error(u"error", message);
 }
 
 } // namespace
+
+bool ReadBoolAttribute(const std::u16string& value)
+{
+    if (value == u"true")
+        return true;
+    if (value == u"false")
+        return false;
+    return ToInt(value) != 0;
+}
 
 void ErrorUnknownAttribute(const Attribute& attribute)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/xLexer.h"
 #include "base/xml/xXmlTag.h"
 
 #include <string>
@@ -9,11 +10,10 @@ namespace x::xml {
 // The scanner of the XML dialect. It keeps the document's text while the document
 // lives, so that checks made on a parsed tree later can still name a line and column;
 // those report the scanner's current position. Scanning stops at a zero unit.
-class Lexer {
+class Lexer : public LexerBase {
 public:
-    virtual ~Lexer() = default;
-
-    void SetText(std::u16string text);
+    using LexerBase::SetText;
+    void SetText(std::u16string&& text);   // takes the text over instead of copying it
 
     bool SkipSpaces();
     bool ReadName(std::u16string& name);
@@ -25,16 +25,6 @@ public:
 
     char16_t Peek(size_t ahead = 0) const;     // 0 at and past the end
     void Skip(size_t count = 1);
-
-    [[noreturn]] void SyntaxError(const std::u16string& message) const { Error(u"syntax error", message); }
-    [[noreturn]] void Error(const std::u16string& kind, const std::u16string& message) const;
-    void GetLineColumn(int& line, int& column) const;
-    std::u16string GetPositionText() const;
-
-private:
-    std::u16string text_;
-    const char16_t* start_ = nullptr;
-    const char16_t* pos_ = nullptr;
 };
 
 // Parses a text into a tree of elements rooted in the document's own root element.
@@ -67,6 +57,9 @@ private:
     std::vector<Attribute> attributes_;
     std::vector<std::vector<H<Tag>>> children_;
 };
+
+// "true" and "false" exactly; any other text is whether its integer is not 0.
+bool ReadBoolAttribute(const std::u16string& value);
 
 // Checks for the readers that accept only their own attributes and elements. They
 // raise "error (line=.., column=..): ..." through the scanner of the document the

@@ -1,6 +1,8 @@
 #include "base/xml/xXmlTag.h"
 
 #include "base/xFixedPool.h"
+#include "base/xStream.h"
+#include "base/xTextFile.h"
 
 namespace x::xml {
 
@@ -81,6 +83,24 @@ void Tag::Clear()
     children.clear();
     text.clear();
     name.clear();
+}
+
+void Tag::Save(const std::u16string& fileName) const
+{
+    std::u16string text;
+    WriteText(text);
+    file::Text file(fileName);   // writes the byte-order mark
+    file.GetStream().WriteChars(text);
+    file.Close();
+}
+
+void Tag::WriteTo(Stream& stream) const
+{
+    static const unsigned char kByteOrderMark[] = {0xFF, 0xFE};
+    stream.Write(kByteOrderMark, 2);
+    std::u16string text;
+    WriteText(text);
+    stream.WriteChars(text);
 }
 
 void Tag::WriteText(std::u16string& out) const

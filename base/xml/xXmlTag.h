@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace x {
+class Stream;
+}
+
 namespace x::xml {
 
 class Document;
@@ -39,6 +43,10 @@ public:
 
     // The element as the root of a file: the byte-order mark FF FE, then UTF-16LE text
     // with four blanks of indentation a level and a single LF at each line's end.
+    // Save writes a temporary file beside the name and renames it into place; a path
+    // that cannot be created throws x::LightException "Failed to open file " + name.
+    void Save(const std::u16string& fileName) const;
+    void WriteTo(Stream& stream) const;
     void WriteText(std::u16string& out) const;   // the text without the byte-order mark
 
     std::u16string name;

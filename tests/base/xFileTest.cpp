@@ -1,5 +1,7 @@
 #include "base/xException.h"
 #include "base/xFile.h"
+#include "platform/os/pfFiles.h"
+#include "tests/support/ErrorText.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -54,14 +56,8 @@ TEST(File, DeleteAndCurrentFolderFailuresCarryTheSystemMessage)
         {[&] { x::file::DeleteFile(dir.Path(u"d.txt")); }, u"x::file::DeleteFile() (No such file or directory)"},
         {[&] { x::file::SetCurDir(dir.Path(u"nowhere")); }, u"x::file::SetCurDir() -  (No such file or directory)"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE();
-        } catch (const x::WinException& e) {
-            EXPECT_EQ(e.GetText(), c.text);
-        }
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(test::ErrorText(c.call), c.text);
 }
 
 TEST(File, SetCurDirMovesTheProcess)
@@ -74,6 +70,61 @@ TEST(File, SetCurDirMovesTheProcess)
     dir.Write("Work/here.txt", std::string("x"));
     EXPECT_TRUE(x::file::ExistsOnDisk(u"here.txt"));
     ASSERT_EQ(::chdir(previous), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(File, CreateDirMakesEveryLevelAndChecksTheResult)
+{
+    test::TempFolder dir;
+    const std::u16string root = dir.Path();
+    x::file::CreateDir(root + u"a\\b/c\\", true);   // mixed separators, a closing '\'
+    EXPECT_TRUE(pf::GetFileInfo(dir.Native("a/b/c")).isFolder);
+    x::file::CreateDir(root + u"A\\B\\c", true);     // all there already, found by case
+    x::file::CreateDir(root + u"a", false);           // exists: no failure
+    x::file::CreateDir(u"", true);
+
+    try {
+        x::file::CreateDir(root + u"x\\y", false);
+        FAIL();
+    } catch (const x::WinException& e) {
+        EXPECT_EQ(e.GetText(), u"x::file::CreateDir() -  (No such file or directory)");
+    }
+    // A file in the way: the last attempt only says "exists", yet no folder is there.
+    dir.Write("a/file", std::string("x"));
+    EXPECT_THROW(x::file::CreateDir(root + u"a\\file", true), x::WinException);
+    EXPECT_THROW(x::file::CreateDir(root + u"a\\file\\deeper", true), x::WinException);
+}
+
+TEST(File, CurrentFolderExistsAndAge)
+{
+    const std::u16string here = x::file::GetCurDir();
+    ASSERT_FALSE(here.empty());
+    EXPECT_EQ(here[0], u'/');
+
+    test::TempFolder dir;
+    dir.Write("old", std::string("x"));
+    dir.Write("new", std::string("x"));
+    dir.Write("same", std::string("x"));
+    dir.SetTime("old", 1000);
+    dir.SetTime("new", 2000);
+    dir.SetTime("same", 2000);
+    struct Case { const char16_t* first; const char16_t* second; bool older; } cases[] = {
+        {u"old", u"new", true}, {u"new", u"old", false}, {u"new", u"same", false},
+        {u"missing", u"new", true}, {u"new", u"missing", false}, {u"missing", u"missing", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(x::file::IsOlder(dir.Path(c.first), dir.Path(c.second)), c.older)
+            << std::u16string_view(c.first).size() << std::u16string_view(c.second).size();
+
+    EXPECT_TRUE(x::file::Exists(dir.Path(u"OLD")));
+    EXPECT_FALSE(x::file::Exists(dir.Path(u"pack-only")));
+    x::file::PackHasFile = [](const std::u16string& name) { return name == u"pack-only"; };
+    EXPECT_TRUE(x::file::Exists(u"pack-only"));
+    EXPECT_FALSE(x::file::Exists(dir.Path(u"old")));   // the packs answer alone
+    x::file::PackHasFile = nullptr;
 }
 
 } // namespace

@@ -1,21 +1,12 @@
 #include "base/xException.h"
 #include "base/xParser.h"
+#include "tests/support/ErrorText.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-std::u16string ErrorOf(const std::function<void()>& read)
-{
-    try {
-        read();
-    } catch (const x::Exception& e) {
-        return e.GetText();
-    }
-    return u"(no error)";
-}
 
 TEST(Parser, FailuresNameLineColumnAndMessage)
 {
@@ -42,7 +33,7 @@ TEST(Parser, FailuresNameLineColumnAndMessage)
     for (Case& c : cases) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
         x::Parser parser(c.text);
-        EXPECT_EQ(ErrorOf([&] { c.read(parser); }), c.error);
+        EXPECT_EQ(test::ErrorText([&] { c.read(parser); }), c.error);
     }
 }
 

@@ -24,7 +24,15 @@ void* operator new(size_t size)
         return p;
     throw std::bad_alloc();
 }
+// The nothrow form too (std::stable_sort takes its buffer so): else the sanitizer's own
+// form allocates and the free below releases what it did not allocate.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    ++gNewCalls;
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {

@@ -10,19 +10,4 @@ int RunXmlLint(const std::string& options, const std::string& path, std::string*
 // Writes a text as a UTF-16LE file with the byte-order mark FF FE.
 void WriteUtf16File(const std::string& path, const std::u16string& text);
 
-// A fresh folder for one test's files, removed by the destructor.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 } // namespace test

@@ -154,6 +154,18 @@ TEST(XmlDocument, ElementsKnowTheirDocumentAndAttributesTheirHolder)
     EXPECT_EQ(Dump(document.root), "");
 }
 
+TEST(XmlDocument, BoolAttributes)
+{
+    struct Case { std::u16string in; bool out; } cases[] = {
+        {u"true", true}, {u"false", false}, {u"True", false}, {u"1", true}, {u"0", false},
+        {u"2", true}, {u"0x10", true}, {u"", false}, {u"yes", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(pf::Utf16ToUtf8(c.in));
+        EXPECT_EQ(x::xml::ReadBoolAttribute(c.in), c.out);
+    }
+}
+
 TEST(XmlDocument, ChecksRaiseOnlyForElementsOfADocument)
 {
     x::xml::Document document;

@@ -1,5 +1,8 @@
+#include "base/xException.h"
+#include "base/xMemoryStream.h"
 #include "base/xml/xXmlDocument.h"
 #include "platform/os/pfUtf8.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/XmlLint.h"
 
 #include <gtest/gtest.h>
@@ -97,10 +100,39 @@ TEST(XmlWriter, EscapedValuesReadBackUnchanged)
         ASSERT_EQ(document.root.children.size(), 1u);
         EXPECT_EQ(document.root.children[0]->text, value);
 
-        const std::string path = folder.File("value" + std::to_string(n++) + ".xml");
-        test::WriteUtf16File(path, Written(root));
+        const std::string name = "value" + std::to_string(n++) + ".xml";
+        root.Save(folder.Path(pf::Utf8ToUtf16(name)));
+        const std::string path = folder.Native(name);
         EXPECT_EQ(test::RunXmlLint("--noout", path), 0);
         EXPECT_EQ(DumpOfCanonical(path), Dump(document.root));
+    }
+}
+
+TEST(XmlWriter, SaveAndWriteToGiveTheMarkThenTheText)
+{
+    Tag root(u"Panel");
+    root.AddAttribute(u"x", u"1");
+    root.AddChild(new Tag(u"Button"));
+    std::string expected = "\xFF\xFE";
+    for (char16_t c : std::u16string(u"<Panel x=\"1\" >\n    <Button />\n</Panel>\n")) {
+        expected += static_cast<char>(c);
+        expected += '\0';
+    }
+    test::TempFolder folder;
+    root.Save(folder.Path(u"panel.xml"));
+    const std::vector<uint8_t> bytes = folder.Read("panel.xml");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+    EXPECT_FALSE(folder.Exists("panel.xml.tmp"));
+
+    x::mStream memory;
+    root.WriteTo(memory);
+    EXPECT_EQ(std::vector<uint8_t>(memory.buffer, memory.buffer + memory.size), bytes);
+
+    try {
+        root.Save(folder.Path(u"missing/panel.xml"));
+        ADD_FAILURE() << "no exception";
+    } catch (const x::LightException& e) {
+        EXPECT_EQ(e.GetText().substr(0, 20), u"Failed to open file ");
     }
 }
 
@@ -131,7 +163,7 @@ TEST(XmlWriter, DocumentsParseAsXmlLintReadsThem)
     int n = 0;
     for (const std::u16string& text : documents) {
         SCOPED_TRACE(pf::Utf16ToUtf8(text));
-        const std::string path = folder.File("doc" + std::to_string(n++) + ".xml");
+        const std::string path = folder.Native("doc" + std::to_string(n++) + ".xml");
         test::WriteUtf16File(path, text);
         EXPECT_EQ(DumpOfCanonical(path), DumpOfText(text));
 

@@ -1,16 +1,12 @@
 #include "game/physics/fixed.h"
 #include "tests/game/physics/DrawCounter.h"
+#include "tests/game/physics/FixedPrint.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <random>
-
-namespace g {
-void PrintTo(Fixed v, std::ostream* os) { *os << v.raw; }
-void PrintTo(WideFixed v, std::ostream* os) { *os << v.raw; }
-} // namespace g
 
 namespace {
 

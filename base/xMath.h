@@ -1,0 +1,30 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+namespace x {
+
+// Scalar helpers of the math types. Angles are radians.
+
+constexpr float kPi = 3.14159265358979323846f;
+
+// The threshold under which the math code treats a value as nothing.
+inline bool IsZero(float value) { return std::fabs(value) < 0.0001f; }
+
+// acos with its argument held to [-1, 1]: a cosine that rounding has pushed a hair past
+// 1 is still an angle, not a NaN.
+inline float SafeAcos(float c) { return std::acos(c < -1.0f ? -1.0f : c > 1.0f ? 1.0f : c); }
+
+// The angle of a sine and cosine pair: acos(c), negated when s < 0 (-pi to pi). Answers
+// whether the pair is one, |s^2 + c^2 - 1| < 0.001.
+bool AngleFromSinCos(float& angle, float s, float c);
+// The same in 0 to 2 pi: 2 pi - acos(c) when s < 0.
+bool AngleFromSinCosPositive(float& angle, float s, float c);
+
+// The angle of the direction (x, y) in 0 to 2 pi; 0 when it has no direction.
+float GetAngle2D(float x, float y);
+
+// The index of the lowest set bit; 0 when no bit is set.
+int32_t LowestBitIndex(uint32_t bits);
+
+} // namespace x

@@ -1,0 +1,7 @@
+#include "engine/net/zoNetLock.h"
+
+namespace zo {
+
+x::CriticalSection NetLock;
+
+} // namespace zo

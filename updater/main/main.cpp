@@ -1,0 +1,59 @@
+// quenlo: brings the installation in the current folder up to date from the update
+// server, then starts the client beside it.
+#include "base/xLogOutput.h"
+#include "platform/os/pfMessageBox.h"
+#include "platform/os/pfProcess.h"
+#include "platform/os/pfUtf8.h"
+#include "platform/window/pfSdlMessageBox.h"
+#include "updater/updater_program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void LogToStandardError(const std::u16string& text)
+{
+    std::u16string line = text;
+    // Colour codes are for the console; a terminal gets the text alone.
+    if (line.size() >= 2 && line[0] == u'^' && line[1] >= u'0' && line[1] <= u'9')
+        line.erase(0, 2);
+    while (!line.empty() && line.front() == u'\n')
+        line.erase(0, 1);
+    std::fprintf(stderr, "quenlo: %s\n", pf::Utf16ToUtf8(line).c_str());
+}
+
+std::u16string CurrentFolder()
+{
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? pf::Utf8ToUtf16(buffer) : u".";
+}
+
+} // namespace
+
+int main()
+{
+    x::LogOutput = &LogToStandardError;
+
+    UpdaterSetup setup;
+    const std::u16string executable = pf::GetExecutablePath();
+    const size_t slash = executable.find_last_of(u'/');
+    setup.ownFileName = slash == std::u16string::npos ? executable : executable.substr(slash + 1);
+    const std::u16string folder = slash == std::u16string::npos ? CurrentFolder() : executable.substr(0, slash);
+    setup.clientPath = folder + u"/velkin";
+
+    std::string error;
+    std::unique_ptr<pf::MessageBoxes> boxes = pf::MakeScriptedMessageBoxesFromEnvironment(error);
+    if (!error.empty()) {
+        LogToStandardError(pf::Utf8ToUtf16(error));
+        return 1;
+    }
+    if (!boxes)
+        boxes = pf::MakeSdlMessageBoxes();
+    setup.messageBoxes = boxes.get();
+
+    UpdateFlags flags;
+    return RunUpdater(setup, flags);
+}

@@ -1,0 +1,122 @@
+#include "updater/update_list.h"
+
+#include "base/xCRC.h"
+#include "base/xException.h"
+#include "base/xFileStream.h"
+
+#include <string>
+
+namespace {
+
+uint32_t ReadU32(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
+           (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+
+std::u16string Number(size_t value)
+{
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
+
+} // namespace
+
+bool IsSafeInstallPath(const std::u16string& path)
+{
+    if (path.empty() || path[0] == u'\\' || path[0] == u'/')
+        return false;
+    if (path.find_first_of(u":\0", 0, 2) != std::u16string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of(u"\\/", start);
+        if (end == std::u16string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, u"..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool ParseUpdateList(const std::vector<uint8_t>& bytes, std::vector<UpdateListEntry>& entries, std::u16string& error)
+{
+    entries.clear();
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t record = entries.size() + 1;
+        if (bytes.size() - at < 4) {
+            error = u"list.dat: record " + Number(record) + u" is cut short";
+            return false;
+        }
+        const uint32_t length = ReadU32(bytes, at);
+        at += 4;
+        if (length > kMaxListPathBytes) {
+            error = u"list.dat: record " + Number(record) + u" has a path of " + Number(length) +
+                    u" bytes, more than the limit of 8192";
+            return false;
+        }
+        if (bytes.size() - at < static_cast<size_t>(length) + 8) {
+            error = u"list.dat: record " + Number(record) + u" is cut short";
+            return false;
+        }
+        UpdateListEntry entry;
+        for (uint32_t i = 0; i + 1 < length; i += 2)   // an odd last byte is no unit
+            entry.path += static_cast<char16_t>(bytes[at + i] | (bytes[at + i + 1] << 8));
+        at += length;
+        entry.crc = ReadU32(bytes, at);
+        entry.size = ReadU32(bytes, at + 4);
+        at += 8;
+        if (!IsSafeInstallPath(entry.path)) {
+            error = u"list.dat: record " + Number(record) + u" has an unsafe path '" + entry.path + u"'";
+            return false;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool ReadFilePieces(const std::u16string& path, std::vector<uint8_t>& buffer,
+                    const std::function<void(const uint8_t*, size_t)>& piece)
+{
+    x::fStream file;
+    if (path.empty() || !file.TryOpen(path, "rb"))
+        return false;
+    if (buffer.size() < (1u << 20))
+        buffer.resize(1u << 20);
+    try {
+        for (;;) {
+            const int32_t read = file.Read(buffer.data(), static_cast<uint32_t>(buffer.size()));
+            piece(buffer.data(), static_cast<size_t>(read));
+        }
+    } catch (const x::fStreamException& error) {
+        return error.GetKind() == x::fStreamException::endOfFile;
+    }
+}
+
+FileCrc ComputeFileCrc(const std::u16string& path, std::vector<uint8_t>& work)
+{
+    FileCrc result;
+    // Read in pieces, so a large local file costs no more memory than a small one.
+    uint32_t crc = 0;
+    uint64_t total = 0;
+    const bool ok = ReadFilePieces(path, work, [&](const uint8_t* data, size_t size) {
+        crc = x::Crc32(crc, data, static_cast<int32_t>(size));
+        total += size;
+    });
+    if (!ok || total == 0 || total > UINT32_MAX)
+        return result;
+    result.crc = crc;
+    result.bytes = static_cast<uint32_t>(total);
+    return result;
+}
+
+std::u16string ToRemotePath(const std::u16string& path)
+{
+    std::u16string remote = path;
+    for (char16_t& c : remote)
+        if (c == u'\\')
+            c = u'/';
+    return remote;
+}
