@@ -100,19 +100,44 @@ private:
     Member member_;
 };
 
+// What the two single-handle kinds share: the child class, the null default, and the
+// visit of their one child through Get.
+template <class T>
+class HandleChildProperty : public ScalarChildProperty {
+public:
+    using ScalarChildProperty::ScalarChildProperty;
+
+    Class* GetChildClass() const override { return T::GetStaticClass(); }
+    std::u16string GetChildTypeName() const override { return u"H_" + T::GetStaticClass()->GetName(); }
+    ManipulatedObject* AddDefault(ManipulatedObject*) override { return nullptr; }
+    void Seek(ManipulatedObject* object, ManipulatedObject* child, ChildPosition& position) const override
+    {
+        position.index = child && child == Get(object, position) ? 0 : 1;
+    }
+    bool Erase(ManipulatedObject* object, ChildPosition& position) override
+    {
+        if (position.index != 0)
+            return false;
+        Drop(object);
+        return true;
+    }
+    void Clear(ManipulatedObject*) override {}
+    bool HoldsReferences() const override { return true; }
+
+protected:
+    virtual void Drop(ManipulatedObject* object) = 0;
+};
+
 // One strong handle of the owner.
 template <class HT>
-class ChildPropertySmartPtr : public ScalarChildProperty {
+class ChildPropertySmartPtr : public HandleChildProperty<typename detail::HandleTarget<HT>::Type> {
 public:
     using T = typename detail::HandleTarget<HT>::Type;
     using Member = HT ManipulatedObject::*;
 
     ChildPropertySmartPtr(std::u16string name, Member member, std::u16string description = {})
-        : ScalarChildProperty(std::move(name), std::move(description)), member_(member) {}
+        : HandleChildProperty<T>(std::move(name), std::move(description)), member_(member) {}
 
-    Class* GetChildClass() const override { return T::GetStaticClass(); }
-    std::u16string GetChildTypeName() const override { return u"H_" + T::GetStaticClass()->GetName(); }
-    ManipulatedObject* AddDefault(ManipulatedObject*) override { return nullptr; }
     ManipulatedObject* SetChild(ManipulatedObject* object, ManipulatedObject* child, bool quiet) override
     {
         T* typed = detail::CheckedChild<T>(child, quiet);
@@ -125,36 +150,22 @@ public:
     {
         return (object->*member_).GetPtr();
     }
-    void Seek(ManipulatedObject* object, ManipulatedObject* child, ChildPosition& position) const override
-    {
-        position.index = child && child == Get(object, position) ? 0 : 1;
-    }
-    bool Erase(ManipulatedObject* object, ChildPosition& position) override
-    {
-        if (position.index != 0)
-            return false;
-        (object->*member_).Reset();
-        return true;
-    }
-    void Clear(ManipulatedObject*) override {}
-    bool HoldsReferences() const override { return true; }
 
 private:
+    void Drop(ManipulatedObject* object) override { (object->*member_).Reset(); }
+
     Member member_;
 };
 
 // One child through a getter and a setter of the owner, which keeps it as it likes.
 template <class HT, class G, class S>
-class ChildPropertyProtectedSmartPtr : public ScalarChildProperty {
+class ChildPropertyProtectedSmartPtr : public HandleChildProperty<typename detail::HandleTarget<HT>::Type> {
 public:
     using T = typename detail::HandleTarget<HT>::Type;
 
     ChildPropertyProtectedSmartPtr(std::u16string name, G getter, S setter, std::u16string description = {})
-        : ScalarChildProperty(std::move(name), std::move(description)), getter_(getter), setter_(setter) {}
+        : HandleChildProperty<T>(std::move(name), std::move(description)), getter_(getter), setter_(setter) {}
 
-    Class* GetChildClass() const override { return T::GetStaticClass(); }
-    std::u16string GetChildTypeName() const override { return u"H_" + T::GetStaticClass()->GetName(); }
-    ManipulatedObject* AddDefault(ManipulatedObject*) override { return nullptr; }
     ManipulatedObject* SetChild(ManipulatedObject* object, ManipulatedObject* child, bool quiet) override
     {
         T* typed = detail::CheckedChild<T>(child, quiet);
@@ -167,21 +178,10 @@ public:
     {
         return (object->*getter_)();
     }
-    void Seek(ManipulatedObject* object, ManipulatedObject* child, ChildPosition& position) const override
-    {
-        position.index = child && child == Get(object, position) ? 0 : 1;
-    }
-    bool Erase(ManipulatedObject* object, ChildPosition& position) override
-    {
-        if (position.index != 0)
-            return false;
-        (object->*setter_)(nullptr);
-        return true;
-    }
-    void Clear(ManipulatedObject*) override {}
-    bool HoldsReferences() const override { return true; }
 
 private:
+    void Drop(ManipulatedObject* object) override { (object->*setter_)(nullptr); }
+
     G getter_;
     S setter_;
 };

@@ -49,7 +49,10 @@ void DFFFile::Activate()
     if (DFFFile* previous = pack_->active_)
         previous->savedPosition_ = previous->SharedPosition();
     pack_->active_ = this;
-    if (::fseeko(file_, static_cast<off_t>(offset_) + savedPosition_, SEEK_SET) != 0)
+    // Files read in archive order follow each other: the shared file then stands where
+    // this one starts already, and keeping its buffer saves reading it again.
+    const off_t target = static_cast<off_t>(offset_) + savedPosition_;
+    if (::ftello(file_) != target && ::fseeko(file_, target, SEEK_SET) != 0)
         SeekFailed();
 }
 

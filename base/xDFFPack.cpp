@@ -3,8 +3,11 @@
 #include "base/xDFFFile.h"
 #include "base/xDFFFileFinder.h"
 #include "base/xException.h"
+#include "base/xFind.h"
+#include "base/xPackManager.h"
 #include "base/xStr.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace x {
@@ -154,6 +157,21 @@ bool DFFPack::HasFile(const std::u16string& name)
 H<FileFinder> DFFPack::CreateFinder(const std::u16string& mask)
 {
     return H<FileFinder>(new DFFFileFinder(H<DFFPack>(this), mask));
+}
+
+void LoadDffPacks(PackManager* manager)
+{
+    if (!manager)
+        return;
+    std::vector<std::u16string> names;
+    file::Find find;
+    find.Begin(u"*.dff");
+    while (find.Next())
+        if (!find.IsFolder())
+            names.push_back(find.GetName());
+    std::sort(names.begin(), names.end());
+    for (const std::u16string& name : names)
+        manager->AddPack(H<Pack>(new DFFPack(name)));
 }
 
 } // namespace x

@@ -7,6 +7,8 @@
 #include "base/xStream.h"
 #include "base/xVector.h"
 
+#include <type_traits>
+
 namespace x {
 
 // The stream forms of the math types: their components in field order, each 4 bytes
@@ -26,11 +28,28 @@ template <class T> Stream& operator>>(Stream& s, Box_<T>& b) { return s >> b.min
 template <class T> Stream& operator<<(Stream& s, const Interval_<T>& i) { return s << i.min << i.max; }
 template <class T> Stream& operator>>(Stream& s, Interval_<T>& i) { return s >> i.min >> i.max; }
 
-Stream& operator<<(Stream& s, const Quat& q);
-Stream& operator>>(Stream& s, Quat& q);
-Stream& operator<<(Stream& s, const Matrix3x3& m);
-Stream& operator>>(Stream& s, Matrix3x3& m);
-Stream& operator<<(Stream& s, const Matrix4x4& m);
-Stream& operator>>(Stream& s, Matrix4x4& m);
+inline Stream& operator<<(Stream& s, const Quat& q) { return s << q.x << q.y << q.z << q.w; }
+inline Stream& operator>>(Stream& s, Quat& q) { return s >> q.x >> q.y >> q.z >> q.w; }
+
+template <class M>
+concept SquareMatrix = std::is_same_v<M, Matrix3x3> || std::is_same_v<M, Matrix4x4>;
+
+template <SquareMatrix M>
+Stream& operator<<(Stream& s, const M& m)
+{
+    for (const auto& row : m.m)
+        for (float v : row)
+            s << v;
+    return s;
+}
+
+template <SquareMatrix M>
+Stream& operator>>(Stream& s, M& m)
+{
+    for (auto& row : m.m)
+        for (float& v : row)
+            s >> v;
+    return s;
+}
 
 } // namespace x

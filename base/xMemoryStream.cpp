@@ -38,7 +38,8 @@ int32_t mStream::Peek(void* destination, uint32_t n)
     if (position >= size)
         return 0;
     const uint32_t count = std::min(n, size - position);
-    std::memcpy(destination, buffer + position, count);
+    if (count)   // an empty read may come with no destination at all
+        std::memcpy(destination, buffer + position, count);
     return static_cast<int32_t>(count);
 }
 

@@ -1,6 +1,7 @@
 #include "base/xPackFile.h"
 
 #include "base/xException.h"
+#include "base/xFile.h"
 #include "base/xLogOutput.h"
 #include "base/xPackManager.h"
 #include "base/xPath.h"
@@ -41,6 +42,13 @@ H<fStream> OpenRead(const std::u16string& name)
     H<fStream> stream(new fStream);
     stream->Open(normalized, "rb");
     return stream;
+}
+
+bool ExistsInPacks(const std::u16string& name)
+{
+    if (!g_PackManager || IsAbsolute(name))
+        return ExistsOnDisk(name);
+    return g_PackManager->HasFile(name);
 }
 
 std::u16string ReadText(const std::u16string& name)

@@ -16,4 +16,8 @@ H<fStream> OpenRead(const std::u16string& name);
 // the first zero. An empty file throws x::fStreamException endOfFile.
 std::u16string ReadText(const std::u16string& name);
 
+// Whether the file is in the packs of the pack manager (the disk while there is none);
+// an absolute name is looked for on the disk only. Serves x::file::Exists.
+bool ExistsInPacks(const std::u16string& name);
+
 } // namespace x::file

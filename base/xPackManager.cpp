@@ -1,42 +1,24 @@
 #include "base/xPackManager.h"
 
-#include "base/xFileStream.h"
+#include "base/xFile.h"
+#include "base/xPackFile.h"
 
 namespace x {
 
 H<PackManager> g_PackManager;
 
-// "load.log": UTF-16 with the byte-order mark, appended to across runs.
-class PackManager::LoadLog {
-public:
-    void Write(const std::u16string& text)
-    {
-        if (!stream_.IsOpen()) {
-            const bool fresh = !stream_.TryOpen(kName, "rb") || stream_.GetSize() == 0;
-            stream_.Close();
-            if (!stream_.TryOpen(kName, "ab"))
-                return;
-            if (fresh) {
-                const unsigned char bom[2] = {0xFF, 0xFE};
-                stream_.Write(bom, 2);
-            }
-        }
-        stream_.WriteText(text);
-    }
-
-private:
-    static constexpr const char16_t* kName = u"load.log";
-    fStream stream_;
-};
-
 PackManager::PackManager(bool logLoading)
-    : current_(new ResourceTypeSettings), default_(current_), loadLog_(new LoadLog), logLoading_(logLoading)
+    : current_(new ResourceTypeSettings), default_(current_), logLoading_(logLoading)
 {
+    file::PackHasFile = &file::ExistsInPacks;
     if (logLoading_)
-        loadLog_->Write(u"\"\"\n");   // marks the start of a run
+        loadLog_ << u"\"\"\n";   // marks the start of a run
 }
 
-PackManager::~PackManager() = default;
+PackManager::~PackManager()
+{
+    loadLog_.Close();
+}
 
 void PackManager::AddPack(const H<Pack>& pack)
 {
@@ -57,8 +39,12 @@ H<fStream> PackManager::OpenFromPacks(const std::u16string& name)
         H<fStream> stream = pack->OpenFile(name, current_.GetPtr());
         if (!stream)
             continue;
-        if (logLoading_)
-            loadLog_->Write(u"\"" + stream->GetFileName() + u"\"\n");
+        if (logLoading_) {
+            std::u16string line(1, u'"');
+            line += stream->GetFileName();
+            line += u"\"\n";
+            loadLog_ << line;
+        }
         return stream;
     }
     return nullptr;

@@ -2,11 +2,11 @@
 #include "base/xEvent.h"
 #include "base/xFileFinder.h"
 #include "base/xFileStream.h"
+#include "base/xLog.h"
 #include "base/xPack.h"
 #include "base/xPackSettings.h"
 #include "base/xSmartPtr.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,12 +50,10 @@ public:
     Event<const std::u16string&> fileOpened;
 
 private:
-    class LoadLog;
-
     H<ResourceTypeSettings> current_;
     H<ResourceTypeSettings> default_;
     std::vector<H<Pack>> packs_;
-    std::unique_ptr<LoadLog> loadLog_;
+    file::Log loadLog_{u"load.log"};
     bool logLoading_ = false;
 };
 

@@ -1,6 +1,12 @@
 #pragma once
+#include "base/xBox.h"
+#include "base/xColor.h"
+#include "base/xInterval.h"
+#include "base/xMathText.h"
+#include "base/xMatrix.h"
 #include "base/xMembers.h"
 #include "base/xParser.h"
+#include "base/xQuaternion.h"
 #include "base/xStr.h"
 #include "base/xStream.h"
 
@@ -106,13 +112,20 @@ struct ValueTraits<T> {
     // Stores each component as it is read: a text that breaks off keeps what came first.
     static void Read(Parser& parser, T& value)
     {
-        parser.Expect(u'(');
-        for (int32_t i = 0; i < kElements; ++i) {
-            if (i > 0)
-                parser.Expect(u',');
-            ValueTraits<Scalar>::Read(parser, Layout::At(value, i));
+        if constexpr (std::is_same_v<Scalar, float>) {
+            float* components[kElements];
+            for (int32_t i = 0; i < kElements; ++i)
+                components[i] = &Layout::At(value, i);
+            ReadFloatComponents(parser, components, kElements);
+        } else {
+            parser.Expect(u'(');
+            for (int32_t i = 0; i < kElements; ++i) {
+                if (i > 0)
+                    parser.Expect(u',');
+                ValueTraits<Scalar>::Read(parser, Layout::At(value, i));
+            }
+            parser.Expect(u')');
         }
-        parser.Expect(u')');
     }
     static void Write(Stream& stream, const T& value)
     {
@@ -125,6 +138,82 @@ struct ValueTraits<T> {
             ValueTraits<Scalar>::Read(stream, Layout::At(value, i));
     }
     static Scalar At(const T& value, int32_t index) { return Layout::At(const_cast<T&>(value), index); }
+};
+
+// The layouts of the math types, components in storage order: matrices row by row,
+// quaternions x y z w, boxes the minimum then the maximum.
+namespace detail {
+
+template <class T, class S, int32_t N, int32_t V>
+struct Layout {
+    using Scalar = S;
+    static constexpr int32_t kCount = N;
+    static constexpr int32_t kValueType = V;
+};
+
+} // namespace detail
+
+template <>
+struct CompoundLayout<Vector2_<float>> : detail::Layout<Vector2_<float>, float, 2, ValueType_Vector> {
+    static std::u16string Name() { return u"Vector2"; }
+    static float& At(Vector2_<float>& v, int32_t i) { return i == 0 ? v.x : v.y; }
+};
+
+template <>
+struct CompoundLayout<Vector3_<float>> : detail::Layout<Vector3_<float>, float, 3, ValueType_Vector> {
+    static std::u16string Name() { return u"Vector3"; }
+    static float& At(Vector3_<float>& v, int32_t i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
+};
+
+template <>
+struct CompoundLayout<Vector4_<float>> : detail::Layout<Vector4_<float>, float, 4, ValueType_Vector> {
+    static std::u16string Name() { return u"Vector4"; }
+    static float& At(Vector4_<float>& v, int32_t i) { return i == 0 ? v.x : i == 1 ? v.y : i == 2 ? v.z : v.w; }
+};
+
+template <>
+struct CompoundLayout<Vector4_<int32_t>> : detail::Layout<Vector4_<int32_t>, int32_t, 4, ValueType_Vector> {
+    static std::u16string Name() { return u"Vector4_" + ValueTraits<int32_t>::Name(); }
+    static int32_t& At(Vector4_<int32_t>& v, int32_t i) { return i == 0 ? v.x : i == 1 ? v.y : i == 2 ? v.z : v.w; }
+};
+
+template <>
+struct CompoundLayout<Color4_<float>> : detail::Layout<Color4_<float>, float, 4, ValueType_Color> {
+    static std::u16string Name() { return u"Color4"; }
+    static float& At(Color4_<float>& c, int32_t i) { return i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a; }
+};
+
+template <>
+struct CompoundLayout<Quat> : detail::Layout<Quat, float, 4, ValueType_Vector> {
+    static std::u16string Name() { return u"Quat"; }
+    static float& At(Quat& q, int32_t i) { return i == 0 ? q.x : i == 1 ? q.y : i == 2 ? q.z : q.w; }
+};
+
+template <>
+struct CompoundLayout<Matrix3x3> : detail::Layout<Matrix3x3, float, 9, ValueType_Vector> {
+    static std::u16string Name() { return u"Matrix3x3"; }
+    static float& At(Matrix3x3& m, int32_t i) { return m.m[i / 3][i % 3]; }
+};
+
+template <>
+struct CompoundLayout<Matrix4x4> : detail::Layout<Matrix4x4, float, 16, ValueType_Vector> {
+    static std::u16string Name() { return u"Matrix4x4"; }
+    static float& At(Matrix4x4& m, int32_t i) { return m.m[i / 4][i % 4]; }
+};
+
+template <>
+struct CompoundLayout<Box_<float>> : detail::Layout<Box_<float>, float, 6, ValueType_Vector> {
+    static std::u16string Name() { return u"Box"; }
+    static float& At(Box_<float>& b, int32_t i)
+    {
+        return CompoundLayout<Vector3_<float>>::At(i < 3 ? b.min : b.max, i % 3);
+    }
+};
+
+template <>
+struct CompoundLayout<Interval_<float>> : detail::Layout<Interval_<float>, float, 2, ValueType_Vector> {
+    static std::u16string Name() { return u"Interval"; }
+    static float& At(Interval_<float>& v, int32_t i) { return i == 0 ? v.min : v.max; }
 };
 
 // The type name of a value type; "void" for none.

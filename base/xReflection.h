@@ -15,6 +15,10 @@ using ClassId = int32_t;
 class Class;
 class ManipulatedObject;
 
+namespace xml {
+class Tag;
+}
+
 using Factory = ManipulatedObject* (*)();
 
 // Shows a reflection error (a double registration, a taken name or factory, a member
@@ -29,6 +33,13 @@ class ManipulatedObject : public RefCount {
 public:
     virtual Class* GetClass() const = 0;
     virtual ManipulatedObject* Clone() const { return nullptr; }
+    // The object and its whole tree of children as an XML element, with shared
+    // children written once and referred to by number afterwards (base/xObjectXml.cpp).
+    virtual void SaveToTag(xml::Tag& tag);
+    // Logs "\nSaving " and the name, and writes the element as a new file.
+    virtual void SaveXml(const std::u16string& fileName);
+    // Reads attributes and children from the element; its name is not checked.
+    virtual void LoadFromTag(const xml::Tag& tag);
     virtual void Hook(void*) {}
     virtual void OnLoaded() {}
 

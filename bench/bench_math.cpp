@@ -22,28 +22,22 @@ void Choose(int64_t sse)
     x::SetCpuOptimizations(sse ? uint32_t(x::kCpuSSE) : 0u, x::CPU_Info::kSSE, 0);
 }
 
-void BM_Sqrt(benchmark::State& state)
+// Argument 0 runs the plain body, 1 the SSE body; the pointer is read at each call, as
+// the engine reads it.
+void RunRoot(benchmark::State& state, const x::SqrtFunc& root)
 {
     Choose(state.range(0));
     const std::vector<float> values = Values();
     for (auto _ : state)
         for (float v : values)
-            benchmark::DoNotOptimize(x::Sqrt(v));
+            benchmark::DoNotOptimize(root(v));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
     state.SetLabel(state.range(0) ? "SSE" : "plain");
 }
-BENCHMARK(BM_Sqrt)->Arg(0)->Arg(1);
 
-void BM_FastSqrt(benchmark::State& state)
-{
-    Choose(state.range(0));
-    const std::vector<float> values = Values();
-    for (auto _ : state)
-        for (float v : values)
-            benchmark::DoNotOptimize(x::FastSqrt(v));
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
-    state.SetLabel(state.range(0) ? "SSE" : "plain");
-}
+void BM_Sqrt(benchmark::State& state) { RunRoot(state, x::Sqrt); }
+void BM_FastSqrt(benchmark::State& state) { RunRoot(state, x::FastSqrt); }
+BENCHMARK(BM_Sqrt)->Arg(0)->Arg(1);
 BENCHMARK(BM_FastSqrt)->Arg(0)->Arg(1);
 
 void BM_MatrixMultiply(benchmark::State& state)

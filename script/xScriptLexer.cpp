@@ -23,28 +23,6 @@ int HexDigit(char16_t c)
     return -1;
 }
 
-struct OperatorSpelling {
-    std::u16string_view text;
-    OperatorId code;
-};
-
-// Longest spelling first within each leading character, so the first match wins.
-constexpr OperatorSpelling kOperators[] = {
-    {u"!=", opNotEqual},   {u"!", opNot},
-    {u"%=", opModAssign},  {u"%", opMod},
-    {u"&=", opAndAssign},  {u"&", opAnd},
-    {u"**=", opPowAssign}, {u"**", opPow},      {u"*=", opMulAssign}, {u"*", opMul},
-    {u"++", opIncrement},  {u"+=", opAddAssign}, {u"+", opAdd},
-    {u",", opComma},
-    {u"--", opDecrement},  {u"-=", opSubAssign}, {u"-", opSub},
-    {u"/=", opDivAssign},  {u"/", opDiv},
-    {u"<=", opLessEqual},  {u"<", opLess},
-    {u"==", opEqual},      {u"=", opAssign},
-    {u">=", opGreaterEqual}, {u">", opGreater},
-    {u"^=", opXorAssign},  {u"^", opXor},
-    {u"|=", opOrAssign},   {u"|", opOr},
-};
-
 // Texts for messages, by operator code; the unary forms read like their binary twins.
 constexpr std::u16string_view kOperatorTexts[kOperatorCount] = {
     u"",   u"",   u"++", u"--", u"+",  u"-",  u"!",   u"",   u"==", u"!=", u"<=", u">=",
@@ -219,21 +197,45 @@ void Lexer::ReadString()
     kind = tokenString;
 }
 
+// Longest match first: "**=" before "**" before "*=" before "*".
 bool Lexer::ReadOperator()
 {
-    size_t length = 0;
-    while (length < 3 && current_[length])
-        ++length;
-    const std::u16string_view rest(current_, length);
-    for (const OperatorSpelling& o : kOperators) {
-        if (rest.substr(0, o.text.size()) == o.text) {
-            current_ += o.text.size();
-            kind = tokenOperator;
-            op = o.code;
-            return true;
+    const char16_t c = current_[0];
+    if (c == 0)
+        return false;
+    const bool equals = current_[1] == u'=';
+    OperatorId code;
+    int length = 1;
+    switch (c) {
+    case u'!': code = equals ? opNotEqual : opNot; break;
+    case u'%': code = equals ? opModAssign : opMod; break;
+    case u'&': code = equals ? opAndAssign : opAnd; break;
+    case u'^': code = equals ? opXorAssign : opXor; break;
+    case u'|': code = equals ? opOrAssign : opOr; break;
+    case u'/': code = equals ? opDivAssign : opDiv; break;
+    case u'<': code = equals ? opLessEqual : opLess; break;
+    case u'>': code = equals ? opGreaterEqual : opGreater; break;
+    case u'=': code = equals ? opEqual : opAssign; break;
+    case u',': code = opComma; break;
+    case u'*':
+        if (current_[1] == u'*') {
+            code = current_[2] == u'=' ? opPowAssign : opPow;
+            length = current_[2] == u'=' ? 3 : 2;
+        } else {
+            code = equals ? opMulAssign : opMul;
+            length = equals ? 2 : 1;
         }
+        break;
+    case u'+': code = current_[1] == u'+' ? opIncrement : equals ? opAddAssign : opAdd; break;
+    case u'-': code = current_[1] == u'-' ? opDecrement : equals ? opSubAssign : opSub; break;
+    default: return false;
     }
-    return false;
+    if (c != u',' && c != u'*' && (equals || ((c == u'+' || c == u'-') && current_[1] == c)))
+        length = 2;
+    current_ += length;
+    kind = tokenOperator;
+    op = code;
+    return true;
 }
 
 bool Lexer::ReadPunct()

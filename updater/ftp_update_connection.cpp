@@ -3,7 +3,11 @@
 #include "base/xCRC.h"
 #include "base/xLogOutput.h"
 #include "platform/os/pfUtf8.h"
-#include "updater/base_seam.h"
+#include "base/xFile.h"
+#include "platform/os/pfFiles.h"
+#include "base/xPath.h"
+#include "base/xStr.h"
+#include "updater/install_file.h"
 
 #include <chrono>
 #include <cstring>
@@ -22,18 +26,6 @@ std::u16string Number(uint64_t value)
     return std::u16string(text.begin(), text.end());
 }
 
-std::u16string FileNameOf(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u'\\');
-    return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
-std::u16string FolderOf(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u'\\');
-    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
-}
-
 } // namespace
 
 FtpUpdateConnection::FtpUpdateConnection(ProgressFunc progress, const std::u16string& ownName,
@@ -41,7 +33,7 @@ FtpUpdateConnection::FtpUpdateConnection(ProgressFunc progress, const std::u16st
                                          const std::u16string& password, const std::u16string& folder,
                                          pf::FtpOptions options, const std::atomic<bool>* cancel)
     : progress_(std::move(progress)),
-      ownName_(seam::ToUpper(ownName)),
+      ownName_(x::ToLower(ownName)),
       ownNameAsIs_(ownName),
       host_(address),
       login_(login),
@@ -100,12 +92,12 @@ bool FtpUpdateConnection::FetchList()
             return false;
         }
     }
-    seam::FileBeside local(kListFileName);
+    InstallFile local(kListFileName);
     if (!local.IsOpen()) {
         x::LogOutput(u"^1" + Wide(local.Error()));
         return false;
     }
-    if (!connection_->GetFile(kListFileName, local.TemporaryPath())) {
+    if (!connection_->GetFile(kListFileName, Wide(local.TemporaryPath()))) {
         x::LogOutput(u"^1The transfer of list.dat failed: " + Wide(connection_->GetLastError()));
         return false;
     }
@@ -121,7 +113,7 @@ bool FtpUpdateConnection::ReadList(std::vector<UpdateListEntry>& entries)
     entries.clear();
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> work;
-    if (!seam::ReadFileInPieces(kListFileName, work,
+    if (!ReadFilePieces(kListFileName, work,
                                 [&](const uint8_t* data, size_t size) { bytes.insert(bytes.end(), data, data + size); })) {
         x::LogOutput(u"^1list.dat cannot be read");
         return false;
@@ -154,7 +146,9 @@ bool FtpUpdateConnection::DownloadAll(const std::vector<UpdateListEntry>& entrie
     for (const UpdateListEntry& entry : entries) {
         if (Cancelled())
             return false;
-        seam::CreateDirs(FolderOf(TargetOf(entry.path)));
+        const std::u16string folder = x::file::ExtractPath(TargetOf(entry.path));
+        if (!folder.empty() && !pf::GetFileInfo(x::file::NativePath(folder)).isFolder)
+            x::file::CreateDir(folder, true);
         if (DownloadFile(ToRemotePath(entry.path), entry) < 0)
             complete = false;
     }
@@ -164,8 +158,8 @@ bool FtpUpdateConnection::DownloadAll(const std::vector<UpdateListEntry>& entrie
 // The running updater cannot be replaced under its own feet: its new copy goes beside it.
 std::u16string FtpUpdateConnection::TargetOf(const std::u16string& path) const
 {
-    if (!ownName_.empty() && seam::ToUpper(FileNameOf(path)) == ownName_)
-        return FolderOf(path) + ownNameAsIs_ + u"_new";
+    if (!ownName_.empty() && x::ToLower(x::file::GetFileName(path)) == ownName_)
+        return x::file::ExtractPath(path) + ownNameAsIs_ + u"_new";
     return path;
 }
 
@@ -184,7 +178,7 @@ int64_t FtpUpdateConnection::DownloadFile(const std::u16string& remotePath, cons
         return -1;
     }
     const std::u16string target = TargetOf(entry.path);
-    seam::FileBeside local(target);
+    InstallFile local(target);
     if (!local.IsOpen()) {
         x::LogOutput(u"^1" + Wide(local.Error()));
         return -1;

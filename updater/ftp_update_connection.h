@@ -45,7 +45,7 @@ private:
 
     ProgressFunc progress_;
     uint32_t totalSize_ = 0xFFFFFFFF;
-    std::u16string ownName_;   // upper case
+    std::u16string ownName_;   // lower case: the name is compared without regard to case
     std::u16string ownNameAsIs_;
     std::u16string host_;
     std::u16string login_;

@@ -1,7 +1,8 @@
 #include "updater/update_list.h"
 
 #include "base/xCRC.h"
-#include "updater/base_seam.h"
+#include "base/xException.h"
+#include "base/xFileStream.h"
 
 #include <string>
 
@@ -76,15 +77,31 @@ bool ParseUpdateList(const std::vector<uint8_t>& bytes, std::vector<UpdateListEn
     return true;
 }
 
+bool ReadFilePieces(const std::u16string& path, std::vector<uint8_t>& buffer,
+                    const std::function<void(const uint8_t*, size_t)>& piece)
+{
+    x::fStream file;
+    if (path.empty() || !file.TryOpen(path, "rb"))
+        return false;
+    if (buffer.size() < (1u << 20))
+        buffer.resize(1u << 20);
+    try {
+        for (;;) {
+            const int32_t read = file.Read(buffer.data(), static_cast<uint32_t>(buffer.size()));
+            piece(buffer.data(), static_cast<size_t>(read));
+        }
+    } catch (const x::fStreamException& error) {
+        return error.GetKind() == x::fStreamException::endOfFile;
+    }
+}
+
 FileCrc ComputeFileCrc(const std::u16string& path, std::vector<uint8_t>& work)
 {
     FileCrc result;
-    if (path.empty())
-        return result;
     // Read in pieces, so a large local file costs no more memory than a small one.
     uint32_t crc = 0;
     uint64_t total = 0;
-    const bool ok = seam::ReadFileInPieces(path, work, [&](const uint8_t* data, size_t size) {
+    const bool ok = ReadFilePieces(path, work, [&](const uint8_t* data, size_t size) {
         crc = x::Crc32(crc, data, static_cast<int32_t>(size));
         total += size;
     });

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct FileCrc {
     uint32_t bytes = 0;
 };
 FileCrc ComputeFileCrc(const std::u16string& path, std::vector<uint8_t>& work);
+
+// A file from start to end through `buffer` (sized here once), each piece handed to
+// `piece`. False when the file cannot be opened or read.
+bool ReadFilePieces(const std::u16string& path, std::vector<uint8_t>& buffer,
+                    const std::function<void(const uint8_t*, size_t)>& piece);
 
 // The server's form of a list path: every backslash a slash.
 std::u16string ToRemotePath(const std::u16string& path);

@@ -1,39 +1,57 @@
 #include "updater/update_server_info.h"
 
+#include "base/xException.h"
+#include "base/xFile.h"
 #include "base/xLogOutput.h"
-#include "updater/base_seam.h"
+#include "base/xObjectXml.h"
 
-#include <map>
+#include <sys/stat.h>
 
-bool LoadServerSettings(const std::u16string& file, UpdateServerInfo& info)
+void UpdateServerInfoLoader::DescribeClass(x::StdClass& cls)
 {
-    info = UpdateServerInfo{};
-    std::u16string className;
-    std::map<std::u16string, std::u16string> attributes;
-    switch (seam::LoadTag(file, className, attributes)) {
-    case seam::TagLoad::Missing:
-        seam::SaveTag(file, u"UpdateServerInfoLoader",
-                      {{u"address", u""}, {u"login", u""}, {u"password", u""}, {u"dir", u""}}, true);
-        return true;
-    case seam::TagLoad::Unreadable:
-        // Kept as it is: the player or an installer may mend it by hand.
-        x::LogOutput(u"^1" + file + u" cannot be read; the update server is unknown");
-        return true;
-    case seam::TagLoad::Loaded:
-        break;
+    cls.Register(u"UpdateServerInfoLoader", &x::NewObject<UpdateServerInfoLoader>);
+    cls.AddPublicProperty(u"address", &UpdateServerInfoLoader::address);
+    cls.AddPublicProperty(u"login", &UpdateServerInfoLoader::login);
+    cls.AddPublicProperty(u"password", &UpdateServerInfoLoader::password);
+    cls.AddPublicProperty(u"dir", &UpdateServerInfoLoader::dir);
+}
+
+namespace {
+
+// The file holds a password: it is made readable by its owner alone from the start.
+void SaveForOwnerOnly(UpdateServerInfoLoader& settings, const std::u16string& file)
+{
+    const mode_t previous = umask(077);
+    try {
+        settings.SaveXml(file);
+    } catch (...) {
+        umask(previous);
+        throw;
     }
-    if (className != u"UpdateServerInfoLoader") {
-        x::LogOutput(u"^1" + file + u" holds '" + className + u"', not the update server settings");
-        return false;
+    umask(previous);
+}
+
+} // namespace
+
+x::H<UpdateServerInfoLoader> LoadServerSettings(const std::u16string& file)
+{
+    const bool exists = x::file::ExistsOnDisk(file);
+    x::H<x::ManipulatedObject> loaded;
+    if (exists) {
+        try {
+            loaded = x::LoadObject(file);
+        } catch (const x::Exception& error) {
+            x::LogOutput(u"^1" + file + u" cannot be read (" + error.GetText() + u"); it is left as it is");
+        }
     }
-    auto take = [&](const char16_t* name, std::u16string& value) {
-        auto it = attributes.find(name);
-        if (it != attributes.end())
-            value = it->second;
-    };
-    take(u"address", info.address);
-    take(u"login", info.login);
-    take(u"password", info.password);
-    take(u"dir", info.dir);
-    return true;
+    if (loaded) {
+        if (UpdateServerInfoLoader* settings = x::DynamicCast<UpdateServerInfoLoader>(loaded))
+            return settings;
+        x::LogOutput(u"^1" + file + u" holds '" + loaded->GetClass()->GetName() + u"', not the update server settings");
+        return nullptr;
+    }
+    x::H<UpdateServerInfoLoader> settings = new UpdateServerInfoLoader;
+    if (!exists)
+        SaveForOwnerOnly(*settings, file);
+    return settings;
 }

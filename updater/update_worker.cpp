@@ -18,12 +18,12 @@ namespace {
 
 bool RunPass(UpdateFlags& flags, const UpdateWorkerSetup& setup)
 {
-    UpdateServerInfo info;
-    if (!LoadServerSettings(setup.settingsFile, info))
+    x::H<UpdateServerInfoLoader> settings = LoadServerSettings(setup.settingsFile);
+    if (!settings)
         return false;
     FtpUpdateConnection connection([&flags](double fraction) { OnUpdateProgress(flags, fraction); },
-                                   setup.ownFileName, info.address, info.login, info.password, info.dir,
-                                   setup.ftpOptions, &flags.cancelRequested);
+                                   setup.ownFileName, settings->address, settings->login, settings->password,
+                                   settings->dir, setup.ftpOptions, &flags.cancelRequested);
     if (!connection.Connect() || !connection.FetchList())
         return false;
     std::vector<UpdateListEntry> entries;

@@ -3,10 +3,13 @@
 #include "base/xLogOutput.h"
 #include "platform/os/pfProcess.h"
 #include "platform/os/pfUtf8.h"
-#include "updater/base_seam.h"
+#include "base/xFile.h"
+#include "base/xPath.h"
+#include "platform/os/pfFiles.h"
 #include "updater/splash.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -100,14 +103,15 @@ bool ReplaceOwnExecutable(const std::u16string& ownFileName, int attempts, int d
     if (ownFileName.empty())
         return false;
     const std::u16string fresh = ownFileName + u"_new";
-    if (!seam::Exists(fresh))
+    if (!x::file::ExistsOnDisk(fresh))
         return false;
-    std::string error;
+    int error = 0;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (seam::MoveOver(fresh, ownFileName, error))
+        error = pf::RenameFile(x::file::NativePath(fresh), x::file::NativePath(ownFileName));
+        if (error == 0)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
     }
-    x::LogOutput(u"^1The new copy of the updater cannot replace it: " + pf::Utf8ToUtf16(error));
+    x::LogOutput(u"^1The new copy of the updater cannot replace it: " + pf::Utf8ToUtf16(std::strerror(error)));
     return false;
 }

@@ -2,7 +2,7 @@
 
 namespace g {
 
-uint32_t FixedRoundingState = 0;
+FixedRoundingWord FixedRoundingState;
 
 // round(4096·sqrt(256 + i)): the square root of the 16.16 values 1.0 ... 4.0 in steps of 1/256.
 const int32_t kFixedSqrtTable[769] = {
@@ -110,26 +110,11 @@ const int32_t kFixedSinTable[181] = {
 
 namespace {
 
-uint64_t Magnitude(int64_t v) { return v < 0 ? 0u - uint64_t(v) : uint64_t(v); }
-int64_t Signed(uint64_t magnitude, bool negative) { return static_cast<int64_t>(negative ? 0u - magnitude : magnitude); }
-
-// p interpolated between two rows of the square-root table; b is a 16.16 value in [1.0, 4.0).
-int32_t SqrtTableLookup(uint32_t b)
-{
-    const int32_t f = static_cast<int32_t>(b & 0xFF);
-    const int32_t i = static_cast<int32_t>(b >> 8) - 256;
-    return (256 - f) * kFixedSqrtTable[i] + f * kFixedSqrtTable[i + 1];
-}
+using detail::Magnitude;
+using detail::Signed;
+using detail::SqrtTableLookup;
 
 } // namespace
-
-Fixed FixedDiv(Fixed a, Fixed b)
-{
-    if (b.raw == 0)
-        return 0;
-    const int64_t q = (int64_t(a.raw) * 65536) / int64_t(b.raw);
-    return Fixed::Wrap(static_cast<uint32_t>(static_cast<uint64_t>(q)));
-}
 
 Fixed FixedSqrt(Fixed value)
 {
@@ -214,12 +199,6 @@ void FixedMatrixMul(FixedMatrix& out, const FixedMatrix& a, const FixedMatrix& b
         out.row[i] = {r[i][0], r[i][1], r[i][2]};
 }
 
-Fixed FixedLength(const FixedVector& v)
-{
-    const WideFixed x = Lift(v.x), y = Lift(v.y), z = Lift(v.z);
-    return Narrow(WideSqrt(WideMul(z, z) + WideMul(y, y) + WideMul(x, x)));
-}
-
 Fixed FixedLengthRounded(const FixedVector& v)
 {
     const Fixed x = FixedMul(v.x, v.x);
@@ -276,16 +255,6 @@ void FixedOrthonormalize(FixedMatrix& m)
     m.row[2] = {FixedDiv(t.x, n), FixedDiv(t.y, n), FixedDiv(t.z, n)};
 }
 
-WideFixed WideMul(WideFixed a, WideFixed b)
-{
-    const bool negative = (a.raw < 0) != (b.raw < 0);
-    const uint64_t A = Magnitude(a.raw), B = Magnitude(b.raw);
-    const uint64_t ah = A >> 32, al = A & 0xFFFFFFFFu;
-    const uint64_t bh = B >> 32, bl = B & 0xFFFFFFFFu;
-    const uint64_t magnitude = ((al * bl) >> 32) + ah * bl + al * bh + ((ah * bh) << 32);
-    return Signed(magnitude, negative);
-}
-
 WideFixed WideDiv(WideFixed a, WideFixed b)
 {
     if (b.raw == 0)
@@ -297,19 +266,6 @@ WideFixed WideDiv(WideFixed a, WideFixed b)
     // r·2^32 wraps once B reaches 2^32; every client computes the same wrapped value.
     const uint64_t q2 = (r << 32) / B;
     return Signed((q << 32) + q2, negative);
-}
-
-WideFixed WideSqrt(WideFixed value)
-{
-    const int64_t a = value.raw;
-    if (a < 256)
-        return 0;
-    const int log4 = (63 - __builtin_clzll(static_cast<uint64_t>(a))) / 2;
-    const int s = log4 - 16;
-    const uint64_t shifted = s > 0 ? uint64_t(a) >> (2 * s) : uint64_t(a) << (-2 * s);
-    const int64_t p = SqrtTableLookup(static_cast<uint32_t>(shifted >> 16));
-    const int64_t r = s >= 8 ? int64_t(uint64_t(p) << (s - 8)) : p >> (8 - s);
-    return WideFixed(r) << 16;
 }
 
 int32_t FloatToInt(float value)

@@ -88,15 +88,28 @@ inline constexpr Fixed FixedAbs(Fixed v) { return v.raw < 0 ? -v : v; }   // wra
 constexpr WideFixed Lift(Fixed v) { return WideFixed(int64_t(v.raw) * 65536); }
 constexpr Fixed Narrow(WideFixed w) { return Fixed::Wrap(static_cast<uint32_t>(static_cast<uint64_t>(w.raw >> 16))); }
 
-// The state of the rounding generator: one word for the process. The solver loads its
-// saved copy before its ticks and stores it back after them.
-extern uint32_t FixedRoundingState;
+// The state of the rounding generator: one 32-bit word for the process. The solver loads
+// its saved copy before its ticks and stores it back after them. The word is kept in 64
+// bits: no 32-bit number of the simulation can then alias it, so a run of products keeps
+// it in a register instead of a round trip through memory for every draw.
+struct FixedRoundingWord {
+    uint64_t word = 0;   // the high half is always zero
+
+    FixedRoundingWord& operator=(uint32_t state)
+    {
+        word = state;
+        return *this;
+    }
+    operator uint32_t() const { return static_cast<uint32_t>(word); }
+};
+extern FixedRoundingWord FixedRoundingState;
 
 // One draw: 0 ... 32767.
 inline int32_t FixedDraw()
 {
-    FixedRoundingState = FixedRoundingState * 214013u + 2531011u;
-    return static_cast<int32_t>((FixedRoundingState >> 16) & 0x7FFF);
+    const uint32_t state = static_cast<uint32_t>(FixedRoundingState.word) * 214013u + 2531011u;
+    FixedRoundingState.word = state;
+    return static_cast<int32_t>((state >> 16) & 0x7FFF);
 }
 
 // The product rounds up with a probability close to the discarded fraction. It draws
@@ -112,7 +125,7 @@ inline Fixed FixedMul(Fixed a, Fixed b)
 
 // Truncates toward zero; a zero divisor gives 0 (valid play never divides by zero, so
 // only a malformed constant or position from a peer can get here).
-Fixed FixedDiv(Fixed a, Fixed b);
+inline Fixed FixedDiv(Fixed a, Fixed b);
 Fixed FixedSqrt(Fixed a);
 Fixed FixedSin(Fixed angle);   // 16.16 radians; the cosine is FixedSin(angle + kFixedHalfPi)
 
@@ -121,15 +134,15 @@ Fixed FixedDot(const FixedVector& u, const FixedVector& v);
 void FixedCross(FixedVector& out, const FixedVector& a, const FixedVector& b);
 // out may be a or b: the entries are stored after the last product.
 void FixedMatrixMul(FixedMatrix& out, const FixedMatrix& a, const FixedMatrix& b);
-Fixed FixedLength(const FixedVector& v);          // exact, no draw
+inline Fixed FixedLength(const FixedVector& v);   // exact, no draw
 Fixed FixedLengthRounded(const FixedVector& v);   // three draws
 void FixedScaleToLength(FixedVector& v, Fixed length);
 void FixedAxisAngleMatrix(FixedMatrix& out, const FixedVector& axis, Fixed angle);
 void FixedOrthonormalize(FixedMatrix& m);         // keeps the direction of row 1
 
-WideFixed WideMul(WideFixed a, WideFixed b);
+inline WideFixed WideMul(WideFixed a, WideFixed b);
 WideFixed WideDiv(WideFixed a, WideFixed b);      // a zero divisor gives 0, as FixedDiv
-WideFixed WideSqrt(WideFixed a);
+inline WideFixed WideSqrt(WideFixed a);
 
 // The tables of the square root (769 rows) and of the sine (181 rows, half degrees).
 extern const int32_t kFixedSqrtTable[769];
@@ -148,5 +161,62 @@ inline void FixedToFloats(const FixedVector& v, float out[3])
     out[2] = FixedToFloat(v.z);
 }
 inline FixedVector FloatsToFixed(const float v[3]) { return {FloatToFixed(v[0]), FloatToFixed(v[1]), FloatToFixed(v[2])}; }
+
+// ---- the operations every tick runs many times, here to be inlined -------------------
+
+namespace detail {
+
+inline uint64_t Magnitude(int64_t v) { return v < 0 ? 0u - uint64_t(v) : uint64_t(v); }
+inline int64_t Signed(uint64_t magnitude, bool negative) { return static_cast<int64_t>(negative ? 0u - magnitude : magnitude); }
+
+// p interpolated between two rows of the square-root table; b is a 16.16 value in [1.0, 4.0).
+inline int32_t SqrtTableLookup(uint32_t b)
+{
+    const int32_t f = static_cast<int32_t>(b & 0xFF);
+    const int32_t i = static_cast<int32_t>(b >> 8) - 256;
+    return (256 - f) * kFixedSqrtTable[i] + f * kFixedSqrtTable[i + 1];
+}
+
+} // namespace detail
+
+inline Fixed FixedDiv(Fixed a, Fixed b)
+{
+    if (b.raw == 0)
+        return 0;
+    const int64_t q = (int64_t(a.raw) * 65536) / int64_t(b.raw);
+    return Fixed::Wrap(static_cast<uint32_t>(static_cast<uint64_t>(q)));
+}
+
+inline WideFixed WideMul(WideFixed a, WideFixed b)
+{
+    const bool negative = (a.raw < 0) != (b.raw < 0);
+    const uint64_t A = detail::Magnitude(a.raw), B = detail::Magnitude(b.raw);
+    const uint64_t ah = A >> 32, al = A & 0xFFFFFFFFu;
+    const uint64_t bh = B >> 32, bl = B & 0xFFFFFFFFu;
+    const uint64_t magnitude = ((al * bl) >> 32) + ah * bl + al * bh + ((ah * bh) << 32);
+    return detail::Signed(magnitude, negative);
+}
+
+inline WideFixed WideSqrt(WideFixed value)
+{
+    const int64_t a = value.raw;
+    if (a < 256)
+        return 0;
+    const int log4 = (63 - __builtin_clzll(static_cast<uint64_t>(a))) / 2;
+    const int s = log4 - 16;
+    const uint64_t shifted = s > 0 ? uint64_t(a) >> (2 * s) : uint64_t(a) << (-2 * s);
+    const int64_t p = detail::SqrtTableLookup(static_cast<uint32_t>(shifted >> 16));
+    const int64_t r = s >= 8 ? int64_t(uint64_t(p) << (s - 8)) : p >> (8 - s);
+    return WideFixed(r) << 16;
+}
+
+inline Fixed FixedLength(const FixedVector& v)
+{
+    // The squares of the lifted components, WideMul(v·2^16, v·2^16), are the plain
+    // squares exactly; their sum wraps in 64 bits.
+    const uint64_t sum = uint64_t(int64_t(v.z.raw) * v.z.raw) + uint64_t(int64_t(v.y.raw) * v.y.raw) +
+                         uint64_t(int64_t(v.x.raw) * v.x.raw);
+    return Narrow(WideSqrt(WideFixed::Wrap(sum)));
+}
 
 } // namespace g

@@ -1,9 +1,9 @@
 #include "game/physics/snooker_solver.h"
 
+#include "base/xFormat.h"
 #include "base/xLogOutput.h"
 
 #include <algorithm>
-#include <string>
 
 namespace g {
 
@@ -36,15 +36,13 @@ Fixed TruncatedSquare(Fixed d)
     return Fixed::Wrap(static_cast<uint32_t>(static_cast<uint64_t>((int64_t(d.raw) * d.raw) >> 16)));
 }
 
-std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
 std::vector<FixedVector> ToFixedPoints(const x::H<zo::Spline>& spline)
 {
     std::vector<FixedVector> out;
     if (!spline)
         return out;
     out.reserve(spline->GetPoints().size());
-    for (const zo::SplinePoint& p : spline->GetPoints())
+    for (const zo::Spline::Point& p : spline->GetPoints())
         out.push_back({FloatToFixed(p.x), FloatToFixed(p.y), FloatToFixed(p.z)});
     return out;
 }
@@ -285,10 +283,9 @@ bool SnookerSolver::ApplyPhysSync(const PhysSyncData& data)
 {
     const SnookerConstants& c = data.constants;
     if (!(data.timeTick > 0 && c.ballRadius > 0 && c.ballMass > 0 && data.inertiaFactor > 0)) {
-        x::LogOutput(Widen("^1SnookerSolver::ApplyPhysSync - physics sync refused (TimeTick = " +
-                           std::to_string(data.timeTick.raw) + ", BallRadius = " + std::to_string(c.ballRadius.raw) +
-                           ", BallMass = " + std::to_string(c.ballMass.raw) + ", inertia = " +
-                           std::to_string(data.inertiaFactor.raw) + ")\n"));
+        x::LogOutput(x::FormatString(u"^1SnookerSolver::ApplyPhysSync - physics sync refused (TimeTick = %d, "
+                                     u"BallRadius = %d, BallMass = %d, inertia = %d)\n",
+                                     data.timeTick.raw, c.ballRadius.raw, c.ballMass.raw, data.inertiaFactor.raw));
         return false;
     }
     constants_ = c;

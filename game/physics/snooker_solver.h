@@ -128,6 +128,9 @@ public:
     // The cue strike (the only operations besides Update that change the simulation).
     void Strike(Ball& ball, const FixedVector& hitPoint, const FixedVector& direction, Fixed power, uint32_t seed);
     void StrikeAndNotify(int index, const FixedVector& hitPoint, const FixedVector& direction, Fixed power, uint32_t seed);
+    // The side-spin curve of the table as its ratio to the straight line, at the sideways
+    // offset sigma (1.0 = one radius); 1.0 without a table.
+    static Fixed SideSpinFactor(const std::vector<float>& table, Fixed sigma);
 
     // Settings. The float forms truncate value·65536 toward zero; the table length and
     // width store half of that and read back twice the half.
@@ -234,7 +237,23 @@ private:
     static Fixed Half(Fixed v) { return Fixed(v.raw / 2); }   // truncating
     bool InRange(int index) const { return index >= 0 && index < GetBallCount(); }
     void DrawDebug(float frameTime);
-    void NotifyCushionHit(const Ball& b, const FixedVector& before);
+    void CollidePairs(Fixed dt);
+    // True when two centres this far apart (the square of their x-z distance) cannot
+    // touch: the same answer as the overlap test's root, without taking it.
+    bool CannotTouch(WideFixed squaredDistance)
+    {
+        if (contact_.radius != constants_.ballRadius)
+            FindContactThreshold();
+        return contact_.exists && squaredDistance >= contact_.squared;
+    }
+    void FindContactThreshold();
+    // The squared x-z distance of two centres as the overlap test forms it (the squares
+    // of the lifted differences are the plain squares), wrapping in 64 bits.
+    static WideFixed SquaredDistance(const Ball& a, const Ball& b)
+    {
+        const int64_t dx = (b.position.x - a.position.x).raw, dz = (b.position.z - a.position.z).raw;
+        return WideFixed::Wrap(uint64_t(dz * dz) + uint64_t(dx * dx));
+    }
 
     SnookerConstants constants_;
     std::vector<float> sideSpinTable_;
@@ -250,6 +269,13 @@ private:
     Fixed inertiaFactor_;           // 2/5·R², kept in step with the radius
     std::vector<SnookerObserver*> observers_;
     bool shotInProgress_ = false;
+
+    // The smallest squared distance whose root exceeds 2R, for the radius it was found for.
+    struct ContactThreshold {
+        Fixed radius = -1;
+        bool exists = false;
+        WideFixed squared;
+    } contact_;
 };
 
 } // namespace g

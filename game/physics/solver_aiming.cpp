@@ -1,5 +1,7 @@
 #include "game/physics/snooker_solver.h"
 
+#include "base/xVector.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,9 +13,7 @@ namespace {
 constexpr float kFarAway = 1000.0f;
 constexpr float kNoRail = 10000.0f;
 
-struct V3 {
-    float x, y, z;
-};
+using V3 = x::Vector3_<float>;
 
 V3 Load(const float v[3]) { return {v[0], v[1], v[2]}; }
 V3 Load(const FixedVector& v) { return {FixedToFloat(v.x), FixedToFloat(v.y), FixedToFloat(v.z)}; }
@@ -23,10 +23,6 @@ void Store(const V3& v, float out[3])
     out[1] = v.y;
     out[2] = v.z;
 }
-V3 operator+(const V3& a, const V3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator-(const V3& a, const V3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator*(const V3& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-float Dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // The distance along a ray (unit direction) to its first meeting with a sphere; 0 from
 // inside, -1 for a miss. Stands in for the collision library's ray-sphere test.
@@ -105,7 +101,7 @@ bool SplineTouchesRect(const x::H<zo::Spline>& spline, const Rect& r)
 {
     if (!spline)
         return false;
-    const std::vector<zo::SplinePoint>& points = spline->GetPoints();
+    const std::vector<zo::Spline::Point>& points = spline->GetPoints();
     for (size_t i = 0; i + 1 < points.size(); ++i)
         if (SegmentTouchesRect(points[i].x, points[i].z, points[i + 1].x, points[i + 1].z, r))
             return true;
@@ -140,7 +136,8 @@ bool SnookerSolver::FindBallOnSegment(int& index, float point[3], int excluded, 
 {
     const V3 o = Load(from);
     const V3 span = Load(to) - o;
-    const V3 d = span * (1.0f / std::sqrt(Dot(span, span)));
+    V3 d = span;
+    d.NormalizeUnchecked();
     const float reach = 2.0f * GetBallRadius();
     float best = kFarAway;
     index = -1;
@@ -222,9 +219,7 @@ void SnookerSolver::PredictObjectBallDirection(const float ghost[3], const float
 
     CollideBalls(object, cue, timeTick_, true);
     V3 d = Load(object.velocity);
-    const float squared = Dot(d, d);
-    if (squared > 1e-12f)
-        d = d * (1.0f / std::sqrt(squared));
+    d.Normalize();
     Store(d, direction);
 }
 
@@ -241,7 +236,8 @@ int SnookerSolver::CheckShotPath(bool& blocked, bool& jawInTheWay, int a, int b)
         return 0;
     const float r = GetBallRadius();
     const V3 span = pb - pa;
-    const V3 d = span * (1.0f / std::sqrt(Dot(span, span)));
+    V3 d = span;
+    d.NormalizeUnchecked();
     const V3 s = V3{d.z, d.y, -d.x} * (0.98f * r);
 
     // Ball b is reachable when any of three lines, the centre line and one to each side

@@ -10,6 +10,26 @@ WideFixed SquaredLength(WideFixed x, WideFixed z) { return WideMul(z, z) + WideM
 
 } // namespace
 
+void SnookerSolver::FindContactThreshold()
+{
+    // The table root never falls as its argument grows, so the squares whose root
+    // exceeds 2R are exactly those from the first such square on.
+    const Fixed r = constants_.ballRadius;
+    const WideFixed twoR = int64_t((r * 2).raw) * 65536;
+    contact_ = {r, r >= 0 && WideSqrt(INT64_MAX) > twoR, 0};
+    if (!contact_.exists)
+        return;
+    int64_t lo = 0, hi = INT64_MAX;
+    while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (WideSqrt(mid) > twoR)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    contact_.squared = lo;
+}
+
 void SnookerSolver::CollideBalls(Ball& a, Ball& b, Fixed dt, bool preview)
 {
     if ((!a.moving && !b.moving) || a.pocket >= 0 || b.pocket >= 0)
@@ -17,6 +37,8 @@ void SnookerSolver::CollideBalls(Ball& a, Ball& b, Fixed dt, bool preview)
     const Fixed r = constants_.ballRadius;
     const WideFixed twoR = int64_t((r * 2).raw) * 65536;
     WideFixed dx = Lift(b.position.x - a.position.x), dz = Lift(b.position.z - a.position.z);
+    if (CannotTouch(SquaredDistance(a, b)))
+        return;
     WideFixed dist = WideSqrt(SquaredLength(dx, dz));
     if (twoR - dist < 0)
         return;

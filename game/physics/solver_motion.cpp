@@ -27,9 +27,7 @@ void SnookerSolver::Update(float frameTime)
             MoveBall(b, dt);
         for (Ball& b : balls_)
             CollideTable(b, dt);
-        for (size_t i = 0; i < balls_.size(); ++i)
-            for (size_t j = i + 1; j < balls_.size(); ++j)
-                CollideBalls(balls_[i], balls_[j], dt, false);
+        CollidePairs(dt);
         StopSlowBalls();
         // The shot's end (or start) waits for the next update: the rest of the time stays.
         if (IsAnyBallMoving() != shotInProgress_)
@@ -44,6 +42,23 @@ void SnookerSolver::Update(float frameTime)
                 observers_[i]->OnAllStopped();
         }
         shotInProgress_ = moving;
+    }
+}
+
+void SnookerSolver::CollidePairs(Fixed dt)
+{
+    // Every pair i < j in index order. The tests here are those CollideBalls begins with,
+    // made before the call because nearly every pair ends at them.
+    const size_t n = balls_.size();
+    Ball* balls = balls_.data();
+    for (size_t i = 0; i < n; ++i) {
+        Ball& a = balls[i];
+        for (size_t j = i + 1; j < n; ++j) {
+            Ball& b = balls[j];
+            if ((!a.moving && !b.moving) || a.pocket >= 0 || b.pocket >= 0 || CannotTouch(SquaredDistance(a, b)))
+                continue;
+            CollideBalls(a, b, dt, false);
+        }
     }
 }
 

@@ -1,9 +1,7 @@
 #include "game/physics/snooker_solver.h"
 
+#include "base/xFormat.h"
 #include "base/xLogOutput.h"
-
-#include <cstdio>
-#include <string>
 
 namespace g {
 
@@ -19,9 +17,15 @@ void DivideBy(FixedVector& v, Fixed n)
     v = {FixedDiv(v.x, n), FixedDiv(v.y, n), FixedDiv(v.z, n)};
 }
 
-// The side-spin curve over the sideways offset, as its ratio to the straight line. The
-// table holds the curve at 1/n, 2/n, ..., 1 with an implicit 0 at 0.
-Fixed SideSpinFactor(const std::vector<float>& table, Fixed sigma)
+void LogKick(const FixedVector& d)
+{
+    x::LogOutput(x::FormatString(u"Kick (%f, %f, %f)", FixedToFloat(d.x), FixedToFloat(d.y), FixedToFloat(d.z)));
+}
+
+} // namespace
+
+// The table holds the curve at 1/n, 2/n, ..., 1 with an implicit 0 at 0.
+Fixed SnookerSolver::SideSpinFactor(const std::vector<float>& table, Fixed sigma)
 {
     if (table.empty())
         return kFixedOne;
@@ -39,17 +43,6 @@ Fixed SideSpinFactor(const std::vector<float>& table, Fixed sigma)
     const float v = (1.0f - t) * a + t * table[static_cast<size_t>(j - 1)];
     return x > 0.0001f ? Fixed(FloatToInt(65536.0f * (v / x))) : kFixedOne;
 }
-
-void LogKick(const FixedVector& d)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, "Kick (%f, %f, %f)", static_cast<double>(FixedToFloat(d.x)),
-                  static_cast<double>(FixedToFloat(d.y)), static_cast<double>(FixedToFloat(d.z)));
-    const std::string narrow(text);
-    x::LogOutput(std::u16string(narrow.begin(), narrow.end()));
-}
-
-} // namespace
 
 void SnookerSolver::Strike(Ball& b, const FixedVector& hitPoint, const FixedVector& dir, Fixed power, uint32_t seed)
 {

@@ -228,7 +228,7 @@ void SnookerSolver::FallIntoPocket(Ball& b, Fixed dt)
     }
     Pocket& p = pockets_[static_cast<size_t>(b.pocket)];
     const zo::Spline* path = p.splines[2].GetPtr();
-    const zo::SplinePoint p0 = path && !path->GetPoints().empty() ? path->GetPoints()[0] : zo::SplinePoint{};
+    const zo::Spline::Point p0 = path && !path->GetPoints().empty() ? path->GetPoints()[0] : zo::Spline::Point{};
     const float rf = FixedToFloat(constants_.ballRadius);
 
     if (b.position.y >= 0) {
@@ -276,7 +276,7 @@ void SnookerSolver::FallIntoPocket(Ball& b, Fixed dt)
     }
     b.fallStart[0] = parameter;
     const float previousHeight = FixedToFloat(b.position.y);
-    const zo::SplinePoint at = path ? path->GetPoint(parameter) : zo::SplinePoint{};
+    const zo::Spline::Point at = path ? path->GetPoint(parameter) : zo::Spline::Point{};
     b.position = {FloatToFixed(at.x), FloatToFixed(at.y), FloatToFixed(at.z)};
     if (b.position.y >= 0)
         b.position.y = -1;

@@ -1,42 +1,33 @@
 #include "game/physics/zoSpline.h"
 
+#include "base/xMathStream.h"
+#include "base/xMatrix.h"
+#include "base/xStream.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace zo {
 
 namespace {
 
-SplinePoint Blend(const SplinePoint& a, const SplinePoint& b, float f)
-{
-    return {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)};
-}
-
-SplinePoint Difference(const SplinePoint& a, const SplinePoint& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-float Length(const SplinePoint& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 // Unit direction turning from the previous segment's (f = 0) to the current one's (f = 1).
-SplinePoint TurnedDirection(const SplinePoint& previous, const SplinePoint& current, float f)
+Spline::Point TurnedDirection(const Spline::Point& previous, const Spline::Point& current, float f)
 {
-    f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
-    SplinePoint d{(1.0f - f) * previous.x + f * current.x, (1.0f - f) * previous.y + f * current.y,
-                  (1.0f - f) * previous.z + f * current.z};
-    const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
-    if (squared > 1e-12f) {
-        const float k = 1.0f / std::sqrt(squared);
-        d = {d.x * k, d.y * k, d.z * k};
-    }
+    f = std::clamp(f, 0.0f, 1.0f);
+    Spline::Point d = previous * (1.0f - f) + current * f;
+    d.Normalize();
     return d;
 }
 
 } // namespace
 
-int Spline::FindSegment(float t) const
+size_t Spline::FindSegment(float t) const
 {
-    int lo = 0, hi = static_cast<int>(points_.size()) - 1;
+    size_t lo = 0, hi = points_.size() - 1;
     while (hi - lo > 1) {
-        const int mid = (lo + hi) / 2;
-        if (parameters_[static_cast<size_t>(mid)] > t)
+        const size_t mid = (lo + hi) / 2;
+        if (parameters_[mid] > t)
             hi = mid;
         else
             lo = mid;
@@ -44,39 +35,39 @@ int Spline::FindSegment(float t) const
     return lo;
 }
 
-SplinePoint Spline::GetPoint(float t) const
+Spline::Point Spline::GetPoint(float t) const
 {
-    if (points_.size() < 2 || parameters_.size() != points_.size())
+    if (points_.size() < 2)
         return {};
-    const size_t lo = static_cast<size_t>(FindSegment(t)), hi = lo + 1;
+    const size_t lo = FindSegment(t), hi = lo + 1;
     const float span = parameters_[hi] - parameters_[lo];
     const float f = span > 0.0001f ? (t - parameters_[lo]) / span : 0.0f;
-    return Blend(points_[lo], points_[hi], f);
+    return points_[lo] + (points_[hi] - points_[lo]) * f;
 }
 
-SplinePoint Spline::GetDirection(float t) const
+Spline::Point Spline::GetDirection(float t) const
 {
-    SplinePoint point;
+    Point point;
     return GetPointAndDirection(t, point);
 }
 
-SplinePoint Spline::GetPointAndDirection(float t, SplinePoint& point) const
+Spline::Point Spline::GetPointAndDirection(float t, Point& point) const
 {
-    if (points_.size() < 2 || parameters_.size() != points_.size()) {
+    if (points_.size() < 2) {
         point = {};
         return {1.0f, 0.0f, 0.0f};
     }
-    const size_t lo = static_cast<size_t>(FindSegment(t)), hi = lo + 1;
-    const SplinePoint current = Difference(points_[hi], points_[lo]);
-    const SplinePoint previous = lo > 0 ? Difference(points_[lo], points_[lo - 1]) : current;
+    const size_t lo = FindSegment(t), hi = lo + 1;
+    const Point current = points_[hi] - points_[lo];
+    const Point previous = lo > 0 ? points_[lo] - points_[lo - 1] : current;
     // Two points with the same parameter leave no fraction to take: the segment's start.
     const float span = parameters_[hi] - parameters_[lo];
     const float f = span != 0.0f ? (t - parameters_[lo]) / span : 0.0f;
-    point = Blend(points_[lo], points_[hi], f);
+    point = points_[lo] + current * f;
     return TurnedDirection(previous, current, f);
 }
 
-void Spline::SetPoints(const std::vector<SplinePoint>& points)
+void Spline::SetPoints(const std::vector<Point>& points)
 {
     points_.clear();
     parameters_.clear();
@@ -88,8 +79,33 @@ void Spline::SetPoints(const std::vector<SplinePoint>& points)
     parameters_.push_back(0.0f);
     for (size_t i = 1; i < points.size(); ++i) {
         points_.push_back(points[i]);
-        parameters_.push_back(parameters_[i - 1] + Length(Difference(points[i], points[i - 1])));
+        parameters_.push_back(parameters_[i - 1] + (points[i] - points[i - 1]).Length());
     }
+}
+
+void Spline::Transform(const x::Matrix4x4& matrix)
+{
+    for (Point& p : points_)
+        p = matrix * p;
+}
+
+void Spline::Write(x::Stream& stream) const
+{
+    stream << m_fEpsilon << m_fLength << static_cast<int32_t>(points_.size());
+    for (const Point& p : points_)
+        stream << p;
+}
+
+void Spline::Read(x::Stream& stream)
+{
+    int32_t count = 0;
+    stream >> m_fEpsilon >> m_fLength >> count;
+    // The count comes from a peer or a file: never more points than the bytes can hold.
+    const uint64_t fit = stream.Remaining() / 12;
+    std::vector<Point> points(count > 0 ? static_cast<size_t>(std::min<uint64_t>(uint64_t(count), fit)) : 0);
+    for (Point& p : points)
+        stream >> p;
+    SetPoints(points);
 }
 
 } // namespace zo

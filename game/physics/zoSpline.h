@@ -1,42 +1,51 @@
 #pragma once
+#include "base/xBox.h"
 #include "base/xSmartPtr.h"
+#include "base/xVector.h"
 
 #include <vector>
 
+namespace x {
+class Matrix4x4;
+class Stream;
+} // namespace x
+
 namespace zo {
-
-// A point of a spline (three floats; the base library's vector type takes its place
-// once the math types exist).
-struct SplinePoint {
-    float x = 0, y = 0, z = 0;
-
-    friend bool operator==(const SplinePoint& a, const SplinePoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-};
 
 // A polyline through 3D points with a parameter per point: its distance from the first
 // point along the line. Objects travel along it by parameter; the snooker solver uses
 // splines as the jaws of a pocket and as the path of a ball falling into it.
 class Spline : public x::RefCount {
 public:
-    SplinePoint GetPoint(float t) const;
-    SplinePoint GetDirection(float t) const;
-    SplinePoint GetPointAndDirection(float t, SplinePoint& point) const;
+    using Point = x::Vector3_<float>;
 
-    // Replaces the points and rebuilds the parameter table; the length and the epsilon
-    // stay as they are.
-    void SetPoints(const std::vector<SplinePoint>& points);
+    Point GetPoint(float t) const;
+    Point GetDirection(float t) const;
+    Point GetPointAndDirection(float t, Point& point) const;
 
-    const std::vector<SplinePoint>& GetPoints() const { return points_; }
+    // Replaces the points and rebuilds the parameter table; the length, the epsilon and
+    // the box stay as they are.
+    void SetPoints(const std::vector<Point>& points);
+    // Every point times the matrix (with the division by w); parameters, length and box stay.
+    void Transform(const x::Matrix4x4& matrix);
+
+    // Epsilon, length, point count, the points; no parameter table. Reading bounds the
+    // count by the bytes that remain and rebuilds the parameters from the points read.
+    void Write(x::Stream& stream) const;
+    void Read(x::Stream& stream);
+
+    const std::vector<Point>& GetPoints() const { return points_; }
     const std::vector<float>& GetParameters() const { return parameters_; }
 
     float m_fEpsilon = 0.0001f;   // the tolerance the spline was sampled with
     float m_fLength = 0.0f;       // total length
+    x::Box_<float> aabb;          // box of the points
 
 private:
     // The segment (lo, lo + 1) whose parameters bracket t; needs two points.
-    int FindSegment(float t) const;
+    size_t FindSegment(float t) const;
 
-    std::vector<SplinePoint> points_;
+    std::vector<Point> points_;
     std::vector<float> parameters_;
 };
 

@@ -115,13 +115,14 @@ public:
         }
     }
 
-    // Names a group of fields in the log.
-    template <class F>
-    void Group(const char16_t* name, F&& fields)
+    template <class T, size_t N, class F>
+    void Array(const char16_t* name, T (&items)[N], F&& element)
     {
-        Enter(name, -1);
-        fields(*this);
-        Leave();
+        for (size_t i = 0; i < N && !stopped_; ++i) {
+            Enter(name, static_cast<int32_t>(i));
+            element(*this, items[i]);
+            Leave();
+        }
     }
 
     bool Stopped() const { return stopped_; }

@@ -1,6 +1,8 @@
 #pragma once
 #include "game/protocol/message.h"
 
+#include <type_traits>
+
 namespace snMsg {
 
 // The messages of one field: a text, a byte or an int32. Each family root owns the field
@@ -82,26 +84,39 @@ SN_NAME_MESSAGE(KickPlayerMessage, 374, u"player")
 SN_NAME_MESSAGE(GameInviteMessage, 377, u"player")
 #undef SN_NAME_MESSAGE
 
-// One int32: the sub-state to enter within the named state.
-class SubStateChangeMessage : public Message {
-    SN_MESSAGE_ID(303)
-    SubStateChangeMessage() : Message(4) {}
-    void Fields(FieldVisitor& f) override { f.Int32(u"substate", substate); }
-    int32_t substate = 0;
-};
-
-// One byte whose absence is quiet.
-class GameActivePlayerMessage : public Message {
-    SN_MESSAGE_ID(341)
-    GameActivePlayerMessage() : GameActivePlayerMessage(u"player") {}
-    void Fields(FieldVisitor& f) override { f.Byte(fieldName_, value); }
-    uint8_t value = 0;
+// One number: a byte or an int32, with the rule for its absence and the maximum body.
+template <class T, Missing IfMissing>
+class NumberFieldMessage : public Message {
+public:
+    void Fields(FieldVisitor& f) override
+    {
+        if constexpr (std::is_same_v<T, uint8_t>)
+            f.Byte(fieldName_, value, IfMissing);
+        else
+            f.Int32(fieldName_, value, IfMissing);
+    }
+    T value = 0;
 
 protected:
-    explicit GameActivePlayerMessage(const char16_t* fieldName) : Message(1), fieldName_(fieldName) {}
+    explicit NumberFieldMessage(const char16_t* fieldName) : Message(sizeof(T)), fieldName_(fieldName) {}
 
 private:
     const char16_t* fieldName_;
+};
+
+// The sub-state to enter within the named state.
+class SubStateChangeMessage : public NumberFieldMessage<int32_t, kStop> {
+    SN_MESSAGE_ID(303)
+    SubStateChangeMessage() : NumberFieldMessage(u"substate") {}
+};
+
+// A byte whose absence is quiet.
+class GameActivePlayerMessage : public NumberFieldMessage<uint8_t, kStop> {
+    SN_MESSAGE_ID(341)
+    GameActivePlayerMessage() : GameActivePlayerMessage(u"player") {}
+
+protected:
+    using NumberFieldMessage::NumberFieldMessage;
 };
 
 class ObserveGameMessage : public GameActivePlayerMessage {
@@ -114,18 +129,13 @@ class GamePlayersNumMessage : public GameActivePlayerMessage {
     GamePlayersNumMessage() : GameActivePlayerMessage(u"player_count") {}
 };
 
-// One byte that must be there: a user's answer or a state the referee needs.
-class RerackResponseMessage : public Message {
+// A byte that must be there: a user's answer or a state the referee needs.
+class RerackResponseMessage : public NumberFieldMessage<uint8_t, kThrow> {
     SN_MESSAGE_ID(371)
     RerackResponseMessage() : RerackResponseMessage(u"ok") {}
-    void Fields(FieldVisitor& f) override { f.Byte(fieldName_, value, kThrow); }
-    uint8_t value = 0;
 
 protected:
-    explicit RerackResponseMessage(const char16_t* fieldName) : Message(1), fieldName_(fieldName) {}
-
-private:
-    const char16_t* fieldName_;
+    using NumberFieldMessage::NumberFieldMessage;
 };
 
 class GameFreeballMessage : public RerackResponseMessage {
@@ -143,18 +153,13 @@ class GameShotTimeEndMessage : public RerackResponseMessage {
     GameShotTimeEndMessage() : RerackResponseMessage(u"value") {}
 };
 
-// One int32 that must be there.
-class MissedBookedResponseMessage : public Message {
+// An int32 that must be there.
+class MissedBookedResponseMessage : public NumberFieldMessage<int32_t, kThrow> {
     SN_MESSAGE_ID(367)
     MissedBookedResponseMessage() : MissedBookedResponseMessage(u"responce") {}
-    void Fields(FieldVisitor& f) override { f.Int32(fieldName_, value, kThrow); }
-    int32_t value = 0;
 
 protected:
-    explicit MissedBookedResponseMessage(const char16_t* fieldName) : Message(4), fieldName_(fieldName) {}
-
-private:
-    const char16_t* fieldName_;
+    using NumberFieldMessage::NumberFieldMessage;
 };
 
 class MissedBookedRequestMessage : public MissedBookedResponseMessage {
@@ -167,12 +172,10 @@ class RerackRequestMessage : public MissedBookedResponseMessage {
     RerackRequestMessage() : MissedBookedResponseMessage(u"type") {}
 };
 
-// One int32 whose absence is quiet.
-class CurrBreakMessage : public Message {
+// An int32 whose absence is quiet.
+class CurrBreakMessage : public NumberFieldMessage<int32_t, kStop> {
     SN_MESSAGE_ID(388)
-    CurrBreakMessage() : Message(4) {}
-    void Fields(FieldVisitor& f) override { f.Int32(u"data", data); }
-    int32_t data = 0;
+    CurrBreakMessage() : NumberFieldMessage(u"data") {}
 };
 
 class TableTapIndexMessage : public CurrBreakMessage {

@@ -27,6 +27,8 @@ std::unique_ptr<Window> Window::CreateBorderless(int width, int height, std::str
     // The window is painted in memory and copied out; a GL context for that would only
     // cost start-up time.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A splash has no business holding off the screen saver.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -45,6 +47,9 @@ Window::~Window()
 {
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last one out also lets SDL drop its session bus connection.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
 }
 
 void Window::Show()

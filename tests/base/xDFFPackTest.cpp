@@ -147,25 +147,19 @@ TEST(DFFPack, StemsTakeTheFirstArchivedFileTheSettingsAccept)
     struct Case {
         const char16_t* name;
         const x::ResourceTypeSettings* settings;
-        const char* contents;   // null: nothing opens
+        const char* contents;
     } cases[] = {
         {u"tex\\wood.*", nullptr, "tga"},
         {u"tex\\wood.*", &none, "tga"},
         {u"tex\\wood.*", &dds, "dds"},
-        {u"tex\\wood.*", &png, nullptr},
-        {u"tex\\wood.dds", &png, nullptr},   // exact names are checked too
-        {u"x\\y.*", &none, nullptr},         // the folder comes first
+        {u"tex\\wood.*", &png, "(none)"},
+        {u"tex\\wood.dds", &png, "(none)"},   // exact names are checked too
+        {u"x\\y.*", &none, "(none)"},         // the folder comes first
         {u"x\\y.*", &txt, "txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(pf::Utf16ToUtf8(c.name));
-        const x::H<x::fStream> stream = pack->OpenFile(c.name, c.settings);
-        if (!c.contents) {
-            EXPECT_FALSE(stream);
-            continue;
-        }
-        ASSERT_TRUE(stream);
-        EXPECT_EQ(test::ReadAll(*stream), c.contents);
+        EXPECT_EQ(test::Opened(*pack, c.name, c.settings), c.contents);
     }
 }
 

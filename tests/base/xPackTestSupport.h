@@ -1,4 +1,5 @@
 #pragma once
+#include "base/xPack.h"
 #include "platform/os/pfFiles.h"
 #include "platform/os/pfUtf8.h"
 #include "tests/support/DffBuilder.h"
@@ -10,14 +11,16 @@
 
 namespace test {
 
-// A fresh temporary folder made the current one, as the program's folder is for the
-// packs; the previous current folder comes back afterwards.
+// A fresh temporary folder, or a sub-folder of it, made the current one, as the
+// program's folder is for the packs; the previous current folder comes back afterwards.
 class InTempFolder : public TempFolder {
 public:
-    InTempFolder()
+    explicit InTempFolder(const std::string& sub = "")
     {
         pf::GetCurrentFolder(previous_);
-        EXPECT_EQ(pf::SetCurrentFolder(Native()), 0);
+        if (!sub.empty())
+            MakeFolder(sub);
+        EXPECT_EQ(pf::SetCurrentFolder(sub.empty() ? Native() : Native(sub)), 0);
     }
     ~InTempFolder() { pf::SetCurrentFolder(previous_); }
 
@@ -41,6 +44,13 @@ std::string ReadAll(S& stream, uint32_t step = 3)
             return out;
         }
     }
+}
+
+// What the pack gives under the name, read whole, or "(none)".
+inline std::string Opened(x::Pack& pack, const std::u16string& name, const x::ResourceTypeSettings* settings)
+{
+    const x::H<x::fStream> stream = pack.OpenFile(name, settings);
+    return stream ? ReadAll(*stream) : "(none)";
 }
 
 } // namespace test

@@ -1,4 +1,4 @@
-#include "base/xClassBuilder.h"
+#include "tests/base/AllValues.h"
 #include "base/xException.h"
 #include "base/xMemoryStream.h"
 #include "platform/os/pfUtf8.h"
@@ -11,84 +11,7 @@
 
 namespace {
 
-// A compound value of three floats, laid out as the math vectors are.
-struct Triple {
-    float x = 0, y = 0, z = 0;
-};
-
-} // namespace
-
-template <>
-struct x::CompoundLayout<Triple> {
-    using Scalar = float;
-    static constexpr int32_t kCount = 3;
-    static constexpr int32_t kValueType = x::ValueType_Vector;
-    static std::u16string Name() { return u"Triple"; }
-    static float& At(Triple& v, int32_t i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
-};
-
-namespace {
-
-struct Quad {
-    int32_t c[4] = {};
-};
-
-} // namespace
-
-template <>
-struct x::CompoundLayout<Quad> {
-    using Scalar = int32_t;
-    static constexpr int32_t kCount = 4;
-    static constexpr int32_t kValueType = x::ValueType_Vector;
-    static std::u16string Name() { return x::TypedName<int32_t>(u"Vector4"); }
-    static int32_t& At(Quad& v, int32_t i) { return v.c[i]; }
-};
-
-namespace {
-
-class Props : public x::ImplementType<Props> {
-public:
-    float f = 0;
-    int32_t i = 0;
-    uint32_t u = 0;
-    bool b = false;
-    std::u16string s;
-    Triple v;
-    Quad q;
-    std::vector<float> floats;
-    std::vector<std::u16string> strings;
-
-    float GetGuarded() const { return guarded_; }
-    void SetGuarded(float value) { guarded_ = value < 0 ? 0 : value; ++sets; }
-    Triple GetMoved() { return moved_; }
-    void SetMoved(const Triple& value) { moved_ = value; ++sets; }
-    std::vector<float> GetWeights() const { return weights_; }
-    void SetWeights(const std::vector<float>& value) { weights_ = value; ++sets; }
-
-    int sets = 0;
-
-    static void DescribeClass(x::StdClass& cls)
-    {
-        cls.Register(u"TestProps", &x::NewObject<Props>);
-        cls.AddPublicProperty(u"F", &Props::f, u"a float");
-        cls.AddPublicProperty(u"I", &Props::i);
-        cls.AddPublicProperty(u"U", &Props::u);
-        cls.AddPublicProperty(u"B", &Props::b);
-        cls.AddPublicProperty(u"S", &Props::s);
-        cls.AddPublicProperty(u"V", &Props::v);
-        cls.AddPublicProperty(u"Q", &Props::q);
-        cls.AddPublicPropertyList(u"Floats", &Props::floats);
-        cls.AddPublicPropertyList(u"Strings", &Props::strings);
-        cls.AddProtectedProperty(u"Guarded", &Props::GetGuarded, &Props::SetGuarded);
-        cls.AddProtectedProperty(u"Moved", &Props::GetMoved, &Props::SetMoved);
-        cls.AddProtectedPropertyList(u"Weights", &Props::GetWeights, &Props::SetWeights);
-    }
-
-private:
-    float guarded_ = 0;
-    Triple moved_;
-    std::vector<float> weights_;
-};
+using Props = test::AllValues;
 
 x::ClassProperty* Prop(const char16_t* name)
 {
@@ -119,10 +42,14 @@ TEST(PropertyTemplates, TypeNamesAndCodes)
     struct Case { const char16_t* property; const char16_t* type; int32_t element, value, count; } cases[] = {
         {u"F", u"float", 4, 4, 1},           {u"I", u"int", 3, 3, 1},
         {u"U", u"unsigned", 3, 3, 1},        {u"B", u"bool", 2, 2, 1},
-        {u"S", u"string", 5, 5, 1},          {u"V", u"Triple", 4, 6, 3},
+        {u"S", u"string", 5, 5, 1},          {u"V", u"Vector3", 4, 6, 3},
+        {u"Colour", u"Color4", 4, 7, 4},     {u"V2", u"Vector2", 4, 6, 2},
+        {u"V4", u"Vector4", 4, 6, 4},        {u"Quat", u"Quat", 4, 6, 4},
+        {u"M3", u"Matrix3x3", 4, 6, 9},      {u"M4", u"Matrix4x4", 4, 6, 16},
+        {u"Box", u"Box", 4, 6, 6},           {u"Interval", u"Interval", 4, 6, 2},
         {u"Q", u"Vector4_int", 3, 6, 4},     {u"Floats", u"Container_float", 0, 0, 0},
         {u"Strings", u"Container_string", 0, 0, 0}, {u"Guarded", u"float", 4, 4, 1},
-        {u"Moved", u"Triple", 4, 6, 3},      {u"Weights", u"Container_float", 0, 0, 0},
+        {u"Moved", u"Vector3", 4, 6, 3},      {u"Weights", u"Container_float", 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(pf::Utf16ToUtf8(c.property));
@@ -165,6 +92,14 @@ TEST(PropertyTemplates, TextsWrittenAndRead)
         {u"V", u"(1, -2.5, 3)", "ok", "(1.000000, -2.500000, 3.000000)"},
         {u"V", u"( 1 ,2,3 ) and more", "ok", "(1.000000, 2.000000, 3.000000)"},
         {u"Q", u"(1, -2, 0x10, 4)", "ok", "(1, -2, 16, 4)"},
+        {u"Quat", u"(0, 0, 0, 1)", "ok", "(0.000000, 0.000000, 0.000000, 1.000000)"},
+        {u"Box", u"(1,2,3,4,5,6)", "ok", "(1.000000, 2.000000, 3.000000, 4.000000, 5.000000, 6.000000)"},
+        {u"Interval", u"(-1, 1)", "ok", "(-1.000000, 1.000000)"},
+        {u"M3", u"(1,0,0, 0,1,0, 5,6,1)",
+         "ok", "(1.000000, 0.000000, 0.000000, 0.000000, 1.000000, 0.000000, 5.000000, 6.000000, 1.000000)"},
+        {u"M4", u"(1,2,3,4 ,5,6,7,8, 9,10,11,12, 13,14,15,16) // rows",
+         "ok", "(1.000000, 2.000000, 3.000000, 4.000000, 5.000000, 6.000000, 7.000000, 8.000000, 9.000000, "
+               "10.000000, 11.000000, 12.000000, 13.000000, 14.000000, 15.000000, 16.000000)"},
         {u"Floats", u"1 2", "ok", "1.000000 2.000000 "},
         {u"Floats", u"", "ok", ""},
         {u"Strings", u"'a' 'b c'", "ok", "'a' 'b c' "},
@@ -236,8 +171,14 @@ TEST(PropertyTemplates, ElementOperations)
     EXPECT_EQ(v->GetElementText(&object, -1), u"");
     EXPECT_EQ(Get(object, u"V"), "(1.000000, 2.000000, 5.000000)");
 
-    object.q.c[1] = 4;
+    object.q.y = 4;
     EXPECT_EQ(Prop(u"Q")->GetElementText(&object, 1), u"4");
+    object.colour = {0.1f, 0.2f, 0.3f, 0.4f};
+    Prop(u"Colour")->SetElementText(&object, u"1", 2);
+    EXPECT_EQ(Get(object, u"Colour"), "(0.100000, 0.200000, 1.000000, 0.400000)");
+    object.m4 = x::Matrix4x4::Identity;
+    Prop(u"M4")->SetElementText(&object, u"7", 12);   // row 3, column 0: the translation x
+    EXPECT_EQ(object.m4.m[3][0], 7);
     Prop(u"I")->SetElementText(&object, u"42", 9);   // a scalar ignores the index
     EXPECT_EQ(Prop(u"I")->GetElementText(&object, 3), u"42");
 
@@ -296,7 +237,7 @@ TEST(PropertyTemplates, NumberTexts)
     EXPECT_EQ(huge.substr(huge.size() - 7), u".000000");
     EXPECT_EQ(x::IntToStr(-7), u"-7");
     EXPECT_EQ(x::ToText(2.5f), u"2.500000");
-    Triple t;
+    x::Vector3_<float> t;
     x::FromText(t, u"(1,2,3)");
     EXPECT_EQ(x::ToText(t), u"(1.000000, 2.000000, 3.000000)");
     std::u16string s;

@@ -79,22 +79,6 @@ std::string JsonString(const std::string& text)
 
 } // namespace
 
-ScratchFolder::ScratchFolder(const std::string& prefix)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    if (mkdtemp(buffer.data()))
-        path_ = buffer.data();
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    if (!path_.empty())
-        std::filesystem::remove_all(path_, ignored);
-}
-
 namespace {
 
 // Starts `argv` with its standard input and output on pipes; the child's end of each

@@ -49,17 +49,4 @@ private:
 // A loopback port on which nothing listens (bound, read and closed again).
 uint16_t UnusedLoopbackPort();
 
-// A fresh empty folder below the system's temporary folder, removed by its owner.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::string& prefix = "vk-test");
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 } // namespace test

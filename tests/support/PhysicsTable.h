@@ -19,7 +19,7 @@ constexpr float kBallRadius = 0.02625f;
 constexpr int kBallCount = 22;   // cue ball, 15 reds, six colours
 constexpr int kFirstColour = 16; // yellow, green, brown, blue, pink, black follow
 
-inline x::H<zo::Spline> MakeSpline(const std::vector<zo::SplinePoint>& points)
+inline x::H<zo::Spline> MakeSpline(const std::vector<zo::Spline::Point>& points)
 {
     x::H<zo::Spline> s(new zo::Spline);
     s->SetPoints(points);
@@ -29,7 +29,7 @@ inline x::H<zo::Spline> MakeSpline(const std::vector<zo::SplinePoint>& points)
 
 // One pocket: its centre, the two jaw polylines and a chute falling from under the centre.
 inline void AddTablePocket(g::SnookerSolver& solver, float cx, float cz, float capture, float outer,
-                           const std::vector<zo::SplinePoint>& leftJaw, const std::vector<zo::SplinePoint>& rightJaw)
+                           const std::vector<zo::Spline::Point>& leftJaw, const std::vector<zo::Spline::Point>& rightJaw)
 {
     const float sx = cx > 0 ? 1.0f : -1.0f;
     x::H<zo::Spline> splines[6] = {
@@ -40,21 +40,32 @@ inline void AddTablePocket(g::SnookerSolver& solver, float cx, float cz, float c
     solver.AddPocket(centre, capture, outer, splines);
 }
 
+// A jaw's normal (T.z, 0, -T.x) of its direction T must face the bed, so the points of a
+// mirrored pocket run the other way.
+inline std::vector<zo::Spline::Point> Facing(std::vector<zo::Spline::Point> points, bool reverse)
+{
+    if (reverse)
+        std::reverse(points.begin(), points.end());
+    return points;
+}
+
 // Corner pocket at the corner (sx·W, sz·L); middle pocket on the side sx·W.
 inline void AddCornerPocket(g::SnookerSolver& solver, float sx, float sz)
 {
     const float w = kHalfWidth, l = kHalfLength;
+    const bool mirrored = sx * sz < 0;
     AddTablePocket(solver, sx * (w + 0.01f), sz * (l + 0.01f), 0.07f, 0.2f,
-                   {{sx * w, 0, sz * (l - 0.20f)}, {sx * w, 0, sz * (l - 0.09f)}, {sx * (w + 0.06f), 0, sz * (l - 0.03f)}},
-                   {{sx * (w - 0.20f), 0, sz * l}, {sx * (w - 0.09f), 0, sz * l}, {sx * (w - 0.03f), 0, sz * (l + 0.06f)}});
+                   Facing({{sx * (w + 0.06f), 0, sz * (l - 0.03f)}, {sx * w, 0, sz * (l - 0.09f)}, {sx * w, 0, sz * (l - 0.20f)}}, mirrored),
+                   Facing({{sx * (w - 0.20f), 0, sz * l}, {sx * (w - 0.09f), 0, sz * l}, {sx * (w - 0.03f), 0, sz * (l + 0.06f)}}, mirrored));
 }
 
 inline void AddMiddlePocket(g::SnookerSolver& solver, float sx)
 {
     const float w = kHalfWidth;
+    const bool mirrored = sx < 0;
     AddTablePocket(solver, sx * (w + 0.03f), 0.0f, 0.05f, 0.25f,
-                   {{sx * w, 0, -0.25f}, {sx * w, 0, -0.06f}, {sx * (w + 0.05f), 0, -0.045f}},
-                   {{sx * w, 0, 0.25f}, {sx * w, 0, 0.06f}, {sx * (w + 0.05f), 0, 0.045f}});
+                   Facing({{sx * (w + 0.05f), 0, -0.045f}, {sx * w, 0, -0.06f}, {sx * w, 0, -0.25f}}, mirrored),
+                   Facing({{sx * w, 0, 0.25f}, {sx * w, 0, 0.06f}, {sx * (w + 0.05f), 0, 0.045f}}, mirrored));
 }
 
 // The table's constants and pockets, no balls.

@@ -75,7 +75,7 @@ std::filesystem::path Below(const std::filesystem::path& folder, const std::u16s
 void WriteServerSettings(const std::filesystem::path& file, const std::string& address, const std::string& login,
                          const std::string& password, const std::string& dir)
 {
-    WriteBytes(file, "<?xml version=\"1.0\"?>\n<UpdateServerInfoLoader address=\"" + address + "\" login=\"" + login +
+    WriteBytes(file, "<UpdateServerInfoLoader address=\"" + address + "\" login=\"" + login +
                          "\" password=\"" + password + "\" dir=\"" + dir + "\" />\n");
 }
 

@@ -1,6 +1,7 @@
 #include "updater/update_list.h"
 
 #include "tests/support/FtpServer.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/UpdaterInstall.h"
 
 #include <gtest/gtest.h>
@@ -81,14 +82,14 @@ TEST(UpdateList, PathsThatStayInside)
 
 TEST(UpdateList, LocalCrcAgreesWithZlib)
 {
-    test::ScratchFolder folder;
-    test::CurrentFolder inside(folder.Path());
+    test::TempFolder folder;
+    test::CurrentFolder inside(std::filesystem::path(folder.Native()));
     std::string big(3u << 20, '\0');
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 7 + (i >> 11));
-    test::WriteBytes(folder.Path() / "big.bin", big);
-    test::WriteBytes(folder.Path() / "sub" / "Small.txt", "small");
-    test::WriteBytes(folder.Path() / "empty.txt", "");
+    test::WriteBytes(std::filesystem::path(folder.Native()) / "big.bin", big);
+    test::WriteBytes(std::filesystem::path(folder.Native()) / "sub" / "Small.txt", "small");
+    test::WriteBytes(std::filesystem::path(folder.Native()) / "empty.txt", "");
 
     std::vector<uint8_t> work;
     FileCrc crc = ComputeFileCrc(u"big.bin", work);

@@ -3,6 +3,7 @@
 #include "updater/updater_program.h"
 
 #include "tests/support/FtpServer.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/UpdaterInstall.h"
 
@@ -36,15 +37,15 @@ protected:
         test::WriteStandInClient(install() / "velkin");
     }
 
-    fs::path install() const { return install_.Path(); }
-    fs::path published() const { return serverRoot_.Path() / "updates"; }
+    fs::path install() const { return std::filesystem::path(install_.Native()); }
+    fs::path published() const { return std::filesystem::path(serverRoot_.Native()) / "updates"; }
 
     void StartServer(test::FtpServerOptions options = {})
     {
-        server_ = std::make_unique<test::FtpServer>(serverRoot_.Path(), options);
+        server_ = std::make_unique<test::FtpServer>(std::filesystem::path(serverRoot_.Native()), options);
         ASSERT_TRUE(server_->Running()) << server_->Error();
         test::WriteServerSettings(install() / "updateserver.xml", "ftp://127.0.0.1:" + std::to_string(server_->Port()),
-                                  options.user, options.password, "updates");
+                                  server_->Options().user, server_->Options().password, "updates");
     }
 
     // A file on the server and in its list.
@@ -55,7 +56,8 @@ protected:
     }
     void PublishList() { test::WriteBytes(published() / "list.dat", list_.Bytes()); }
 
-    int Run(std::vector<MessageBoxAnswer> answers, std::function<pf::WindowEvent(const UpdateFlags&)> inject = {})
+    int Run(std::vector<MessageBoxAnswer> answers, std::function<pf::WindowEvent(const UpdateFlags&)> inject = {},
+            const std::string& caFile = {})
     {
         test::CurrentFolder inside(install());
         pf::ScriptedMessageBoxes boxes(std::move(answers));
@@ -66,12 +68,24 @@ protected:
         setup.ftpOptions.connectTimeoutSeconds = 5;
         setup.ftpOptions.stallTimeoutSeconds = 5;
         setup.injectEvent = std::move(inject);
+        setup.ftpOptions.caFile = caFile;
         const int rc = RunUpdater(setup, flags_);
         for (const pf::AskedMessageBox& box : boxes.Asked()) {
             EXPECT_EQ(box.caption, u"Snooker update manager");
             asked_.push_back(box.text);
         }
         return rc;
+    }
+
+    // Esc, once, as soon as the downloads are under way.
+    std::function<pf::WindowEvent(const UpdateFlags&)> EscapeOnceUnderWay()
+    {
+        return [pressed = false](const UpdateFlags& flags) mutable {
+            if (pressed || flags.progressTotal.load() <= 0.0)
+                return pf::WindowEvent::None;
+            pressed = true;
+            return pf::WindowEvent::Escape;
+        };
     }
 
     bool ClientStarted() const { return log_.Text().find("Starting ") != std::string::npos; }
@@ -84,8 +98,8 @@ protected:
     void ExpectNoLeftovers() { EXPECT_EQ(test::FilesNamedLike(install(), ".part-").size(), 0u); }
 
     test::LogCapture log_;
-    test::ScratchFolder install_{"vk-install"};
-    test::ScratchFolder serverRoot_{"vk-server"};
+    test::TempFolder install_;
+    test::TempFolder serverRoot_;
     std::unique_ptr<test::FtpServer> server_;
     test::UpdateListBuilder list_;
     UpdateFlags flags_;
@@ -134,6 +148,22 @@ TEST_F(UpdaterRun, StaleAndMissingFilesAreFetchedAndVerified)
     EXPECT_TRUE(fs::exists(install() / "empty.txt"));
     EXPECT_NEAR(flags_.progressTotal.load(), 1.0, 1e-9);
     ExpectNoLeftovers();
+    EXPECT_EQ(ClientArguments(), kUpToDate);
+}
+
+TEST_F(UpdaterRun, UpdatesOverTls)
+{
+    const std::string felt = Content(90000, 6);
+    Publish(u"textures\\felt.dds", felt);
+    PublishList();
+    test::FtpServerOptions tls;
+    tls.tls = true;
+    tls.requireTls = true;   // a plain login or transfer would be refused
+    StartServer(tls);
+
+    EXPECT_EQ(Run({MessageBoxAnswer::Yes}, {}, server_->CaFile()), 0);
+    EXPECT_TRUE(flags_.updateSucceeded) << log_.Text();
+    EXPECT_EQ(test::ReadBytes(install() / "textures" / "felt.dds"), felt);
     EXPECT_EQ(ClientArguments(), kUpToDate);
 }
 
@@ -209,14 +239,14 @@ TEST_F(UpdaterRun, SizesTheServerGetsWrongFailTheFile)
 {
     for (int64_t delta : {int64_t{-3}, int64_t{5}}) {
         SCOPED_TRACE(delta);
-        test::ScratchFolder fresh("vk-install");
+        test::TempFolder fresh;
         test::UpdateListBuilder list;
         list.Add(u"a.txt", "ten bytes!");
         test::WriteBytes(published() / "data" / "a.txt", "ten bytes!");
         test::WriteBytes(published() / "list.dat", list.Bytes());
         test::FtpServerOptions options;
         options.sizeDelta = delta;
-        test::FtpServer server(serverRoot_.Path(), options);
+        test::FtpServer server(std::filesystem::path(serverRoot_.Native()), options);
         ASSERT_TRUE(server.Running()) << server.Error();
         test::WriteServerSettings(install() / "updateserver.xml", "127.0.0.1:" + std::to_string(server.Port()),
                                   options.user, options.password, "updates");
@@ -233,7 +263,7 @@ TEST_F(UpdaterRun, TraversalInTheListFailsBeforeAnythingIsWritten)
 {
     Publish(u"a.txt", "fine");
     list_.Add(u"..\\escaped.txt", "outside");
-    test::WriteBytes(serverRoot_.Path() / "escaped.txt", "outside");
+    test::WriteBytes(std::filesystem::path(serverRoot_.Native()) / "escaped.txt", "outside");
     PublishList();
     StartServer();
 
@@ -297,15 +327,7 @@ TEST_F(UpdaterRun, CancelDuringALargeDownloadLeavesNothingHalfWritten)
     StartServer(slow);
 
     // Esc once the big file is under way; the cancel question is answered Yes.
-    bool pressed = false;
-    EXPECT_EQ(Run({MessageBoxAnswer::Yes, MessageBoxAnswer::Yes},
-                  [&](const UpdateFlags& flags) {
-                      if (pressed || flags.progressTotal.load() <= 0.0)
-                          return pf::WindowEvent::None;
-                      pressed = true;
-                      return pf::WindowEvent::Escape;
-                  }),
-              0);
+    EXPECT_EQ(Run({MessageBoxAnswer::Yes, MessageBoxAnswer::Yes}, EscapeOnceUnderWay()), 0);
     EXPECT_EQ(asked_, (std::vector<std::u16string>{kUpdateQuestion, kCancelQuestion}));
     EXPECT_TRUE(flags_.cancelRequested);
     EXPECT_TRUE(flags_.workerDone) << "the worker is joined before the run ends";
@@ -313,6 +335,22 @@ TEST_F(UpdaterRun, CancelDuringALargeDownloadLeavesNothingHalfWritten)
     EXPECT_FALSE(fs::exists(install() / "after.txt"));
     ExpectNoLeftovers();
     EXPECT_FALSE(ClientStarted());
+}
+
+TEST_F(UpdaterRun, CancelRefusedLetsTheDownloadGoOn)
+{
+    const std::string movie = Content(400000, 5);
+    Publish(u"movies\\intro.bik", movie);
+    PublishList();
+    test::FtpServerOptions slow;
+    slow.throttleBytesPerSecond = 1 << 20;
+    StartServer(slow);
+
+    EXPECT_EQ(Run({MessageBoxAnswer::Yes, MessageBoxAnswer::No}, EscapeOnceUnderWay()), 0);
+    EXPECT_EQ(asked_, (std::vector<std::u16string>{kUpdateQuestion, kCancelQuestion}));
+    EXPECT_TRUE(flags_.updateSucceeded);
+    EXPECT_EQ(test::ReadBytes(install() / "movies" / "intro.bik"), movie);
+    EXPECT_EQ(ClientArguments(), kUpToDate);
 }
 
 TEST_F(UpdaterRun, TheUpdaterReplacesItself)

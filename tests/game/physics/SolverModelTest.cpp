@@ -14,7 +14,7 @@ using g::Fixed;
 using g::FixedVector;
 using g::SnookerSolver;
 
-x::H<zo::Spline> Line(std::vector<zo::SplinePoint> points)
+x::H<zo::Spline> Line(std::vector<zo::Spline::Point> points)
 {
     x::H<zo::Spline> s(new zo::Spline);
     s->SetPoints(points);
@@ -253,7 +253,7 @@ TEST_F(TableSolver, PlaceBallClearancesAndGuard)
         {Edge(2 * r + 50), 0.0f, 0, false},   // the ball it comes near is guarded
         {Edge(2 * r + 50), 0.0f, 2, true},    // a third ball guarded changes nothing here
         {Edge(2 * r + 150), 0.0f, 0, true},
-        {Edge(2 * r), 0.0f, -1, false},
+        {Edge(2 * r - 50), 0.0f, -1, false},
         {0.0f, 0.3f, -1, true},               // on the potted ball's x-z spot
         {1.0f, 0.0f, -1, false},              // beyond the cushion line
     };

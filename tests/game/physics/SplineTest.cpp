@@ -1,12 +1,15 @@
 #include "game/physics/zoSpline.h"
 
+#include "base/xMatrix.h"
+#include "base/xMemoryStream.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
 
-using zo::SplinePoint;
+using SplinePoint = zo::Spline::Point;
 
 void ExpectPoint(const SplinePoint& p, float x, float y, float z)
 {
@@ -66,6 +69,67 @@ TEST(Spline, DegenerateLines)
     s.SetPoints({});
     EXPECT_TRUE(s.GetPoints().empty());
     EXPECT_TRUE(s.GetParameters().empty());
+}
+
+TEST(Spline, TransformMovesThePointsOnly)
+{
+    zo::Spline s;
+    s.SetPoints({{0, 0, 0}, {1, 0, 0}});
+    s.m_fLength = 1.0f;
+    x::Matrix4x4 m;
+    m.m[3][0] = 2.0f;   // translation by (2, 0, 3) in the last row
+    m.m[3][2] = 3.0f;
+    s.Transform(m);
+    ExpectPoint(s.GetPoints()[1], 3, 0, 3);
+    EXPECT_EQ(s.GetParameters(), (std::vector<float>{0, 1}));
+    EXPECT_FLOAT_EQ(s.m_fLength, 1.0f);
+}
+
+TEST(Spline, BinaryFormRoundTripAndLayout)
+{
+    zo::Spline s;
+    s.SetPoints({{1, 2, 3}, {4, 6, 3}});
+    s.m_fEpsilon = 0.002f;
+    s.m_fLength = 5.0f;
+    x::mStream out;
+    s.Write(out);
+    ASSERT_EQ(out.size, 4u + 4u + 4u + 2u * 12u);
+    const uint8_t count[4] = {out.buffer[8], out.buffer[9], out.buffer[10], out.buffer[11]};
+    EXPECT_EQ(count[0], 2);
+    EXPECT_EQ(count[1] | count[2] | count[3], 0);
+
+    x::mStream in(out.buffer, out.size, true);
+    zo::Spline t;
+    t.Read(in);
+    EXPECT_FLOAT_EQ(t.m_fEpsilon, 0.002f);
+    EXPECT_FLOAT_EQ(t.m_fLength, 5.0f);
+    EXPECT_EQ(t.GetPoints(), s.GetPoints());
+    // The parameters are rebuilt from the points read, so the lookups work at once.
+    EXPECT_EQ(t.GetParameters(), (std::vector<float>{0, 5}));
+    ExpectPoint(t.GetPoint(2.5f), 2.5f, 4, 3);
+}
+
+TEST(Spline, ReadBoundsTheCountByTheBytesLeft)
+{
+    const struct { int32_t count; size_t points; size_t expected; } cases[] = {
+        {1000000000, 2, 2},   // a claim far beyond the data: only what is there
+        {3, 2, 2},            // a short body ends the list at the end of the data
+        {-5, 2, 0},
+        {0, 1, 0},
+        {1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        x::mStream body;
+        body << 0.0001f << 1.0f << c.count;
+        for (size_t i = 0; i < c.points; ++i)
+            body << 1.0f << 2.0f << 3.0f;
+        body.position = 0;
+        zo::Spline s;
+        s.Read(body);
+        EXPECT_EQ(s.GetPoints().size(), c.expected);
+        EXPECT_EQ(s.GetParameters().size(), c.expected);
+    }
 }
 
 } // namespace

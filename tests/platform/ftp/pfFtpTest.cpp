@@ -2,6 +2,7 @@
 
 #include "platform/os/pfUtf8.h"
 #include "tests/support/FtpServer.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,10 @@ class FtpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteFile(root_.Path() / "top.txt", "top level\n");
-        WriteFile(root_.Path() / "updates" / "data" / "big.bin", Pattern(300000));
-        WriteFile(root_.Path() / "updates" / "data" / "empty.bin", "");
-        WriteFile(root_.Path() / "updates" / "data" / "sub dir" / "name #1.txt", "odd name");
+        WriteFile(std::filesystem::path(root_.Native()) / "top.txt", "top level\n");
+        WriteFile(std::filesystem::path(root_.Native()) / "updates" / "data" / "big.bin", Pattern(300000));
+        WriteFile(std::filesystem::path(root_.Native()) / "updates" / "data" / "empty.bin", "");
+        WriteFile(std::filesystem::path(root_.Native()) / "updates" / "data" / "sub dir" / "name #1.txt", "odd name");
     }
 
     std::unique_ptr<pf::FtpConnection> Connect(const test::FtpServer& server, std::string& error,
@@ -66,13 +67,13 @@ protected:
         return bytes;
     }
 
-    test::ScratchFolder root_{"vk-ftp-root"};
-    test::ScratchFolder local_{"vk-ftp-local"};
+    test::TempFolder root_;
+    test::TempFolder local_;
 };
 
 TEST_F(FtpTest, FoldersFilesAndBlocks)
 {
-    test::FtpServer server(root_.Path());
+    test::FtpServer server(std::filesystem::path(root_.Native()));
     ASSERT_TRUE(server.Running()) << server.Error();
     std::string error;
     auto ftp = Connect(server, error);
@@ -121,7 +122,7 @@ TEST_F(FtpTest, FoldersFilesAndBlocks)
     EXPECT_FALSE(ftp->OpenFile(u"nothing.bin"));
     EXPECT_FALSE(ftp->GetLastError().empty());
 
-    const fs::path local = local_.Path() / "copy.bin";
+    const fs::path local = std::filesystem::path(local_.Native()) / "copy.bin";
     ASSERT_TRUE(ftp->GetFile(u"big.bin", local.u16string())) << ftp->GetLastError();
     EXPECT_EQ(ReadFile(local), Pattern(300000));
     EXPECT_FALSE(ftp->GetFile(u"nothing.bin", local.u16string()));
@@ -129,7 +130,7 @@ TEST_F(FtpTest, FoldersFilesAndBlocks)
 
 TEST_F(FtpTest, FileClosedEarlyLeavesTheConnectionUsable)
 {
-    test::FtpServer server(root_.Path());
+    test::FtpServer server(std::filesystem::path(root_.Native()));
     ASSERT_TRUE(server.Running()) << server.Error();
     std::string error;
     auto ftp = Connect(server, error);
@@ -151,7 +152,7 @@ TEST_F(FtpTest, FileClosedEarlyLeavesTheConnectionUsable)
 
 TEST_F(FtpTest, RefusedLoginsAndServers)
 {
-    test::FtpServer server(root_.Path());
+    test::FtpServer server(std::filesystem::path(root_.Native()));
     ASSERT_TRUE(server.Running()) << server.Error();
     pf::FtpOptions options;
     options.port = server.Port();
@@ -178,7 +179,7 @@ TEST_F(FtpTest, TlsWhenTheServerOffersIt)
     test::FtpServerOptions tls;
     tls.tls = true;
     tls.requireTls = true;   // a plain session would be refused, so a login proves TLS
-    test::FtpServer server(root_.Path(), tls);
+    test::FtpServer server(std::filesystem::path(root_.Native()), tls);
     ASSERT_TRUE(server.Running()) << server.Error();
 
     std::string error;
@@ -199,7 +200,7 @@ TEST_F(FtpTest, TlsWhenTheServerOffersIt)
 
 TEST_F(FtpTest, PlainServerStillWorks)
 {
-    test::FtpServer server(root_.Path());
+    test::FtpServer server(std::filesystem::path(root_.Native()));
     ASSERT_TRUE(server.Running()) << server.Error();
     std::string error;
     auto ftp = Connect(server, error);

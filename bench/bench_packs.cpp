@@ -1,0 +1,149 @@
+// Reading every file of a tree of 2,000 files (20 folders of 100, 1 to 16 KiB each):
+// through the pack manager from a DFF archive (the folder pack first, as the game sets
+// it up, and the archive alone), through the pack manager from the plain folder, and
+// with plain fopen/fread of the folder. Goal: the archive at least as fast as the folder.
+#include "base/xDFFPack.h"
+#include "base/xPackFolder.h"
+#include "base/xPackManager.h"
+#include "platform/os/pfFiles.h"
+#include "platform/os/pfUtf8.h"
+#include "tests/support/DffBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFolders = 20;
+constexpr int kFilesPerFolder = 100;
+
+struct Tree {
+    std::string folder;    // the loose files
+    std::string archive;   // a folder holding data.dff only
+    std::vector<std::u16string> names;   // program form: dir07\file0042.bin
+    std::vector<std::string> native;     // dir07/file0042.bin
+    size_t bytes = 0;
+
+    Tree()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vk-bench-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        folder = pattern + "/folder";
+        archive = pattern + "/archive";
+        std::filesystem::create_directories(archive);
+        test::DffBuilder builder;
+        uint32_t seed = 12345;
+        for (int d = 0; d < kFolders; ++d) {
+            char dir[16];
+            std::snprintf(dir, sizeof dir, "dir%02d", d);
+            std::filesystem::create_directories(folder + "/" + dir);
+            for (int f = 0; f < kFilesPerFolder; ++f) {
+                char file[32];
+                std::snprintf(file, sizeof file, "file%04d.bin", f);
+                seed = seed * 214013u + 2531011u;
+                std::string contents(1024 + (seed >> 16) % (15 * 1024), '\0');
+                for (size_t i = 0; i < contents.size(); ++i)
+                    contents[i] = static_cast<char>(seed >> (i % 24));
+                const std::string path = std::string(dir) + "/" + file;
+                std::ofstream(folder + "/" + path, std::ios::binary).write(contents.data(), static_cast<std::streamsize>(contents.size()));
+                names.push_back(pf::Utf8ToUtf16(std::string(dir) + "\\" + file));
+                native.push_back(path);
+                builder.File(names.back(), contents);
+                bytes += contents.size();
+            }
+        }
+        const std::vector<uint8_t> dff = builder.Build();
+        std::ofstream(archive + "/data.dff", std::ios::binary).write(reinterpret_cast<const char*>(dff.data()), static_cast<std::streamsize>(dff.size()));
+    }
+    ~Tree() { std::filesystem::remove_all(std::filesystem::path(folder).parent_path()); }
+};
+
+Tree& TheTree()
+{
+    static Tree tree;
+    return tree;
+}
+
+void ReadThroughManager(benchmark::State& state, x::PackManager& manager)
+{
+    Tree& tree = TheTree();
+    std::vector<char> buffer(64 * 1024);
+    for (auto _ : state) {
+        for (const std::u16string& name : tree.names) {
+            const x::H<x::fStream> stream = manager.OpenFile(name);
+            if (!stream) {
+                state.SkipWithError("a file was not found");
+                return;
+            }
+            const uint32_t size = stream->GetSize();
+            benchmark::DoNotOptimize(stream->Read(buffer.data(), size));
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(tree.bytes));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(tree.names.size()));
+}
+
+void BM_Packs_ArchiveAfterFolderPack(benchmark::State& state)
+{
+    pf::SetCurrentFolder(TheTree().archive);
+    const x::H<x::PackManager> manager(new x::PackManager);
+    manager->AddPack(x::H<x::Pack>(new x::Win32Pack));
+    x::LoadDffPacks(manager.GetPtr());
+    ReadThroughManager(state, *manager);
+}
+
+void BM_Packs_ArchiveOnly(benchmark::State& state)
+{
+    pf::SetCurrentFolder(TheTree().archive);
+    const x::H<x::PackManager> manager(new x::PackManager);
+    x::LoadDffPacks(manager.GetPtr());
+    ReadThroughManager(state, *manager);
+}
+
+void BM_Packs_Folder(benchmark::State& state)
+{
+    pf::SetCurrentFolder(TheTree().folder);
+    const x::H<x::PackManager> manager(new x::PackManager);
+    manager->AddPack(x::H<x::Pack>(new x::Win32Pack));
+    ReadThroughManager(state, *manager);
+}
+
+void BM_Packs_PlainFread(benchmark::State& state)
+{
+    Tree& tree = TheTree();
+    pf::SetCurrentFolder(tree.folder);
+    std::vector<char> buffer(64 * 1024);
+    for (auto _ : state) {
+        for (const std::string& name : tree.native) {
+            std::FILE* file = std::fopen(name.c_str(), "rb");
+            if (!file) {
+                state.SkipWithError("a file was not found");
+                return;
+            }
+            std::fseek(file, 0, SEEK_END);
+            const long size = std::ftell(file);
+            std::fseek(file, 0, SEEK_SET);
+            benchmark::DoNotOptimize(std::fread(buffer.data(), 1, static_cast<size_t>(size), file));
+            std::fclose(file);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(tree.bytes));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(tree.names.size()));
+}
+
+} // namespace
+
+BENCHMARK(BM_Packs_ArchiveAfterFolderPack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Packs_ArchiveOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Packs_Folder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Packs_PlainFread)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the optimised programs and starts quenlo, the program
+# a player starts: it updates the installation in build/release/bin (its current folder)
+# from the server named in updateserver.xml there, then starts the client beside it.
+set -euo pipefail
+cd "$(dirname "$0")"
+./install.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVK_TESTS=OFF
+cmake --build build/release
+cd build/release/bin
+exec ./quenlo

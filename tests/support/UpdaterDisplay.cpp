@@ -1,0 +1,76 @@
+#include "tests/support/UpdaterDisplay.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+extern char** environ;
+
+namespace test {
+
+UpdaterDisplay::UpdaterDisplay(int width, int height)
+{
+    const char* program = "/usr/bin/Xvfb";
+    if (access(program, X_OK) != 0) {
+        error_ = "Xvfb is not installed";
+        return;
+    }
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        error_ = "cannot make a pipe";
+        return;
+    }
+    // Xvfb picks a free display itself and writes its number to the descriptor.
+    std::vector<std::string> args = {program, "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                                     std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                                     "-noreset"};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (rc != 0) {
+        close(pipeFds[0]);
+        error_ = "cannot start Xvfb";
+        return;
+    }
+    pid_ = pid;
+    std::string number;
+    pollfd watch{pipeFds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&watch, 1, 10000) > 0) {
+        char chunk[16];
+        const ssize_t n = read(pipeFds[0], chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        number.append(chunk, static_cast<size_t>(n));
+    }
+    close(pipeFds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r'))
+        number.pop_back();
+    if (number.empty()) {
+        error_ = "Xvfb did not come up";
+        return;
+    }
+    name_ = ":" + number;
+}
+
+UpdaterDisplay::~UpdaterDisplay()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+}
+
+} // namespace test
