@@ -40,8 +40,8 @@ void SplineFields(FieldVisitor& f, x::H<zo::Spline>& spline)
     zo::Spline& s = spline ? *spline : empty;
     f.FiniteFloat32(u"m_fEpsilon", s.m_fEpsilon);
     f.FiniteFloat32(u"m_fLength", s.m_fLength);
-    std::vector<zo::SplinePoint> points = s.GetPoints();
-    f.List(u"points", points, kStop, [](FieldVisitor& v, zo::SplinePoint& p) {
+    std::vector<zo::Spline::Point> points = s.GetPoints();
+    f.List(u"points", points, kStop, [](FieldVisitor& v, zo::Spline::Point& p) {
         v.FiniteFloat32(u"x", p.x);
         v.FiniteFloat32(u"y", p.y);
         v.FiniteFloat32(u"z", p.z);
