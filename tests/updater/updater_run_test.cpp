@@ -341,7 +341,7 @@ TEST_F(UpdaterRun, CancelRefusedLetsTheDownloadGoOn)
 {
     // Larger than what the throttled server sends in its first second, so the download
     // is still under way when Esc comes.
-    const std::string movie = Content(1500000, 5);
+    const std::string movie = Content(2500000, 5);
     Publish(u"movies\\intro.bik", movie);
     PublishList();
     test::FtpServerOptions slow;
