@@ -40,6 +40,25 @@ float RaySphereDistance(const V3& origin, const V3& dir, const V3& centre, float
     return t < 0.0f ? 0.0f : t;
 }
 
+// The nearest ball a ray meets (spheres of the given radius around the ball centres),
+// skipping the balls the caller rules out; -1 when it meets none within best, which
+// then holds the distance to the ball found.
+template <class Balls, class Skip>
+int NearestBallOnRay(const Balls& balls, const V3& o, const V3& d, float radius, float& best, Skip skip)
+{
+    int index = -1;
+    for (const auto& b : balls) {
+        if (skip(b))
+            continue;
+        const float t = RaySphereDistance(o, d, Load(b.position), radius);
+        if (t >= 0.0f && t < best) {
+            best = t;
+            index = b.index;
+        }
+    }
+    return index;
+}
+
 // The distance along a line from a point to the table's edge (not the cushion line).
 float RailDistance(const V3& from, const V3& dir, float w, float l)
 {
@@ -115,16 +134,7 @@ bool SnookerSolver::FindBallOnRay(int& index, float hitPoint[3], const float ori
     const V3 o = Load(origin), d = Load(direction);
     const float r = GetBallRadius();
     float best = kFarAway;
-    index = -1;
-    for (const Ball& b : balls_) {
-        if (b.position.y < 0)
-            continue;
-        const float t = RaySphereDistance(o, d, Load(b.position), r);
-        if (t >= 0.0f && t < best) {
-            best = t;
-            index = b.index;
-        }
-    }
+    index = NearestBallOnRay(balls_, o, d, r, best, [](const auto& b) { return b.position.y < 0; });
     if (index < 0)
         return false;
     Store(o + d * best, hitPoint);
@@ -140,16 +150,7 @@ bool SnookerSolver::FindBallOnSegment(int& index, float point[3], int excluded, 
     d.NormalizeUnchecked();
     const float reach = 2.0f * GetBallRadius();
     float best = kFarAway;
-    index = -1;
-    for (const Ball& b : balls_) {
-        if (b.index == excluded)
-            continue;
-        const float t = RaySphereDistance(o, d, Load(b.position), reach);
-        if (t >= 0.0f && t < best) {
-            best = t;
-            index = b.index;
-        }
-    }
+    index = NearestBallOnRay(balls_, o, d, reach, best, [&](const auto& b) { return b.index == excluded; });
     if (index < 0)
         return false;
     Store(o + d * best, point);
@@ -165,15 +166,7 @@ bool SnookerSolver::FindGhostBall(int& index, float centre[3], int movingIndex, 
     const V3 o = Load(moving->position), d = Load(direction);
     const float reach = 2.0f * GetBallRadius();
     float best = kFarAway;
-    for (const Ball& b : balls_) {
-        if (b.index == movingIndex)
-            continue;
-        const float t = RaySphereDistance(o, d, Load(b.position), reach);
-        if (t >= 0.0f && t < best) {
-            best = t;
-            index = b.index;
-        }
-    }
+    index = NearestBallOnRay(balls_, o, d, reach, best, [&](const auto& b) { return b.index == movingIndex; });
     if (index < 0)
         return false;
     Store(o + d * best, centre);
