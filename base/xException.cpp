@@ -3,6 +3,8 @@
 #include "base/xWinError.h"
 #include "platform/os/pfUtf8.h"
 
+#include <atomic>
+
 namespace x {
 
 namespace {
@@ -24,6 +26,8 @@ std::u16string Decimal(int32_t value)
 } // namespace
 
 StackWalkFunc StackWalker = nullptr;
+StackWalkFunc StackReportFinisher = nullptr;
+const void* StackWalkOrigin = nullptr;
 MiniDumpFunc MiniDumpWriter = nullptr;
 
 Exception::Exception(std::u16string text, int32_t code, bool recordStack)
@@ -74,15 +78,82 @@ std::u16string LocatedErrorText(const std::u16string& file, int32_t line)
 
 void EnableStackReports(bool on) { gStackReportsEnabled = on; }
 bool StackReportsEnabled() { return gStackReportsEnabled; }
-const std::u16string& GetStackReport() { return StackReport(); }
 
-void RecordStack()
+namespace {
+
+std::atomic<bool> gRecording{false};
+thread_local bool tRecording = false;
+
+// Held while one thread records; a second thread gets nothing rather than a torn
+// buffer. The recording thread itself may go on: the dump reads the report it made.
+class Recording {
+public:
+    Recording() : nested_(tRecording), owner_(nested_ || !gRecording.exchange(true)) { tRecording = owner_; }
+    ~Recording()
+    {
+        if (owner_ && !nested_) {
+            tRecording = false;
+            gRecording.store(false);
+        }
+    }
+    explicit operator bool() const { return owner_; }
+
+private:
+    bool nested_;
+    bool owner_;
+};
+
+// Whether the walker noted a stack whose text is still to be written.
+bool gUnfinished = false;
+
+void Finish()
+{
+    if (gUnfinished && StackReportFinisher)
+        StackReportFinisher(StackReport());
+    gUnfinished = false;
+}
+
+void WalkInto(std::u16string* out)
 {
     StackReport().clear();
-    if (gStackReportsEnabled && StackWalker)
+    gUnfinished = false;
+    if (gStackReportsEnabled && StackWalker) {
         StackWalker(StackReport());
-    if (MiniDumpWriter)
-        MiniDumpWriter();
+        gUnfinished = true;
+    }
+    if (out) {
+        Finish();
+        *out = StackReport();
+    }
+}
+
+} // namespace
+
+const std::u16string& GetStackReport()
+{
+    if (Recording recording{})
+        Finish();
+    return StackReport();
+}
+
+[[gnu::noinline]] void CaptureStackReport(std::u16string* out)
+{
+    if (Recording recording{}) {
+        StackWalkOrigin = __builtin_return_address(0);
+        WalkInto(out);
+        StackWalkOrigin = nullptr;
+    }
+}
+
+[[gnu::noinline]] void RecordStack()
+{
+    if (Recording recording{}) {
+        StackWalkOrigin = __builtin_return_address(0);
+        WalkInto(nullptr);
+        if (MiniDumpWriter)
+            MiniDumpWriter();
+        StackWalkOrigin = nullptr;
+    }
 }
 
 } // namespace x

@@ -62,15 +62,27 @@ std::u16string LocatedErrorText(const std::u16string& file, int32_t line);
 // Stack reports. An exception that records its stack first empties the report, then,
 // while reports are enabled, hands it to StackWalker; MiniDumpWriter runs either way
 // and decides for itself whether dumps are enabled. Both hooks are empty until the
-// crash reports install theirs, so until then the report stays empty.
+// crash reports install theirs (base/xStackReport, base/xMiniDump), so until then the
+// report stays empty. The report is one buffer for the whole process: while one thread
+// records, a second one that tries records nothing instead of tearing the first apart.
+// A walker may only note the frames and leave the text to StackReportFinisher, which
+// GetStackReport runs first: an exception then costs no symbol lookup unless someone
+// reads its report.
 using StackWalkFunc = void (*)(std::u16string& report);
 using MiniDumpFunc = void (*)();
 extern StackWalkFunc StackWalker;
+extern StackWalkFunc StackReportFinisher;
 extern MiniDumpFunc MiniDumpWriter;
+// While the hooks run: the return address into the code that asked for the recording,
+// where a walker's frames begin.
+extern const void* StackWalkOrigin;
 
 void EnableStackReports(bool on);
 bool StackReportsEnabled();
 const std::u16string& GetStackReport();
-void RecordStack();   // what the constructor does when asked to record
+// Empties the report and, while reports are enabled, walks the current thread's stack
+// into it; a copy goes to `out` when one is given.
+void CaptureStackReport(std::u16string* out = nullptr);
+void RecordStack();   // what the constructor does when asked to record: report, then dump
 
 } // namespace x

@@ -14,6 +14,7 @@ using ClassId = int32_t;
 
 class Class;
 class ManipulatedObject;
+class ObjectManipulator;
 
 namespace xml {
 class Tag;
@@ -31,6 +32,9 @@ void LogReflectionError(const std::u16string& text);
 // The base of every reflected object.
 class ManipulatedObject : public RefCount {
 public:
+    // The object bound to its class's members, for the tools and the binary records
+    // (base/xManipulator.h).
+    virtual ObjectManipulator GetManipulator();
     virtual Class* GetClass() const = 0;
     virtual ManipulatedObject* Clone() const { return nullptr; }
     // The object and its whole tree of children as an XML element, with shared
@@ -40,6 +44,10 @@ public:
     virtual void SaveXml(const std::u16string& fileName);
     // Reads attributes and children from the element; its name is not checked.
     virtual void LoadFromTag(const xml::Tag& tag);
+    // The object and its children as a binary record (base/xBinaryRecord.h).
+    virtual void WriteBinary(Stream& stream);
+    // The record as a new file ("wb"); the open error passes to the caller.
+    virtual void SaveBinary(const std::u16string& fileName);
     virtual void Hook(void*) {}
     virtual void OnLoaded() {}
 

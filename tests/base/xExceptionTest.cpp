@@ -18,14 +18,21 @@ struct RecorderFake {
     {
         walks = dumps = 0;
         x::StackWalker = &Walk;
+        x::StackReportFinisher = nullptr;
         x::MiniDumpWriter = &Dump;
     }
     ~RecorderFake()
     {
-        x::StackWalker = nullptr;
-        x::MiniDumpWriter = nullptr;
+        x::StackWalker = previousWalker;
+        x::StackReportFinisher = previousFinisher;
+        x::MiniDumpWriter = previousWriter;
         x::EnableStackReports(true);
     }
+
+    // The crash reports' own hooks, put back afterwards.
+    x::StackWalkFunc previousWalker = x::StackWalker;
+    x::StackWalkFunc previousFinisher = x::StackReportFinisher;
+    x::MiniDumpFunc previousWriter = x::MiniDumpWriter;
 };
 
 TEST(Exception, WinExceptionAppendsTheSystemMessageInParentheses)
