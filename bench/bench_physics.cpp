@@ -1,7 +1,7 @@
-// The break-off shot simulated to rest on the full table, in frames of 16 ms. Counters:
-// "sim_per_wall" is simulated seconds per second of processor time (goal: at least
-// 1000, a 10-second shot in under 10 ms) and "ticks_per_s" the simulation steps per
-// second of processor time.
+// The break-off shot simulated to rest on the full table, in frames of 16 ms, on one core.
+// Counters: "sim_per_wall" is simulated seconds per wall second (goal: at least 1000, a
+// 10-second shot in under 10 ms), "ticks_per_s" the simulation steps per wall second and
+// "shot_s" the simulated length of the shot.
 #include "tests/support/PhysicsTable.h"
 
 #include <benchmark/benchmark.h>
@@ -35,7 +35,7 @@ void BM_BreakOffToRest(benchmark::State& state)
     state.counters["shot_s"] = simulated / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(BM_BreakOffToRest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BreakOffToRest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -130,15 +130,9 @@ Fixed FixedSqrt(Fixed value)
         }
         return result;
     }
-    static const int32_t kLimits[] = {1024, 4096, 16384, 65536, 262144, 1048576, 4194304,
-                                      16777216, 67108864, 268435456, 1073741824};
-    int s = 7;
-    for (int k = 0; k < 11; ++k) {
-        if (a < kLimits[k]) {
-            s = k - 4;
-            break;
-        }
-    }
+    // The shift s with a·4^-s in [1.0, 4.0): -4 below 1024, -3 below 4096, and so on, 7 from
+    // 2^30 on; that is half the position of the top bit, less 8.
+    const int s = ((31 - __builtin_clz(static_cast<uint32_t>(a))) >> 1) - 8;
     const uint32_t shifted = s >= 0 ? uint32_t(a) >> (2 * s) : uint32_t(a) << (-2 * s);
     return SqrtTableLookup(shifted) >> (8 - s);
 }
@@ -166,53 +160,52 @@ Fixed FixedSin(Fixed angle)
 
 Fixed FixedDot(const FixedVector& u, const FixedVector& v)
 {
-    const Fixed x = FixedMul(u.x, v.x);
-    const Fixed y = FixedMul(u.y, v.y);
-    const Fixed z = FixedMul(u.z, v.z);
-    return x + y + z;
+    int32_t r[3];
+    FixedDraws(r);
+    return FixedDotDrawn(u, v, r);
 }
 
 void FixedCross(FixedVector& out, const FixedVector& a, const FixedVector& b)
 {
-    Fixed p = FixedMul(a.y, b.z);
-    out.x = p - FixedMul(a.z, b.y);
-    p = FixedMul(a.z, b.x);
-    out.y = p - FixedMul(a.x, b.z);
-    p = FixedMul(a.x, b.y);
-    out.z = p - FixedMul(a.y, b.x);
+    int32_t r[6];
+    FixedDraws(r);
+    FixedCrossDrawn(out, a, b, r);
 }
 
 void FixedMatrixMul(FixedMatrix& out, const FixedMatrix& a, const FixedMatrix& b)
 {
-    Fixed r[3][3];
+    // Draw k of entry (i, j) is number 9i + 3j + k.
+    int32_t r[27];
+    FixedDraws(r);
+    const Fixed bm[3][3] = {{b.row[0].x, b.row[0].y, b.row[0].z},
+                            {b.row[1].x, b.row[1].y, b.row[1].z},
+                            {b.row[2].x, b.row[2].y, b.row[2].z}};
+    Fixed m[3][3];
     for (int i = 0; i < 3; ++i) {
         const FixedVector& ai = a.row[i];
         for (int j = 0; j < 3; ++j) {
-            auto column = [&](const FixedVector& bk) { return j == 0 ? bk.x : j == 1 ? bk.y : bk.z; };
-            const Fixed p0 = FixedMul(ai.x, column(b.row[0]));
-            const Fixed p1 = FixedMul(ai.y, column(b.row[1]));
-            const Fixed p2 = FixedMul(ai.z, column(b.row[2]));
-            r[i][j] = p0 + p1 + p2;
+            const int32_t* rij = r + 9 * i + 3 * j;
+            m[i][j] = FixedMulDrawn(ai.x, bm[0][j], rij[0]) + FixedMulDrawn(ai.y, bm[1][j], rij[1]) +
+                      FixedMulDrawn(ai.z, bm[2][j], rij[2]);
         }
     }
     for (int i = 0; i < 3; ++i)
-        out.row[i] = {r[i][0], r[i][1], r[i][2]};
+        out.row[i] = {m[i][0], m[i][1], m[i][2]};
 }
 
 Fixed FixedLengthRounded(const FixedVector& v)
 {
-    const Fixed x = FixedMul(v.x, v.x);
-    const Fixed y = FixedMul(v.y, v.y);
-    const Fixed z = FixedMul(v.z, v.z);
-    return FixedSqrt(x + y + z);
+    int32_t r[3];
+    FixedDraws(r);
+    return FixedSqrt(FixedDotDrawn(v, v, r));
 }
 
 void FixedScaleToLength(FixedVector& v, Fixed length)
 {
     const Fixed k = FixedDiv(length, FixedLength(v));
-    v.x = FixedMul(v.x, k);
-    v.y = FixedMul(v.y, k);
-    v.z = FixedMul(v.z, k);
+    int32_t r[3];
+    FixedDraws(r);
+    v = {FixedMulDrawn(v.x, k, r[0]), FixedMulDrawn(v.y, k, r[1]), FixedMulDrawn(v.z, k, r[2])};
 }
 
 void FixedAxisAngleMatrix(FixedMatrix& out, const FixedVector& axis, Fixed angle)
@@ -221,38 +214,36 @@ void FixedAxisAngleMatrix(FixedMatrix& out, const FixedVector& axis, Fixed angle
     const Fixed c = FixedSin(angle + kFixedHalfPi);
     const Fixed t = kFixedOne - c;
     const Fixed x = axis.x, y = axis.y, z = axis.z;
-    auto mt = [&](Fixed a, Fixed b) { return FixedMul(FixedMul(a, b), t); };
-
-    out.row[0].x = mt(x, x) + c;
-    Fixed p = mt(y, x);
-    out.row[0].y = p - FixedMul(s, z);
-    p = mt(z, x);
-    out.row[0].z = p + FixedMul(s, y);
-
-    p = mt(y, x);
-    out.row[1].x = p + FixedMul(s, z);
-    out.row[1].y = mt(y, y) + c;
-    p = mt(z, y);
-    out.row[1].z = p - FixedMul(s, x);
-
-    p = mt(z, x);
-    out.row[2].x = p - FixedMul(s, y);
-    p = mt(z, y);
-    out.row[2].y = p + FixedMul(s, x);
-    out.row[2].z = mt(z, z) + c;
+    // The draws in the order of the entries: x·x, ·t; y·x, ·t, s·z; z·x, ·t, s·y; then row 1
+    // and row 2 the same way (two draws for a diagonal entry, three for the others).
+    int32_t r[24];
+    FixedDraws(r);
+    auto mt = [&](Fixed a, Fixed b, int k) { return FixedMulDrawn(FixedMulDrawn(a, b, r[k]), t, r[k + 1]); };
+    out.row[0].x = mt(x, x, 0) + c;
+    out.row[0].y = mt(y, x, 2) - FixedMulDrawn(s, z, r[4]);
+    out.row[0].z = mt(z, x, 5) + FixedMulDrawn(s, y, r[7]);
+    out.row[1].x = mt(y, x, 8) + FixedMulDrawn(s, z, r[10]);
+    out.row[1].y = mt(y, y, 11) + c;
+    out.row[1].z = mt(z, y, 13) - FixedMulDrawn(s, x, r[15]);
+    out.row[2].x = mt(z, x, 16) - FixedMulDrawn(s, y, r[18]);
+    out.row[2].y = mt(z, y, 19) + FixedMulDrawn(s, x, r[21]);
+    out.row[2].z = mt(z, z, 22) + c;
 }
 
 void FixedOrthonormalize(FixedMatrix& m)
 {
+    // 6 + 6 draws for the two cross products, then 3 for each of the three lengths.
+    int32_t r[21];
+    FixedDraws(r);
     FixedVector t, u;
-    FixedCross(t, m.row[0], m.row[1]);
-    FixedCross(u, m.row[1], t);
-    Fixed n = FixedLengthRounded(u);
-    m.row[0] = {FixedDiv(u.x, n), FixedDiv(u.y, n), FixedDiv(u.z, n)};
-    n = FixedLengthRounded(m.row[1]);
-    m.row[1] = {FixedDiv(m.row[1].x, n), FixedDiv(m.row[1].y, n), FixedDiv(m.row[1].z, n)};
-    n = FixedLengthRounded(t);
-    m.row[2] = {FixedDiv(t.x, n), FixedDiv(t.y, n), FixedDiv(t.z, n)};
+    FixedCrossDrawn(t, m.row[0], m.row[1], r);
+    FixedCrossDrawn(u, m.row[1], t, r + 6);
+    auto normalized = [](const FixedVector& v, Fixed n) {
+        return FixedVector{FixedDiv(v.x, n), FixedDiv(v.y, n), FixedDiv(v.z, n)};
+    };
+    m.row[0] = normalized(u, FixedSqrt(FixedDotDrawn(u, u, r + 12)));
+    m.row[1] = normalized(m.row[1], FixedSqrt(FixedDotDrawn(m.row[1], m.row[1], r + 15)));
+    m.row[2] = normalized(t, FixedSqrt(FixedDotDrawn(t, t, r + 18)));
 }
 
 WideFixed WideDiv(WideFixed a, WideFixed b)

@@ -112,16 +112,56 @@ inline int32_t FixedDraw()
     return static_cast<int32_t>((state >> 16) & 0x7FFF);
 }
 
-// The product rounds up with a probability close to the discarded fraction. It draws
-// once whatever the operands: skipping a draw for an exact product would put this
-// client out of step with every other one.
-inline Fixed FixedMul(Fixed a, Fixed b)
+namespace detail {
+
+// The generator n steps at once: the state after n draws is a[n]·s + c[n] (mod 2^32).
+struct RoundingJumps {
+    uint32_t a[33] = {}, c[33] = {};
+    constexpr RoundingJumps()
+    {
+        a[0] = 1;
+        for (int n = 1; n <= 32; ++n) {
+            a[n] = a[n - 1] * 214013u;
+            c[n] = c[n - 1] * 214013u + 2531011u;
+        }
+    }
+};
+inline constexpr RoundingJumps kRoundingJumps{};
+
+} // namespace detail
+
+// The next n draws at once (1 to 32), the same values in the same order as n calls of
+// FixedDraw. Each is made from the current state by a jump of its own, so that an
+// operation of many products does not wait for one draw after the other.
+inline void FixedDraws(int32_t* out, int n)
+{
+    const uint32_t s = static_cast<uint32_t>(FixedRoundingState.word);
+    for (int k = 0; k < n; ++k)
+        out[k] = static_cast<int32_t>(((detail::kRoundingJumps.a[k + 1] * s + detail::kRoundingJumps.c[k + 1]) >> 16) & 0x7FFF);
+    FixedRoundingState.word = detail::kRoundingJumps.a[n] * s + detail::kRoundingJumps.c[n];
+}
+
+// The same for a count fixed at compile time.
+template <int N>
+inline void FixedDraws(int32_t (&out)[N])
+{
+    static_assert(N >= 1 && N <= 32, "a batch of 1 to 32 draws");
+    FixedDraws(out, N);
+}
+
+// The product with its draw r already taken (see FixedMul).
+inline Fixed FixedMulDrawn(Fixed a, Fixed b, int32_t r)
 {
     const int64_t p = int64_t(a.raw) * int64_t(b.raw);
     const uint32_t q = static_cast<uint32_t>(static_cast<uint64_t>(p >> 16));
     const int32_t t = static_cast<int32_t>((static_cast<uint32_t>(p) >> 1) & 0x7FFF);
-    return Fixed::Wrap(FixedDraw() < t ? q + 1 : q);
+    return Fixed::Wrap(r < t ? q + 1 : q);
 }
+
+// The product rounds up with a probability close to the discarded fraction. It draws
+// once whatever the operands: skipping a draw for an exact product would put this
+// client out of step with every other one.
+inline Fixed FixedMul(Fixed a, Fixed b) { return FixedMulDrawn(a, b, FixedDraw()); }
 
 // Truncates toward zero; a zero divisor gives 0 (valid play never divides by zero, so
 // only a malformed constant or position from a peer can get here).
@@ -132,6 +172,17 @@ Fixed FixedSin(Fixed angle);   // 16.16 radians; the cosine is FixedSin(angle + 
 Fixed FixedDot(const FixedVector& u, const FixedVector& v);
 // out must be neither a nor b: each component is stored before the next one is made.
 void FixedCross(FixedVector& out, const FixedVector& a, const FixedVector& b);
+// The same with their draws taken already (3 and 6, in the order of the products).
+inline Fixed FixedDotDrawn(const FixedVector& u, const FixedVector& v, const int32_t* r)
+{
+    return FixedMulDrawn(u.x, v.x, r[0]) + FixedMulDrawn(u.y, v.y, r[1]) + FixedMulDrawn(u.z, v.z, r[2]);
+}
+inline void FixedCrossDrawn(FixedVector& out, const FixedVector& a, const FixedVector& b, const int32_t* r)
+{
+    out.x = FixedMulDrawn(a.y, b.z, r[0]) - FixedMulDrawn(a.z, b.y, r[1]);
+    out.y = FixedMulDrawn(a.z, b.x, r[2]) - FixedMulDrawn(a.x, b.z, r[3]);
+    out.z = FixedMulDrawn(a.x, b.y, r[4]) - FixedMulDrawn(a.y, b.x, r[5]);
+}
 // out may be a or b: the entries are stored after the last product.
 void FixedMatrixMul(FixedMatrix& out, const FixedMatrix& a, const FixedMatrix& b);
 inline Fixed FixedLength(const FixedVector& v);   // exact, no draw

@@ -122,11 +122,12 @@ void SnookerSolver::MoveBall(Ball& b, Fixed dt)
         FallIntoPocket(b, dt);
         return;
     }
-    b.position.x += FixedMul(b.velocity.x, dt);
-    b.position.z += FixedMul(b.velocity.z, dt);
-
     const FixedVector w = b.angularVelocity;
     const Fixed omega = FixedLength(w);
+    int32_t r[2];
+    FixedDraws(r);
+    b.position.x += FixedMulDrawn(b.velocity.x, dt, r[0]);
+    b.position.z += FixedMulDrawn(b.velocity.z, dt, r[1]);
     if (omega > kSlowSpeed) {
         const FixedVector axis{FixedDiv(w.x, omega), FixedDiv(w.y, omega), FixedDiv(w.z, omega)};
         const Fixed angle = FixedMul(omega, dt);
@@ -172,7 +173,8 @@ void SnookerSolver::GetSurfaceVelocity(const Ball& b, const FixedVector& point, 
 
 void SnookerSolver::ApplyClothFriction(Ball& b, Fixed dt)
 {
-    const Fixed r = constants_.ballRadius;
+    const Fixed rad = constants_.ballRadius;
+    int32_t r[3], r5[5], r9[9];
 
     // Rolling resistance.
     const Fixed resistance = FixedDiv(FixedMul(dt, kGravity), constants_.tableSpeed);
@@ -182,9 +184,8 @@ void SnookerSolver::ApplyClothFriction(Ball& b, Fixed dt)
         v = {};
     } else {
         const Fixed k = FixedDiv(speed - resistance, speed);
-        v.x = FixedMul(v.x, k);
-        v.y = FixedMul(v.y, k);
-        v.z = FixedMul(v.z, k);
+        FixedDraws(r);
+        v = {FixedMulDrawn(v.x, k, r[0]), FixedMulDrawn(v.y, k, r[1]), FixedMulDrawn(v.z, k, r[2])};
     }
 
     // Spin about the vertical axis dies away on the cloth.
@@ -193,47 +194,42 @@ void SnookerSolver::ApplyClothFriction(Ball& b, Fixed dt)
     if (omega <= kNoSlide) {
         w = {};
     } else {
-        const Fixed c = FixedMul(constants_.lossRotation, dt);
         const Fixed q = FixedDiv(FixedAbs(w.y), omega);
-        const Fixed cq = FixedMul(c, q);
-        const Fixed e = FixedMul(cq, q);
+        FixedDraws(r);
+        const Fixed e = FixedMulDrawn(FixedMulDrawn(FixedMulDrawn(constants_.lossRotation, dt, r[0]), q, r[1]), q, r[2]);
         if (omega <= e) {
             w = {};
         } else {
             const Fixed k = FixedDiv(omega - e, omega);
-            w.x = FixedMul(w.x, k);
-            w.y = FixedMul(w.y, k);
-            w.z = FixedMul(w.z, k);
+            FixedDraws(r);
+            w = {FixedMulDrawn(w.x, k, r[0]), FixedMulDrawn(w.y, k, r[1]), FixedMulDrawn(w.z, k, r[2])};
         }
     }
 
     // Sliding friction at the contact with the cloth.
-    const FixedVector contact{b.position.x, b.position.y - r, b.position.z};
+    const FixedVector contact{b.position.x, b.position.y - rad, b.position.z};
     FixedVector slide;
     GetSurfaceVelocity(b, contact, slide);
     const Fixed sigma = FixedLength(slide);
     if (sigma < kNoSlide)
         return;
     const FixedVector n{FixedDiv(slide.x, sigma), FixedDiv(slide.y, sigma), FixedDiv(slide.z, sigma)};
-    const Fixed weight = FixedMul(kGravity, constants_.ballTableFriction);
-    const Fixed fm = FixedMul(constants_.ballMass, weight);
-    FixedVector force;
-    force.x = FixedMul(n.x, -fm);
-    force.y = FixedMul(n.y, -fm);
-    force.z = FixedMul(n.z, -fm);
+    FixedDraws(r5);
+    const Fixed fm = FixedMulDrawn(constants_.ballMass, FixedMulDrawn(kGravity, constants_.ballTableFriction, r5[0]), r5[1]);
+    FixedVector force{FixedMulDrawn(n.x, -fm, r5[2]), FixedMulDrawn(n.y, -fm, r5[3]), FixedMulDrawn(n.z, -fm, r5[4])};
 
     FixedVector v1, w1;
     ApplyForce(contact, force, b.position, dt, v, w, v1, w1);
 
     // The friction must not reverse the sliding within the tick.
+    FixedDraws(r9);
     FixedVector turn;
-    FixedCross(turn, FixedVector{0, -r, 0}, w1);
-    const Fixed d = FixedDot(v1 + turn, slide);
+    FixedCrossDrawn(turn, FixedVector{0, -rad, 0}, w1, r9);
+    const Fixed d = FixedDotDrawn(v1 + turn, slide, r9 + 6);
     if (d < 0) {
         const Fixed k = FixedDiv(sigma, sigma - d);
-        force.x = FixedMul(force.x, k);
-        force.y = FixedMul(force.y, k);
-        force.z = FixedMul(force.z, k);
+        FixedDraws(r);
+        force = {FixedMulDrawn(force.x, k, r[0]), FixedMulDrawn(force.y, k, r[1]), FixedMulDrawn(force.z, k, r[2])};
         ApplyForce(contact, force, b.position, dt, v, w, v1, w1);
     }
     v = v1;
@@ -244,24 +240,26 @@ void SnookerSolver::ApplyForce(const FixedVector& point, const FixedVector& forc
                                const FixedVector& velocity, const FixedVector& angularVelocity,
                                FixedVector& newVelocity, FixedVector& newAngularVelocity) const
 {
-    const Fixed r = constants_.ballRadius, m = constants_.ballMass;
+    // Fifteen draws whatever the force: three for the push, six for the turn, three for
+    // the inertia and three for the spin.
+    int32_t r[15];
+    FixedDraws(r);
+    const Fixed rad = constants_.ballRadius, m = constants_.ballMass;
     const Fixed k = FixedDiv(dt, m);
     FixedVector v;
-    v.z = velocity.z + FixedMul(force.z, k);
-    FixedMul(force.y, k);   // the vertical push: drawn, never used (the cloth holds the ball)
-    v.x = velocity.x + FixedMul(force.x, k);
+    v.z = velocity.z + FixedMulDrawn(force.z, k, r[0]);
+    // r[1] belongs to the vertical push, which the cloth takes: never used.
+    v.x = velocity.x + FixedMulDrawn(force.x, k, r[2]);
     v.y = 0;
 
     FixedVector torque;
-    FixedCross(torque, force, point - centre);
-    const Fixed r04 = FixedMul(r, 26214);
-    const Fixed r04m = FixedMul(r04, m);
-    const Fixed inertia = FixedMul(r, r04m);
+    FixedCrossDrawn(torque, force, point - centre, r + 3);
+    const Fixed inertia = FixedMulDrawn(rad, FixedMulDrawn(FixedMulDrawn(rad, 26214, r[9]), m, r[10]), r[11]);
     const Fixed k2 = FixedDiv(dt, inertia);
     FixedVector w = angularVelocity;
-    w.x += FixedMul(torque.x, k2);
-    w.y += FixedMul(torque.y, k2);
-    w.z += FixedMul(torque.z, k2);
+    w.x += FixedMulDrawn(torque.x, k2, r[12]);
+    w.y += FixedMulDrawn(torque.y, k2, r[13]);
+    w.z += FixedMulDrawn(torque.z, k2, r[14]);
 
     newVelocity = v;
     newAngularVelocity = w;

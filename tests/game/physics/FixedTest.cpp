@@ -28,6 +28,32 @@ TEST(FixedRounding, GeneratorFromStateZero)
     }
 }
 
+TEST(FixedRounding, BatchesOfDrawsAreTheDrawsOneByOne)
+{
+    std::mt19937 rng(17);
+    for (int n = 1; n <= 32; ++n) {
+        const uint32_t start = static_cast<uint32_t>(rng());
+        g::FixedRoundingState = start;
+        int32_t expected[32];
+        for (int k = 0; k < n; ++k)
+            expected[k] = g::FixedDraw();
+        const uint32_t after = g::FixedRoundingState;
+        g::FixedRoundingState = start;
+        int32_t batch[32] = {};
+        g::FixedDraws(batch, n);
+        EXPECT_EQ(g::FixedRoundingState, after) << n;
+        for (int k = 0; k < n; ++k)
+            ASSERT_EQ(batch[k], expected[k]) << n << " draw " << k;
+    }
+    g::FixedRoundingState = 0;
+    int32_t three[3];
+    g::FixedDraws(three);
+    EXPECT_EQ(three[0], 38);
+    EXPECT_EQ(three[1], 7719);
+    EXPECT_EQ(three[2], 21238);
+    EXPECT_EQ(g::FixedRoundingState, 3539360597u);
+}
+
 TEST(FixedRounding, StateBeforeDrawHelperIsExact)
 {
     for (int32_t r : {0, 1, 38, 16384, 32766, 32767}) {
@@ -116,6 +142,29 @@ TEST(FixedSqrt, TableOfCases)
         SCOPED_TRACE(c.in.raw);
         EXPECT_EQ(g::FixedSqrt(c.in), c.out);
     }
+}
+
+TEST(FixedSqrt, ShiftChangesAtThePowersOfFour)
+{
+    // The steps choose the shift by comparing with 1024, 4096, ..., 2^30.
+    const int32_t limits[] = {1024, 4096, 16384, 65536, 262144, 1048576, 4194304,
+                              16777216, 67108864, 268435456, 1073741824};
+    auto byTheSteps = [&](int32_t a) {
+        int s = 7;
+        for (int k = 0; k < 11; ++k)
+            if (a < limits[k]) {
+                s = k - 4;
+                break;
+            }
+        const uint32_t shifted = s >= 0 ? uint32_t(a) >> (2 * s) : uint32_t(a) << (-2 * s);
+        const int32_t f = static_cast<int32_t>(shifted & 0xFF), i = static_cast<int32_t>(shifted >> 8) - 256;
+        return ((256 - f) * g::kFixedSqrtTable[i] + f * g::kFixedSqrtTable[i + 1]) >> (8 - s);
+    };
+    for (int32_t limit : limits)
+        for (int32_t a = limit - 600; a < limit + 600; ++a)
+            ASSERT_EQ(g::FixedSqrt(a).raw, byTheSteps(a)) << a;
+    for (int32_t a : {257, 258, 1000, INT32_MAX, INT32_MAX - 1})
+        EXPECT_EQ(g::FixedSqrt(a).raw, byTheSteps(a)) << a;
 }
 
 TEST(FixedSqrt, CloseToTheTrueRootEverywhere)
