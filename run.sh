@@ -6,6 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./install.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVK_TESTS=OFF
-cmake --build build/release
+# The two programs only: the player needs nothing else of the tree.
+targets=(quenlo)
+if cmake --build build/release --target help | grep -q '^velkin:'; then
+    targets+=(velkin)
+fi
+cmake --build build/release --target "${targets[@]}"
 cd build/release/bin
 exec ./quenlo

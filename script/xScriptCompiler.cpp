@@ -5,6 +5,7 @@
 #include "script/xScriptInterpreter.h"
 #include "script/xScriptModule.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace x::script {
@@ -422,48 +423,55 @@ Compiler::Fit Compiler::FitOf(const TypeRef& argument, const TypeRef& parameter,
     return Fit::none;
 }
 
+int32_t Compiler::Choose(const std::vector<TypeRef>& arguments, Choice& choice)
+{
+    const size_t n = arguments.size();
+    chosen_.assign(std::max<size_t>(n, 2), Conversion{});
+    for (const Candidate& c : candidates_) {
+        bool exact = true;
+        for (size_t k = 0; k < n && exact; ++k) {
+            const TypeRef& parameter = c.Parameter(k);
+            exact = arguments[k].SameType(parameter) && (parameter.isConst || !arguments[k].isConst);
+        }
+        if (exact) {
+            choice = {c.moduleId, c.index, c.overload, c.result, chosen_.data()};
+            return 1;
+        }
+    }
+    int32_t fitting = 0;
+    for (const Candidate& c : candidates_) {
+        trial_.assign(chosen_.size(), Conversion{});
+        bool fits = true;
+        for (size_t k = 0; k < n && fits; ++k)
+            fits = FitOf(arguments[k], c.Parameter(k), trial_[k]) != Fit::none;
+        if (fits && ++fitting == 1) {
+            chosen_ = trial_;
+            choice = {c.moduleId, c.index, c.overload, c.result, nullptr};
+        }
+    }
+    choice.conversions = chosen_.data();
+    return fitting;
+}
+
 Compiler::Choice Compiler::ResolveOperator(int32_t op, const TypeRef& first, const TypeRef* second)
 {
-    const size_t operands = second ? 2 : 1;
-    const TypeRef given[2] = {first, second ? *second : kEmpty};
-    const auto& modules = module_->GetVisibleModules();
-
-    for (const auto& [id, visible] : modules) {
-        const Module* m = visible.Get();
-        if (!m)
-            continue;
-        const auto& overloads = m->GetOperator(op).overloads;
-        for (size_t i = 0; i < overloads.size(); ++i) {
-            const TypeRef wanted[2] = {overloads[i].first, overloads[i].second};
-            bool exact = true;
-            for (size_t k = 0; k < operands && exact; ++k)
-                exact = given[k].SameType(wanted[k]) && (wanted[k].isConst || !given[k].isConst);
-            if (exact)
-                return {id, static_cast<int32_t>(i), 0, overloads[i].result, std::vector<Conversion>(2)};
+    candidates_.clear();
+    for (const auto& [id, visible] : module_->GetVisibleModules()) {
+        if (const Module* m = visible.Get()) {
+            const auto& overloads = m->GetOperator(op).overloads;
+            for (size_t i = 0; i < overloads.size(); ++i)
+                candidates_.push_back({id, static_cast<int32_t>(i), 0, overloads[i].result,
+                                       {overloads[i].first, overloads[i].second}, nullptr});
         }
     }
-
+    operands_.assign(1, first);
+    if (second)
+        operands_.push_back(*second);
     Choice choice;
-    int32_t fitting = 0;
-    for (const auto& [id, visible] : modules) {
-        const Module* m = visible.Get();
-        if (!m)
-            continue;
-        const auto& overloads = m->GetOperator(op).overloads;
-        for (size_t i = 0; i < overloads.size(); ++i) {
-            const TypeRef wanted[2] = {overloads[i].first, overloads[i].second};
-            std::vector<Conversion> conversions(2);
-            bool fits = true;
-            for (size_t k = 0; k < operands && fits; ++k)
-                fits = FitOf(given[k], wanted[k], conversions[k]) != Fit::none;
-            if (fits && ++fitting == 1)
-                choice = {id, static_cast<int32_t>(i), 0, overloads[i].result, std::move(conversions)};
-        }
-    }
+    const int32_t fitting = Choose(operands_, choice);
     const std::u16string text = Lexer::OperatorText(op);
     if (fitting == 0)
-        Fail(u"'operator " + text + u" ( " + TypeList(std::vector<TypeRef>(given, given + operands)) +
-             u" )' : isn't defined or there is no aceptable conversion");
+        Fail(u"'operator " + text + u" ( " + TypeList(operands_) + u" )' : isn't defined or there is no aceptable conversion");
     if (fitting > 1)
         FailAbout(text, u"unable to resolve operator overload");
     return choice;
@@ -471,62 +479,31 @@ Compiler::Choice Compiler::ResolveOperator(int32_t op, const TypeRef& first, con
 
 Compiler::Choice Compiler::ResolveFunction(const std::u16string& name, const std::vector<TypeRef>& arguments)
 {
-    // In each visible module, the function the name resolves to there.
-    struct Candidate {
-        int32_t moduleId;
-        int32_t index;
-        const Function* function;
-    };
-    std::vector<Candidate> candidates;
+    // In each visible module, the overloads of the function the name resolves to there.
+    candidates_.clear();
     bool countFits = false;
     for (const auto& [id, visible] : module_->GetVisibleModules()) {
         const Module* m = visible.Get();
         if (!m)
             continue;
         const NameEntry entry = m->FindOwnName(name, true);
-        if (entry.kind != nameFunction)
-            continue;
-        const Function* function = module_->GetFunction(entry.moduleId, entry.index);
+        const Function* function = entry.kind == nameFunction ? module_->GetFunction(entry.moduleId, entry.index) : nullptr;
         if (!function)
             continue;
-        candidates.push_back({entry.moduleId, entry.index, function});
-        for (const auto& overload : function->overloads)
-            countFits = countFits || overload->parameters.size() == arguments.size();
+        for (size_t i = 0; i < function->overloads.size(); ++i) {
+            const FunctionOverload& overload = *function->overloads[i];
+            if (overload.parameters.size() != arguments.size())
+                continue;
+            countFits = true;
+            candidates_.push_back({entry.moduleId, entry.index, static_cast<int32_t>(i), overload.result, {},
+                                   &overload.parameters});
+        }
     }
     if (!countFits)
         FailAbout(name, u"no overloaded function takes " + IntToStr(static_cast<int32_t>(arguments.size())) +
                             u" parameter(s)");
-
-    for (const Candidate& c : candidates) {
-        for (size_t i = 0; i < c.function->overloads.size(); ++i) {
-            const FunctionOverload& overload = *c.function->overloads[i];
-            if (overload.parameters.size() != arguments.size())
-                continue;
-            bool exact = true;
-            for (size_t k = 0; k < arguments.size() && exact; ++k)
-                exact = arguments[k].SameType(overload.parameters[k]) &&
-                        (overload.parameters[k].isConst || !arguments[k].isConst);
-            if (exact)
-                return {c.moduleId, c.index, static_cast<int32_t>(i), overload.result,
-                        std::vector<Conversion>(arguments.size())};
-        }
-    }
-
     Choice choice;
-    int32_t fitting = 0;
-    for (const Candidate& c : candidates) {
-        for (size_t i = 0; i < c.function->overloads.size(); ++i) {
-            const FunctionOverload& overload = *c.function->overloads[i];
-            if (overload.parameters.size() != arguments.size())
-                continue;
-            std::vector<Conversion> conversions(arguments.size());
-            bool fits = true;
-            for (size_t k = 0; k < arguments.size() && fits; ++k)
-                fits = FitOf(arguments[k], overload.parameters[k], conversions[k]) != Fit::none;
-            if (fits && ++fitting == 1)
-                choice = {c.moduleId, c.index, static_cast<int32_t>(i), overload.result, std::move(conversions)};
-        }
-    }
+    const int32_t fitting = Choose(arguments, choice);
     if (fitting == 0)
         Fail(u"'function " + name + u" ( " + TypeList(arguments) +
              u" )' : isn't defined or there is no aceptable conversion");

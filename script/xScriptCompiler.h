@@ -41,13 +41,25 @@ private:
         int32_t index = -1;
     };
     // An operator overload (module, overload index) or a function overload (module,
-    // function index, overload index), with the conversion of each operand.
+    // function index, overload index), with the conversion of each operand; those stay
+    // valid until the next resolution.
     struct Choice {
         int32_t moduleId = -1;
         int32_t index = -1;
         int32_t overload = 0;
         TypeRef result;
-        std::vector<Conversion> conversions;
+        const Conversion* conversions = nullptr;
+    };
+    // An overload a call or an operator may take: an operator's operands are kept here,
+    // a function's parameters stay with the function.
+    struct Candidate {
+        int32_t moduleId;
+        int32_t index;
+        int32_t overload;
+        TypeRef result;
+        TypeRef operands[2];
+        const std::vector<TypeRef>* parameters;
+        const TypeRef& Parameter(size_t k) const { return parameters ? (*parameters)[k] : operands[k]; }
     };
     enum class Fit { none, exact, converted };
 
@@ -71,6 +83,9 @@ private:
     std::u16string FullName(const std::u16string& name) const;
 
     Fit FitOf(const TypeRef& argument, const TypeRef& parameter, Conversion& conversion) const;
+    // The first candidate the arguments fit exactly, else the one they fit through
+    // conversions; answers how many fit (1 for an exact fit).
+    int32_t Choose(const std::vector<TypeRef>& arguments, Choice& choice);
     Choice ResolveOperator(int32_t op, const TypeRef& first, const TypeRef* second);
     Choice ResolveFunction(const std::u16string& name, const std::vector<TypeRef>& arguments);
     std::u16string TypeList(const std::vector<TypeRef>& types) const;
@@ -89,6 +104,11 @@ private:
     std::u16string prefix_;
     Environment* environment_ = nullptr;
     int32_t depth_ = 0;
+    // Kept between resolutions so that resolving allocates nothing once they have grown.
+    std::vector<Candidate> candidates_;
+    std::vector<TypeRef> operands_;
+    std::vector<Conversion> chosen_;
+    std::vector<Conversion> trial_;
 };
 
 } // namespace x::script

@@ -72,6 +72,16 @@ int32_t Interpreter::ReadOperand()
     return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
+H<Var> Interpreter::NewValue()
+{
+    const int32_t m = ReadOperand();
+    const int32_t t = ReadOperand();
+    const Type* type = module_->GetType(m, t);
+    if (!type || !type->factory)
+        RuntimeError(u"invalid byte-code");
+    return type->factory();
+}
+
 // The byte code comes from the compiler of the same module; the checks below only keep
 // a fault there from reading outside the tables.
 void Interpreter::Execute(bool silent, const WH<Module>& running)
@@ -112,12 +122,7 @@ void Interpreter::Execute(bool silent, const WH<Module>& running)
             break;
         }
         case codePushConstant: {
-            const int32_t m = ReadOperand();
-            const int32_t t = ReadOperand();
-            const Type* type = module_->GetType(m, t);
-            if (!type || !type->factory)
-                RuntimeError(u"invalid byte-code");
-            H<Var> value = type->factory();
+            H<Var> value = NewValue();
             value->ReadFrom(code);
             stack_.Push(std::move(value));
             break;
@@ -131,15 +136,9 @@ void Interpreter::Execute(bool silent, const WH<Module>& running)
             stack_.Push(variable->value);
             break;
         }
-        case codeNewLocal: {
-            const int32_t m = ReadOperand();
-            const int32_t t = ReadOperand();
-            const Type* type = module_->GetType(m, t);
-            if (!type || !type->factory)
-                RuntimeError(u"invalid byte-code");
-            module_->AppendLocal(type->factory());
+        case codeNewLocal:
+            module_->AppendLocal(NewValue());
             break;
-        }
         case codeEndStatement: {
             H<Var> value;
             while (stack_.TryPop(value))

@@ -51,6 +51,7 @@ public:
 private:
     void Execute(bool silent, const WH<Module>& running);
     int32_t ReadOperand();
+    H<Var> NewValue();   // of the type the next two operands name
 
     Stack stack_;
     mStream* code_ = nullptr;

@@ -182,23 +182,15 @@ NameEntry Module::FindOwnName(const std::u16string& name, bool shorten) const
     }
 }
 
-NameEntry Module::FindName(const std::u16string& name) const
-{
-    for (const auto& [id, module] : visible_) {
-        if (const Module* m = module.Get()) {
-            const NameEntry entry = m->FindOwnName(name, true);
-            if (entry.kind != nameNone)
-                return entry;
-        }
-    }
-    return {};
-}
+NameEntry Module::FindName(const std::u16string& name) const { return FindVisible(name, true); }
 
-NameEntry Module::FindNameExact(const std::u16string& name) const
+NameEntry Module::FindNameExact(const std::u16string& name) const { return FindVisible(name, false); }
+
+NameEntry Module::FindVisible(const std::u16string& name, bool shorten) const
 {
     for (const auto& [id, module] : visible_) {
         if (const Module* m = module.Get()) {
-            const NameEntry entry = m->FindOwnName(name, false);
+            const NameEntry entry = m->FindOwnName(name, shorten);
             if (entry.kind != nameNone)
                 return entry;
         }

@@ -94,6 +94,7 @@ public:
     NameEntry FindOwnName(const std::u16string& name, bool shorten) const;
 
 private:
+    NameEntry FindVisible(const std::u16string& name, bool shorten) const;
 
     WH<Environment> environment_;
     std::map<int32_t, WH<Module>> visible_;

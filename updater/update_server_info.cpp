@@ -4,6 +4,7 @@
 #include "base/xFile.h"
 #include "base/xLogOutput.h"
 #include "base/xObjectXml.h"
+#include "base/xml/xXmlDocument.h"
 
 #include <sys/stat.h>
 
@@ -17,6 +18,20 @@ void UpdateServerInfoLoader::DescribeClass(x::StdClass& cls)
 }
 
 namespace {
+
+// x::LoadObject without the object manager: registering there would start the manager's
+// context, and the context manager would write "engine\settings.xml" at exit, which in
+// an installation is the client's file.
+x::H<x::ManipulatedObject> ReadSettingsObject(const std::u16string& file)
+{
+    x::LogOutput(u"\nLoading " + file);
+    x::xml::Document document;
+    x::ReadXmlFile(file, document);
+    x::H<x::ManipulatedObject> object = x::ClassRegistry::Instance().CreateObject(document.root.name);
+    if (object)
+        object->LoadFromTag(document.root);
+    return object;
+}
 
 // The file holds a password: it is made readable by its owner alone from the start.
 void SaveForOwnerOnly(UpdateServerInfoLoader& settings, const std::u16string& file)
@@ -39,7 +54,7 @@ x::H<UpdateServerInfoLoader> LoadServerSettings(const std::u16string& file)
     x::H<x::ManipulatedObject> loaded;
     if (exists) {
         try {
-            loaded = x::LoadObject(file);
+            loaded = ReadSettingsObject(file);
         } catch (const x::Exception& error) {
             x::LogOutput(u"^1" + file + u" cannot be read (" + error.GetText() + u"); it is left as it is");
         }

@@ -234,6 +234,7 @@ public:
     float GetSpeed() const { return speedFactor_; }
 
 private:
+    static constexpr Fixed kNoSlide = 65;   // spin and sliding below it count as none
     static Fixed Half(Fixed v) { return Fixed(v.raw / 2); }   // truncating
     bool InRange(int index) const { return index >= 0 && index < GetBallCount(); }
     void DrawDebug(float frameTime);

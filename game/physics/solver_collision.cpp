@@ -4,8 +4,6 @@ namespace g {
 
 namespace {
 
-constexpr Fixed kNoSlide = 65;
-
 WideFixed SquaredLength(WideFixed x, WideFixed z) { return WideMul(z, z) + WideMul(x, x); }
 
 } // namespace

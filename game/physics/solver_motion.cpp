@@ -7,7 +7,6 @@ namespace {
 constexpr Fixed kGravity = 642253;        // 9.8
 constexpr Fixed kSlowSpeed = 655;         // below it a ball may stop; above it a spin turns the ball
 constexpr Fixed kSlowSpin = 3276;         // below it a slow ball stops
-constexpr Fixed kNoSlide = 65;            // spin and sliding below it count as none on the cloth
 
 } // namespace
 
@@ -48,16 +47,45 @@ void SnookerSolver::Update(float frameTime)
 void SnookerSolver::CollidePairs(Fixed dt)
 {
     // Every pair i < j in index order. The tests here are those CollideBalls begins with,
-    // made before the call because nearly every pair ends at them.
+    // made before the call because nearly every pair ends at them; a ball at rest meets
+    // only the moving balls after it, which a mask of the moving balls finds at once.
     const size_t n = balls_.size();
     Ball* balls = balls_.data();
+    auto collide = [&](Ball& a, Ball& b) {
+        if ((!a.moving && !b.moving) || b.pocket >= 0 || CannotTouch(SquaredDistance(a, b)))
+            return;
+        CollideBalls(a, b, dt, false);
+    };
+    if (n > 64) {
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j)
+                if (balls[i].pocket < 0)
+                    collide(balls[i], balls[j]);
+        return;
+    }
+    uint64_t moving = 0;
+    for (size_t i = 0; i < n; ++i)
+        moving |= uint64_t(balls[i].moving) << i;
     for (size_t i = 0; i < n; ++i) {
         Ball& a = balls[i];
-        for (size_t j = i + 1; j < n; ++j) {
-            Ball& b = balls[j];
-            if ((!a.moving && !b.moving) || a.pocket >= 0 || b.pocket >= 0 || CannotTouch(SquaredDistance(a, b)))
-                continue;
-            CollideBalls(a, b, dt, false);
+        if (a.pocket >= 0)
+            continue;
+        size_t j = i + 1;
+        // At rest: only the moving balls after it, until a collision sets it moving.
+        uint64_t later = i + 1 < 64 ? moving & (~uint64_t(0) << (i + 1)) : 0;
+        while (!a.moving && later) {
+            j = static_cast<size_t>(__builtin_ctzll(later));
+            later &= later - 1;
+            collide(a, balls[j]);
+            moving |= uint64_t(balls[j].moving) << j;
+            ++j;
+        }
+        if (!a.moving)
+            continue;
+        moving |= uint64_t(1) << i;
+        for (; j < n; ++j) {
+            collide(a, balls[j]);
+            moving |= uint64_t(balls[j].moving) << j;
         }
     }
 }

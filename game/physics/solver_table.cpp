@@ -7,8 +7,6 @@ namespace g {
 
 namespace {
 
-constexpr Fixed kNoSlide = 65;
-
 // The force that changes a velocity by dv (positive) within one tick.
 Fixed ImpactForce(Fixed dv, Fixed mass, Fixed dt)
 {

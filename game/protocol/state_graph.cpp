@@ -172,10 +172,10 @@ State* MakeState(int32_t id, std::initializer_list<SubStateSpec> subStates)
 {
     Graph().push_back(std::make_unique<State>(id));
     State* state = Graph().back().get();
-    for (const SubStateSpec& spec : subStates) {
-        SubState* subState = state->AddSubState(spec.id);
+    for (const SubStateSpec& entry : subStates) {
+        SubState* subState = state->AddSubState(entry.id);
         x::H<MessageHandler> handler(new MessageHandler);
-        for (int32_t accepted : *spec.accepted)
+        for (int32_t accepted : *entry.accepted)
             handler->Accept(accepted);
         subState->SetHandler(handler);
     }

@@ -174,10 +174,18 @@ inline int RunToRest(g::SnookerSolver& solver, float frameTime, int frameLimit)
     return -1;
 }
 
-// FNV-1a over every field of every ball record.
-inline uint64_t HashBalls(const g::SnookerSolver& solver)
+// The point to aim the cue ball at so that the object ball at o runs towards the point p:
+// where the cue ball's centre is at the contact, two radii short of o on the line p-o.
+inline BallSpot GhostAim(BallSpot o, BallSpot p)
 {
-    uint64_t h = 1469598103934665603ull;
+    const float dx = p.x - o.x, dz = p.z - o.z;
+    const float n = std::sqrt(dx * dx + dz * dz);
+    return {o.x - 2.0f * kBallRadius * dx / n, o.z - 2.0f * kBallRadius * dz / n};
+}
+
+// FNV-1a over every field of one ball record, continuing from h.
+inline uint64_t HashBall(const g::SnookerSolver::Ball& b, uint64_t h = 1469598103934665603ull)
+{
     auto add = [&h](uint32_t word) {
         for (int i = 0; i < 4; ++i) {
             h ^= (word >> (8 * i)) & 0xFF;
@@ -194,21 +202,27 @@ inline uint64_t HashBalls(const g::SnookerSolver& solver)
         std::memcpy(&bits, &f, 4);
         add(bits);
     };
-    for (int i = 0; i < solver.GetBallCount(); ++i) {
-        const g::SnookerSolver::Ball& b = *solver.GetBall(i);
-        addVector(b.previousPosition);
-        add(uint32_t(b.index));
-        for (const g::FixedVector& row : b.orientation.row)
-            addVector(row);
-        addVector(b.position);
-        addVector(b.velocity);
-        addVector(b.angularVelocity);
-        add(uint32_t(b.moving) | uint32_t(b.pocketedThisShot) << 1);
-        add(uint32_t(b.pocket));
-        for (float f : b.fallStart)
-            addFloat(f);
-        addFloat(b.fallTime);
-    }
+    addVector(b.previousPosition);
+    add(uint32_t(b.index));
+    for (const g::FixedVector& row : b.orientation.row)
+        addVector(row);
+    addVector(b.position);
+    addVector(b.velocity);
+    addVector(b.angularVelocity);
+    add(uint32_t(b.moving) | uint32_t(b.pocketedThisShot) << 1);
+    add(uint32_t(b.pocket));
+    for (float f : b.fallStart)
+        addFloat(f);
+    addFloat(b.fallTime);
+    return h;
+}
+
+// The same over every ball record in index order.
+inline uint64_t HashBalls(const g::SnookerSolver& solver)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < solver.GetBallCount(); ++i)
+        h = HashBall(*solver.GetBall(i), h);
     return h;
 }
 

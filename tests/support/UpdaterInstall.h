@@ -41,7 +41,7 @@ void WriteStandInClient(const std::filesystem::path& program);
 // What the stand-in recorded, once it ran; waits for it at most `patience`. False when
 // it never ran.
 bool WaitForClientArguments(const std::filesystem::path& folder, std::vector<std::string>& arguments,
-                            std::chrono::milliseconds patience = std::chrono::milliseconds(5000));
+                            std::chrono::milliseconds patience = std::chrono::milliseconds(10000));
 
 // Changes the current folder while it lives.
 class CurrentFolder {

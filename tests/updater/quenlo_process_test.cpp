@@ -57,6 +57,7 @@ TEST_F(QuenloProcess, CurrentInstallationStartsTheClientUpToDate)
     std::vector<std::string> arguments;
     ASSERT_TRUE(test::WaitForClientArguments(std::filesystem::path(install_.Native()), arguments));
     EXPECT_EQ(arguments, std::vector<std::string>{"/__up2date__"});
+    EXPECT_FALSE(fs::exists(std::filesystem::path(install_.Native()) / "engine" / "settings.xml"));
 }
 
 TEST_F(QuenloProcess, ReplacesItsOwnExecutable)

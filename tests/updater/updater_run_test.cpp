@@ -339,7 +339,9 @@ TEST_F(UpdaterRun, CancelDuringALargeDownloadLeavesNothingHalfWritten)
 
 TEST_F(UpdaterRun, CancelRefusedLetsTheDownloadGoOn)
 {
-    const std::string movie = Content(400000, 5);
+    // Larger than what the throttled server sends in its first second, so the download
+    // is still under way when Esc comes.
+    const std::string movie = Content(2500000, 5);
     Publish(u"movies\\intro.bik", movie);
     PublishList();
     test::FtpServerOptions slow;

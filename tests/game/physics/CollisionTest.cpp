@@ -73,6 +73,29 @@ TEST_F(TwoBalls, AMovingBallTouchingAtExactlyTwoRadiiIsResolved)
     EXPECT_TRUE(events.ballHits.empty());
 }
 
+TEST_F(TwoBalls, ContactIsDecidedAsTheRootDecidesIt)
+{
+    // Around 2R along x, along z and on a diagonal: a contact exactly when 2R minus the
+    // root of the squared distance is not negative.
+    const g::WideFixed twoR = int64_t((R() * 2).raw) * 65536;
+    for (int32_t offset = -6; offset <= 6; ++offset) {
+        for (int dir = 0; dir < 3; ++dir) {
+            const int32_t d = (R() * 2).raw + offset;
+            const int32_t dx = dir == 0 ? d : dir == 1 ? 0 : (d * 46341) >> 16;
+            const int32_t dz = dir == 0 ? 0 : dir == 1 ? d : (d * 46341) >> 16;
+            solver.SetBallPositionFixed(0, {0, R(), 0});
+            solver.SetBallPositionFixed(1, {dx, R(), dz});
+            a().moving = true;
+            a().velocity = {1000, 0, 1000};
+            events.ballHits.clear();
+            Collide();
+            const g::WideFixed squared = int64_t(dx) * dx + int64_t(dz) * dz;
+            const bool touching = twoR - g::WideSqrt(squared) >= 0;
+            EXPECT_EQ(events.ballHits.size(), touching ? 1u : 0u) << offset << " along " << dir;
+        }
+    }
+}
+
 TEST_F(TwoBalls, HeadOnSplitWithoutBallFriction)
 {
     solver.SetBallBallFrictionConst(0.0f);

@@ -299,6 +299,27 @@ TEST_F(OnePocket, TouchesPocketJawMeasuresBothJaws)
     EXPECT_FALSE(solver.TouchesPocketJaw({g::FloatToFixed(0.9f), 0, g::FloatToFixed(0.2f)}, p));
 }
 
+TEST_F(OnePocket, OnTheBedInsideTheCushionLinesAndOutOfThePocketMouth)
+{
+    AddPocket(0.1f, 0.06f, 0.3f);
+    const struct { float x, z; bool onBed; } cases[] = {
+        {0.0f, 0.0f, true},
+        {0.98f, 0.2f, false},   // in the pocket's square and nearer than a radius to its jaw
+        {0.95f, 0.0f, true},    // in the square, clear of the jaws, inside the cushion lines
+        {0.975f, 0.0f, false},  // clear of the jaws but beyond the cushion line
+        {-0.98f, 0.0f, false},
+        // The point is scaled by 65535: up to two units beyond the line z = L - R
+        // (129106 raw) still count.
+        {0.0f, 129106 / 65536.0f, true},
+        {0.0f, 129107 / 65536.0f, true},
+        {0.0f, 129108 / 65536.0f, false},
+    };
+    for (const auto& c : cases) {
+        const float point[3] = {c.x, 0.5f, c.z};
+        EXPECT_EQ(solver.IsOnBed(point), c.onBed) << c.x << ", " << c.z;
+    }
+}
+
 TEST_F(OnePocket, CaptureThenAStraightRollAndTheFallDownThePath)
 {
     AddPocket(0.1f, 0.06f, 0.3f);

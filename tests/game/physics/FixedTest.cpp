@@ -173,6 +173,22 @@ TEST(WideSqrt, Cases)
     }
 }
 
+// The solver's pair test relies on it: a larger square never has a smaller root.
+TEST(WideSqrt, NeverFallsAsItsArgumentGrows)
+{
+    for (int k = 4; k < 32; ++k) {
+        const int64_t edge = int64_t(1) << (2 * k);
+        for (int64_t a = edge - 300; a < edge + 300; ++a)
+            ASSERT_LE(g::WideSqrt(a), g::WideSqrt(a + 1)) << a;
+    }
+    std::mt19937_64 rng(9);
+    for (int i = 0; i < 200000; ++i) {
+        const int64_t a = static_cast<int64_t>(rng() >> (rng() % 40 + 1));
+        const int64_t step = static_cast<int64_t>(rng() % 5000);
+        ASSERT_LE(g::WideSqrt(a), g::WideSqrt(a + step)) << a << " + " << step;
+    }
+}
+
 TEST(WideMulDiv, Cases)
 {
     const struct { int64_t a, b, mul; } products[] = {

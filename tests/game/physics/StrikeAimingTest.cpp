@@ -307,14 +307,14 @@ TEST_F(Aiming, PredictedObjectBallDirection)
 
 TEST_F(Aiming, GapsBetweenBalls)
 {
-    EXPECT_FLOAT_EQ(solver.NearestBallGap(0), 2147483647 / 65536.0f);
+    EXPECT_FLOAT_EQ(solver.NearestBallGap(0), g::FixedToFloat(INT32_MAX));
     Add(0, 0);
-    EXPECT_FLOAT_EQ(solver.NearestBallGap(0), 2147483647 / 65536.0f);
+    EXPECT_FLOAT_EQ(solver.NearestBallGap(0), g::FixedToFloat(INT32_MAX));
     Add(0.5f, 0);
     Add(0, 0.25f);
     EXPECT_NEAR(solver.NearestBallGap(0), 0.25f - 2 * R(), 1e-4f);
     EXPECT_NEAR(solver.BallGap(0, 1), 0.5f - 2 * R(), 1e-4f);
-    EXPECT_FLOAT_EQ(solver.BallGap(0, 7), 2147483647 / 65536.0f);
+    EXPECT_FLOAT_EQ(solver.BallGap(0, 7), g::FixedToFloat(INT32_MAX));
 }
 
 struct ShotPath : Aiming {
