@@ -9,7 +9,7 @@
 namespace x {
 
 ErrorTranslationGuard::ErrorTranslationGuard()
-    : previousTranslator_(pf::SetFatalSignalHandler(&TranslateFatalSignal)),
+    : previousTranslator_(pf::SetFatalSignalHandler(&TranslateWin32Exception)),
       previousNewHandler_(std::set_new_handler(&OnOutOfMemory))
 {
 }
@@ -26,7 +26,7 @@ ErrorTranslationGuard::~ErrorTranslationGuard()
     }
 }
 
-void TranslateFatalSignal(const pf::FaultContext& context)
+void TranslateWin32Exception(const pf::FaultContext& context)
 {
     SetFaultContext(&context);
     {

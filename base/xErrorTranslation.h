@@ -7,7 +7,7 @@ namespace x {
 
 // Turns the failures that no code can catch into the library's error handling. While a
 // guard lives, a fatal signal (an access violation, a division by zero, an illegal
-// instruction, a bus error, an abort) ends the program through TranslateFatalSignal,
+// instruction, a bus error, an abort) ends the program through TranslateWin32Exception,
 // and running out of memory goes through OnOutOfMemory. A signal cannot become an
 // exception on this system, so the program ends with the report instead of unwinding.
 // Destroying a guard puts back what it replaced; where nothing was there before, its
@@ -28,7 +28,7 @@ private:
 // Reports "WIN32 exception" as a fatal error: the stack from the failing instruction on
 // and a dump (while dumps are enabled) are recorded as an exception records them, the
 // report goes to the run log, and the program ends with 128 + the signal's number.
-[[noreturn]] void TranslateFatalSignal(const pf::FaultContext& context);
+[[noreturn]] void TranslateWin32Exception(const pf::FaultContext& context);
 
 // The new-handler: records the stack of the failed allocation, then lets it fail with
 // the standard std::bad_alloc.

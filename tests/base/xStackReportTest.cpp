@@ -147,7 +147,7 @@ TEST(ErrorTranslation, RunningOutOfMemoryRecordsTheStackThenFailsAsUsual)
 {
     // The static guard is in force from before main.
     ASSERT_EQ(std::get_new_handler(), &x::OnOutOfMemory);
-    EXPECT_EQ(pf::GetFatalSignalHandler(), &x::TranslateFatalSignal);
+    EXPECT_EQ(pf::GetFatalSignalHandler(), &x::TranslateWin32Exception);
     EXPECT_THROW(std::get_new_handler()(), std::bad_alloc);
     EXPECT_NE(Narrow(x::GetStackReport()).find("RunningOutOfMemoryRecordsTheStackThenFailsAsUsual"), std::string::npos);
 }
@@ -163,19 +163,19 @@ TEST(ErrorTranslation, AGuardPutsBackWhatItFound)
         EXPECT_EQ(std::get_new_handler(), &x::OnOutOfMemory);
     }
     EXPECT_EQ(std::get_new_handler(), &x::OnOutOfMemory);
-    EXPECT_EQ(pf::GetFatalSignalHandler(), &x::TranslateFatalSignal);
+    EXPECT_EQ(pf::GetFatalSignalHandler(), &x::TranslateWin32Exception);
 
     std::set_new_handler(&OtherNewHandler);
     pf::SetFatalSignalHandler(&OtherTranslator);
     {
         x::ErrorTranslationGuard guard;
         EXPECT_EQ(std::get_new_handler(), &x::OnOutOfMemory);
-        EXPECT_EQ(pf::GetFatalSignalHandler(), &x::TranslateFatalSignal);
+        EXPECT_EQ(pf::GetFatalSignalHandler(), &x::TranslateWin32Exception);
     }
     EXPECT_EQ(std::get_new_handler(), &OtherNewHandler);
     EXPECT_EQ(pf::GetFatalSignalHandler(), &OtherTranslator);
     std::set_new_handler(&x::OnOutOfMemory);
-    pf::SetFatalSignalHandler(&x::TranslateFatalSignal);
+    pf::SetFatalSignalHandler(&x::TranslateWin32Exception);
 }
 
 } // namespace
