@@ -1,0 +1,26 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zo {
+
+// What the engine's parts read of the console environment, by a variable's console name.
+// A variable that does not exist (or has another kind) reads as nullopt, and the reader
+// then skips its setting.
+class ConsoleValues {
+public:
+    virtual ~ConsoleValues() = default;
+    // The text of a string variable, or the chosen text of an enumerated one.
+    virtual std::optional<std::u16string> Text(std::u16string_view name) const = 0;
+    virtual std::optional<int> Int(std::u16string_view name) const = 0;
+    virtual std::optional<bool> Bool(std::u16string_view name) const = 0;
+    // The index (from 0, in the order of its values) of an enumerated variable's choice.
+    virtual std::optional<int> ChoiceIndex(std::u16string_view name) const = 0;
+};
+
+// The engine's environment as the readers see it; null before start-up and after exit.
+const ConsoleValues* GetConsoleValues();
+void SetConsoleValues(const ConsoleValues* values);
+
+} // namespace zo
