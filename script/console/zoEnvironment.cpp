@@ -1,0 +1,276 @@
+#include "script/console/zoEnvironment.h"
+
+#include "base/xCommandLine.h"
+#include "base/xException.h"
+#include "base/xFile.h"
+#include "base/xMathOptimize.h"
+#include "base/xPackFile.h"
+#include "base/xTextFile.h"
+#include "script/console/zoConsolePrint.h"
+#include "script/console/zoKeyBindings.h"
+#include "script/console/zoStringVar.h"
+#include "script/console/zoVarTable.h"
+#include "script/xScriptInterpreter.h"
+#include "script/xScriptLexer.h"
+
+#include <algorithm>
+
+namespace zo {
+
+namespace {
+
+x::H<Environment> g_environment;
+
+// One line of a report: on the console while it exists, else in the program log.
+void Report(const std::u16string& text)
+{
+    if (GetConsoleOutput())
+        GetConsoleOutput()->Print(text);
+    else
+        ProgramLog(text + u"\n");
+}
+
+} // namespace
+
+Environment* GetEnvironment() { return g_environment.GetPtr(); }
+
+void SetEnvironment(Environment* environment) { g_environment = environment; }
+
+Environment::Environment() : module_(&scriptEnvironment_)
+{
+    previousLog_ = x::LogOutput;
+    previousPrint_ = x::script::PrintFunc;
+    if (x::LogOutput != &ConsolePrint)
+        SetProgramLog(x::LogOutput);
+    x::LogOutput = &ConsolePrint;
+    x::script::PrintFunc = &ConsolePrint;
+}
+
+Environment::~Environment()
+{
+    if (GetConsoleValues() == this)
+        SetConsoleValues(nullptr);
+    while (!debug_.empty())
+        debug_.pop_back();
+    x::LogOutput = previousLog_;
+    x::script::PrintFunc = previousPrint_;
+    if (previousLog_ != &ConsolePrint)
+        SetProgramLog(previousLog_);
+}
+
+void Environment::Init()
+{
+    SetOptimizations(u"All");
+    RegisterAll();
+}
+
+void Environment::SetOptimizations(const std::u16string& text)
+{
+    std::vector<std::u16string> words;
+    x::SplitCommandLine(words, text.c_str());
+    uint32_t mask = 0;
+    for (const std::u16string& word : words) {
+        bool known = false;
+        for (const x::CpuOptimizationName& name : x::kCpuOptimizationNames) {
+            if (word == name.name) {
+                mask |= name.bit;
+                known = true;
+            }
+        }
+        if (!known)
+            Report(u"\"" + word + u"\": unknown option");
+    }
+    const uint32_t kept = x::SetCpuOptimizations(mask);
+    std::u16string list;
+    for (const x::CpuOptimizationName& name : x::kCpuOptimizationNames) {
+        if (name.bit == x::kCpuAll || !(kept & name.bit))
+            continue;
+        if (!list.empty())
+            list += u", ";
+        list += name.name;
+    }
+    ConsoleOrLog(u"Using optimizations (" + list + u")\n");
+}
+
+void Environment::ExecFile(const std::u16string& path)
+{
+    try {
+        module_.Compile(x::file::ReadText(path));
+        module_.Run(x::script::kRunSilent);
+    } catch (const x::Exception& e) {
+        ProgramLog(u"^1Error loading \"" + path + u"\"\n");
+        ProgramLog(u"    " + e.GetText() + u"\n");
+    }
+}
+
+void Environment::LoadConfig(const std::u16string& path)
+{
+    try {
+        module_.Compile(x::file::ReadText(path));
+        module_.Run(x::script::kRunSilent);
+    } catch (const x::Exception& e) {
+        configFailed_ = true;
+        // A file that is there but did not load is the player's: it is kept before the
+        // defaults are written over it.
+        if (x::file::ExistsOnDisk(path)) {
+            configLoadFailed_ = true;
+            failedPath_ = path;
+        }
+        Report(u"^1Error loading \"" + path + u"\"");
+        Report(u"    " + e.GetText());
+    }
+    SetDefaultBindings();
+}
+
+void Environment::SaveConfig(const std::u16string& path)
+{
+    try {
+        if (configLoadFailed_ && path == failedPath_ && x::file::ExistsOnDisk(path)) {
+            x::file::Copy(path, path + u".bak", true);
+            configLoadFailed_ = false;
+        }
+        x::H<x::file::Text> file = new x::file::Text(path);
+        WriteConfig(file->GetStream());
+        file->Close();
+    } catch (const x::Exception& e) {
+        if (GetConsoleOutput())
+            GetConsoleOutput()->Print(u"^1" + e.GetText());
+        else
+            ProgramLog(u"^1" + e.GetText() + u"\n");
+    }
+}
+
+void Environment::WriteValue(x::fStream& file, const std::u16string& name, bool quoteNumber)
+{
+    x::script::Var* value = FindValue(name);
+    std::u16string text;
+    if (auto* s = dynamic_cast<x::script::StringVar*>(value))
+        text = u"\"" + x::script::EscapeScriptString(s->Get()) + u"\"";
+    else if (auto* i = dynamic_cast<x::script::IntVar*>(value))
+        text = quoteNumber ? u"\"" + NumberText(i->Get()) + u"\"" : NumberText(i->Get());
+    else if (auto* b = dynamic_cast<x::script::BoolVar*>(value))
+        text = b->Get() ? u"1" : u"0";
+    else if (auto* r = dynamic_cast<x::script::RealVar*>(value))
+        text = NumberText(r->Get());
+    else
+        return;
+    file.WriteText(name + u" = " + text + u";\n");
+}
+
+void Environment::WriteBindings(x::fStream& file, ConsoleKeyDevice* device)
+{
+    if (!device)
+        return;
+    for (int32_t code = 0; code < device->GetKeyCount(); ++code) {
+        for (int32_t condition = 0; condition < kKeyConditionCount; ++condition) {
+            const std::u16string& text = device->GetScript(code, static_cast<KeyCondition>(condition)).GetText();
+            if (text.empty())
+                continue;
+            file.WriteText(u"Bind(\"" + device->GetKeyName(code) + u"\", \"" + KeyConditionName(condition) + u"\", \"" +
+                           x::script::EscapeScriptString(text) + u"\");\n");
+        }
+    }
+}
+
+void Environment::WriteConfig(x::fStream& file)
+{
+    std::vector<const VarSpec*> lines;
+    for (int32_t i = 0; i < kSavedVarCount; ++i) {
+        if (kSavedVars[i].line > 0)
+            lines.push_back(&kSavedVars[i]);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const VarSpec* a, const VarSpec* b) { return a->line < b->line; });
+    for (const VarSpec* spec : lines)
+        WriteValue(file, spec->name, spec->flags & VarSpec::QuotedNumber);
+    file.WriteText(u"UnbindAll();\n");
+    WriteBindings(file, devices_.keyboard);
+    WriteBindings(file, devices_.mouseKeys);
+    if (IsDebugInfo()) {
+        for (int32_t i = 0; i < kDebugVarCount; ++i)
+            WriteValue(file, kDebugVars[i].name, kDebugVars[i].flags & VarSpec::QuotedNumber);
+    }
+}
+
+bool Environment::StartUp(const StartOptions& options)
+{
+    SetEnvironment(this);
+    Init();
+    SetConsoleValues(this);
+    configPath_ = options.userFolder + options.configName;
+    const bool existed = x::file::ExistsOnDisk(configPath_);
+    LoadConfig(configPath_);
+    ExecFile(options.autoexec);
+    const bool ask = options.askConfig || !existed || configFailed_;
+    configFailed_ = false;
+    return ask;
+}
+
+void Environment::ShutDown(bool save)
+{
+    if (save)
+        SaveConfig(configPath_);
+    if (GetConsoleValues() == this)
+        SetConsoleValues(nullptr);
+    // May release the last handle of this environment: nothing may follow.
+    if (GetEnvironment() == this)
+        SetEnvironment(nullptr);
+}
+
+x::script::Var* Environment::FindValue(const std::u16string& name) const
+{
+    const x::script::NameEntry entry = module_.FindNameExact(name);
+    if (entry.kind != x::script::nameVariable || entry.moduleId != module_.GetId())
+        return nullptr;
+    const x::script::VariableEntry* variable = module_.GetVariable(entry.moduleId, entry.index);
+    return variable ? variable->value.GetPtr() : nullptr;
+}
+
+bool Environment::IsSecretLine(const std::u16string& line) const
+{
+    // Shortened names reach a variable too ("net:x:password"), so the last part of the
+    // name anywhere in the line counts.
+    for (const x::H<x::script::Var>& value : saved_) {
+        const auto* text = dynamic_cast<const StringVar*>(value.GetPtr());
+        if (!text || !text->IsSecret())
+            continue;
+        for (int32_t i = 0; i < kSavedVarCount; ++i) {
+            if (FindValue(kSavedVars[i].name) != value.GetPtr())
+                continue;
+            const std::u16string name = kSavedVars[i].name;
+            const std::u16string last = name.substr(name.rfind(u':') + 1);
+            if (line.find(last) != std::u16string::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::u16string> Environment::Text(std::u16string_view name) const
+{
+    if (auto* value = FindVar<x::script::StringVar>(std::u16string(name)))
+        return value->Get();
+    return std::nullopt;
+}
+
+std::optional<int> Environment::Int(std::u16string_view name) const
+{
+    if (auto* value = FindVar<x::script::IntVar>(std::u16string(name)))
+        return value->Get();
+    return std::nullopt;
+}
+
+std::optional<bool> Environment::Bool(std::u16string_view name) const
+{
+    if (auto* value = FindVar<x::script::BoolVar>(std::u16string(name)))
+        return value->Get();
+    return std::nullopt;
+}
+
+std::optional<int> Environment::ChoiceIndex(std::u16string_view name) const
+{
+    if (auto* value = FindVar<StringEnumVar>(std::u16string(name)))
+        return value->GetIndex();
+    return std::nullopt;
+}
+
+} // namespace zo

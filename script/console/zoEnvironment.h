@@ -1,0 +1,127 @@
+#pragma once
+#include "base/xFileStream.h"
+#include "base/xLogOutput.h"
+#include "base/xSmartPtr.h"
+#include "script/console/zoConsoleDevices.h"
+#include "script/console/zoConsoleValues.h"
+#include "script/console/zoLangInfo.h"
+#include "script/console/zoStringEnumVar.h"
+#include "script/console/zoVar.h"
+#include "script/xScriptEnvironment.h"
+#include "script/xScriptModule.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zo {
+
+// The engine's console environment: one script module in which every console variable
+// and command is registered, the only place where script text from files runs ("game.cfg",
+// "autoexec.cfg"), and the bridge that pushes the variables into the devices. The game
+// derives its own environment and makes the only instance.
+class Environment : public x::RefCount, public ConsoleValues {
+public:
+    // Points x::LogOutput and x::script::PrintFunc at the console; the destructor puts
+    // them back.
+    Environment();
+    ~Environment() override;
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+    virtual void Init();
+    // Errors go to the program log only.
+    virtual void ExecFile(const std::u16string& path);
+    // Errors also go to the console and mark the settings as failed; the default
+    // bindings are set in every case.
+    virtual void LoadConfig(const std::u16string& path);
+    virtual void SaveConfig(const std::u16string& path);
+    virtual void SetDefaultBindings();
+    virtual void Apply(bool force);
+    virtual void AdaptToDevice();
+    virtual void RegisterAll();
+    virtual void WriteConfig(x::fStream& file);
+
+    void SetOptimizations(const std::u16string& text);
+    void ResetGraphicsDefaults();
+
+    // The start-up of the settings: makes this the engine's environment, registers
+    // everything, loads the settings file from the user's folder and runs "autoexec.cfg".
+    // Answers whether the video options should be offered.
+    struct StartOptions {
+        std::u16string userFolder;                 // ends with a separator, or empty
+        std::u16string configName = u"game.cfg";   // "/cfg=name"
+        bool askConfig = false;                    // "/config"
+        std::u16string autoexec = u"autoexec.cfg";
+    };
+    bool StartUp(const StartOptions& options);
+    // Writes the settings file back (unless saving was cancelled) and stops being the
+    // engine's environment.
+    void ShutDown(bool save);
+    const std::u16string& GetConfigPath() const { return configPath_; }
+
+    x::script::Environment& GetScriptEnvironment() { return scriptEnvironment_; }
+    x::script::Module& GetModule() { return module_; }
+
+    void SetDevices(const ConsoleDevices& devices) { devices_ = devices; }
+    const ConsoleDevices& GetDevices() const { return devices_; }
+    void SetLangInfo(const x::H<LangInfo>& languages) { languages_ = languages; }
+    LangInfo* GetLangInfo() const { return languages_.GetPtr(); }
+    bool IsDebugInfo() const { return devices_.frame && devices_.frame->IsDebugInfo(); }
+
+    bool IsConfigFailed() const { return configFailed_; }
+    void SetConfigFailed(bool failed) { configFailed_ = failed; }
+    void RequestShowStencil() { showStencilRequest_ = true; }
+    void RequestLogRenderCalls() { logRenderCallsRequest_ = true; }
+    bool IsShowStencilRequested() const { return showStencilRequest_; }
+    bool IsLogRenderCallsRequested() const { return logRenderCallsRequest_; }
+    bool CanMagnify(int32_t filter) const { return filter >= 0 && filter < 3 && magFilterCaps_[filter]; }
+    bool CanMinify(int32_t filter) const { return filter >= 0 && filter < 3 && minFilterCaps_[filter]; }
+
+    // A registered variable of the given class by its console name; null otherwise.
+    template <class V>
+    V* FindVar(const std::u16string& name) const
+    {
+        return dynamic_cast<V*>(FindValue(name));
+    }
+    x::script::Var* FindValue(const std::u16string& name) const;
+
+    // Whether a typed line names a secret variable: such a line is neither echoed nor
+    // kept in the history.
+    bool IsSecretLine(const std::u16string& line) const;
+
+    std::optional<std::u16string> Text(std::u16string_view name) const override;
+    std::optional<int> Int(std::u16string_view name) const override;
+    std::optional<bool> Bool(std::u16string_view name) const override;
+    std::optional<int> ChoiceIndex(std::u16string_view name) const override;
+
+protected:
+    void Register(const x::H<x::script::Var>& value, const std::u16string& name, int32_t type);
+    void WriteValue(x::fStream& file, const std::u16string& name, bool quoteNumber);
+    void WriteBindings(x::fStream& file, ConsoleKeyDevice* device);
+
+    x::script::Environment scriptEnvironment_;
+    x::script::Module module_;
+    std::vector<x::H<x::script::Var>> saved_;    // in the order of registration
+    bool configFailed_ = false;
+    bool showStencilRequest_ = false;
+    bool logRenderCallsRequest_ = false;
+    std::vector<x::H<x::script::Var>> debug_;
+    bool magFilterCaps_[3] = {false, false, false};
+    bool minFilterCaps_[3] = {false, false, false};
+
+    ConsoleDevices devices_;
+    x::H<LangInfo> languages_;
+    std::u16string configPath_;
+    bool configLoadFailed_ = false;   // keep the player's file before writing it anew
+    std::u16string failedPath_;
+    x::LogOutputFunc previousLog_ = nullptr;
+    void (*previousPrint_)(const std::u16string&) = nullptr;
+};
+
+// The engine's environment; null before start-up and after exit.
+Environment* GetEnvironment();
+void SetEnvironment(Environment* environment);
+
+} // namespace zo

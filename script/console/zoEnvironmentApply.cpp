@@ -1,0 +1,172 @@
+#include "script/console/zoConsolePrint.h"
+#include "script/console/zoEnvironment.h"
+
+#include "base/xFormat.h"
+
+#include <cmath>
+
+namespace zo {
+
+namespace {
+
+constexpr uint32_t kStages = 8;
+
+// Halves away from zero.
+int32_t RoundToInt(double value) { return static_cast<int32_t>(std::lround(value)); }
+
+constexpr uint32_t FourCC(char a, char b, char c, char d)
+{
+    return static_cast<uint32_t>(a) | (static_cast<uint32_t>(b) << 8) | (static_cast<uint32_t>(c) << 16) |
+           (static_cast<uint32_t>(d) << 24);
+}
+
+// A variable takes effect when it changed since the last frame, or always when forced;
+// the flag is taken either way.
+template <class V>
+V* Changed(const Environment& environment, const char16_t* name, bool force)
+{
+    V* value = environment.FindVar<V>(name);
+    if (!value)
+        return nullptr;
+    const bool changed = value->TestAndClearChanged();
+    return changed || force ? value : nullptr;
+}
+
+void SetAllStages(ConsoleGfxDevice& device, uint32_t state, uint32_t value)
+{
+    for (uint32_t stage = 0; stage < kStages; ++stage)
+        device.SetSamplerState(stage, state, value);
+}
+
+const char16_t* YesNo(bool yes) { return yes ? u"Yes" : u"No"; }
+
+} // namespace
+
+void Environment::Apply(bool force)
+{
+    if (auto* time = FindVar<x::script::RealVar>(u"frame:time"); time && devices_.frame)
+        time->Set(static_cast<double>(devices_.frame->GetFrameTime()));
+
+    if (auto* avi = FindVar<x::script::RealVar>(u"aviDemo"); avi && avi->Get() > 1 && devices_.device)
+        devices_.device->MakeScreenshot();
+
+    showStencilRequest_ = false;
+    logRenderCallsRequest_ = false;
+
+    ConsoleGamma* gamma = devices_.gamma && devices_.gamma->HasBrightContrastRamp() ? devices_.gamma : nullptr;
+    if (auto* v = Changed<x::script::RealVar>(*this, u"gfx:brightness", force); v && gamma)
+        gamma->SetBrightness(RoundToInt(v->Get()));
+    if (auto* v = Changed<x::script::RealVar>(*this, u"gfx:contrast", force); v && gamma)
+        gamma->SetContrast(RoundToInt(v->Get()));
+    if (auto* v = Changed<x::script::RealVar>(*this, u"gfx:gamma", force); v && gamma)
+        gamma->SetGamma(static_cast<float>(v->Get()));
+
+    if (auto* v = Changed<x::script::RealVar>(*this, u"snd:volume", force); v && devices_.sound)
+        devices_.sound->SetVolume(static_cast<float>(v->Get()));
+    if (auto* v = Changed<x::script::BoolVar>(*this, u"snd:mute", force); v && devices_.sound)
+        devices_.sound->SetMute(v->Get());
+    if (auto* v = Changed<x::script::RealVar>(*this, u"music:volume", force); v && devices_.music)
+        devices_.music->SetVolume(static_cast<float>(v->Get()));
+    if (auto* v = Changed<x::script::BoolVar>(*this, u"music:mute", force); v && devices_.music)
+        devices_.music->SetMute(v->Get());
+    if (auto* v = Changed<x::script::RealVar>(*this, u"mouse:sens", force); v && devices_.mouse)
+        devices_.mouse->SetSensitivity(static_cast<float>(v->Get()));
+    if (auto* v = Changed<x::script::BoolVar>(*this, u"mouse:flipY", force); v && devices_.mouse)
+        devices_.mouse->SetFlipY(v->Get());
+
+    ConsoleGfxDevice* device = devices_.device;
+    if (auto* v = Changed<StringEnumVar>(*this, u"gfx:texFilter", force); v && device) {
+        // Each direction takes the best filter at or below the chosen one that it can do.
+        const int32_t chosen = v->GetIndex();
+        int32_t minify = 0;
+        int32_t magnify = 0;
+        for (int32_t i = chosen; i >= 0; --i) {
+            if (CanMinify(i)) {
+                minify = i;
+                break;
+            }
+        }
+        for (int32_t i = chosen; i >= 0; --i) {
+            if (CanMagnify(i)) {
+                magnify = i;
+                break;
+            }
+        }
+        SetAllStages(*device, kSampMinFilter, static_cast<uint32_t>(minify + 1));
+        SetAllStages(*device, kSampMagFilter, static_cast<uint32_t>(magnify + 1));
+    }
+    if (auto* v = Changed<StringEnumVar>(*this, u"gfx:mipFilter", force); v && device)
+        SetAllStages(*device, kSampMipFilter, static_cast<uint32_t>(std::max(v->GetIndex(), 0)));
+    if (auto* v = Changed<x::script::IntVar>(*this, u"gfx:maxAnisotropy", force); v && device)
+        SetAllStages(*device, kSampMaxAnisotropy, static_cast<uint32_t>(v->Get()));
+    if (auto* v = Changed<x::script::BoolVar>(*this, u"gfx:wireframe", force); v && device)
+        device->SetRenderState(kRsFillMode, v->Get() ? kFillWireframe : kFillSolid);
+
+    if (auto* breakpoint = FindVar<x::script::BoolVar>(u"misc:activateBreakpoint"))
+        breakpoint->Set(false);
+}
+
+void Environment::AdaptToDevice()
+{
+    ConsoleGfxDevice* device = devices_.device;
+    ConsoleGraphics* graphics = devices_.graphics;
+    if (!device || !graphics)
+        return;
+    const GraphicsCaps caps = device->GetCaps();
+
+    if (auto* anisotropy = FindVar<RangedIntVar>(u"gfx:maxAnisotropy"))
+        anisotropy->SetMax(caps.maxAnisotropy);
+
+    auto* mip = FindVar<StringEnumVar>(u"gfx:mipFilter");
+    if (mip) {
+        const int32_t nearest = mip->Find(u"nearest");
+        const int32_t linear = mip->Find(u"linear");
+        if (!caps.mipMaps || (!caps.mipLinear && !caps.mipPoint)) {
+            mip->SetSupported(nearest, false);
+            mip->SetSupported(linear, false);
+        } else if (!caps.mipLinear) {
+            mip->SetSupported(linear, false);
+        }
+    }
+
+    magFilterCaps_[0] = caps.magPoint;
+    magFilterCaps_[1] = caps.magLinear;
+    magFilterCaps_[2] = caps.magAnisotropic;
+    minFilterCaps_[0] = caps.minPoint;
+    minFilterCaps_[1] = caps.minLinear;
+    minFilterCaps_[2] = caps.minAnisotropic;
+    if (auto* filter = FindVar<StringEnumVar>(u"gfx:texFilter")) {
+        static const char16_t* const kFilters[] = {u"point", u"bilinear", u"anisotropic"};
+        for (int32_t i = 0; i < 3; ++i) {
+            if (!magFilterCaps_[i] && !minFilterCaps_[i])
+                filter->SetSupported(filter->Find(kFilters[i]), false);
+        }
+    }
+
+    bool compression = false;
+    for (uint32_t format : {FourCC('D', 'X', 'T', '4'), FourCC('D', 'X', 'T', '1'), FourCC('D', 'X', 'T', '5'),
+                            FourCC('D', 'X', 'T', '3'), FourCC('D', 'X', 'T', '2')})
+        compression = compression || graphics->CanCreateTexture(format);
+    auto* compress = FindVar<StringEnumVar>(u"gfx:texCompress");
+    if (compress && !compression)
+        compress->SetSupported(compress->Find(u"on"), false);
+
+    device->SetRenderState(kRsLighting, 0);
+    if (caps.dither)
+        device->SetRenderState(kRsDitherEnable, 1);
+
+    const bool mipNearest = mip && mip->IsSupported(mip->Find(u"nearest"));
+    const bool mipLinear = mip && mip->IsSupported(mip->Find(u"linear"));
+    const bool compressOn = compress && compress->IsSupported(compress->Find(u"on"));
+    ProgramLog(u"Device capabilities:\n");
+    ProgramLog(x::FormatString(u"        Maximum Anisotropy: %d\n", caps.maxAnisotropy));
+    ProgramLog(std::u16string(u"        W-Buffer: ") + YesNo(caps.wBuffer) + u"\n");
+    ProgramLog(std::u16string(u"        Mip Mapping: ") + YesNo(mipNearest) + u"\n");
+    ProgramLog(std::u16string(u"        Trilinear Filtering: ") + YesNo(mipLinear) + u"\n");
+    ProgramLog(std::u16string(u"        Texture Compression: ") + YesNo(compressOn) + u"\n");
+    ProgramLog(x::FormatString(u"        Max Simultaneous Textures: %d\n", caps.maxSimultaneousTextures));
+    ProgramLog(x::FormatString(u"        Vertex Shaders: %d.%d\n", caps.vertexShaderMajor, caps.vertexShaderMinor));
+    ProgramLog(x::FormatString(u"        Pixel Shaders: %d.%d\n", caps.pixelShaderMajor, caps.pixelShaderMinor));
+}
+
+} // namespace zo

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+namespace zo {
+
+// One console variable as the environment creates it: its class, default, range or
+// allowed values ('|' between them) and its line in "game.cfg" (0: never written).
+struct VarSpec {
+    enum Kind : uint8_t { Bool, Int, RangedInt, Real, RangedReal, String, Enum, Language, Adapter, Device, Mode };
+    enum Flags : uint8_t { None = 0, QuotedNumber = 1, Secret = 2 };
+
+    const char16_t* name;
+    Kind kind;
+    double numberDefault;
+    const char16_t* textDefault;
+    double min;
+    double max;
+    const char16_t* values;
+    int32_t maxLength;
+    int32_t line;
+    uint8_t flags;
+};
+
+// The saved variables in the order of registration, then the debug ones; the debug
+// variables are written (in this order) only with "/debuginfo".
+extern const VarSpec kSavedVars[];
+extern const int32_t kSavedVarCount;
+extern const VarSpec kDebugVars[];
+extern const int32_t kDebugVarCount;
+
+} // namespace zo
