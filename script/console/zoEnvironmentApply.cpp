@@ -78,20 +78,15 @@ void Environment::Apply(bool force)
     if (auto* v = Changed<StringEnumVar>(*this, u"gfx:texFilter", force); v && device) {
         // Each direction takes the best filter at or below the chosen one that it can do.
         const int32_t chosen = v->GetIndex();
-        int32_t minify = 0;
-        int32_t magnify = 0;
-        for (int32_t i = chosen; i >= 0; --i) {
-            if (CanMinify(i)) {
-                minify = i;
-                break;
+        auto best = [chosen](auto can) {
+            for (int32_t i = chosen; i > 0; --i) {
+                if (can(i))
+                    return i;
             }
-        }
-        for (int32_t i = chosen; i >= 0; --i) {
-            if (CanMagnify(i)) {
-                magnify = i;
-                break;
-            }
-        }
+            return 0;
+        };
+        const int32_t minify = best([this](int32_t i) { return CanMinify(i); });
+        const int32_t magnify = best([this](int32_t i) { return CanMagnify(i); });
         SetAllStages(*device, kSampMinFilter, static_cast<uint32_t>(minify + 1));
         SetAllStages(*device, kSampMagFilter, static_cast<uint32_t>(magnify + 1));
     }

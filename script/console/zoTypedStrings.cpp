@@ -9,6 +9,14 @@ namespace {
 void Say(const std::u16string& text) { x::script::PrintFunc(text); }
 } // namespace
 
+const ConsoleGraphics* EngineString::GraphicsToRead(const char16_t* missing) const
+{
+    const ConsoleGraphics* graphics = environment_->GetDevices().graphics;
+    if (!graphics)
+        Say(missing);
+    return graphics;
+}
+
 std::u16string DeviceTypeName(int32_t type)
 {
     switch (type) {
@@ -70,11 +78,9 @@ void AdapterString::Set(const std::u16string& value)
 
 std::u16string AdapterString::Get() const
 {
-    const ConsoleGraphics* graphics = environment_->GetDevices().graphics;
-    if (!graphics) {
-        Say(u"failed to get adapter name");
+    const ConsoleGraphics* graphics = GraphicsToRead(u"failed to get adapter name");
+    if (!graphics)
         return {};
-    }
     return graphics->GetAdapterDescription(graphics->GetCurrentAdapter());
 }
 
@@ -99,11 +105,9 @@ void DeviceString::Set(const std::u16string& value)
 
 std::u16string DeviceString::Get() const
 {
-    const ConsoleGraphics* graphics = environment_->GetDevices().graphics;
-    if (!graphics) {
-        Say(u"failed to get device name");
+    const ConsoleGraphics* graphics = GraphicsToRead(u"failed to get device name");
+    if (!graphics)
         return {};
-    }
     const std::vector<int32_t> types = graphics->GetDeviceTypes();
     const int32_t current = graphics->GetCurrentDevice();
     return DeviceTypeName(current >= 0 && current < static_cast<int32_t>(types.size()) ? types[static_cast<size_t>(current)] : 0);
@@ -126,11 +130,9 @@ void DisplayModeString::Set(const std::u16string& value)
 
 std::u16string DisplayModeString::Get() const
 {
-    const ConsoleGraphics* graphics = environment_->GetDevices().graphics;
-    if (!graphics) {
-        Say(u"failed to get display mode");
+    const ConsoleGraphics* graphics = GraphicsToRead(u"failed to get display mode");
+    if (!graphics)
         return {};
-    }
     const DisplayModeInfo mode = graphics->GetCurrentMode();
     return x::FormatString(u"%d x %d x %d x %d", mode.width, mode.height, mode.bitsPerPixel, mode.refreshRate);
 }

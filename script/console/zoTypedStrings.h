@@ -5,6 +5,7 @@
 
 namespace zo {
 
+class ConsoleGraphics;
 class Environment;
 
 // Text variables that store nothing themselves: their value is what an engine object
@@ -16,6 +17,9 @@ public:
     explicit EngineString(Environment* environment) : environment_(environment) {}
 
 protected:
+    // The Direct3D object, or null after printing what could not be read.
+    const ConsoleGraphics* GraphicsToRead(const char16_t* missing) const;
+
     Environment* environment_;
 };
 

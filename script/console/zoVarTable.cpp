@@ -6,7 +6,7 @@ using K = VarSpec;
 
 // clang-format off
 const VarSpec kSavedVars[] = {
-//    name                          kind          number     text            min        max       values                                                line  flags
+//    name                          kind          number     text            min        max       values                                        maxLen line  flags
     { u"language",                  K::Language,  0,         nullptr,        0,         0,        nullptr,                                           0,  1,  K::None },
     { u"gfx:adapter",               K::Adapter,   0,         nullptr,        0,         0,        nullptr,                                           0,  2,  K::None },
     { u"gfx:device",                K::Device,    0,         nullptr,        0,         0,        nullptr,                                           0,  3,  K::None },
