@@ -120,6 +120,7 @@ void Environment::LoadConfig(const std::u16string& path)
         Report(u"    " + e.GetText());
     }
     SetDefaultBindings();
+    TakeSnapshot();
 }
 
 void Environment::SaveConfig(const std::u16string& path)
@@ -200,6 +201,7 @@ bool Environment::StartUp(const StartOptions& options)
     const bool existed = x::file::ExistsOnDisk(configPath_);
     LoadConfig(configPath_);
     ExecFile(options.autoexec);
+    TakeSnapshot();
     const bool ask = options.askConfig || !existed || configFailed_;
     configFailed_ = false;
     return ask;
@@ -245,8 +247,46 @@ bool Environment::IsSecretLine(const std::u16string& line) const
     return false;
 }
 
+void Environment::TakeSnapshot()
+{
+    std::map<std::u16string, Snapshot, std::less<>> copy;
+    auto take = [&](const VarSpec* specs, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            const VarSpec& spec = specs[i];
+            // The engine's own names are asked of the devices, which live on this thread.
+            if (spec.kind >= VarSpec::Language)
+                continue;
+            Snapshot& entry = copy[spec.name];
+            x::script::Var* value = FindValue(spec.name);
+            if (auto* choice = dynamic_cast<StringEnumVar*>(value))
+                entry.choice = choice->GetIndex();
+            if (auto* text = dynamic_cast<x::script::StringVar*>(value))
+                entry.text = text->Get();
+            else if (auto* number = dynamic_cast<x::script::IntVar*>(value))
+                entry.number = number->Get();
+            else if (auto* flag = dynamic_cast<x::script::BoolVar*>(value))
+                entry.flag = flag->Get();
+        }
+    };
+    take(kSavedVars, kSavedVarCount);
+    take(kDebugVars, kDebugVarCount);
+    std::lock_guard<std::mutex> lock(snapshotLock_);
+    snapshot_.swap(copy);
+}
+
+const Environment::Snapshot* Environment::FindSnapshot(std::u16string_view name) const
+{
+    const auto it = snapshot_.find(name);
+    return it == snapshot_.end() ? nullptr : &it->second;
+}
+
 std::optional<std::u16string> Environment::Text(std::u16string_view name) const
 {
+    if (!OnOwnThread()) {
+        std::lock_guard<std::mutex> lock(snapshotLock_);
+        const Snapshot* entry = FindSnapshot(name);
+        return entry ? entry->text : std::nullopt;
+    }
     if (auto* value = FindVar<x::script::StringVar>(std::u16string(name)))
         return value->Get();
     return std::nullopt;
@@ -254,6 +294,11 @@ std::optional<std::u16string> Environment::Text(std::u16string_view name) const
 
 std::optional<int> Environment::Int(std::u16string_view name) const
 {
+    if (!OnOwnThread()) {
+        std::lock_guard<std::mutex> lock(snapshotLock_);
+        const Snapshot* entry = FindSnapshot(name);
+        return entry ? entry->number : std::nullopt;
+    }
     if (auto* value = FindVar<x::script::IntVar>(std::u16string(name)))
         return value->Get();
     return std::nullopt;
@@ -261,6 +306,11 @@ std::optional<int> Environment::Int(std::u16string_view name) const
 
 std::optional<bool> Environment::Bool(std::u16string_view name) const
 {
+    if (!OnOwnThread()) {
+        std::lock_guard<std::mutex> lock(snapshotLock_);
+        const Snapshot* entry = FindSnapshot(name);
+        return entry ? entry->flag : std::nullopt;
+    }
     if (auto* value = FindVar<x::script::BoolVar>(std::u16string(name)))
         return value->Get();
     return std::nullopt;
@@ -268,6 +318,11 @@ std::optional<bool> Environment::Bool(std::u16string_view name) const
 
 std::optional<int> Environment::ChoiceIndex(std::u16string_view name) const
 {
+    if (!OnOwnThread()) {
+        std::lock_guard<std::mutex> lock(snapshotLock_);
+        const Snapshot* entry = FindSnapshot(name);
+        return entry ? entry->choice : std::nullopt;
+    }
     if (auto* value = FindVar<StringEnumVar>(std::u16string(name)))
         return value->GetIndex();
     return std::nullopt;

@@ -10,9 +10,12 @@
 #include "script/xScriptEnvironment.h"
 #include "script/xScriptModule.h"
 
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace zo {
@@ -91,12 +94,27 @@ public:
     // kept in the history.
     bool IsSecretLine(const std::u16string& line) const;
 
+    // On the environment's own thread these read the variables themselves; other threads
+    // (the network's workers) read a copy taken on that thread at each Apply and after
+    // the settings are loaded, so they never meet a value half written.
     std::optional<std::u16string> Text(std::u16string_view name) const override;
     std::optional<int> Int(std::u16string_view name) const override;
     std::optional<bool> Bool(std::u16string_view name) const override;
     std::optional<int> ChoiceIndex(std::u16string_view name) const override;
 
+    // Copies the plain variables for the readers on other threads.
+    void TakeSnapshot();
+
 protected:
+    struct Snapshot {
+        std::optional<std::u16string> text;
+        std::optional<int> number;
+        std::optional<bool> flag;
+        std::optional<int> choice;
+    };
+    const Snapshot* FindSnapshot(std::u16string_view name) const;   // under snapshotLock_
+    bool OnOwnThread() const { return std::this_thread::get_id() == owner_; }
+
     void Register(const x::H<x::script::Var>& value, const std::u16string& name, int32_t type);
     void WriteValue(x::fStream& file, const std::u16string& name, bool quoteNumber);
     void WriteBindings(x::fStream& file, ConsoleKeyDevice* device);
@@ -116,6 +134,9 @@ protected:
     std::u16string configPath_;
     bool configLoadFailed_ = false;   // keep the player's file before writing it anew
     std::u16string failedPath_;
+    std::thread::id owner_ = std::this_thread::get_id();
+    mutable std::mutex snapshotLock_;
+    std::map<std::u16string, Snapshot, std::less<>> snapshot_;
     x::LogOutputFunc previousLog_ = nullptr;
     void (*previousPrint_)(const std::u16string&) = nullptr;
 };

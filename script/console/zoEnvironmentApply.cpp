@@ -99,6 +99,8 @@ void Environment::Apply(bool force)
 
     if (auto* breakpoint = FindVar<x::script::BoolVar>(u"misc:activateBreakpoint"))
         breakpoint->Set(false);
+
+    TakeSnapshot();
 }
 
 void Environment::AdaptToDevice()

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <tuple>
+
 namespace {
 
 using test::Narrow;
@@ -63,6 +66,33 @@ TEST_F(ConsoleEnvironment, ValuesAreReadByNameAndKind)
     EXPECT_EQ(env->ChoiceIndex(u"net:port"), std::nullopt);
     EXPECT_EQ(env->Text(u"net:nothing"), std::nullopt);
     EXPECT_EQ(env->Bool(u"Bind"), std::nullopt);
+}
+
+TEST_F(ConsoleEnvironment, OtherThreadsReadTheCopyOfTheLastFrame)
+{
+    auto readElsewhere = [this] {
+        std::optional<std::u16string> text;
+        std::optional<int> choice, number;
+        std::optional<bool> flag;
+        std::thread reader([&] {
+            text = env->Text(u"net:ipAddress");
+            choice = env->ChoiceIndex(u"com:baudRate");
+            number = env->Int(u"net:proxyPort");
+            flag = env->Bool(u"net:clientStatistics");
+        });
+        reader.join();
+        return std::make_tuple(text, choice, number, flag);
+    };
+    env->Apply(false);
+    ASSERT_EQ(Narrow(Run(u"net:ipAddress = \"10.1.2.3\"; com:baudRate = \"9600\"; net:proxyPort = 81;"
+                         u"net:clientStatistics = true;")),
+              "");
+    EXPECT_EQ(env->Text(u"net:ipAddress"), u"10.1.2.3");   // this thread: at once
+    EXPECT_EQ(readElsewhere(), std::make_tuple(std::optional<std::u16string>(u""), std::optional<int>(6),
+                                               std::optional<int>(0), std::optional<bool>(false)));
+    env->Apply(false);
+    EXPECT_EQ(readElsewhere(), std::make_tuple(std::optional<std::u16string>(u"10.1.2.3"), std::optional<int>(0),
+                                               std::optional<int>(81), std::optional<bool>(true)));
 }
 
 TEST_F(ConsoleEnvironment, TheSecretNeverShows)
