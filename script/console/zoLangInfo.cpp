@@ -27,7 +27,9 @@ void LangInfo::Load(const std::u16string& folder)
                 found.push_back(find.GetName());
         }
     }
+    // A language both on disk and in an archive is one language.
     std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     names_.insert(names_.end(), found.begin(), found.end());
 }
 
