@@ -165,7 +165,8 @@ void Environment::WriteBindings(x::fStream& file, ConsoleKeyDevice* device)
     for (int32_t code = 0; code < device->GetKeyCount(); ++code) {
         for (int32_t condition = 0; condition < kKeyConditionCount; ++condition) {
             const std::u16string& text = device->GetScript(code, static_cast<KeyCondition>(condition)).GetText();
-            if (text.empty())
+            // A binding that sets the password would carry it into the file in clear.
+            if (text.empty() || IsSecretLine(text))
                 continue;
             file.WriteText(u"Bind(\"" + device->GetKeyName(code) + u"\", \"" + KeyConditionName(condition) + u"\", \"" +
                            x::script::EscapeScriptString(text) + u"\");\n");

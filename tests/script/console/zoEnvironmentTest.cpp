@@ -122,6 +122,16 @@ TEST_F(ConsoleEnvironment, TheSecretNeverShows)
         SCOPED_TRACE(Narrow(c.line));
         EXPECT_EQ(env->IsSecretLine(c.line), c.secret);
     }
+
+    // Neither the value nor a binding that sets it reaches the settings file.
+    ASSERT_EQ(Narrow(Run(u"Bind(\"F1\", \"pressed\", \"net:password = \\\"letmein\\\";\");"
+                         u"Bind(\"F2\", \"pressed\", \"maxFPS = 2;\");")),
+              "");
+    env->SaveConfig(folder.Path(u"game.cfg"));
+    const std::string file = ReadFile("game.cfg");
+    EXPECT_EQ(file.find("password"), std::string::npos) << file;
+    EXPECT_EQ(file.find("opensesame"), std::string::npos);
+    EXPECT_NE(file.find("Bind(\"F2\", \"pressed\", \"maxFPS = 2;\");"), std::string::npos);
 }
 
 TEST_F(ConsoleEnvironment, PrintGoesToAShownConsoleElseToTheProgramLog)
