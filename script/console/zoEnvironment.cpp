@@ -108,6 +108,8 @@ void Environment::LoadConfig(const std::u16string& path)
     try {
         module_.Compile(x::file::ReadText(path));
         module_.Run(x::script::kRunSilent);
+        if (path == failedPath_)
+            configLoadFailed_ = false;
     } catch (const x::Exception& e) {
         configFailed_ = true;
         // A file that is there but did not load is the player's: it is kept before the

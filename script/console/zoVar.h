@@ -2,6 +2,7 @@
 #include "base/xFormat.h"
 #include "script/xScriptVar.h"
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 

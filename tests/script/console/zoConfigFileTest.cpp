@@ -260,6 +260,15 @@ TEST_F(ConsoleConfigFile, ABrokenLineChangesNothingAndThePlayersFileIsKept)
     WriteFile("game.cfg.bak", u"older");
     env->SaveConfig(Path());
     EXPECT_EQ(ReadFile("game.cfg.bak"), "older");
+
+    // Mended by hand and loaded again, the file is no longer kept.
+    WriteFile("game.cfg", u"snd:volume = );");
+    env->LoadConfig(Path());
+    WriteFile("game.cfg", u"snd:volume = 0.5;");
+    env->LoadConfig(Path());
+    env->SaveConfig(Path());
+    EXPECT_EQ(ReadFile("game.cfg.bak"), "older");
+    EXPECT_EQ(Narrow(Value(u"snd:volume")), "0.500000");
 }
 
 TEST_F(ConsoleConfigFile, ARunTimeFailureKeepsWhatRanBeforeIt)
