@@ -285,50 +285,22 @@ const Environment::Snapshot* Environment::FindSnapshot(std::u16string_view name)
 
 std::optional<std::u16string> Environment::Text(std::u16string_view name) const
 {
-    if (!OnOwnThread()) {
-        std::lock_guard<std::mutex> lock(snapshotLock_);
-        const Snapshot* entry = FindSnapshot(name);
-        return entry ? entry->text : std::nullopt;
-    }
-    if (auto* value = FindVar<x::script::StringVar>(std::u16string(name)))
-        return value->Get();
-    return std::nullopt;
+    return Read<x::script::StringVar>(name, &Snapshot::text, [](const auto& v) { return v.Get(); });
 }
 
 std::optional<int> Environment::Int(std::u16string_view name) const
 {
-    if (!OnOwnThread()) {
-        std::lock_guard<std::mutex> lock(snapshotLock_);
-        const Snapshot* entry = FindSnapshot(name);
-        return entry ? entry->number : std::nullopt;
-    }
-    if (auto* value = FindVar<x::script::IntVar>(std::u16string(name)))
-        return value->Get();
-    return std::nullopt;
+    return Read<x::script::IntVar>(name, &Snapshot::number, [](const auto& v) { return int(v.Get()); });
 }
 
 std::optional<bool> Environment::Bool(std::u16string_view name) const
 {
-    if (!OnOwnThread()) {
-        std::lock_guard<std::mutex> lock(snapshotLock_);
-        const Snapshot* entry = FindSnapshot(name);
-        return entry ? entry->flag : std::nullopt;
-    }
-    if (auto* value = FindVar<x::script::BoolVar>(std::u16string(name)))
-        return value->Get();
-    return std::nullopt;
+    return Read<x::script::BoolVar>(name, &Snapshot::flag, [](const auto& v) { return v.Get(); });
 }
 
 std::optional<int> Environment::ChoiceIndex(std::u16string_view name) const
 {
-    if (!OnOwnThread()) {
-        std::lock_guard<std::mutex> lock(snapshotLock_);
-        const Snapshot* entry = FindSnapshot(name);
-        return entry ? entry->choice : std::nullopt;
-    }
-    if (auto* value = FindVar<StringEnumVar>(std::u16string(name)))
-        return value->GetIndex();
-    return std::nullopt;
+    return Read<StringEnumVar>(name, &Snapshot::choice, [](const auto& v) { return int(v.GetIndex()); });
 }
 
 } // namespace zo

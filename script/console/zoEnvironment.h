@@ -114,6 +114,18 @@ protected:
     };
     const Snapshot* FindSnapshot(std::u16string_view name) const;   // under snapshotLock_
     bool OnOwnThread() const { return std::this_thread::get_id() == owner_; }
+    template <class V, class R, class Get>
+    std::optional<R> Read(std::u16string_view name, std::optional<R> Snapshot::*field, Get get) const
+    {
+        if (!OnOwnThread()) {
+            std::lock_guard<std::mutex> lock(snapshotLock_);
+            const Snapshot* entry = FindSnapshot(name);
+            return entry ? entry->*field : std::nullopt;
+        }
+        if (const V* value = FindVar<V>(std::u16string(name)))
+            return get(*value);
+        return std::nullopt;
+    }
 
     void Register(const x::H<x::script::Var>& value, const std::u16string& name, int32_t type);
     void WriteValue(x::fStream& file, const std::u16string& name, bool quoteNumber);
