@@ -105,7 +105,9 @@ const bool registered = (RegisterAnimClasses(), true);
 
 } // namespace
 
-// Every class of the family, compiled whole once here.
+// Every class of the family, compiled whole once here. The controls whose value type
+// has no binary reader are left to their users: not every compiler leaves a member out
+// of an explicit instantiation when its constraint fails.
 #define ZO_ANIM_FAMILY(T)                                  \
     template class Anim<T>;                                \
     template class AnimKey<T>;                             \
@@ -120,8 +122,7 @@ const bool registered = (RegisterAnimClasses(), true);
     template class CubicSplineAnim<T, CubicSplineKey<T>>;  \
     template class CubicSplineAnim<T, BezierKey<T>>;       \
     template class BSplineAnim<T>;                         \
-    template class BezierAnim<T>;                          \
-    template class AnimControl<T>;
+    template class BezierAnim<T>;
 ZO_ANIM_FAMILY(float)
 ZO_ANIM_FAMILY(int32_t)
 ZO_ANIM_FAMILY(V2)
@@ -134,6 +135,9 @@ template class Anim<x::Quat>;
 template class AnimKey<x::Quat>;
 template class KeyAnim<x::Quat, AnimKey<x::Quat>>;
 template class LinearAnim<x::Quat>;
+template class AnimControl<float>;
+template class AnimControl<V3>;
+template class AnimControl<V4>;
 template class AnimControl<x::Quat>;
 
 } // namespace zo

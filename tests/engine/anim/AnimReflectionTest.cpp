@@ -322,4 +322,28 @@ TEST(AnimReflection, ObjectXmlRoundTripOfEveryControlAndCurve)
                                 {0, 0, 0, 1}, {0, 1, 0, 0});
 }
 
+TEST(AnimReflection, RotationCurveComesBackAsThePlainKeyCurve)
+{
+    x::H<zo::QuatAnim> turn(new zo::QuatAnim);
+    turn->keys.resize(2);
+    turn->keys[1].time = 1;
+    turn->keys[1].value = {0, 1, 0, 0};
+    x::H<zo::AnimControl<x::Quat>> control(new zo::AnimControl<x::Quat>);
+    control->GetAnims() = {turn};
+    x::xml::Tag tag;
+    control->SaveToTag(tag);
+    ASSERT_EQ(tag.children.size(), 1u);
+    ASSERT_EQ(tag.children[0]->children.size(), 1u);
+    EXPECT_EQ(tag.children[0]->children[0]->name, u"KeyAnim_Quat__AnimKey_Quat");
+    x::H<zo::AnimControl<x::Quat>> loaded(new zo::AnimControl<x::Quat>);
+    loaded->LoadFromTag(tag);
+    ASSERT_EQ(loaded->GetAnims().size(), 1u);
+    auto* back = x::DynamicCast<zo::KeyAnim<x::Quat, zo::AnimKey<x::Quat>>>(loaded->GetAnims()[0]);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(dynamic_cast<zo::QuatAnim*>(back), nullptr);
+    ASSERT_EQ(back->keys.size(), 2u);
+    EXPECT_EQ(back->keys[1].value, (x::Quat{0, 1, 0, 0}));
+    EXPECT_EQ(control->Clone(), nullptr);   // controls give no clone
+}
+
 } // namespace
