@@ -46,7 +46,7 @@ double FormatArg::AsReal() const
 
 namespace {
 
-struct Spec {
+struct Directive {
     bool left = false, plus = false, space = false, alternate = false, zero = false;
     int width = 0;
     int precision = -1;
@@ -67,7 +67,7 @@ public:
     void Pad(int n, char16_t c) { if (n > 0) out_.append(static_cast<size_t>(n), c); }
 
     // Sign or prefix, then zero padding, then digits; or blanks around the whole.
-    void Field(const Spec& s, std::u16string_view prefix, std::u16string_view body, bool zeroPadAllowed)
+    void Field(const Directive& s, std::u16string_view prefix, std::u16string_view body, bool zeroPadAllowed)
     {
         const int length = static_cast<int>(prefix.size() + body.size());
         const int fill = s.width - length;
@@ -86,7 +86,7 @@ public:
         }
     }
 
-    void Integer(Spec s, char16_t conversion, const FormatArg& arg)
+    void Integer(Directive s, char16_t conversion, const FormatArg& arg)
     {
         const bool isSigned = conversion == u'd' || conversion == u'i';
         int bytes = arg.GetBytes();
@@ -135,7 +135,7 @@ public:
         Field(s, prefix, body, s.precision < 0);
     }
 
-    void Real(Spec s, char16_t conversion, double value)
+    void Real(Directive s, char16_t conversion, double value)
     {
         const bool upper = conversion == u'E' || conversion == u'G' || conversion == u'F' || conversion == u'A';
         const char16_t lower = static_cast<char16_t>(upper ? conversion + 32 : conversion);
@@ -170,7 +170,7 @@ public:
         Field(s, sign, body, std::isfinite(value));
     }
 
-    void Text(const Spec& s, std::u16string_view text)
+    void Text(const Directive& s, std::u16string_view text)
     {
         if (s.precision >= 0 && static_cast<size_t>(s.precision) < text.size())
             text = text.substr(0, static_cast<size_t>(s.precision));
@@ -258,7 +258,7 @@ std::u16string FormatStringArgs(const char16_t* format, const FormatArg* args, s
             out += *p++;
             continue;
         }
-        Spec s;
+        Directive s;
         for (;; ++p) {
             if (*p == u'-') s.left = true;
             else if (*p == u'+') s.plus = true;
@@ -322,7 +322,7 @@ std::u16string FormatStringArgs(const char16_t* format, const FormatArg* args, s
             f.Integer(s, conversion, f.Next());
             break;
         case u'p': {
-            Spec pointer = s;
+            Directive pointer = s;
             pointer.precision = 2 * static_cast<int>(sizeof(void*));
             f.Integer(pointer, u'X', f.Next());
             break;

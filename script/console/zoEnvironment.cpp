@@ -178,20 +178,20 @@ void Environment::WriteBindings(x::fStream& file, ConsoleKeyDevice* device)
 
 void Environment::WriteConfig(x::fStream& file)
 {
-    std::vector<const VarSpec*> lines;
+    std::vector<const VarRow*> lines;
     for (int32_t i = 0; i < kSavedVarCount; ++i) {
         if (kSavedVars[i].line > 0)
             lines.push_back(&kSavedVars[i]);
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const VarSpec* a, const VarSpec* b) { return a->line < b->line; });
-    for (const VarSpec* spec : lines)
-        WriteValue(file, spec->name, spec->flags & VarSpec::QuotedNumber);
+    std::stable_sort(lines.begin(), lines.end(), [](const VarRow* a, const VarRow* b) { return a->line < b->line; });
+    for (const VarRow* row : lines)
+        WriteValue(file, row->name, row->flags & VarRow::QuotedNumber);
     file.WriteText(u"UnbindAll();\n");
     WriteBindings(file, devices_.keyboard);
     WriteBindings(file, devices_.mouseKeys);
     if (IsDebugInfo()) {
         for (int32_t i = 0; i < kDebugVarCount; ++i)
-            WriteValue(file, kDebugVars[i].name, kDebugVars[i].flags & VarSpec::QuotedNumber);
+            WriteValue(file, kDebugVars[i].name, kDebugVars[i].flags & VarRow::QuotedNumber);
     }
 }
 
@@ -253,14 +253,14 @@ bool Environment::IsSecretLine(const std::u16string& line) const
 void Environment::TakeSnapshot()
 {
     std::map<std::u16string, Snapshot, std::less<>> copy;
-    auto take = [&](const VarSpec* specs, int32_t count) {
+    auto take = [&](const VarRow* rows, int32_t count) {
         for (int32_t i = 0; i < count; ++i) {
-            const VarSpec& spec = specs[i];
+            const VarRow& row = rows[i];
             // The engine's own names are asked of the devices, which live on this thread.
-            if (spec.kind >= VarSpec::Language)
+            if (row.kind >= VarRow::Language)
                 continue;
-            Snapshot& entry = copy[spec.name];
-            x::script::Var* value = FindValue(spec.name);
+            Snapshot& entry = copy[row.name];
+            x::script::Var* value = FindValue(row.name);
             if (auto* choice = dynamic_cast<StringEnumVar*>(value))
                 entry.choice = choice->GetIndex();
             if (auto* text = dynamic_cast<x::script::StringVar*>(value))

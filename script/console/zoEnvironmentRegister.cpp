@@ -61,14 +61,14 @@ void UnbindAllCommand(x::script::Stack&)
     }
 }
 
-int32_t ScriptType(VarSpec::Kind kind)
+int32_t ScriptType(VarRow::Kind kind)
 {
     switch (kind) {
-    case VarSpec::Bool: return x::script::typeBool;
-    case VarSpec::Int:
-    case VarSpec::RangedInt: return x::script::typeInt;
-    case VarSpec::Real:
-    case VarSpec::RangedReal: return x::script::typeReal;
+    case VarRow::Bool: return x::script::typeBool;
+    case VarRow::Int:
+    case VarRow::RangedInt: return x::script::typeInt;
+    case VarRow::Real:
+    case VarRow::RangedReal: return x::script::typeReal;
     default: return x::script::typeString;
     }
 }
@@ -90,33 +90,33 @@ std::vector<std::u16string> SplitValues(const char16_t* values)
     return out;
 }
 
-x::H<x::script::Var> MakeVar(const VarSpec& spec, Environment* environment)
+x::H<x::script::Var> MakeVar(const VarRow& row, Environment* environment)
 {
-    switch (spec.kind) {
-    case VarSpec::Bool: return new BoolVar(spec.numberDefault != 0);
-    case VarSpec::Int: return new IntVar(static_cast<int32_t>(spec.numberDefault));
-    case VarSpec::RangedInt:
-        return new RangedIntVar(static_cast<int32_t>(spec.numberDefault), static_cast<int32_t>(spec.min),
-                                static_cast<int32_t>(spec.max));
-    case VarSpec::Real: return new RealVar(spec.numberDefault);
-    case VarSpec::RangedReal: return new RangedRealVar(spec.numberDefault, spec.min, spec.max);
-    case VarSpec::String: {
-        x::H<StringVar> text = new StringVar(spec.textDefault, spec.maxLength);
-        if (spec.flags & VarSpec::Secret)
+    switch (row.kind) {
+    case VarRow::Bool: return new BoolVar(row.numberDefault != 0);
+    case VarRow::Int: return new IntVar(static_cast<int32_t>(row.numberDefault));
+    case VarRow::RangedInt:
+        return new RangedIntVar(static_cast<int32_t>(row.numberDefault), static_cast<int32_t>(row.min),
+                                static_cast<int32_t>(row.max));
+    case VarRow::Real: return new RealVar(row.numberDefault);
+    case VarRow::RangedReal: return new RangedRealVar(row.numberDefault, row.min, row.max);
+    case VarRow::String: {
+        x::H<StringVar> text = new StringVar(row.textDefault, row.maxLength);
+        if (row.flags & VarRow::Secret)
             text->SetSecret();
         return text.GetPtr();
     }
-    case VarSpec::Enum: {
+    case VarRow::Enum: {
         x::H<StringEnumVar> choice = new StringEnumVar;
-        for (const std::u16string& value : SplitValues(spec.values))
+        for (const std::u16string& value : SplitValues(row.values))
             choice->AddValue(value);
-        choice->SetDefault(spec.textDefault);
+        choice->SetDefault(row.textDefault);
         return choice.GetPtr();
     }
-    case VarSpec::Language: return new LanguageString(environment);
-    case VarSpec::Adapter: return new AdapterString(environment);
-    case VarSpec::Device: return new DeviceString(environment);
-    case VarSpec::Mode: return new DisplayModeString(environment);
+    case VarRow::Language: return new LanguageString(environment);
+    case VarRow::Adapter: return new AdapterString(environment);
+    case VarRow::Device: return new DeviceString(environment);
+    case VarRow::Mode: return new DisplayModeString(environment);
     }
     return nullptr;
 }

@@ -2,10 +2,10 @@
 
 namespace zo {
 
-using K = VarSpec;
+using K = VarRow;
 
 // clang-format off
-const VarSpec kSavedVars[] = {
+const VarRow kSavedVars[] = {
 //    name                          kind          number     text            min        max       values                                        maxLen line  flags
     { u"language",                  K::Language,  0,         nullptr,        0,         0,        nullptr,                                           0,  1,  K::None },
     { u"gfx:adapter",               K::Adapter,   0,         nullptr,        0,         0,        nullptr,                                           0,  2,  K::None },
@@ -58,7 +58,7 @@ const VarSpec kSavedVars[] = {
     { u"net:proxyPort",             K::Int,       0,         nullptr,        0,         0,        nullptr,                                           0, 47,  K::None },
 };
 
-const VarSpec kDebugVars[] = {
+const VarRow kDebugVars[] = {
     { u"gfx:resourceStatistics",    K::Int,       -1,        nullptr,        0,         0,        nullptr,                                           0,  1,  K::None },
     { u"gfx:vertexStatistics",      K::Bool,      0,         nullptr,        0,         0,        nullptr,                                           0,  2,  K::None },
     { u"gfx:showNormals",           K::Bool,      0,         nullptr,        0,         0,        nullptr,                                           0,  3,  K::None },

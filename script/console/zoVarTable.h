@@ -5,7 +5,7 @@ namespace zo {
 
 // One console variable as the environment creates it: its class, default, range or
 // allowed values ('|' between them) and its line in "game.cfg" (0: never written).
-struct VarSpec {
+struct VarRow {
     enum Kind : uint8_t { Bool, Int, RangedInt, Real, RangedReal, String, Enum, Language, Adapter, Device, Mode };
     enum Flags : uint8_t { None = 0, QuotedNumber = 1, Secret = 2 };
 
@@ -23,9 +23,9 @@ struct VarSpec {
 
 // The saved variables in the order of registration, then the debug ones; the debug
 // variables are written (in this order) only with "/debuginfo".
-extern const VarSpec kSavedVars[];
+extern const VarRow kSavedVars[];
 extern const int32_t kSavedVarCount;
-extern const VarSpec kDebugVars[];
+extern const VarRow kDebugVars[];
 extern const int32_t kDebugVarCount;
 
 } // namespace zo
