@@ -1,0 +1,157 @@
+#include "engine/net/zoSocketClient.h"
+#include "engine/net/zoSystemMessages.h"
+#include "tests/engine/net/NetTestSupport.h"
+#include "tests/support/ConsoleValuesTable.h"
+#include "tests/support/FtpServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zo;
+using nettest::PumpUntil;
+using nettest::QueuedTypes;
+using test::Bytes;
+using test::ScriptedGameServer;
+
+const std::u16string kName = u"VelkinSnk";
+
+Bytes Text(const std::u16string& text) { return test::Utf16Bytes(text); }
+
+std::vector<Bytes> OneByteAtATime(const Bytes& bytes)
+{
+    std::vector<Bytes> pieces;
+    for (uint8_t b : bytes)
+        pieces.push_back({b});
+    return pieces;
+}
+
+class SocketClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterEngineMessages(); }
+
+    // A transport that has found the scripted server and greeted it.
+    x::H<SocketClient> Greet(ScriptedGameServer& server)
+    {
+        nettest::PointDiscoveryAt(server);
+        x::H<SocketClient> client = new SocketClient;
+        EXPECT_TRUE(client->Init(kName, true));
+        std::vector<SocketClient::ServerEntry> servers;
+        EXPECT_TRUE(PumpUntil(*client, [&] {
+            client->GetServers(servers);
+            return !servers.empty();
+        }));
+        EXPECT_TRUE(client->Connect(0));
+        return client;
+    }
+
+    nettest::SettingsScope settings_;
+    test::ConsoleValuesTable console_;
+};
+
+TEST_F(SocketClientTest, DiscoveryFindsTheServerAndTheGreetingsConnect)
+{
+    ScriptedGameServer server(ScriptedGameServer::Answering({Text(SocketClient::AcceptanceText())}));
+    x::H<SocketClient> client = Greet(server);
+    ASSERT_TRUE(server.WaitGreeting());
+    EXPECT_EQ(server.Greeting(), u"Client Game : Pellmark, pass=VelkinSnk#");
+    std::vector<SocketClient::ServerEntry> servers;
+    client->GetServers(servers);
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0].name, u"Test server");
+    EXPECT_EQ(servers[0].port, server.Port());
+    EXPECT_TRUE(PumpUntil(*client, [&] { return client->IsConnected(); }));
+    EXPECT_EQ(QueuedTypes(*client), std::vector<uint32_t>{NetMsg::kClientConnectComplete});
+}
+
+TEST_F(SocketClientTest, GreetingAnswers)
+{
+    struct Case {
+        const char* what;
+        std::vector<Bytes> answer;
+        bool closeAfter;
+        uint32_t posted;
+        bool connected;
+    };
+    const Bytes accept = Text(SocketClient::AcceptanceText());
+    Bytes junkThenAccept = Text(u"Hello there#");
+    junkThenAccept.insert(junkThenAccept.end(), accept.begin(), accept.end());
+    const Case cases[] = {
+        {"one byte at a time", OneByteAtATime(accept), false, NetMsg::kClientConnectComplete, true},
+        {"refusal", {Text(SocketClient::RefusalText())}, false, NetMsg::kServerIsFull, false},
+        {"other text, then acceptance", {junkThenAccept}, false, NetMsg::kClientConnectComplete, true},
+        {"closed without answer", {}, true, NetMsg::kClientConnectError, false},
+        {"no end mark in 1024 bytes", {Bytes(1100, 'a')}, false, NetMsg::kClientConnectError, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedGameServer server(ScriptedGameServer::Answering(c.answer, {}, c.closeAfter));
+        x::H<SocketClient> client = Greet(server);
+        ASSERT_TRUE(PumpUntil(*client, [&] {
+            const std::vector<uint32_t> types = QueuedTypes(*client);
+            return std::find(types.begin(), types.end(), c.posted) != types.end();
+        }));
+        EXPECT_EQ(client->IsConnected(), c.connected);
+        EXPECT_EQ(QueuedTypes(*client), std::vector<uint32_t>{c.posted});
+    }
+}
+
+TEST_F(SocketClientTest, IndexOutsideTheListReturnsFalseAndPostsNothing)
+{
+    ScriptedGameServer server(ScriptedGameServer::Answering({}));
+    x::H<SocketClient> client = Greet(server);
+    std::vector<SocketClient::ServerEntry> servers;
+    client->GetServers(servers);
+    EXPECT_FALSE(client->Connect(static_cast<int32_t>(servers.size())));
+    EXPECT_FALSE(client->Connect(-1));
+    EXPECT_TRUE(QueuedTypes(*client).empty());
+}
+
+TEST_F(SocketClientTest, MessagesFlowBothWaysAndAServerClosingMidFrameLosesTheConnection)
+{
+    ScriptedGameServer server(ScriptedGameServer::Answering(
+        {Text(SocketClient::AcceptanceText())},
+        [](const Bytes& message) { return std::vector<Bytes>{test::Frame(message)}; }));
+    x::H<SocketClient> client = Greet(server);
+    ASSERT_TRUE(PumpUntil(*client, [&] { return client->IsConnected(); }));
+    client->ClearQueue();
+
+    NetMsg::SessionNameChanged name(u"echo me");
+    client->Send(&name, 8);
+    ASSERT_TRUE(PumpUntil(*client, [&] { return client->GetQueueCount() == 1; }));
+    EXPECT_EQ(static_cast<NetMsg::SessionNameChanged*>(client->GetQueued(0))->sessionName, u"echo me");
+    client->ClearQueue();
+
+    const Bytes frame = test::Frame(nettest::MessageBytes(name));
+    ASSERT_TRUE(server.Push({Bytes(frame.begin(), frame.begin() + 6)}));
+    server.CloseClient();
+    ASSERT_TRUE(PumpUntil(*client, [&] { return !client->IsConnected(); }));
+    EXPECT_EQ(QueuedTypes(*client), std::vector<uint32_t>{NetMsg::kConnectionLost});
+}
+
+TEST_F(SocketClientTest, AFailedConnectPostsAConnectError)
+{
+    // The announcement names a port on which nothing listens.
+    const uint16_t deadPort = test::UnusedLoopbackPort();
+    ScriptedGameServer::Script script;
+    script.onQuery = [deadPort](const Bytes&) {
+        Bytes answer = test::Utf16Bytes(u"I'm Pellmark server\r\n\r\nGone\r\n\r\n");
+        for (char c : std::to_string(deadPort))
+            answer.insert(answer.end(), {uint8_t(c), 0});
+        answer.insert(answer.end(), {0, 0});
+        return answer;
+    };
+    ScriptedGameServer server(script);
+    nettest::PointDiscoveryAt(server);
+    x::H<SocketClient> client = new SocketClient;
+    ASSERT_TRUE(client->Init(kName, true));
+    std::vector<SocketClient::ServerEntry> servers;
+    ASSERT_TRUE(PumpUntil(*client, [&] {
+        client->GetServers(servers);
+        return !servers.empty();
+    }));
+    EXPECT_FALSE(client->Connect(0));
+    EXPECT_EQ(QueuedTypes(*client), std::vector<uint32_t>{NetMsg::kClientConnectError});
+}
+
+} // namespace
