@@ -239,6 +239,7 @@ public:
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
         }
         Deliver(kMsgConnectComplete, &complete);
+        bool described = false;   // the description that comes with the admission is no change
         for (;;) {
             if (sessionStop_)
                 break;
@@ -271,7 +272,9 @@ public:
                     desc_ = next;
                     hasDesc_ = true;
                 }
-                Deliver(kMsgApplicationDesc, nullptr);
+                if (described)
+                    Deliver(kMsgApplicationDesc, nullptr);
+                described = true;
             }
         }
         DropSocket();

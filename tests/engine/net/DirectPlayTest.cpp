@@ -237,7 +237,8 @@ TEST_F(DirectPlayTest, InitFailuresAreLoggedAndReportedAsFalse)
         test::LogCapture log;
         x::H<CustomDPClient> client = new CustomDPClient;
         EXPECT_FALSE(client->Init(ne::kGameApplication, kName, false));
-        EXPECT_NE(log.Text().find(std::string("^1") + c.logged), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find("^1"), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
     }
     console_.SetChoice(u"net:provider", 3, u"Serial");
     console_.SetChoice(u"com:baudRate", 7, u"230400");

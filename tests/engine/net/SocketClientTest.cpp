@@ -3,6 +3,9 @@
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/ConsoleValuesTable.h"
 #include "tests/support/FtpServer.h"
+#include "tests/support/ProxyProcess.h"
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,99 @@ TEST_F(SocketClientTest, AFailedConnectPostsAConnectError)
     }));
     EXPECT_FALSE(client->Connect(0));
     EXPECT_EQ(QueuedTypes(*client), std::vector<uint32_t>{NetMsg::kClientConnectError});
+}
+
+TEST_F(SocketClientTest, ProxyCarriesTheConnectionOnlyWhenNotOnTheLocalNetwork)
+{
+    ScriptedGameServer server(ScriptedGameServer::Answering({Text(SocketClient::AcceptanceText())}));
+    test::ProxyProcess proxy(server.Port());
+    ASSERT_TRUE(proxy.Running()) << "tinyproxy did not start";
+    nettest::PointDiscoveryAt(server);
+    console_.SetText(u"net:ipAddress", u"127.0.0.1");
+    console_.SetText(u"net:proxyAddress", u"127.0.0.1");
+    console_.SetInt(u"net:proxyPort", proxy.Port());
+
+    x::H<SocketClient> client = new SocketClient;
+    ASSERT_TRUE(client->Init(kName, false));
+    std::vector<SocketClient::ServerEntry> servers;
+    ASSERT_TRUE(PumpUntil(*client, [&] {
+        client->GetServers(servers);
+        return !servers.empty();
+    }));
+    ASSERT_TRUE(client->Connect(0));
+    ASSERT_TRUE(PumpUntil(*client, [&] { return client->IsConnected(); }));
+    EXPECT_EQ(server.Greeting(), SocketClient::GreetingText(kName));
+
+    // On the local network the proxy setting is never used, even when it points nowhere.
+    console_.SetInt(u"net:proxyPort", test::UnusedLoopbackPort());
+    ScriptedGameServer direct(ScriptedGameServer::Answering({Text(SocketClient::AcceptanceText())}));
+    x::H<SocketClient> local = Greet(direct);
+    EXPECT_TRUE(PumpUntil(*local, [&] { return local->IsConnected(); }));
+
+    // A proxy that refuses the tunnel fails the connect.
+    console_.SetInt(u"net:proxyPort", proxy.Port());
+    ScriptedGameServer forbidden(ScriptedGameServer::Answering({Text(SocketClient::AcceptanceText())}));
+    nettest::PointDiscoveryAt(forbidden);   // its port is not one the proxy allows
+    x::H<SocketClient> refused = new SocketClient;
+    ASSERT_TRUE(refused->Init(kName, false));
+    ASSERT_TRUE(PumpUntil(*refused, [&] {
+        refused->GetServers(servers);
+        return !servers.empty();
+    }));
+    EXPECT_FALSE(refused->Connect(0));
+    EXPECT_EQ(QueuedTypes(*refused), std::vector<uint32_t>{NetMsg::kClientConnectError});
+}
+
+// Random kinds and sizes both ways; the server echoes every frame, so each message the
+// client sent must come back once, in order and unchanged.
+TEST_F(SocketClientTest, SoakOfAHundredThousandMessagesLosesReordersAndDuplicatesNothing)
+{
+    ScriptedGameServer server(ScriptedGameServer::Answering(
+        {Text(SocketClient::AcceptanceText())},
+        [](const Bytes& message) { return std::vector<Bytes>{test::Frame(message)}; }));
+    x::H<SocketClient> client = Greet(server);
+    ASSERT_TRUE(PumpUntil(*client, [&] { return client->IsConnected(); }));
+    client->ClearQueue();
+
+    constexpr size_t kMessages = 100000;
+    constexpr size_t kBatch = 500;
+    std::mt19937 random(1234);
+    std::vector<Bytes> sent;
+    sent.reserve(kMessages);
+    size_t checked = 0;
+    auto check = [&] {
+        x::CriticalSectionLock lock(NetLock);
+        for (size_t i = 0; i < client->GetQueueCount(); ++i, ++checked) {
+            if (checked >= sent.size() || nettest::MessageBytes(*client->GetQueued(i)) != sent[checked])
+                return false;
+        }
+        client->ClearQueue();
+        return true;
+    };
+    while (sent.size() < kMessages) {
+        for (size_t i = 0; i < kBatch; ++i) {
+            x::H<NetMsg::Message> message;
+            const uint32_t kind = random() % 4;
+            const int32_t player = static_cast<int32_t>(random() % 70000);
+            if (kind == 0)
+                message = new NetMsg::CreatePlayer(player);
+            else if (kind == 1)
+                message = new NetMsg::DestroyPlayer(player);
+            else if (kind == 2)
+                message = new NetMsg::SetPlayerID(player);
+            else
+                message = new NetMsg::SessionNameChanged(
+                    std::u16string(random() % 256 == 0 ? random() % 4000 : random() % 48, char16_t(u'a' + sent.size() % 26)));
+            sent.push_back(nettest::MessageBytes(*message));
+            client->Send(message.GetPtr(), 8);
+        }
+        bool inOrder = true;
+        ASSERT_TRUE(PumpUntil(*client, [&] { return !(inOrder = inOrder && check()) || checked == sent.size(); }, 10000))
+            << "received " << checked << " of " << sent.size();
+        ASSERT_TRUE(inOrder) << "message " << checked << " differs";
+    }
+    EXPECT_EQ(server.MessageCount(), kMessages);
+    EXPECT_TRUE(client->IsConnected());
 }
 
 } // namespace
