@@ -1,4 +1,5 @@
 #pragma once
+#include "base/xReflection.h"
 #include "base/xSmartPtr.h"
 #include "game/physics/debug_lines.h"
 #include "game/physics/fixed.h"
@@ -57,8 +58,11 @@ struct PhysSyncData {
 // The deterministic ball simulation of one table: its balls and pockets, the constants,
 // the fixed time step and the saved state of the rounding generator. Every client that
 // plays the same shot from the same balls reaches the same ball records bit for bit.
-class SnookerSolver : public x::RefCount {
+class SnookerSolver : public x::ImplementType<SnookerSolver> {
 public:
+    // "SnookerSolver": its properties are also the attributes of the table's data file.
+    static void DescribeClass(x::StdClass& cls);
+
     struct Ball {
         FixedVector previousPosition;   // position at the start of the current tick
         int32_t index = -1;

@@ -9,13 +9,6 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${SHOTS_BUILD} -j 4
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
-    # The short list of base files may have fallen behind the library: build all of it.
-    message(STATUS "building with the whole base library:\n${out}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -DSHOTS_ALL_BASE=ON ${SHOTS_BUILD} RESULT_VARIABLE rc OUTPUT_QUIET)
-    execute_process(COMMAND ${CMAKE_COMMAND} --build ${SHOTS_BUILD} -j 4
-                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-endif()
-if(NOT rc EQUAL 0)
     message(FATAL_ERROR "building the shot program with clang++ failed:\n${out}")
 endif()
 execute_process(COMMAND ${REFERENCE} RESULT_VARIABLE rc OUTPUT_VARIABLE reference)
