@@ -6,6 +6,7 @@
 #include "engine/net/zoNetLock.h"
 #include "engine/net/zoNetLog.h"
 #include "engine/net/zoSystemMessages.h"
+#include "platform/dplay/pfDirectPlayWire.h"
 #include "script/console/zoConsoleValues.h"
 
 #include <atomic>
@@ -73,18 +74,8 @@ CustomDPClient::~CustomDPClient() { Close(); }
 
 void CustomDPClient::DecodeAndPost(x::mStream& stream)
 {
-    if (stream.Remaining() == 0)
-        return;
-    const uint32_t id = stream.ReadPackedCount();
-    x::H<NetMsg::Message> message = NetMsg::MessageRegistry::Instance().Create(id);
-    if (!message)
-        return;
-    try {
-        message->Read(stream);
-    } catch (const x::Exception&) {
-        return;
-    }
-    Post(message.GetPtr());
+    if (x::H<NetMsg::Message> message = NetMsg::ReadMessage(stream))
+        Post(message.GetPtr());
 }
 
 void CustomDPClient::HandleEvent(uint32_t messageId, void* message)
@@ -142,6 +133,7 @@ bool CustomDPClient::Init(const pf::dplay::Guid& application, const std::u16stri
     if (!values || !values->Text(u"net:provider"))
         return false;
     application_ = application;
+    pf::dplay::wire::SetLog(&NetLog);   // the provider's refusals of bad input go to the run log
     NetLog(u"Creating DirectPlay8 client...");
     servers_.SetFilter(name);
     flag_ = flag;

@@ -1,6 +1,5 @@
 #include "engine/net/zoSocketConnection.h"
 
-#include "base/xException.h"
 #include "base/xStr.h"
 #include "engine/net/zoMessageRegistry.h"
 #include "engine/net/zoNetLog.h"
@@ -122,16 +121,9 @@ bool SocketConnection::Poll(MessageList& queue)
 
 void SocketConnection::Decode(x::mStream& stream, MessageList& queue)
 {
-    const uint32_t id = stream.ReadPackedCount();
-    x::H<NetMsg::Message> message = NetMsg::MessageRegistry::Instance().Create(id);
-    if (!message)
-        return;
-    try {
-        message->Read(stream);
-    } catch (const x::Exception&) {
-        return;   // a message that cannot read itself is dropped; the next frame goes on
-    }
-    queue.push_back(message);
+    // A message that cannot read itself is dropped; the next frame goes on.
+    if (x::H<NetMsg::Message> message = NetMsg::ReadMessage(stream))
+        queue.push_back(message);
 }
 
 } // namespace zo

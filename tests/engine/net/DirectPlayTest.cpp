@@ -3,6 +3,9 @@
 #include "engine/net/zoNetClient.h"
 #include "engine/net/zoSystemMessages.h"
 #include "platform/dplay/pfDirectPlayHost.h"
+#include "platform/dplay/pfDirectPlayWire.h"
+
+#include <thread>
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/ConsoleValuesTable.h"
 #include "tests/support/LogCapture.h"
@@ -251,6 +254,41 @@ TEST_F(DirectPlayTest, InitFailuresAreLoggedAndReportedAsFalse)
     console_.Remove(u"net:serverName");
     EXPECT_FALSE(client->Init(ne::kGameApplication, kName, false));
     EXPECT_NE(log.Text().find("CustomDPServer::Init() - can't read server name variable"), std::string::npos);
+}
+
+TEST_F(DirectPlayTest, AnEnumerationResponseWhoseDataOverrunTheFrameIsRefused)
+{
+    const pf::net::Socket listener = pf::net::OpenTcp();
+    ASSERT_TRUE(pf::net::BindLoopback(listener, 0));
+    ASSERT_TRUE(pf::net::Listen(listener, 4));
+    console_.SetText(u"net:port", x::IntToStr(pf::net::LocalPort(listener)));
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::thread liar([&] {
+        while (!stop) {
+            if (!pf::net::WaitReadable(listener, 20))
+                continue;
+            const pf::net::Socket peer = pf::net::Accept(listener);
+            dp::wire::Kind kind{};
+            dp::wire::Bytes fields;
+            if (dp::wire::ReceiveFrame(peer, 500, kind, fields)) {
+                dp::wire::Bytes desc = dp::wire::EncodeDescription(HostDesc(kName));
+                desc.resize(desc.size() - 4);   // the last block claims more than follows
+                dp::wire::SendAll(peer, dp::wire::MakeFrame(dp::wire::kEnumResponse, desc));
+                ++answered;
+            }
+            pf::net::Close(peer);
+        }
+    });
+    test::LogCapture log;
+    x::H<CustomDPClient> client = Enumerating();
+    EXPECT_TRUE(nettest::PumpUntil(*client, [&] { return answered >= 3; }));
+    client->Close();
+    stop = true;
+    liar.join();
+    pf::net::Close(listener);
+    EXPECT_EQ(client->GetServerList().Count(), 0u);
+    EXPECT_NE(log.Text().find("without the sizes of its data was refused"), std::string::npos);
 }
 
 } // namespace

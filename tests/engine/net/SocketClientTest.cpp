@@ -39,13 +39,18 @@ protected:
         nettest::PointDiscoveryAt(server);
         x::H<SocketClient> client = new SocketClient;
         EXPECT_TRUE(client->Init(kName, true));
-        std::vector<SocketClient::ServerEntry> servers;
-        EXPECT_TRUE(PumpUntil(*client, [&] {
-            client->GetServers(servers);
-            return !servers.empty();
-        }));
+        EXPECT_TRUE(WaitForServers(*client));
         EXPECT_TRUE(client->Connect(0));
         return client;
+    }
+
+    static bool WaitForServers(SocketClient& client)
+    {
+        return PumpUntil(client, [&] {
+            std::vector<SocketClient::ServerEntry> servers;
+            client.GetServers(servers);
+            return !servers.empty();
+        });
     }
 
     nettest::SettingsScope settings_;
@@ -148,11 +153,7 @@ TEST_F(SocketClientTest, AFailedConnectPostsAConnectError)
     nettest::PointDiscoveryAt(server);
     x::H<SocketClient> client = new SocketClient;
     ASSERT_TRUE(client->Init(kName, true));
-    std::vector<SocketClient::ServerEntry> servers;
-    ASSERT_TRUE(PumpUntil(*client, [&] {
-        client->GetServers(servers);
-        return !servers.empty();
-    }));
+    ASSERT_TRUE(WaitForServers(*client));
     EXPECT_FALSE(client->Connect(0));
     EXPECT_EQ(QueuedTypes(*client), std::vector<uint32_t>{NetMsg::kClientConnectError});
 }
@@ -169,11 +170,7 @@ TEST_F(SocketClientTest, ProxyCarriesTheConnectionOnlyWhenNotOnTheLocalNetwork)
 
     x::H<SocketClient> client = new SocketClient;
     ASSERT_TRUE(client->Init(kName, false));
-    std::vector<SocketClient::ServerEntry> servers;
-    ASSERT_TRUE(PumpUntil(*client, [&] {
-        client->GetServers(servers);
-        return !servers.empty();
-    }));
+    ASSERT_TRUE(WaitForServers(*client));
     ASSERT_TRUE(client->Connect(0));
     ASSERT_TRUE(PumpUntil(*client, [&] { return client->IsConnected(); }));
     EXPECT_EQ(server.Greeting(), SocketClient::GreetingText(kName));
@@ -190,10 +187,7 @@ TEST_F(SocketClientTest, ProxyCarriesTheConnectionOnlyWhenNotOnTheLocalNetwork)
     nettest::PointDiscoveryAt(forbidden);   // its port is not one the proxy allows
     x::H<SocketClient> refused = new SocketClient;
     ASSERT_TRUE(refused->Init(kName, false));
-    ASSERT_TRUE(PumpUntil(*refused, [&] {
-        refused->GetServers(servers);
-        return !servers.empty();
-    }));
+    ASSERT_TRUE(WaitForServers(*refused));
     EXPECT_FALSE(refused->Connect(0));
     EXPECT_EQ(QueuedTypes(*refused), std::vector<uint32_t>{NetMsg::kClientConnectError});
 }
