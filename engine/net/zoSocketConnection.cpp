@@ -28,9 +28,11 @@ SocketConnection::~SocketConnection()
 
 bool SocketConnection::SendMessage(NetMsg::Message& message)
 {
-    x::mStream stream(1024);
-    message.Write(stream);
-    return Send(stream);
+    // One stream serves every message: a send is finished with it before the next.
+    messageStream_.position = 0;
+    messageStream_.size = 0;
+    message.Write(messageStream_);
+    return Send(messageStream_);
 }
 
 bool SocketConnection::Send(const x::mStream& stream, int32_t)

@@ -40,6 +40,7 @@ public:
 
 private:
     pf::net::Socket socket_;
+    x::mStream messageStream_{1024};   // each message's own bytes, before the frame
     x::mStream sendStream_{1024};
     x::mStream receiveStream_{1024};
     int32_t expected_ = -1;

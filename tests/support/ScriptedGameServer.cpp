@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -103,6 +104,9 @@ void ScriptedGameServer::Run()
         const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
+        // Answers go out at once, as a game server's would, not after the peer's delayed ack.
+        const int on = 1;
+        setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         ++connections_;
         client_ = client;
         Serve(client);
@@ -169,26 +173,36 @@ void ScriptedGameServer::Serve(int client)
             if (script_.closeAfterAnswer)
                 return;
         }
-        while (received.size() >= 4) {
-            const uint32_t length = uint32_t(received[0]) | uint32_t(received[1]) << 8 |
-                                    uint32_t(received[2]) << 16 | uint32_t(received[3]) << 24;
-            if (length < 4 || received.size() < length)
+        // Every complete frame of what arrived; the answers go out together.
+        size_t at = 0;
+        Bytes replies;
+        std::vector<Bytes> done;
+        while (received.size() - at >= 4) {
+            const uint32_t length = uint32_t(received[at]) | uint32_t(received[at + 1]) << 8 |
+                                    uint32_t(received[at + 2]) << 16 | uint32_t(received[at + 3]) << 24;
+            if (length < 4 || received.size() - at < length)
                 break;
-            Bytes message(received.begin() + 4, received.begin() + length);
-            received.erase(received.begin(), received.begin() + length);
-            std::vector<Bytes> reply;
+            Bytes message(received.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                          received.begin() + static_cast<std::ptrdiff_t>(at + length));
+            at += length;
             if (script_.onMessage)
-                reply = script_.onMessage(message);
+                for (const Bytes& piece : script_.onMessage(message))
+                    replies.insert(replies.end(), piece.begin(), piece.end());
+            done.push_back(std::move(message));
+        }
+        received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(at));
+        if (!done.empty()) {
             {
                 std::lock_guard lock(mutex_);
-                messages_.push_back(std::move(message));
+                for (Bytes& message : done)
+                    messages_.push_back(std::move(message));
             }
             changed_.notify_all();
-            for (const Bytes& piece : reply) {
-                std::lock_guard lock(sendMutex_);
-                if (!SendAll(client, piece))
-                    return;
-            }
+        }
+        if (!replies.empty()) {
+            std::lock_guard lock(sendMutex_);
+            if (!SendAll(client, replies))
+                return;
         }
     }
 }

@@ -205,34 +205,53 @@ TEST_F(SocketClientTest, SoakOfAHundredThousandMessagesLosesReordersAndDuplicate
 
     constexpr size_t kMessages = 100000;
     constexpr size_t kBatch = 500;
+    // What each sent message carries: its kind and its one field.
+    struct Sent {
+        uint32_t type;
+        int32_t player;
+        std::u16string name;
+    };
     std::mt19937 random(1234);
-    std::vector<Bytes> sent;
+    std::vector<Sent> sent;
     sent.reserve(kMessages);
     size_t checked = 0;
+    auto same = [](const Sent& expected, NetMsg::Message& message) {
+        if (message.GetType() != expected.type)
+            return false;
+        if (expected.type == NetMsg::kSessionNameChanged)
+            return static_cast<NetMsg::SessionNameChanged&>(message).sessionName == expected.name;
+        if (expected.type == NetMsg::kCreatePlayer)
+            return static_cast<NetMsg::CreatePlayer&>(message).playerId == expected.player;
+        if (expected.type == NetMsg::kDestroyPlayer)
+            return static_cast<NetMsg::DestroyPlayer&>(message).playerId == expected.player;
+        return static_cast<NetMsg::SetPlayerID&>(message).playerId == expected.player;
+    };
     auto check = [&] {
         x::CriticalSectionLock lock(NetLock);
-        for (size_t i = 0; i < client->GetQueueCount(); ++i, ++checked) {
-            if (checked >= sent.size() || nettest::MessageBytes(*client->GetQueued(i)) != sent[checked])
+        for (size_t i = 0; i < client->GetQueueCount(); ++i, ++checked)
+            if (checked >= sent.size() || !same(sent[checked], *client->GetQueued(i)))
                 return false;
-        }
         client->ClearQueue();
         return true;
     };
     while (sent.size() < kMessages) {
         for (size_t i = 0; i < kBatch; ++i) {
+            const uint32_t kinds[] = {NetMsg::kCreatePlayer, NetMsg::kDestroyPlayer, NetMsg::kSetPlayerID,
+                                      NetMsg::kSessionNameChanged};
+            Sent next{kinds[random() % 4], static_cast<int32_t>(random() % 70000), u""};
             x::H<NetMsg::Message> message;
-            const uint32_t kind = random() % 4;
-            const int32_t player = static_cast<int32_t>(random() % 70000);
-            if (kind == 0)
-                message = new NetMsg::CreatePlayer(player);
-            else if (kind == 1)
-                message = new NetMsg::DestroyPlayer(player);
-            else if (kind == 2)
-                message = new NetMsg::SetPlayerID(player);
-            else
-                message = new NetMsg::SessionNameChanged(
-                    std::u16string(random() % 256 == 0 ? random() % 4000 : random() % 48, char16_t(u'a' + sent.size() % 26)));
-            sent.push_back(nettest::MessageBytes(*message));
+            if (next.type == NetMsg::kCreatePlayer)
+                message = new NetMsg::CreatePlayer(next.player);
+            else if (next.type == NetMsg::kDestroyPlayer)
+                message = new NetMsg::DestroyPlayer(next.player);
+            else if (next.type == NetMsg::kSetPlayerID)
+                message = new NetMsg::SetPlayerID(next.player);
+            else {
+                const size_t length = random() % 256 == 0 ? random() % 4000 : random() % 48;
+                next.name = std::u16string(length, char16_t(u'a' + sent.size() % 26));
+                message = new NetMsg::SessionNameChanged(next.name);
+            }
+            sent.push_back(std::move(next));
             client->Send(message.GetPtr(), 8);
         }
         bool inOrder = true;
