@@ -291,4 +291,56 @@ TEST_F(DirectPlayTest, AnEnumerationResponseWhoseDataOverrunTheFrameIsRefused)
     EXPECT_NE(log.Text().find("without the sizes of its data was refused"), std::string::npos);
 }
 
+TEST_F(DirectPlayTest, TheFrontListsHostsWithTheirAddressesAndConnectsToOne)
+{
+    dp::Host host(HostDesc(kName));
+    ASSERT_TRUE(host.Start());
+    PointAt(host);
+    ne::Client front;
+    ne::ConnectSettings settings;
+    settings.name = &kName;
+    ASSERT_TRUE(front.Connect(settings));
+    std::vector<x::H<ne::ServerInfo>> list;
+    ASSERT_TRUE(nettest::PumpUntil(*front.GetTransport(), [&] {
+        front.RefreshServerList(list);
+        return !list.empty();
+    }));
+    ASSERT_EQ(front.GetHostAddresses().size(), list.size());
+    EXPECT_EQ(list[0]->name, u"Club table");
+    EXPECT_EQ(list[0]->description, kName);
+    EXPECT_EQ(list[0]->maxPlayers, 4);
+    EXPECT_FALSE(front.ConnectToServer(1));
+    std::vector<int32_t> results;
+    front.connectResultListener = [&](int32_t id) { results.push_back(id); };
+    ASSERT_TRUE(front.ConnectToServer(0));
+    for (int i = 0; i < 3000 && !front.IsConnected(); ++i) {
+        front.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(front.IsConnected());
+    EXPECT_EQ(results, std::vector<int32_t>{2});
+    EXPECT_EQ(host.Players(), 1u);
+}
+
+// Without a configured address, or without a usable port, the provider's defaults
+// decide where the enumeration goes.
+TEST_F(DirectPlayTest, HostNameAndPortAreSetOnlyFromUsableSettings)
+{
+    dp::Host host(HostDesc(kName));
+    ASSERT_TRUE(host.Start());
+    dp::GetTcpSettings().defaultHost = "127.0.0.1";
+    dp::GetTcpSettings().defaultPort = host.Port();
+    struct Case {
+        const char16_t* ip;
+        const char16_t* port;
+    };
+    for (const Case& c : {Case{u"", u"1"}, Case{u"127.0.0.1", u"0"}, Case{u"127.0.0.1", u"port"}}) {
+        SCOPED_TRACE(std::string(c.ip, c.ip + std::char_traits<char16_t>::length(c.ip)));
+        console_.SetText(u"net:ipAddress", c.ip);
+        console_.SetText(u"net:port", c.port);
+        x::H<CustomDPClient> client = Enumerating();
+        EXPECT_TRUE(nettest::PumpUntil(*client, [&] { return client->GetServerList().Count() == 1; }));
+    }
+}
+
 } // namespace

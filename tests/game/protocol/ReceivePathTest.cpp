@@ -4,7 +4,15 @@
 #include "game/protocol/catalogue.h"
 #include "game/protocol/client.h"
 #include "game/protocol/wire.h"
+#include "platform/dplay/pfDirectPlayHost.h"
+#include "tests/support/ConsoleValuesTable.h"
 
+#include <chrono>
+#include <thread>
+
+#include "base/xStr.h"
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,6 +105,56 @@ TEST_F(ReceivePathTest, ACallbackThatThrowsReleasesTheLock)
     EXPECT_THROW(client.Update(), std::runtime_error);
     std::thread other([] { x::CriticalSectionLock lock(zo::NetLock); });
     other.join();
+}
+
+TEST_F(ReceivePathTest, GameMessagesFromAHostReachTheCallbackUnscrambled)
+{
+    test::ConsoleValuesTable console;
+    console.SetChoice(u"net:provider", 0, u"TCPIP");
+    console.SetText(u"net:ipAddress", u"127.0.0.1");
+    console.SetText(u"net:serverName", u"noname");
+    const pf::dplay::TcpSettings saved = pf::dplay::GetTcpSettings();
+    pf::dplay::GetTcpSettings().enumRetryIntervalMs = 10;
+
+    const std::u16string name = u"VelkinSnk";
+    pf::dplay::ApplicationDesc desc;
+    desc.application = ne::kGameApplication;
+    desc.sessionName = u"Club";
+    desc.maxPlayers = 2;
+    for (char16_t c : name + u'\0')
+        desc.applicationReservedData.insert(desc.applicationReservedData.end(), {uint8_t(c), uint8_t(c >> 8)});
+    pf::dplay::Host host(desc);
+    ASSERT_TRUE(host.Start());
+    console.SetText(u"net:port", x::IntToStr(host.Port()));
+
+    snMsg::Client client;
+    std::vector<uint32_t> received;
+    client.receiveCallback = [&](zo::NetMsg::Message* message) {
+        received.push_back(message->GetType());
+        return 0;
+    };
+    ne::ConnectSettings settings;
+    settings.name = &name;
+    ASSERT_TRUE(client.Connect(settings));
+    std::vector<x::H<ne::ServerInfo>> list;
+    auto pump = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            client.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    ASSERT_TRUE(pump([&] {
+        client.RefreshServerList(list);
+        return !list.empty();
+    }));
+    ASSERT_TRUE(client.ConnectToServer(0));
+    ASSERT_TRUE(pump([&] { return client.IsConnected(); }));
+    x::H<snMsg::Message> chat = snMsg::FindCatalogueEntry(345)->make();
+    ASSERT_TRUE(host.SendToAll(Payload(*chat, false)));
+    ASSERT_TRUE(pump([&] { return received.size() == 2; }));
+    EXPECT_EQ(received, (std::vector<uint32_t>{zo::NetMsg::kClientConnectComplete, 345}));
+    pf::dplay::GetTcpSettings() = saved;
 }
 
 } // namespace
