@@ -16,6 +16,7 @@ struct NetSettings {
     uint16_t httpPort = 80;              // the lobby server's server list
     int32_t discoveryReceiveTimeoutMs = 1000;
     int32_t discoveryIntervalMs = 1000;
+    int32_t proxyAnswerTimeoutMs = 10000;   // a proxy that never answers the CONNECT
 };
 
 NetSettings& GetNetSettings();

@@ -140,6 +140,8 @@ bool SocketClient::ProxyConnect(pf::net::Socket socket, const ServerEntry& entry
     const std::string narrow = x::ToNarrow(request);
     if (pf::net::Send(socket, narrow.data(), narrow.size()) != static_cast<int64_t>(narrow.size()))
         return false;
+    // A proxy that never answers must not hold the program for good.
+    pf::net::SetReceiveTimeout(socket, GetNetSettings().proxyAnswerTimeoutMs);
     // The proxy's answer ends with an empty line; nothing of the game's data follows
     // before our greeting, so reading up to it takes nothing that belongs to the server.
     std::string answer;

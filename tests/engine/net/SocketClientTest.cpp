@@ -190,6 +190,17 @@ TEST_F(SocketClientTest, ProxyCarriesTheConnectionOnlyWhenNotOnTheLocalNetwork)
     ASSERT_TRUE(WaitForServers(*refused));
     EXPECT_FALSE(refused->Connect(0));
     EXPECT_EQ(QueuedTypes(*refused), std::vector<uint32_t>{NetMsg::kClientConnectError});
+
+    // A proxy that takes the connection and never answers gives up after its time.
+    const pf::net::Socket silent = pf::net::OpenTcp();
+    ASSERT_TRUE(pf::net::BindLoopback(silent, 0));
+    ASSERT_TRUE(pf::net::Listen(silent, 1));
+    console_.SetInt(u"net:proxyPort", pf::net::LocalPort(silent));
+    GetNetSettings().proxyAnswerTimeoutMs = 100;
+    refused->ClearQueue();
+    EXPECT_FALSE(refused->Connect(0));
+    EXPECT_EQ(QueuedTypes(*refused), std::vector<uint32_t>{NetMsg::kClientConnectError});
+    pf::net::Close(silent);
 }
 
 // Random kinds and sizes both ways; the server echoes every frame, so each message the
