@@ -24,6 +24,7 @@ public:
     SocketConnection(const SocketConnection&) = delete;
     SocketConnection& operator=(const SocketConnection&) = delete;
 
+    using x::RefCount::Poll;   // the object's frame hook, which this one does not replace
     // Reads what has arrived and decodes every complete frame into the queue. False
     // when the peer closed, the connection failed or a frame length was refused.
     virtual bool Poll(MessageList& queue);

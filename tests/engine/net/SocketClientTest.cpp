@@ -29,6 +29,14 @@ std::vector<Bytes> OneByteAtATime(const Bytes& bytes)
     return pieces;
 }
 
+// Accepts the greeting and sends every message straight back.
+ScriptedGameServer::Script Echoing()
+{
+    return ScriptedGameServer::Answering({Text(SocketClient::AcceptanceText())}, [](const Bytes& message) {
+        return std::vector<Bytes>{test::Frame(message)};
+    });
+}
+
 class SocketClientTest : public ::testing::Test {
 protected:
     void SetUp() override { RegisterEngineMessages(); }
@@ -117,9 +125,7 @@ TEST_F(SocketClientTest, IndexOutsideTheListReturnsFalseAndPostsNothing)
 
 TEST_F(SocketClientTest, MessagesFlowBothWaysAndAServerClosingMidFrameLosesTheConnection)
 {
-    ScriptedGameServer server(ScriptedGameServer::Answering(
-        {Text(SocketClient::AcceptanceText())},
-        [](const Bytes& message) { return std::vector<Bytes>{test::Frame(message)}; }));
+    ScriptedGameServer server(Echoing());
     x::H<SocketClient> client = Greet(server);
     ASSERT_TRUE(PumpUntil(*client, [&] { return client->IsConnected(); }));
     client->ClearQueue();
@@ -207,9 +213,7 @@ TEST_F(SocketClientTest, ProxyCarriesTheConnectionOnlyWhenNotOnTheLocalNetwork)
 // client sent must come back once, in order and unchanged.
 TEST_F(SocketClientTest, SoakOfAHundredThousandMessagesLosesReordersAndDuplicatesNothing)
 {
-    ScriptedGameServer server(ScriptedGameServer::Answering(
-        {Text(SocketClient::AcceptanceText())},
-        [](const Bytes& message) { return std::vector<Bytes>{test::Frame(message)}; }));
+    ScriptedGameServer server(Echoing());
     x::H<SocketClient> client = Greet(server);
     ASSERT_TRUE(PumpUntil(*client, [&] { return client->IsConnected(); }));
     client->ClearQueue();
