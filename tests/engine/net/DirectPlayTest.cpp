@@ -1,6 +1,7 @@
 #include "base/xStr.h"
 #include "engine/net/zoCustomDPClient.h"
 #include "engine/net/zoNetClient.h"
+#include "engine/net/zoNetSettings.h"
 #include "engine/net/zoSystemMessages.h"
 #include "platform/dplay/pfDirectPlayHost.h"
 #include "platform/dplay/pfDirectPlayWire.h"
@@ -18,7 +19,8 @@ namespace {
 using namespace zo;
 namespace dp = pf::dplay;
 
-const std::u16string kName = u"VelkinSnk";
+// The text our hosts carry as their application data; the same setting on both sides.
+const std::u16string kName = GetNetSettings().nameText;
 
 std::vector<uint8_t> ReservedText(const std::u16string& text)
 {
@@ -120,6 +122,11 @@ TEST_F(DirectPlayTest, HostsExpireUnlessTheyAnswerAgain)
     clock.Advance(1);
     nettest::PumpUntil(*client, [] { return false; }, 5);
     EXPECT_EQ(client->GetServerList().Count(), 0u);
+}
+
+TEST(NetSettings, TheNameTextDefaultsToNineCharacters)
+{
+    EXPECT_EQ(NetSettings().nameText.size(), 9u);
 }
 
 TEST(DPServerList, SameInstanceIsUpdatedAndExpiryWorksAcrossTheTickWrap)

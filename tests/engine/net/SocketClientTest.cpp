@@ -17,7 +17,7 @@ using nettest::QueuedTypes;
 using test::Bytes;
 using test::ScriptedGameServer;
 
-const std::u16string kName = u"VelkinSnk";
+const std::u16string kName = GetNetSettings().nameText;
 
 Bytes Text(const std::u16string& text) { return test::Utf16Bytes(text); }
 
@@ -276,6 +276,33 @@ TEST_F(SocketClientTest, SoakOfAHundredThousandMessagesLosesReordersAndDuplicate
     }
     EXPECT_EQ(server.MessageCount(), kMessages);
     EXPECT_TRUE(client->IsConnected());
+}
+
+TEST_F(SocketClientTest, FramesFromTheServerSplitAnywhereOrSharingAReceiveArriveWhole)
+{
+    ScriptedGameServer server(Echoing());
+    x::H<SocketClient> client = Greet(server);
+    ASSERT_TRUE(PumpUntil(*client, [&] { return client->IsConnected(); }));
+    client->ClearQueue();
+
+    NetMsg::SessionNameChanged name(u"split");
+    const Bytes frame = test::Frame(nettest::MessageBytes(name));
+    for (size_t cut = 1; cut < frame.size(); ++cut) {
+        ASSERT_TRUE(server.Push({Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(cut))}));
+        PumpUntil(*client, [] { return false; }, 2);
+        EXPECT_EQ(client->GetQueueCount(), 0u) << "cut " << cut;
+        ASSERT_TRUE(server.Push({Bytes(frame.begin() + static_cast<std::ptrdiff_t>(cut), frame.end())}));
+        ASSERT_TRUE(PumpUntil(*client, [&] { return client->GetQueueCount() == 1; })) << "cut " << cut;
+        client->ClearQueue();
+    }
+
+    Bytes two = test::Frame(nettest::MessageBytes(name));
+    NetMsg::SetPlayerID id(9);
+    const Bytes second = test::Frame(nettest::MessageBytes(id));
+    two.insert(two.end(), second.begin(), second.end());
+    ASSERT_TRUE(server.Push({two}));
+    ASSERT_TRUE(PumpUntil(*client, [&] { return client->GetQueueCount() == 2; }));
+    EXPECT_EQ(QueuedTypes(*client), (std::vector<uint32_t>{NetMsg::kSessionNameChanged, NetMsg::kSetPlayerID}));
 }
 
 } // namespace
