@@ -308,10 +308,7 @@ TEST_F(DirectPlayTest, TheFrontListsHostsWithTheirAddressesAndConnectsToOne)
     settings.name = &kName;
     ASSERT_TRUE(front.Connect(settings));
     std::vector<x::H<ne::ServerInfo>> list;
-    ASSERT_TRUE(nettest::PumpUntil(*front.GetTransport(), [&] {
-        front.RefreshServerList(list);
-        return !list.empty();
-    }));
+    ASSERT_TRUE(nettest::WaitForList(front, list));
     ASSERT_EQ(front.GetHostAddresses().size(), list.size());
     EXPECT_EQ(list[0]->name, u"Club table");
     EXPECT_EQ(list[0]->description, kName);
@@ -320,11 +317,7 @@ TEST_F(DirectPlayTest, TheFrontListsHostsWithTheirAddressesAndConnectsToOne)
     std::vector<int32_t> results;
     front.connectResultListener = [&](int32_t id) { results.push_back(id); };
     ASSERT_TRUE(front.ConnectToServer(0));
-    for (int i = 0; i < 3000 && !front.IsConnected(); ++i) {
-        front.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(front.IsConnected());
+    EXPECT_TRUE(nettest::UpdateFrontUntil(front, [&] { return front.IsConnected(); }));
     EXPECT_EQ(results, std::vector<int32_t>{2});
     EXPECT_EQ(host.Players(), 1u);
 }

@@ -76,10 +76,7 @@ TEST(NetClient, SocketModeListsServersAndRefusesAnIndexPastTheList)
     settings.name = &name;
     ASSERT_TRUE(front.Connect(settings));
     std::vector<x::H<ne::ServerInfo>> list;
-    ASSERT_TRUE(nettest::PumpUntil(*front.GetTransport(), [&] {
-        front.RefreshServerList(list);
-        return !list.empty();
-    }));
+    ASSERT_TRUE(nettest::WaitForList(front, list));
     EXPECT_EQ(list[0]->name, u"Test server");
     EXPECT_EQ(list[0]->latency, 0);
     EXPECT_TRUE(front.GetHostAddresses().empty());
@@ -87,11 +84,7 @@ TEST(NetClient, SocketModeListsServersAndRefusesAnIndexPastTheList)
     ASSERT_TRUE(front.ConnectToServer(0));
     std::vector<int32_t> results;
     front.connectResultListener = [&](int32_t id) { results.push_back(id); };
-    for (int i = 0; i < 3000 && !front.IsConnected(); ++i) {
-        front.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(front.IsConnected());
+    EXPECT_TRUE(nettest::UpdateFrontUntil(front, [&] { return front.IsConnected(); }));
     EXPECT_EQ(results, std::vector<int32_t>{2});
 }
 

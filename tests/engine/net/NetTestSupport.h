@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/net/zoClient.h"
+#include "engine/net/zoNetClient.h"
 #include "engine/net/zoNetLock.h"
 #include "engine/net/zoNetSettings.h"
 #include "tests/support/ScriptedGameServer.h"
@@ -47,6 +48,26 @@ inline bool PumpUntil(zo::Client& client, const std::function<bool()>& done, int
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return done();
+}
+
+// Runs the front's own update (which takes the lock) until the condition holds.
+inline bool UpdateFrontUntil(ne::Client& front, const std::function<bool()>& done, int milliseconds = 3000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end && !done()) {
+        front.Update();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return done();
+}
+
+// Refreshes the front's server list until it has an entry.
+inline bool WaitForList(ne::Client& front, std::vector<x::H<ne::ServerInfo>>& list)
+{
+    return UpdateFrontUntil(front, [&] {
+        front.RefreshServerList(list);
+        return !list.empty();
+    });
 }
 
 inline std::vector<uint32_t> QueuedTypes(const zo::Client& client)

@@ -5,6 +5,7 @@
 #include "game/protocol/client.h"
 #include "game/protocol/wire.h"
 #include "platform/dplay/pfDirectPlayHost.h"
+#include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/ConsoleValuesTable.h"
 
 #include <chrono>
@@ -137,22 +138,12 @@ TEST_F(ReceivePathTest, GameMessagesFromAHostReachTheCallbackUnscrambled)
     settings.name = &name;
     ASSERT_TRUE(client.Connect(settings));
     std::vector<x::H<ne::ServerInfo>> list;
-    auto pump = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 3000 && !done(); ++i) {
-            client.Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    };
-    ASSERT_TRUE(pump([&] {
-        client.RefreshServerList(list);
-        return !list.empty();
-    }));
+    ASSERT_TRUE(nettest::WaitForList(client, list));
     ASSERT_TRUE(client.ConnectToServer(0));
-    ASSERT_TRUE(pump([&] { return client.IsConnected(); }));
+    ASSERT_TRUE(nettest::UpdateFrontUntil(client, [&] { return client.IsConnected(); }));
     x::H<snMsg::Message> chat = snMsg::FindCatalogueEntry(345)->make();
     ASSERT_TRUE(host.SendToAll(Payload(*chat, false)));
-    ASSERT_TRUE(pump([&] { return received.size() == 2; }));
+    ASSERT_TRUE(nettest::UpdateFrontUntil(client, [&] { return received.size() == 2; }));
     EXPECT_EQ(received, (std::vector<uint32_t>{zo::NetMsg::kClientConnectComplete, 345}));
     pf::dplay::GetTcpSettings() = saved;
 }
