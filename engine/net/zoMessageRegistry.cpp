@@ -1,5 +1,7 @@
 #include "engine/net/zoMessageRegistry.h"
 
+#include "base/xException.h"
+
 namespace zo::NetMsg {
 
 MessageRegistry& MessageRegistry::Instance()
@@ -32,6 +34,21 @@ void MessageRegistry::Dispatch(uint32_t id, Message* message) const
     const auto found = handlers_.find(id);
     if (found != handlers_.end() && found->second)
         found->second(message);
+}
+
+x::H<Message> ReadMessage(x::Stream& stream)
+{
+    if (stream.Remaining() == 0)
+        return nullptr;
+    x::H<Message> message = MessageRegistry::Instance().Create(stream.ReadPackedCount());
+    if (!message)
+        return nullptr;
+    try {
+        message->Read(stream);
+    } catch (const x::Exception&) {
+        return nullptr;
+    }
+    return message;
 }
 
 } // namespace zo::NetMsg

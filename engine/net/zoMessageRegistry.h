@@ -29,4 +29,9 @@ private:
     std::map<uint32_t, Handler> handlers_;   // nothing in the system registers one
 };
 
+// What every receiving transport does with a payload: the packed type id, a new object
+// of that id from the registry, and its read. Null for an id without a creator and for a
+// message whose read raised its read error; a read that merely ran short still counts.
+x::H<Message> ReadMessage(x::Stream& stream);
+
 } // namespace zo::NetMsg

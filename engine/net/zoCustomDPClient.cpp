@@ -1,0 +1,296 @@
+#include "engine/net/zoCustomDPClient.h"
+
+#include "base/xException.h"
+#include "base/xStr.h"
+#include "engine/net/zoMessageRegistry.h"
+#include "engine/net/zoNetLock.h"
+#include "engine/net/zoNetLog.h"
+#include "engine/net/zoSystemMessages.h"
+#include "platform/dplay/pfDirectPlayWire.h"
+#include "script/console/zoConsoleValues.h"
+
+#include <atomic>
+
+namespace zo {
+
+namespace {
+
+std::atomic<pf::dplay::MessageHandler> handler{&EngineDirectPlayHandler};
+
+void PostNew(Client& client, NetMsg::Message* message)
+{
+    x::H<NetMsg::Message> keep(message);
+    client.Post(message);
+}
+
+// The application text: the reserved data as a zero-terminated UTF-16 text, never read
+// past the data's own size.
+std::u16string ApplicationText(const std::vector<uint8_t>& data)
+{
+    std::u16string text;
+    for (size_t i = 0; i + 1 < data.size(); i += 2) {
+        const char16_t unit = static_cast<char16_t>(data[i] | data[i + 1] << 8);
+        if (unit == 0)
+            break;
+        text += unit;
+    }
+    return text;
+}
+
+const char16_t* const kCounterLabels[pf::dplay::ConnectionInfo::kCounters] = {
+    u"Round trip latency MS = ", u"Throughput BPS = ", u"Peak throughput BPS = ", u"Bytes sent guaranteed = ",
+    u"Packets sent guaranteed = ", u"Bytes sent nonguaranteed = ", u"Packets sent nonguaranteed = ",
+    u"Bytes retried = ", u"Packets retried = ", u"Bytes dropped = ", u"Packets dropped = ",
+    u"Messages transmitted high priority = ", u"Messages timed out high priority = ",
+    u"Messages transmitted normal priority = ", u"Messages timed out normal priority = ",
+    u"Messages transmitted low priority = ", u"Messages timed out low priority = ",
+    u"Bytes received guaranteed = ", u"Packets received guaranteed = ", u"Bytes received nonguaranteed = ",
+    u"Packets received nonguaranteed = ", u"Messages received = "};
+
+} // namespace
+
+pf::dplay::MessageHandler GetDirectPlayHandler() { return handler.load(); }
+void SetDirectPlayHandler(pf::dplay::MessageHandler next) { handler.store(next); }
+
+pf::dplay::HRESULT EngineDirectPlayHandler(void* context, uint32_t messageId, void* message)
+{
+    if (!context)
+        return pf::dplay::kOk;
+    x::CriticalSectionLock lock(NetLock);
+    auto* client = static_cast<CustomDPClient*>(context);
+    if (messageId == pf::dplay::kMsgReceive) {
+        const auto* receive = static_cast<const pf::dplay::ReceiveMessage*>(message);
+        x::mStream stream(receive->data, receive->size, false);
+        client->DecodeAndPost(stream);
+    } else {
+        client->HandleEvent(messageId, message);
+    }
+    return pf::dplay::kOk;
+}
+
+CustomDPClient::CustomDPClient() = default;
+
+CustomDPClient::~CustomDPClient() { Close(); }
+
+void CustomDPClient::DecodeAndPost(x::mStream& stream)
+{
+    if (x::H<NetMsg::Message> message = NetMsg::ReadMessage(stream))
+        Post(message.GetPtr());
+}
+
+void CustomDPClient::HandleEvent(uint32_t messageId, void* message)
+{
+    switch (messageId) {
+    case pf::dplay::kMsgApplicationDesc: {
+        pf::dplay::ApplicationDesc desc;
+        if (client_ && client_->GetApplicationDesc(desc))
+            PostNew(*this, new NetMsg::SessionNameChanged(desc.sessionName));
+        break;
+    }
+    case pf::dplay::kMsgConnectComplete: {
+        const auto* complete = static_cast<const pf::dplay::ConnectCompleteMessage*>(message);
+        if (complete->result == pf::dplay::kErrSessionFull)
+            PostNew(*this, new NetMsg::ServerIsFull);
+        else if (complete->result != pf::dplay::kOk)
+            PostNew(*this, new NetMsg::ClientConnectError);
+        else
+            PostNew(*this, new NetMsg::ClientConnectComplete);
+        events_.push_back({messageId, complete->result, nullptr});
+        break;
+    }
+    case pf::dplay::kMsgEnumHostsResponse: {
+        const auto* response = static_cast<const pf::dplay::EnumHostsResponseMessage*>(message);
+        const pf::dplay::ApplicationDesc* desc = response->applicationDesc;
+        if (!desc || !response->sender)
+            break;
+        // The copy: the addresses duplicated, the description's texts and data taken.
+        auto host = std::make_unique<DPServerInfo>();
+        host->sessionName = desc->sessionName;
+        host->applicationText = ApplicationText(desc->applicationReservedData);
+        host->latency = response->roundTripLatencyMs;
+        host->maxPlayers = desc->maxPlayers;
+        host->currentPlayers = desc->currentPlayers;
+        host->instance = desc->instance;
+        host->senderAddress = new DPAddress(response->sender->Duplicate());
+        if (response->device)
+            host->deviceAddress = new DPAddress(response->device->Duplicate());
+        host->valid = true;
+        events_.push_back({messageId, 0, std::move(host)});
+        break;
+    }
+    case pf::dplay::kMsgTerminateSession:
+        PostNew(*this, new NetMsg::ConnectionLost);
+        events_.push_back({messageId, 0, nullptr});
+        break;
+    default:
+        break;
+    }
+}
+
+bool CustomDPClient::Init(const pf::dplay::Guid& application, const std::u16string& name, bool flag)
+{
+    const ConsoleValues* values = GetConsoleValues();
+    if (!values || !values->Text(u"net:provider"))
+        return false;
+    application_ = application;
+    pf::dplay::wire::SetLog(&NetLog);   // the provider's refusals of bad input go to the run log
+    NetLog(u"Creating DirectPlay8 client...");
+    servers_.SetFilter(name);
+    flag_ = flag;
+    try {
+        client_ = new DPClient;
+        client_->Initialize(this, GetDirectPlayHandler());
+        x::H<DPAddress> host = new DPAddress;
+        x::H<DPAddress> device = new DPAddress;
+        const std::u16string provider = *values->Text(u"net:provider");
+        if (provider == u"TCPIP") {
+            host->SetServiceProvider(0);
+            device->SetServiceProvider(0);
+            const std::u16string ip = values->Text(u"net:ipAddress").value_or(u"");
+            if (!ip.empty()) {
+                host->SetHostName(ip);
+                if (const auto port = values->Text(u"net:port"); port && x::ToInt(*port) > 0)
+                    host->SetPort(x::ToInt(*port));
+            }
+        } else if (provider == u"IPX") {
+            host->SetServiceProvider(1);
+            device->SetServiceProvider(1);
+            if (const auto port = values->Text(u"net:port"))
+                host->SetPort(x::ToInt(*port));
+        } else if (provider == u"Modem") {
+            host->SetServiceProvider(2);
+            device->SetServiceProvider(2);
+            if (const auto phone = values->Text(u"net:phone"))
+                host->SetPhoneNumber(*phone);
+        } else if (provider == u"Serial") {
+            host->SetServiceProvider(3);
+            device->SetServiceProvider(3);
+            // No serial device can be listed here (the serial provider is not available
+            // on this platform), so, as in a program that never lists them, none is set.
+            static const int32_t bauds[] = {9600, 14400, 19200, 38400, 56000, 57600, 115200};
+            static const char16_t* const stopBits[] = {u"1", u"1.5", u"2"};
+            static const char16_t* const parities[] = {u"NONE", u"ODD", u"EVEN", u"MARK"};
+            static const char16_t* const flows[] = {u"NONE", u"XONXOFF", u"RTS", u"DTR", u"RTSDTR"};
+            if (const auto index = values->ChoiceIndex(u"com:baudRate")) {
+                if (*index < 0 || *index > 6)
+                    throw x::Exception(u"CustomDPServer::Init() - unknown com baud rate");
+                host->SetBaud(bauds[*index]);
+            }
+            if (const auto index = values->ChoiceIndex(u"com:stopBits")) {
+                if (*index < 0 || *index > 2)
+                    throw x::Exception(u"CustomDPServer::Init() - unknown com stop bits");
+                host->SetStopBits(stopBits[*index]);
+            }
+            if (const auto index = values->ChoiceIndex(u"com:parity")) {
+                if (*index < 0 || *index > 3)
+                    throw x::Exception(u"CustomDPServer::Init() - unknown com parity");
+                host->SetParity(parities[*index]);
+            }
+            if (const auto index = values->ChoiceIndex(u"com:flowControl")) {
+                if (*index < 0 || *index > 4)
+                    throw x::Exception(u"CustomDPServer::Init() - unknown com flow control");
+                host->SetFlowControl(flows[*index]);
+            }
+        } else {
+            throw x::Exception(u"CustomDPServer::Init() - unknown service provider");
+        }
+        if (!values->Text(u"net:serverName"))
+            throw x::Exception(u"CustomDPServer::Init() - can't read server name variable");
+        client_->EnumHosts(application_, *host, *device);
+        name_ = name;
+        NetLog(u"^2Ok\n");
+        return true;
+    } catch (const x::Exception& error) {
+        NetLog(u"^1" + error.GetText() + u"\n");
+        client_ = nullptr;
+        return false;
+    }
+}
+
+bool CustomDPClient::ConnectToHost(DPAddress& host, DPAddress& device)
+{
+    if (!client_)
+        return false;
+    try {
+        client_->Connect(application_, host, device, connectHandle_);
+        return true;
+    } catch (const x::Exception& error) {
+        NetLog(u"^1" + error.GetText() + u"\n");
+        return false;
+    }
+}
+
+std::u16string CustomDPClient::ConnectionReport(const pf::dplay::ConnectionInfo& info)
+{
+    std::u16string report = u"Connection info:\n";
+    for (size_t i = 0; i < pf::dplay::ConnectionInfo::kCounters; ++i)
+        report += u"   " + std::u16string(kCounterLabels[i]) + x::UIntToString(info.counters[i]) + u"\n";
+    return report;
+}
+
+void CustomDPClient::Close()
+{
+    NetLog(u"Closing DirectPlay8 client...");
+    try {
+        pf::dplay::ConnectionInfo info;
+        if (client_ && client_->GetConnectionInfo(info))
+            NetLog(ConnectionReport(info));
+        if (client_) {
+            x::H<DPClient> closing = client_;
+            client_ = nullptr;
+            closing->Close();
+        }
+        NetLog(u"^2Ok\n");
+    } catch (const x::Exception& error) {
+        NetLog(u"^1" + error.GetText() + u"\n");
+    }
+}
+
+void CustomDPClient::Update()
+{
+    {
+        x::CriticalSectionLock lock(NetLock);
+        for (Event& event : events_) {
+            if (event.id == pf::dplay::kMsgEnumHostsResponse && event.host) {
+                pf::dplay::Guid provider;
+                pf::dplay::ProviderCaps caps;
+                if (client_ && event.host->senderAddress->GetServiceProvider(provider) &&
+                    client_->GetServiceProviderCaps(provider, caps))
+                    event.host->expiry = TickCountMs() + 3 * caps.defaultEnumRetryInterval;
+                servers_.Add(*event.host);
+            } else if (event.id == pf::dplay::kMsgConnectComplete) {
+                SetConnected(event.result == pf::dplay::kOk);
+            } else if (event.id == pf::dplay::kMsgTerminateSession) {
+                SetConnected(false);
+            }
+        }
+        events_.clear();
+    }
+    servers_.RemoveExpired(TickCountMs());
+}
+
+void CustomDPClient::Send(NetMsg::Message* message, uint32_t flags)
+{
+    if (!message || !client_)
+        return;
+    x::mStream stream(1024);
+    message->Write(stream);
+    client_->Send(stream, flags);
+}
+
+void CustomDPClient::Reset()
+{
+    SetConnected(false);
+    Close();
+    Init(application_, name_, flag_);
+}
+
+double CustomDPClient::GetLatency()
+{
+    pf::dplay::ConnectionInfo info;
+    if (!client_ || !client_->GetConnectionInfo(info))
+        return 0.0;
+    return static_cast<double>(static_cast<float>(info.counters[0]) * 0.0005f);
+}
+
+} // namespace zo

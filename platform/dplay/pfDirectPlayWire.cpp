@@ -1,0 +1,176 @@
+#include "platform/dplay/pfDirectPlayWire.h"
+
+#include <atomic>
+
+namespace pf::dplay::wire {
+
+namespace {
+
+std::atomic<LogFunc> logFunc{nullptr};
+
+void PutU32(Bytes& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+bool GetU32(const Bytes& data, size_t& at, uint32_t& value)
+{
+    if (at > data.size() || data.size() - at < 4)
+        return false;
+    value = uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
+            uint32_t(data[at + 3]) << 24;
+    at += 4;
+    return true;
+}
+
+void PutBlock(Bytes& out, const Bytes& block)
+{
+    PutU32(out, static_cast<uint32_t>(block.size()));
+    out.insert(out.end(), block.begin(), block.end());
+}
+
+bool GetBlock(const Bytes& data, size_t& at, Bytes& block)
+{
+    uint32_t size = 0;
+    if (!GetU32(data, at, size) || size > data.size() - at)
+        return false;
+    block.assign(data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + size));
+    at += size;
+    return true;
+}
+
+void PutText(Bytes& out, const std::u16string& text)
+{
+    Bytes bytes;
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    PutBlock(out, bytes);
+}
+
+bool GetText(const Bytes& data, size_t& at, std::u16string& text)
+{
+    Bytes bytes;
+    if (!GetBlock(data, at, bytes) || bytes.size() % 2 != 0)
+        return false;
+    text.clear();
+    for (size_t i = 0; i < bytes.size(); i += 2)
+        text += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+    return true;
+}
+
+bool ReceiveExactly(net::Socket socket, int32_t timeoutMs, uint8_t* into, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        if (!net::WaitReadable(socket, timeoutMs))
+            return false;
+        const int64_t n = net::Receive(socket, into + done, size - done);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+void SetLog(LogFunc log) { logFunc.store(log); }
+
+void Log(const std::u16string& text)
+{
+    if (LogFunc log = logFunc.load())
+        log(text);
+}
+
+Bytes MakeFrame(Kind kind, const Bytes& fields)
+{
+    Bytes frame;
+    PutU32(frame, static_cast<uint32_t>(fields.size() + 5));
+    frame.push_back(kind);
+    frame.insert(frame.end(), fields.begin(), fields.end());
+    return frame;
+}
+
+Bytes EncodeGuid(const Guid& guid) { return Bytes(guid.bytes.begin(), guid.bytes.end()); }
+
+Bytes EncodeResult(HRESULT result)
+{
+    Bytes out;
+    PutU32(out, static_cast<uint32_t>(result));
+    return out;
+}
+
+Bytes EncodeDescription(const ApplicationDesc& desc)
+{
+    Bytes out = EncodeGuid(desc.instance);
+    const Bytes application = EncodeGuid(desc.application);
+    out.insert(out.end(), application.begin(), application.end());
+    PutU32(out, desc.flags);
+    PutU32(out, desc.maxPlayers);
+    PutU32(out, desc.currentPlayers);
+    PutText(out, desc.sessionName);
+    PutBlock(out, desc.reservedData);
+    PutBlock(out, desc.applicationReservedData);
+    return out;
+}
+
+bool DecodeGuid(const Bytes& data, size_t& at, Guid& guid)
+{
+    if (at > data.size() || data.size() - at < 16)
+        return false;
+    for (size_t i = 0; i < 16; ++i)
+        guid.bytes[i] = data[at + i];
+    at += 16;
+    return true;
+}
+
+bool DecodeResult(const Bytes& data, size_t& at, HRESULT& result)
+{
+    uint32_t value = 0;
+    if (!GetU32(data, at, value))
+        return false;
+    result = static_cast<HRESULT>(value);
+    return true;
+}
+
+bool DecodeDescription(const Bytes& data, size_t& at, ApplicationDesc& desc)
+{
+    return DecodeGuid(data, at, desc.instance) && DecodeGuid(data, at, desc.application) &&
+           GetU32(data, at, desc.flags) && GetU32(data, at, desc.maxPlayers) &&
+           GetU32(data, at, desc.currentPlayers) && GetText(data, at, desc.sessionName) &&
+           GetBlock(data, at, desc.reservedData) && GetBlock(data, at, desc.applicationReservedData);
+}
+
+bool SendAll(net::Socket socket, const Bytes& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const int64_t n = net::Send(socket, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool ReceiveFrame(net::Socket socket, int32_t timeoutMs, Kind& kind, Bytes& fields)
+{
+    uint8_t head[5];
+    if (!ReceiveExactly(socket, timeoutMs, head, 4))
+        return false;
+    const uint32_t length = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+    if (length < kMinFrame || length > kMaxFrame) {
+        Log(u"^1DirectPlay: frame length refused, connection dropped\n");
+        return false;
+    }
+    if (!ReceiveExactly(socket, timeoutMs, head + 4, 1))
+        return false;
+    kind = static_cast<Kind>(head[4]);
+    fields.resize(length - 5);
+    return fields.empty() || ReceiveExactly(socket, timeoutMs, fields.data(), fields.size());
+}
+
+} // namespace pf::dplay::wire

@@ -1,0 +1,49 @@
+#pragma once
+#include "platform/dplay/pfDirectPlay.h"
+#include "platform/net/pfSocket.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pf::dplay::wire {
+
+// Our own protocol between client and host, in the socket transport's frames: a 4-byte
+// little-endian total length, then a kind byte and the kind's fields.
+enum Kind : uint8_t {
+    kEnumQuery = 1,       // application GUID
+    kEnumResponse = 2,    // application description
+    kConnectRequest = 3,  // application GUID
+    kConnectReply = 4,    // result
+    kData = 5,            // the payload
+    kDescription = 6,     // application description, after a change
+};
+
+constexpr uint32_t kMinFrame = 5;
+constexpr uint32_t kMaxFrame = 1u << 20;
+
+using Bytes = std::vector<uint8_t>;
+
+// Builds a frame of one kind around its fields.
+Bytes MakeFrame(Kind kind, const Bytes& fields);
+Bytes EncodeGuid(const Guid& guid);
+Bytes EncodeResult(HRESULT result);
+Bytes EncodeDescription(const ApplicationDesc& desc);
+
+// Readers that never read past the data; false for data that do not hold the field.
+bool DecodeGuid(const Bytes& data, size_t& at, Guid& guid);
+bool DecodeResult(const Bytes& data, size_t& at, HRESULT& result);
+bool DecodeDescription(const Bytes& data, size_t& at, ApplicationDesc& desc);
+
+// Sends all of it; false when the connection is gone.
+bool SendAll(net::Socket socket, const Bytes& bytes);
+// Reads one frame from a blocking socket, waiting at most the time for each piece.
+// False on time-out, close, failure or a length outside kMinFrame..kMaxFrame.
+bool ReceiveFrame(net::Socket socket, int32_t timeoutMs, Kind& kind, Bytes& fields);
+
+// Where refused input is reported; nothing until the engine sets it.
+using LogFunc = void (*)(const std::u16string& text);
+void SetLog(LogFunc log);
+void Log(const std::u16string& text);
+
+} // namespace pf::dplay::wire

@@ -1,0 +1,28 @@
+#pragma once
+#include "tests/support/ChildProcess.h"
+
+#include <cstdint>
+#include <string>
+
+namespace test {
+
+// A real HTTP server (Debian's python3 -m http.server) on 127.0.0.1 and a port the
+// test picked, serving a scratch folder. A request line naming an absolute URI
+// "http://host/path" is served from the folder's "http:/host/path".
+class HttpServerProcess {
+public:
+    HttpServerProcess();
+    bool Running() const { return running_; }
+    uint16_t Port() const { return port_; }
+    const std::string& Folder() const { return folder_.Path(); }
+    // Writes a file below the folder, making its folders.
+    void WriteFile(const std::string& relativePath, const std::string& content);
+
+private:
+    ScratchFolder folder_{"vk-http"};
+    ChildProcess process_;
+    uint16_t port_ = 0;
+    bool running_ = false;
+};
+
+} // namespace test

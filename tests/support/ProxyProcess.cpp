@@ -1,0 +1,30 @@
+#include "tests/support/ProxyProcess.h"
+
+#include "tests/support/FtpServer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace test {
+
+ProxyProcess::ProxyProcess(uint16_t connectPort)
+{
+    if (folder_.Path().empty())
+        return;
+    // The proxy drops to an unprivileged user, which must still write its log here.
+    std::filesystem::permissions(folder_.Path(), std::filesystem::perms::all);
+    port_ = UnusedLoopbackPort();
+    const std::string config = folder_.Path() + "/tinyproxy.conf";
+    {
+        std::ofstream out(config);
+        out << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 10\nMaxClients 8\n"
+            << "Allow 127.0.0.1\nConnectPort " << connectPort << "\nLogLevel Critical\n"
+            << "LogFile \"" << folder_.Path() << "/tinyproxy.log\"\n";
+        if (geteuid() == 0)
+            out << "User nobody\nGroup nogroup\n";
+    }
+    running_ = process_.Start({"/usr/bin/tinyproxy", "-d", "-c", config}) && ChildProcess::WaitAccepting(port_, 10000);
+}
+
+} // namespace test
