@@ -25,15 +25,7 @@ private:
     int pid_ = -1;
 };
 
-// A scratch folder under the system's temporary folder; removed with its content.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::string& prefix);
-    ~ScratchFolder();
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
+// Whether something accepts TCP connections on the loopback port right now.
+bool AcceptsOnLoopback(uint16_t port);
 
 } // namespace test

@@ -1,5 +1,7 @@
 #include "tests/support/FtpServer.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -111,18 +113,6 @@ pid_t Spawn(std::vector<std::string> args, int& stdinWrite, int& stdoutRead)
     stdinWrite = in[1];
     stdoutRead = out[0];
     return rc == 0 ? pid : -1;
-}
-
-bool Accepts(uint16_t port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
 }
 
 int RunQuietly(std::vector<std::string> args)
@@ -238,7 +228,7 @@ void FtpServer::StartVsftpd(const std::filesystem::path& root)
                 pid_ = -1;
                 break;
             }
-            if (Accepts(port))
+            if (AcceptsOnLoopback(port))
                 port_ = port;
             else
                 usleep(20000);

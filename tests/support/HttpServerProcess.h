@@ -1,5 +1,6 @@
 #pragma once
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdint>
 #include <string>
@@ -14,12 +15,12 @@ public:
     HttpServerProcess();
     bool Running() const { return running_; }
     uint16_t Port() const { return port_; }
-    const std::string& Folder() const { return folder_.Path(); }
+    const std::string& Folder() const { return folder_.Native(); }
     // Writes a file below the folder, making its folders.
     void WriteFile(const std::string& relativePath, const std::string& content);
 
 private:
-    ScratchFolder folder_{"vk-http"};
+    TempFolder folder_;
     ChildProcess process_;
     uint16_t port_ = 0;
     bool running_ = false;

@@ -10,17 +10,17 @@ namespace test {
 
 ProxyProcess::ProxyProcess(uint16_t connectPort)
 {
-    if (folder_.Path().empty())
+    if (folder_.Native().empty())
         return;
     // The proxy drops to an unprivileged user, which must still write its log here.
-    std::filesystem::permissions(folder_.Path(), std::filesystem::perms::all);
+    std::filesystem::permissions(folder_.Native(), std::filesystem::perms::all);
     port_ = UnusedLoopbackPort();
-    const std::string config = folder_.Path() + "/tinyproxy.conf";
+    const std::string config = folder_.Native() + "/tinyproxy.conf";
     {
         std::ofstream out(config);
         out << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 10\nMaxClients 8\n"
             << "Allow 127.0.0.1\nConnectPort " << connectPort << "\nLogLevel Critical\n"
-            << "LogFile \"" << folder_.Path() << "/tinyproxy.log\"\n";
+            << "LogFile \"" << folder_.Native() << "/tinyproxy.log\"\n";
         if (geteuid() == 0)
             out << "User nobody\nGroup nogroup\n";
     }

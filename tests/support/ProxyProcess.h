@@ -1,5 +1,6 @@
 #pragma once
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@ public:
     uint16_t Port() const { return port_; }
 
 private:
-    ScratchFolder folder_{"vk-proxy"};
+    TempFolder folder_;
     ChildProcess process_;
     uint16_t port_ = 0;
     bool running_ = false;

@@ -12,17 +12,17 @@
 
 namespace test {
 
-Bytes Frame(const Bytes& message)
+ByteString Frame(const ByteString& message)
 {
     const uint32_t length = static_cast<uint32_t>(message.size() + 4);
-    Bytes frame = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+    ByteString frame = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
     frame.insert(frame.end(), message.begin(), message.end());
     return frame;
 }
 
-Bytes Utf16Bytes(const std::u16string& text)
+ByteString Utf16Bytes(const std::u16string& text)
 {
-    Bytes bytes;
+    ByteString bytes;
     for (char16_t c : text) {
         bytes.push_back(uint8_t(c & 0xFF));
         bytes.push_back(uint8_t(c >> 8));
@@ -83,9 +83,9 @@ void ScriptedGameServer::AnswerQuery()
     if (n < 0)
         return;
     ++queries_;
-    Bytes answer;
+    ByteString answer;
     if (script_.onQuery) {
-        answer = script_.onQuery(Bytes(query, query + n));
+        answer = script_.onQuery(ByteString(query, query + n));
     } else {
         answer = Utf16Bytes(u"I'm " + script_.programName + u" server\r\n\r\n" + script_.serverName + u"\r\n\r\n");
         for (char c : std::to_string(port_))
@@ -118,7 +118,7 @@ void ScriptedGameServer::Run()
     }
 }
 
-bool ScriptedGameServer::SendAll(int client, const Bytes& bytes)
+bool ScriptedGameServer::SendAll(int client, const ByteString& bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -132,7 +132,7 @@ bool ScriptedGameServer::SendAll(int client, const Bytes& bytes)
 
 void ScriptedGameServer::Serve(int client)
 {
-    Bytes received;
+    ByteString received;
     bool greeted = false;
     for (;;) {
         const bool ready = WaitReadable(client);
@@ -165,7 +165,7 @@ void ScriptedGameServer::Serve(int client)
                 greeted_ = true;
             }
             changed_.notify_all();
-            for (const Bytes& piece : script_.answer) {
+            for (const ByteString& piece : script_.answer) {
                 std::lock_guard lock(sendMutex_);
                 if (!SendAll(client, piece))
                     return;
@@ -175,18 +175,18 @@ void ScriptedGameServer::Serve(int client)
         }
         // Every complete frame of what arrived; the answers go out together.
         size_t at = 0;
-        Bytes replies;
-        std::vector<Bytes> done;
+        ByteString replies;
+        std::vector<ByteString> done;
         while (received.size() - at >= 4) {
             const uint32_t length = uint32_t(received[at]) | uint32_t(received[at + 1]) << 8 |
                                     uint32_t(received[at + 2]) << 16 | uint32_t(received[at + 3]) << 24;
             if (length < 4 || received.size() - at < length)
                 break;
-            Bytes message(received.begin() + static_cast<std::ptrdiff_t>(at + 4),
+            ByteString message(received.begin() + static_cast<std::ptrdiff_t>(at + 4),
                           received.begin() + static_cast<std::ptrdiff_t>(at + length));
             at += length;
             if (script_.onMessage)
-                for (const Bytes& piece : script_.onMessage(message))
+                for (const ByteString& piece : script_.onMessage(message))
                     replies.insert(replies.end(), piece.begin(), piece.end());
             done.push_back(std::move(message));
         }
@@ -194,7 +194,7 @@ void ScriptedGameServer::Serve(int client)
         if (!done.empty()) {
             {
                 std::lock_guard lock(mutex_);
-                for (Bytes& message : done)
+                for (ByteString& message : done)
                     messages_.push_back(std::move(message));
             }
             changed_.notify_all();
@@ -207,13 +207,13 @@ void ScriptedGameServer::Serve(int client)
     }
 }
 
-bool ScriptedGameServer::Push(const std::vector<Bytes>& chunks)
+bool ScriptedGameServer::Push(const std::vector<ByteString>& chunks)
 {
     std::lock_guard lock(sendMutex_);
     const int client = client_.load();
     if (client < 0)
         return false;
-    for (const Bytes& piece : chunks)
+    for (const ByteString& piece : chunks)
         if (!SendAll(client, piece))
             return false;
     return true;
@@ -246,7 +246,7 @@ std::u16string ScriptedGameServer::Greeting()
     return greeting_;
 }
 
-std::vector<Bytes> ScriptedGameServer::Messages()
+std::vector<ByteString> ScriptedGameServer::Messages()
 {
     std::lock_guard lock(mutex_);
     return messages_;

@@ -10,12 +10,12 @@
 
 namespace test {
 
-using Bytes = std::vector<uint8_t>;
+using ByteString = std::vector<uint8_t>;
 
 // The frame of the socket transport around a message's bytes: the total length as four
 // little-endian bytes, then the bytes.
-Bytes Frame(const Bytes& message);
-Bytes Utf16Bytes(const std::u16string& text);   // UTF-16LE, no terminator
+ByteString Frame(const ByteString& message);
+ByteString Utf16Bytes(const std::u16string& text);   // UTF-16LE, no terminator
 
 // A game server on 127.0.0.1 that speaks the socket transport's greeting and frames and
 // does what its script says: it reads the client's greeting up to "#", sends the
@@ -25,19 +25,19 @@ Bytes Utf16Bytes(const std::u16string& text);   // UTF-16LE, no terminator
 class ScriptedGameServer {
 public:
     struct Script {
-        std::vector<Bytes> answer;                                   // after the greeting
-        std::function<std::vector<Bytes>(const Bytes& message)> onMessage;   // may be empty
+        std::vector<ByteString> answer;                                   // after the greeting
+        std::function<std::vector<ByteString>(const ByteString& message)> onMessage;   // may be empty
         bool closeAfterAnswer = false;
         // The discovery answer to a UDP query; empty: the standard answer naming the
         // program, serverName and the TCP port.
-        std::function<Bytes(const Bytes& query)> onQuery;
+        std::function<ByteString(const ByteString& query)> onQuery;
         std::u16string programName = u"Pellmark";
         std::u16string serverName = u"Test server";
     };
 
     // A script that answers the greeting, then hands messages to onMessage.
-    static Script Answering(std::vector<Bytes> answer,
-                            std::function<std::vector<Bytes>(const Bytes& message)> onMessage = {},
+    static Script Answering(std::vector<ByteString> answer,
+                            std::function<std::vector<ByteString>(const ByteString& message)> onMessage = {},
                             bool closeAfterAnswer = false)
     {
         Script script;
@@ -57,7 +57,7 @@ public:
     int Queries() const { return queries_.load(); }
 
     // Sends chunks to the current client from the test's thread; false without one.
-    bool Push(const std::vector<Bytes>& chunks);
+    bool Push(const std::vector<ByteString>& chunks);
     void CloseClient();
 
     // Waits (a bounded time) for the greeting of a client, or for count messages.
@@ -65,14 +65,14 @@ public:
     bool WaitMessages(size_t count, int milliseconds = 3000);
 
     std::u16string Greeting();
-    std::vector<Bytes> Messages();
+    std::vector<ByteString> Messages();
     size_t MessageCount();
     int Connections() const { return connections_.load(); }
 
 private:
     void Run();
     void Serve(int client);
-    bool SendAll(int client, const Bytes& bytes);
+    bool SendAll(int client, const ByteString& bytes);
     // Waits up to 20 ms for the socket (or a discovery query, which it answers).
     bool WaitReadable(int socket);
     void AnswerQuery();
@@ -91,7 +91,7 @@ private:
     std::condition_variable changed_;
     std::u16string greeting_;
     bool greeted_ = false;
-    std::vector<Bytes> messages_;
+    std::vector<ByteString> messages_;
     std::thread thread_;
 };
 

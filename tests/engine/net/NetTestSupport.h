@@ -79,11 +79,11 @@ inline std::vector<uint32_t> QueuedTypes(const zo::Client& client)
     return types;
 }
 
-inline test::Bytes MessageBytes(zo::NetMsg::Message& message)
+inline test::ByteString MessageBytes(zo::NetMsg::Message& message)
 {
     x::mStream stream(64);
     message.Write(stream);
-    return test::Bytes(stream.buffer, stream.buffer + stream.size);
+    return test::ByteString(stream.buffer, stream.buffer + stream.size);
 }
 
 } // namespace nettest

@@ -103,8 +103,8 @@ TEST_F(ServerListTest, DiscoveryAnswersMustNameOurProgramAndEndWithATerminator)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::ScriptedGameServer::Script script;
-        script.onQuery = [&c](const test::Bytes&) {
-            test::Bytes answer = test::Utf16Bytes(c.text);
+        script.onQuery = [&c](const test::ByteString&) {
+            test::ByteString answer = test::Utf16Bytes(c.text);
             if (c.terminated)
                 answer.insert(answer.end(), {0, 0});
             return answer;

@@ -14,16 +14,16 @@ namespace {
 using namespace zo;
 using nettest::PumpUntil;
 using nettest::QueuedTypes;
-using test::Bytes;
+using test::ByteString;
 using test::ScriptedGameServer;
 
 const std::u16string kName = GetNetSettings().nameText;
 
-Bytes Text(const std::u16string& text) { return test::Utf16Bytes(text); }
+ByteString Text(const std::u16string& text) { return test::Utf16Bytes(text); }
 
-std::vector<Bytes> OneByteAtATime(const Bytes& bytes)
+std::vector<ByteString> OneByteAtATime(const ByteString& bytes)
 {
-    std::vector<Bytes> pieces;
+    std::vector<ByteString> pieces;
     for (uint8_t b : bytes)
         pieces.push_back({b});
     return pieces;
@@ -32,8 +32,8 @@ std::vector<Bytes> OneByteAtATime(const Bytes& bytes)
 // Accepts the greeting and sends every message straight back.
 ScriptedGameServer::Script Echoing()
 {
-    return ScriptedGameServer::Answering({Text(SocketClient::AcceptanceText())}, [](const Bytes& message) {
-        return std::vector<Bytes>{test::Frame(message)};
+    return ScriptedGameServer::Answering({Text(SocketClient::AcceptanceText())}, [](const ByteString& message) {
+        return std::vector<ByteString>{test::Frame(message)};
     });
 }
 
@@ -84,20 +84,20 @@ TEST_F(SocketClientTest, GreetingAnswers)
 {
     struct Case {
         const char* what;
-        std::vector<Bytes> answer;
+        std::vector<ByteString> answer;
         bool closeAfter;
         uint32_t posted;
         bool connected;
     };
-    const Bytes accept = Text(SocketClient::AcceptanceText());
-    Bytes junkThenAccept = Text(u"Hello there#");
+    const ByteString accept = Text(SocketClient::AcceptanceText());
+    ByteString junkThenAccept = Text(u"Hello there#");
     junkThenAccept.insert(junkThenAccept.end(), accept.begin(), accept.end());
     const Case cases[] = {
         {"one byte at a time", OneByteAtATime(accept), false, NetMsg::kClientConnectComplete, true},
         {"refusal", {Text(SocketClient::RefusalText())}, false, NetMsg::kServerIsFull, false},
         {"other text, then acceptance", {junkThenAccept}, false, NetMsg::kClientConnectComplete, true},
         {"closed without answer", {}, true, NetMsg::kClientConnectError, false},
-        {"no end mark in 1024 bytes", {Bytes(1100, 'a')}, false, NetMsg::kClientConnectError, false},
+        {"no end mark in 1024 bytes", {ByteString(1100, 'a')}, false, NetMsg::kClientConnectError, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,8 +136,8 @@ TEST_F(SocketClientTest, MessagesFlowBothWaysAndAServerClosingMidFrameLosesTheCo
     EXPECT_EQ(static_cast<NetMsg::SessionNameChanged*>(client->GetQueued(0))->sessionName, u"echo me");
     client->ClearQueue();
 
-    const Bytes frame = test::Frame(nettest::MessageBytes(name));
-    ASSERT_TRUE(server.Push({Bytes(frame.begin(), frame.begin() + 6)}));
+    const ByteString frame = test::Frame(nettest::MessageBytes(name));
+    ASSERT_TRUE(server.Push({ByteString(frame.begin(), frame.begin() + 6)}));
     server.CloseClient();
     ASSERT_TRUE(PumpUntil(*client, [&] { return !client->IsConnected(); }));
     EXPECT_EQ(QueuedTypes(*client), std::vector<uint32_t>{NetMsg::kConnectionLost});
@@ -148,8 +148,8 @@ TEST_F(SocketClientTest, AFailedConnectPostsAConnectError)
     // The announcement names a port on which nothing listens.
     const uint16_t deadPort = test::UnusedLoopbackPort();
     ScriptedGameServer::Script script;
-    script.onQuery = [deadPort](const Bytes&) {
-        Bytes answer = test::Utf16Bytes(u"I'm Pellmark server\r\n\r\nGone\r\n\r\n");
+    script.onQuery = [deadPort](const ByteString&) {
+        ByteString answer = test::Utf16Bytes(u"I'm Pellmark server\r\n\r\nGone\r\n\r\n");
         for (char c : std::to_string(deadPort))
             answer.insert(answer.end(), {uint8_t(c), 0});
         answer.insert(answer.end(), {0, 0});
@@ -286,19 +286,19 @@ TEST_F(SocketClientTest, FramesFromTheServerSplitAnywhereOrSharingAReceiveArrive
     client->ClearQueue();
 
     NetMsg::SessionNameChanged name(u"split");
-    const Bytes frame = test::Frame(nettest::MessageBytes(name));
+    const ByteString frame = test::Frame(nettest::MessageBytes(name));
     for (size_t cut = 1; cut < frame.size(); ++cut) {
-        ASSERT_TRUE(server.Push({Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(cut))}));
+        ASSERT_TRUE(server.Push({ByteString(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(cut))}));
         PumpUntil(*client, [] { return false; }, 2);
         EXPECT_EQ(client->GetQueueCount(), 0u) << "cut " << cut;
-        ASSERT_TRUE(server.Push({Bytes(frame.begin() + static_cast<std::ptrdiff_t>(cut), frame.end())}));
+        ASSERT_TRUE(server.Push({ByteString(frame.begin() + static_cast<std::ptrdiff_t>(cut), frame.end())}));
         ASSERT_TRUE(PumpUntil(*client, [&] { return client->GetQueueCount() == 1; })) << "cut " << cut;
         client->ClearQueue();
     }
 
-    Bytes two = test::Frame(nettest::MessageBytes(name));
+    ByteString two = test::Frame(nettest::MessageBytes(name));
     NetMsg::SetPlayerID id(9);
-    const Bytes second = test::Frame(nettest::MessageBytes(id));
+    const ByteString second = test::Frame(nettest::MessageBytes(id));
     two.insert(two.end(), second.begin(), second.end());
     ASSERT_TRUE(server.Push({two}));
     ASSERT_TRUE(PumpUntil(*client, [&] { return client->GetQueueCount() == 2; }));

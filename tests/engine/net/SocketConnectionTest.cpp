@@ -12,7 +12,7 @@
 namespace {
 
 using namespace zo;
-using test::Bytes;
+using test::ByteString;
 
 // A message whose read fails the way a short game message does.
 class UnreadableMessage : public NetMsg::Message {
@@ -42,10 +42,10 @@ protected:
             close(ends_[1]);
     }
 
-    void PeerWrite(const Bytes& bytes) { ASSERT_EQ(write(ends_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void PeerWrite(const ByteString& bytes) { ASSERT_EQ(write(ends_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
     bool Poll() { return connection_->Poll(queue_); }
 
-    Bytes Frame(NetMsg::Message&& message) { return test::Frame(nettest::MessageBytes(message)); }
+    ByteString Frame(NetMsg::Message&& message) { return test::Frame(nettest::MessageBytes(message)); }
 
     int ends_[2] = {-1, -1};
     x::H<SocketConnection> connection_;
@@ -54,13 +54,13 @@ protected:
 
 TEST_F(SocketConnectionTest, FrameSplitAtEveryByteIsDecodedOnceWhenItsLastByteArrives)
 {
-    const Bytes frame = Frame(NetMsg::SessionNameChanged(u"split table"));
+    const ByteString frame = Frame(NetMsg::SessionNameChanged(u"split table"));
     for (size_t cut = 1; cut < frame.size(); ++cut) {
         queue_.clear();
-        PeerWrite(Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(cut)));
+        PeerWrite(ByteString(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(cut)));
         ASSERT_TRUE(Poll());
         ASSERT_TRUE(queue_.empty()) << "cut " << cut;
-        PeerWrite(Bytes(frame.begin() + static_cast<std::ptrdiff_t>(cut), frame.end()));
+        PeerWrite(ByteString(frame.begin() + static_cast<std::ptrdiff_t>(cut), frame.end()));
         ASSERT_TRUE(Poll());
         ASSERT_EQ(queue_.size(), 1u) << "cut " << cut;
         EXPECT_EQ(static_cast<NetMsg::SessionNameChanged&>(*queue_[0]).sessionName, u"split table");
@@ -69,11 +69,11 @@ TEST_F(SocketConnectionTest, FrameSplitAtEveryByteIsDecodedOnceWhenItsLastByteAr
 
 TEST_F(SocketConnectionTest, FramesInOneReceiveAreDecodedInOrderAndBadOnesSkipped)
 {
-    Bytes bytes = Frame(NetMsg::SetPlayerID(300));
-    const Bytes unknown = test::Frame({0xFE, 1, 2, 3});              // no creator
-    const Bytes unreadable = Frame(UnreadableMessage());
-    const Bytes second = Frame(NetMsg::SessionNameChanged(u"next"));
-    for (const Bytes* part : {&unknown, &unreadable, &second})
+    ByteString bytes = Frame(NetMsg::SetPlayerID(300));
+    const ByteString unknown = test::Frame({0xFE, 1, 2, 3});              // no creator
+    const ByteString unreadable = Frame(UnreadableMessage());
+    const ByteString second = Frame(NetMsg::SessionNameChanged(u"next"));
+    for (const ByteString* part : {&unknown, &unreadable, &second})
         bytes.insert(bytes.end(), part->begin(), part->end());
     PeerWrite(bytes);
     ASSERT_TRUE(Poll());
@@ -101,8 +101,8 @@ TEST_F(SocketConnectionTest, RefusedLengthsDropTheConnectionWithALoggedError)
 
 TEST_F(SocketConnectionTest, PeerClosingMidFrameEndsThePollWithoutAMessage)
 {
-    const Bytes frame = Frame(NetMsg::SessionNameChanged(u"cut short"));
-    PeerWrite(Bytes(frame.begin(), frame.end() - 3));
+    const ByteString frame = Frame(NetMsg::SessionNameChanged(u"cut short"));
+    PeerWrite(ByteString(frame.begin(), frame.end() - 3));
     close(ends_[1]);
     ends_[1] = -1;
     EXPECT_FALSE(Poll());
@@ -119,13 +119,13 @@ TEST_F(SocketConnectionTest, SendThatWouldBlockIsQueuedAndFlushedWholeAndInOrder
     EXPECT_GT(connection_->PendingBytes(), 0u);
     ASSERT_TRUE(connection_->SendMessage(after));
 
-    const Bytes expected = [&] {
-        Bytes all = Frame(NetMsg::SessionNameChanged(big.sessionName));
-        const Bytes tail = Frame(NetMsg::SetPlayerID(77));
+    const ByteString expected = [&] {
+        ByteString all = Frame(NetMsg::SessionNameChanged(big.sessionName));
+        const ByteString tail = Frame(NetMsg::SetPlayerID(77));
         all.insert(all.end(), tail.begin(), tail.end());
         return all;
     }();
-    Bytes received;
+    ByteString received;
     for (int round = 0; round < 100000 && received.size() < expected.size(); ++round) {
         ASSERT_TRUE(connection_->Flush());
         uint8_t chunk[65536];
