@@ -1,4 +1,5 @@
 #include "game/physics/snooker_solver.h"
+#include "game/physics/solver_friction.h"
 
 namespace g {
 
@@ -123,12 +124,7 @@ void SnookerSolver::BallBallFriction(Ball& a, Ball& b, const FixedVector& contac
     const Fixed slide = FixedLength(rel);
     if (slide < kNoSlide)
         return;
-    const FixedVector n{FixedDiv(rel.x, slide), FixedDiv(rel.y, slide), FixedDiv(rel.z, slide)};
-    const Fixed f = FixedMul(force, friction);
-    FixedVector fa;
-    fa.z = FixedMul(n.z, -f);
-    fa.y = FixedMul(n.y, -f);
-    fa.x = FixedMul(n.x, -f);
+    FixedVector fa = FrictionAgainst(rel, slide, force, friction);
 
     FixedVector va, wa, vb, wb;
     ApplyForce(contact, fa, a.position, dt, a.velocity, a.angularVelocity, va, wa);
@@ -137,11 +133,7 @@ void SnookerSolver::BallBallFriction(Ball& a, Ball& b, const FixedVector& contac
     GetSurfaceVelocityAt(b.position, contact, vb, wb, ub);
     const Fixed d = FixedDot(ua - ub, rel);
     if (d < 0) {
-        // The friction must not reverse the sliding within the tick.
-        const Fixed k = FixedDiv(slide, slide - d);
-        fa.x = FixedMul(fa.x, k);
-        fa.y = FixedMul(fa.y, k);
-        fa.z = FixedMul(fa.z, k);
+        StopRatherThanReverse(fa, slide, d);
         ApplyForce(contact, fa, a.position, dt, a.velocity, a.angularVelocity, va, wa);
         ApplyForce(contact, -fa, b.position, dt, b.velocity, b.angularVelocity, vb, wb);
     }

@@ -1,5 +1,6 @@
 #include "game/physics/polyline.h"
 #include "game/physics/snooker_solver.h"
+#include "game/physics/solver_friction.h"
 
 #include <cmath>
 
@@ -119,12 +120,7 @@ void SnookerSolver::CushionImpact(Ball& b, const FixedVector& contact, const Fix
     const Fixed slide = FixedLength(t);
     if (slide < kNoSlide)
         return;
-    const FixedVector nt{FixedDiv(t.x, slide), FixedDiv(t.y, slide), FixedDiv(t.z, slide)};
-    const Fixed f = FixedMul(force, friction);
-    FixedVector push;
-    push.z = FixedMul(nt.z, -f);
-    push.y = FixedMul(nt.y, -f);
-    push.x = FixedMul(nt.x, -f);
+    FixedVector push = FrictionAgainst(t, slide, force, friction);
 
     FixedVector v1, w1;
     ApplyForce(contact, push, b.position, dt, b.velocity, b.angularVelocity, v1, w1);
@@ -133,10 +129,7 @@ void SnookerSolver::CushionImpact(Ball& b, const FixedVector& contact, const Fix
     const FixedVector t1 = tangential(u1, normal);
     const Fixed d = FixedDot(t1, t);
     if (d < 0) {
-        const Fixed k = FixedDiv(slide, slide - d);
-        push.x = FixedMul(push.x, k);
-        push.y = FixedMul(push.y, k);
-        push.z = FixedMul(push.z, k);
+        StopRatherThanReverse(push, slide, d);
         ApplyForce(contact, push, b.position, dt, b.velocity, b.angularVelocity, v1, w1);
     }
     b.velocity = v1;
