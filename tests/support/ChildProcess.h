@@ -28,4 +28,7 @@ private:
 // Whether something accepts TCP connections on the loopback port right now.
 bool AcceptsOnLoopback(uint16_t port);
 
+// A loopback port on which nothing listens (bound, read and closed again).
+uint16_t UnusedLoopbackPort();
+
 } // namespace test

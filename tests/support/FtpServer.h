@@ -1,4 +1,6 @@
 #pragma once
+#include "tests/support/ChildProcess.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -45,8 +47,5 @@ private:
     int stdinPipe_ = -1;
     uint16_t port_ = 0;
 };
-
-// A loopback port on which nothing listens (bound, read and closed again).
-uint16_t UnusedLoopbackPort();
 
 } // namespace test

@@ -1,10 +1,5 @@
 #include "tests/support/HttpServerProcess.h"
 
-#include "tests/support/FtpServer.h"
-
-#include <filesystem>
-#include <fstream>
-
 namespace test {
 
 HttpServerProcess::HttpServerProcess()
@@ -18,9 +13,10 @@ HttpServerProcess::HttpServerProcess()
 
 void HttpServerProcess::WriteFile(const std::string& relativePath, const std::string& content)
 {
-    const std::filesystem::path path = std::filesystem::path(folder_.Native()) / relativePath;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    const size_t slash = relativePath.rfind('/');
+    if (slash != std::string::npos)
+        folder_.MakeFolder(relativePath.substr(0, slash));
+    folder_.Write(relativePath, content);
 }
 
 } // namespace test

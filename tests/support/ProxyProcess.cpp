@@ -1,7 +1,5 @@
 #include "tests/support/ProxyProcess.h"
 
-#include "tests/support/FtpServer.h"
-
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
