@@ -252,29 +252,30 @@ bool Environment::IsSecretLine(const std::u16string& line) const
 
 void Environment::TakeSnapshot()
 {
-    std::map<std::u16string, Snapshot, std::less<>> copy;
-    auto take = [&](const VarRow* rows, int32_t count) {
-        for (int32_t i = 0; i < count; ++i) {
-            const VarRow& row = rows[i];
-            // The engine's own names are asked of the devices, which live on this thread.
-            if (row.kind >= VarRow::Language)
-                continue;
-            Snapshot& entry = copy[row.name];
-            x::script::Var* value = FindValue(row.name);
-            if (auto* choice = dynamic_cast<StringEnumVar*>(value))
-                entry.choice = choice->GetIndex();
-            if (auto* text = dynamic_cast<x::script::StringVar*>(value))
-                entry.text = text->Get();
-            else if (auto* number = dynamic_cast<x::script::IntVar*>(value))
-                entry.number = number->Get();
-            else if (auto* flag = dynamic_cast<x::script::BoolVar*>(value))
-                entry.flag = flag->Get();
-        }
-    };
-    take(kSavedVars, kSavedVarCount);
-    take(kDebugVars, kDebugVarCount);
     std::lock_guard<std::mutex> lock(snapshotLock_);
-    snapshot_.swap(copy);
+    if (snapshotSources_.empty()) {
+        auto find = [&](const VarRow* rows, int32_t count) {
+            for (int32_t i = 0; i < count; ++i) {
+                const VarRow& row = rows[i];
+                // The engine's own names are asked of the devices, which live on this thread.
+                if (row.kind >= VarRow::Language)
+                    continue;
+                snapshotSources_.emplace_back(FindValue(row.name), &snapshot_[row.name]);
+            }
+        };
+        find(kSavedVars, kSavedVarCount);
+        find(kDebugVars, kDebugVarCount);
+    }
+    for (auto& [value, entry] : snapshotSources_) {
+        if (auto* choice = dynamic_cast<StringEnumVar*>(value))
+            entry->choice = choice->GetIndex();
+        if (auto* text = dynamic_cast<x::script::StringVar*>(value))
+            entry->text = text->Get();
+        else if (auto* number = dynamic_cast<x::script::IntVar*>(value))
+            entry->number = number->Get();
+        else if (auto* flag = dynamic_cast<x::script::BoolVar*>(value))
+            entry->flag = flag->Get();
+    }
 }
 
 const Environment::Snapshot* Environment::FindSnapshot(std::u16string_view name) const

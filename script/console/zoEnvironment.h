@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zo {
@@ -149,6 +150,9 @@ protected:
     std::thread::id owner_ = std::this_thread::get_id();
     mutable std::mutex snapshotLock_;
     std::map<std::u16string, Snapshot, std::less<>> snapshot_;
+    // Each copied variable with its entry, found once after the variables are registered,
+    // so the copy of every frame looks nothing up and allocates nothing new.
+    std::vector<std::pair<x::script::Var*, Snapshot*>> snapshotSources_;
     x::LogOutputFunc previousLog_ = nullptr;
     void (*previousPrint_)(const std::u16string&) = nullptr;
 };

@@ -153,6 +153,12 @@ void Environment::RegisterAll()
     module_.DeclareFunction(u"void Bind(string, string, string);", &BindCommand);
     module_.DeclareFunction(u"void UnbindAll();", &UnbindAllCommand);
 
+    {
+        // The copies for other threads are found anew among the new variables.
+        std::lock_guard<std::mutex> lock(snapshotLock_);
+        snapshotSources_.clear();
+        snapshot_.clear();
+    }
     saved_.clear();
     for (int32_t i = 0; i < kSavedVarCount; ++i) {
         saved_.push_back(MakeVar(kSavedVars[i], this));
