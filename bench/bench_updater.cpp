@@ -19,6 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using updater::FtpUpdateConnection;
+using updater::UpdateListEntry;
 
 constexpr int kFiles = 200;
 constexpr size_t kFileSize = 500000;

@@ -1,17 +1,20 @@
 #include "updater/ftp_update_connection.h"
 
 #include "base/xCRC.h"
-#include "base/xLogOutput.h"
-#include "platform/os/pfUtf8.h"
 #include "base/xFile.h"
-#include "platform/os/pfFiles.h"
+#include "base/xFormat.h"
+#include "base/xLogOutput.h"
 #include "base/xPath.h"
 #include "base/xStr.h"
+#include "platform/os/pfFiles.h"
+#include "platform/os/pfUtf8.h"
 #include "updater/install_file.h"
 
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+namespace updater {
 
 namespace {
 
@@ -19,12 +22,6 @@ namespace {
 constexpr uint32_t kBlockSize = 1024;
 
 std::u16string Wide(const std::string& text) { return pf::Utf8ToUtf16(text); }
-
-std::u16string Number(uint64_t value)
-{
-    const std::string text = std::to_string(value);
-    return std::u16string(text.begin(), text.end());
-}
 
 } // namespace
 
@@ -42,9 +39,12 @@ FtpUpdateConnection::FtpUpdateConnection(ProgressFunc progress, const std::u16st
       options_(std::move(options)),
       cancel_(cancel)
 {
+    if (!options_.cancel)
+        options_.cancel = cancel;
     const size_t prefix = host_.find(u"ftp://");
     if (prefix != std::u16string::npos)
         host_ = host_.substr(prefix + 6);
+    address_ = host_;
     // "host:port" names a server on another port than 21.
     const size_t colon = host_.find(u':');
     if (colon != std::u16string::npos && host_.find(u':', colon + 1) == std::u16string::npos &&
@@ -67,7 +67,7 @@ bool FtpUpdateConnection::Connect()
     std::string error;
     connection_ = pf::FtpConnect(host_, login_, password_, options_, error);
     if (!connection_) {
-        x::LogOutput(u"^1Cannot connect to the update server '" + host_ + u"': " + Wide(error));
+        x::LogOutput(u"^1Cannot connect to the update server '" + address_ + u"': " + Wide(error));
         return false;
     }
     return true;
@@ -200,7 +200,7 @@ int64_t FtpUpdateConnection::DownloadFile(const std::u16string& remotePath, cons
         if (count == 0)
             break;
         if (count > size - received) {
-            x::LogOutput(u"^1'" + remotePath + u"' is longer than the " + Number(size) + u" bytes the server reported");
+            x::LogOutput(x::FormatString(u"^1'%s' is longer than the %llu bytes the server reported", remotePath, size));
             return -1;
         }
         if (!local.Write(block, count)) {
@@ -216,7 +216,7 @@ int64_t FtpUpdateConnection::DownloadFile(const std::u16string& remotePath, cons
             progress_(static_cast<double>(count) / static_cast<double>(totalSize_));
     }
     if (received != size) {
-        x::LogOutput(u"^1'" + remotePath + u"' ended after " + Number(received) + u" of " + Number(size) + u" bytes");
+        x::LogOutput(x::FormatString(u"^1'%s' ended after %llu of %llu bytes", remotePath, received, size));
         return -1;
     }
     if (crc != entry.crc) {
@@ -229,3 +229,5 @@ int64_t FtpUpdateConnection::DownloadFile(const std::u16string& remotePath, cons
     }
     return static_cast<int64_t>(received);
 }
+
+} // namespace updater

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace updater {
+
 // The updater's whole conversation with the update server: log in, fetch "list.dat",
 // tell from it which local files are missing or out of date, and fetch those from the
 // server folder "data". The installation is the current folder.
@@ -17,8 +19,8 @@ public:
     using ProgressFunc = std::function<void(double fraction)>;
 
     // `ownName` is the updater's file name: the list may name it, and then its new copy
-    // goes beside it with "_new" appended. `cancel`, when given, stops a download at the
-    // next block.
+    // goes beside it with "_new" appended. `cancel`, when given, stops whatever the
+    // connection waits for within a tenth of a second, and a download at its next block.
     FtpUpdateConnection(ProgressFunc progress, const std::u16string& ownName, const std::u16string& address,
                         const std::u16string& login, const std::u16string& password, const std::u16string& folder,
                         pf::FtpOptions options = {}, const std::atomic<bool>* cancel = nullptr);
@@ -37,6 +39,8 @@ public:
 
     uint32_t GetTotalSize() const { return totalSize_; }
     const std::u16string& GetHost() const { return host_; }
+    // The server as the settings named it, without "ftp://": host, and port when one was given.
+    const std::u16string& GetAddress() const { return address_; }
     uint16_t GetPort() const { return options_.port; }
 
 private:
@@ -47,6 +51,7 @@ private:
     uint32_t totalSize_ = 0xFFFFFFFF;
     std::u16string ownName_;   // lower case: the name is compared without regard to case
     std::u16string ownNameAsIs_;
+    std::u16string address_;
     std::u16string host_;
     std::u16string login_;
     std::u16string password_;
@@ -58,3 +63,5 @@ private:
 
 inline constexpr char16_t kListFileName[] = u"list.dat";
 inline constexpr char16_t kServerDataFolder[] = u"data";
+
+} // namespace updater

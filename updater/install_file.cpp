@@ -6,12 +6,70 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace updater {
+
+namespace {
+
+constexpr char kPartMark[] = ".part-";
+constexpr size_t kUniqueLength = 6;   // mkstemp's XXXXXX
+constexpr size_t kNameLimit = 255;    // bytes of one name on the file systems we run on
+
+} // namespace
+
+std::string InstallFile::TemporaryPrefix(const std::string& targetName)
+{
+    const size_t room = kNameLimit - (sizeof kPartMark - 1) - kUniqueLength;
+    size_t keep = std::min(targetName.size(), room);
+    // Back off over UTF-8 continuation bytes so that no character is cut in two.
+    while (keep < targetName.size() && keep > 0 && (static_cast<unsigned char>(targetName[keep]) & 0xC0) == 0x80)
+        --keep;
+    return targetName.substr(0, keep) + kPartMark;
+}
+
+bool InstallFile::IsTemporaryName(const std::string& name)
+{
+    const size_t mark = sizeof kPartMark - 1;
+    if (name.size() < mark + kUniqueLength + 1)
+        return false;
+    const size_t at = name.size() - kUniqueLength - mark;
+    if (name.compare(at, mark, kPartMark) != 0)
+        return false;
+    for (size_t i = name.size() - kUniqueLength; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+int InstallFile::RemoveLeftovers(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    int removed = 0;
+    std::error_code error;
+    // The iterator does not enter linked folders, and a link itself is never removed.
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code ignored;
+        if (it->is_symlink(ignored) || !it->is_regular_file(ignored))
+            continue;
+        if (IsTemporaryName(it->path().filename().string()) && pf::DeleteFile(it->path().string()) == 0)
+            ++removed;
+    }
+    return removed;
+}
 
 InstallFile::InstallFile(const std::u16string& target) : target_(x::file::NativePath(target))
 {
-    std::string pattern = target_ + ".part-XXXXXX";
+    const size_t slash = target_.rfind('/');
+    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    std::string pattern = target_.substr(0, nameAt) + TemporaryPrefix(target_.substr(nameAt)) + "XXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         error_ = "cannot create a file beside " + target_ + ": " + std::strerror(errno);
@@ -77,3 +135,5 @@ bool InstallFile::Commit()
     committed_ = true;
     return true;
 }
+
+} // namespace updater

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+namespace updater {
+
 // A file of the installation written anew: the bytes go to a file of a unique name
 // beside the target, which Commit renames over the target, so neither a failure nor a
 // cancel ever leaves the target half-written. Destroyed uncommitted, the new file goes.
@@ -22,6 +24,16 @@ public:
     bool Commit();
     const std::string& Error() const { return error_; }
 
+    // The name of the file beside `targetName` (a file name, no folder): the target's name
+    // cut to leave room for ".part-" and six unique characters within the file system's
+    // limit of 255 bytes, cut only between whole UTF-8 characters.
+    static std::string TemporaryPrefix(const std::string& targetName);
+    // Whether a file name has the form of the files written here (a killed run leaves them).
+    static bool IsTemporaryName(const std::string& name);
+    // Removes the files of that form below the folder (the system's form), never leaving
+    // it through a link; the number removed.
+    static int RemoveLeftovers(const std::string& folder);
+
 private:
     std::string target_;      // the system's form
     std::string temporary_;
@@ -31,3 +43,5 @@ private:
     bool executable_ = false;
     std::string error_;
 };
+
+} // namespace updater

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace updater {
+
 int SplashLayout::FillWidth(int position)
 {
     return (kBarWidth - 2) * std::clamp(position, 0, 100) / 100;
@@ -31,3 +33,5 @@ void SplashScreen::Paint(int barPosition)
     window.FillRect(L::kBarX + 1, L::kBarY + 1, L::FillWidth(barPosition), L::kBarHeight - 2, L::kBarFill);
     window.Present();
 }
+
+} // namespace updater

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+namespace updater {
+
 // The updater's splash: a 640 by 480 picture with a progress bar along its foot.
 struct SplashLayout {
     static constexpr int kWidth = 640;
@@ -36,3 +38,5 @@ private:
     std::unique_ptr<pf::Window> window_;
     std::unique_ptr<pf::Bitmap> picture_;
 };
+
+} // namespace updater

@@ -3,8 +3,11 @@
 #include "base/xCRC.h"
 #include "base/xException.h"
 #include "base/xFileStream.h"
+#include "base/xFormat.h"
 
 #include <string>
+
+namespace updater {
 
 namespace {
 
@@ -12,12 +15,6 @@ uint32_t ReadU32(const std::vector<uint8_t>& bytes, size_t at)
 {
     return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
            (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
-}
-
-std::u16string Number(size_t value)
-{
-    const std::string text = std::to_string(value);
-    return std::u16string(text.begin(), text.end());
 }
 
 } // namespace
@@ -47,18 +44,18 @@ bool ParseUpdateList(const std::vector<uint8_t>& bytes, std::vector<UpdateListEn
     while (at < bytes.size()) {
         const size_t record = entries.size() + 1;
         if (bytes.size() - at < 4) {
-            error = u"list.dat: record " + Number(record) + u" is cut short";
+            error = x::FormatString(u"list.dat: record %zu is cut short", record);
             return false;
         }
         const uint32_t length = ReadU32(bytes, at);
         at += 4;
         if (length > kMaxListPathBytes) {
-            error = u"list.dat: record " + Number(record) + u" has a path of " + Number(length) +
-                    u" bytes, more than the limit of 8192";
+            error = x::FormatString(u"list.dat: record %zu has a path of %u bytes, more than the limit of %u", record,
+                                    length, kMaxListPathBytes);
             return false;
         }
         if (bytes.size() - at < static_cast<size_t>(length) + 8) {
-            error = u"list.dat: record " + Number(record) + u" is cut short";
+            error = x::FormatString(u"list.dat: record %zu is cut short", record);
             return false;
         }
         UpdateListEntry entry;
@@ -69,7 +66,7 @@ bool ParseUpdateList(const std::vector<uint8_t>& bytes, std::vector<UpdateListEn
         entry.size = ReadU32(bytes, at + 4);
         at += 8;
         if (!IsSafeInstallPath(entry.path)) {
-            error = u"list.dat: record " + Number(record) + u" has an unsafe path '" + entry.path + u"'";
+            error = x::FormatString(u"list.dat: record %zu has an unsafe path '%s'", record, entry.path);
             return false;
         }
         entries.push_back(std::move(entry));
@@ -120,3 +117,5 @@ std::u16string ToRemotePath(const std::u16string& path)
             c = u'/';
     return remote;
 }
+
+} // namespace updater

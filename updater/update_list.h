@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace updater {
+
 // One record of "list.dat": a file of the installation with the CRC-32 and size of its
 // current version.
 struct UpdateListEntry {
@@ -39,3 +41,5 @@ bool ReadFilePieces(const std::u16string& path, std::vector<uint8_t>& buffer,
 
 // The server's form of a list path: every backslash a slash.
 std::u16string ToRemotePath(const std::u16string& path);
+
+} // namespace updater

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+namespace updater {
+
 void UpdateServerInfoLoader::DescribeClass(x::StdClass& cls)
 {
     cls.Register(u"UpdateServerInfoLoader", &x::NewObject<UpdateServerInfoLoader>);
@@ -70,3 +72,5 @@ x::H<UpdateServerInfoLoader> LoadServerSettings(const std::u16string& file)
         SaveForOwnerOnly(*settings, file);
     return settings;
 }
+
+} // namespace updater

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace updater {
+
 // The coordinates of the FTP update server, kept in "updateserver.xml" in the current
 // folder as an object file of this class: its tag's attributes are the four texts.
 class UpdateServerInfoLoader : public x::ImplementType<UpdateServerInfoLoader> {
@@ -22,3 +24,5 @@ inline constexpr char16_t kServerSettingsFile[] = u"updateserver.xml";
 // and also gives empty values. Null when the file holds an object of another class: the
 // settings are unusable. A failure to write the default file throws.
 x::H<UpdateServerInfoLoader> LoadServerSettings(const std::u16string& file = kServerSettingsFile);
+
+} // namespace updater

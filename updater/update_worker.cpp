@@ -1,12 +1,16 @@
 #include "updater/update_worker.h"
 
 #include "base/xException.h"
+#include "base/xFormat.h"
 #include "base/xLogOutput.h"
 #include "platform/os/pfUtf8.h"
 #include "updater/ftp_update_connection.h"
+#include "updater/install_file.h"
 #include "updater/update_server_info.h"
 
 #include <vector>
+
+namespace updater {
 
 void OnUpdateProgress(UpdateFlags& flags, double fraction)
 {
@@ -14,10 +18,20 @@ void OnUpdateProgress(UpdateFlags& flags, double fraction)
     flags.barPosition.store(static_cast<int>(total * 100.0));
 }
 
+void RequestStop(UpdateFlags& flags, int signal)
+{
+    flags.stopSignal.store(signal);
+    flags.stopRequested.store(true);
+    flags.cancelRequested.store(true);
+}
+
 namespace {
 
 bool RunPass(UpdateFlags& flags, const UpdateWorkerSetup& setup)
 {
+    // A run that was killed may have left the files it was writing; they are ours alone.
+    if (const int removed = InstallFile::RemoveLeftovers("."))
+        x::LogOutput(x::FormatString(u"Removed %d unfinished file(s) of an earlier run", removed));
     x::H<UpdateServerInfoLoader> settings = LoadServerSettings(setup.settingsFile);
     if (!settings)
         return false;
@@ -35,6 +49,8 @@ bool RunPass(UpdateFlags& flags, const UpdateWorkerSetup& setup)
         setup.messageBoxes ? setup.messageBoxes->Ask(kUpdaterCaption, kUpdateQuestion, pf::MessageBoxButtons::YesNo,
                                                      pf::MessageBoxIcon::Information)
                            : pf::MessageBoxAnswer::None;
+    if (flags.cancelRequested)
+        return false;
     if (answer != pf::MessageBoxAnswer::Yes) {
         flags.updateDeclined = true;
         return true;
@@ -60,3 +76,5 @@ void UpdateWorker(UpdateFlags& flags, const UpdateWorkerSetup& setup)
     flags.barPosition = 100;
     flags.workerDone = true;
 }
+
+} // namespace updater

@@ -1,16 +1,18 @@
 #include "updater/updater_program.h"
 
-#include "base/xLogOutput.h"
-#include "platform/os/pfProcess.h"
-#include "platform/os/pfUtf8.h"
 #include "base/xFile.h"
+#include "base/xLogOutput.h"
 #include "base/xPath.h"
 #include "platform/os/pfFiles.h"
+#include "platform/os/pfProcess.h"
+#include "platform/os/pfUtf8.h"
 #include "updater/splash.h"
 
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+namespace updater {
 
 namespace {
 
@@ -22,11 +24,17 @@ pf::MessageBoxAnswer Ask(const UpdaterSetup& setup, const char16_t* question)
                                    pf::MessageBoxIcon::Information);
 }
 
-// The splash's message loop: it ends when the worker is done or the player cancelled.
+// The splash's message loop: it ends when the worker is done, the player cancelled, or
+// the program was asked to end.
 void RunSplash(SplashScreen& splash, const UpdaterSetup& setup, UpdateFlags& flags)
 {
     int shown = -1;
     for (;;) {
+        if (flags.stopRequested) {
+            flags.startClient = false;
+            splash.GetWindow().Fade(false, SplashLayout::kFadeOutMilliseconds);
+            return;
+        }
         if (flags.workerDone) {
             splash.Paint(flags.barPosition);
             splash.GetWindow().Fade(false, SplashLayout::kFadeOutMilliseconds);
@@ -42,6 +50,8 @@ void RunSplash(SplashScreen& splash, const UpdaterSetup& setup, UpdateFlags& fla
             event = setup.injectEvent(flags);
         if (event == pf::WindowEvent::Expose)
             shown = -1;
+        if (event == pf::WindowEvent::Quit)
+            RequestStop(flags, 0);
         if (event == pf::WindowEvent::Escape && flags.cancelAllowed && !flags.workerDone &&
             Ask(setup, kCancelQuestion) == pf::MessageBoxAnswer::Yes) {
             flags.startClient = false;
@@ -64,9 +74,6 @@ int RunUpdater(const UpdaterSetup& setup, UpdateFlags& flags)
     }
     flags.updateSucceeded = true;
     flags.cancelAllowed = false;
-    splash->Paint(0);
-    splash->GetWindow().Fade(true, SplashLayout::kFadeInMilliseconds);
-
     flags.startClient = true;
     flags.updateDeclined = false;
     UpdateWorkerSetup work;
@@ -74,11 +81,15 @@ int RunUpdater(const UpdaterSetup& setup, UpdateFlags& flags)
     work.settingsFile = setup.settingsFile;
     work.ftpOptions = setup.ftpOptions;
     work.messageBoxes = setup.messageBoxes;
+    // The worker starts as the window appears: the fade-in is no reason to wait.
+    splash->Paint(0);
     std::thread worker([&flags, work] { UpdateWorker(flags, work); });
+    splash->GetWindow().Fade(true, SplashLayout::kFadeInMilliseconds);
 
     RunSplash(*splash, setup, flags);
     splash.reset();
-    // A cancel reaches the worker at its next block; nothing runs on after this point.
+    // A cancel reaches the worker within a tenth of a second, even while the server is
+    // silent; nothing runs on after this point.
     worker.join();
 
     if (!flags.updateSucceeded && !flags.cancelRequested &&
@@ -86,16 +97,22 @@ int RunUpdater(const UpdaterSetup& setup, UpdateFlags& flags)
         flags.startClient = false;
     if (flags.updateDeclined || flags.cancelRequested)
         flags.updateSucceeded = false;
-    if (flags.startClient) {
+    int result = 0;
+    // A stop that came during the offline question still keeps the client from starting.
+    if (flags.startClient && !flags.stopRequested) {
         std::vector<std::u16string> arguments;
         if (flags.updateSucceeded)
             arguments.push_back(kUpToDateSwitch);
         x::LogOutput(u"Starting " + setup.clientPath + (arguments.empty() ? u"" : u" " + arguments[0]));
-        if (!pf::StartProcess(setup.clientPath, arguments, error))
+        if (!pf::StartProcess(setup.clientPath, arguments, error)) {
             x::LogOutput(u"^1The client cannot be started: " + pf::Utf8ToUtf16(error));
+            result = kExitClientNotStarted;
+        }
     }
     ReplaceOwnExecutable(setup.ownFileName);
-    return 0;
+    if (flags.stopRequested)
+        return flags.stopSignal ? kExitSignalBase + flags.stopSignal : kExitClosed;
+    return result;
 }
 
 bool ReplaceOwnExecutable(const std::u16string& ownFileName, int attempts, int delayMilliseconds)
@@ -115,3 +132,5 @@ bool ReplaceOwnExecutable(const std::u16string& ownFileName, int attempts, int d
     x::LogOutput(u"^1The new copy of the updater cannot replace it: " + pf::Utf8ToUtf16(std::strerror(error)));
     return false;
 }
+
+} // namespace updater

@@ -88,7 +88,8 @@ public:
             Enter(name, i);
             element(*this, item);
             Leave();
-            if (!stopped_ || partial == Partial::Keep)
+            // An element that got no byte at all was never on the wire: the list ends before it.
+            if (!stopped_ || (partial == Partial::Keep && Consumed() != before))
                 items.push_back(std::move(item));
             if (!stopped_ && Consumed() == before)
                 stopped_ = true;   // an element that takes nothing would never end the loop

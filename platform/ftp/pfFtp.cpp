@@ -15,6 +15,9 @@ namespace {
 // Unread bytes a transfer may hold before it is paused until the reader catches up.
 constexpr size_t kPendingLimit = 512 * 1024;
 
+// How long one wait for the server lasts before the cancel flag is looked at again.
+constexpr int kWaitSliceMilliseconds = 100;
+
 void InitCurlOnce()
 {
     static std::once_flag once;
@@ -47,7 +50,8 @@ struct FtpConnection::Impl {
     bool absolute = false;
     bool tls = false;
     char errorText[CURL_ERROR_SIZE] = {};
-    std::string lastReply;
+    std::string lastReply;             // of the transfer in flight or the last one
+    const std::atomic<bool>* cancel = nullptr;
 
     // The transfer in flight.
     bool active = false;
@@ -145,6 +149,8 @@ struct FtpConnection::Impl {
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOBODY, noBody ? 1L : 0L);
         errorText[0] = 0;
+        // A failure names what this transfer saw, never the reply to an earlier one.
+        lastReply.clear();
         pending.clear();
         pendingPos = 0;
         done = false;
@@ -171,6 +177,12 @@ struct FtpConnection::Impl {
     void Drive(bool untilData)
     {
         while (active && !done && !(untilData && Unread() > 0)) {
+            if (cancel && cancel->load()) {
+                result = CURLE_ABORTED_BY_CALLBACK;
+                std::snprintf(errorText, sizeof errorText, "%s", kCancelledError);
+                done = true;
+                break;
+            }
             if (paused && Unread() == 0) {
                 paused = false;
                 curl_easy_pause(easy, CURLPAUSE_CONT);
@@ -191,7 +203,7 @@ struct FtpConnection::Impl {
             }
             if (done || (untilData && Unread() > 0) || paused)
                 continue;
-            curl_multi_poll(multi, nullptr, 0, 500, nullptr);
+            curl_multi_poll(multi, nullptr, 0, kWaitSliceMilliseconds, nullptr);
         }
         if (done)
             Abort();
@@ -350,6 +362,7 @@ std::unique_ptr<FtpConnection> FtpConnect(const std::u16string& host, const std:
         return nullptr;
     }
     auto impl = std::make_unique<FtpConnection::Impl>();
+    impl->cancel = options.cancel;
     impl->multi = curl_multi_init();
     impl->easy = curl_easy_init();
     if (!impl->multi || !impl->easy) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,7 +17,12 @@ struct FtpOptions {
     bool requireTls = false;         // refuse a server that does not offer TLS
     long connectTimeoutSeconds = 20;
     long stallTimeoutSeconds = 30;   // a transfer that moves nothing this long fails
+    // When it turns true, whatever the connection waits for (the server, a connect, the
+    // next bytes) fails within a tenth of a second with kCancelledError.
+    const std::atomic<bool>* cancel = nullptr;
 };
+
+inline constexpr char kCancelledError[] = "cancelled";
 
 // One file opened for reading on the server. While it is open it holds its connection;
 // a connection has at most one open file, as an FTP session can carry one transfer.

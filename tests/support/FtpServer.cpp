@@ -238,12 +238,25 @@ void FtpServer::StartVsftpd(const std::filesystem::path& root)
         error_ = "vsftpd did not start";
 }
 
+void FtpServer::Freeze()
+{
+    if (pid_ > 0)
+        kill(pid_, SIGSTOP);
+}
+
+void FtpServer::Thaw()
+{
+    if (pid_ > 0)
+        kill(pid_, SIGCONT);
+}
+
 FtpServer::~FtpServer()
 {
     if (stdinPipe_ >= 0)
         close(stdinPipe_);
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
+        kill(pid_, SIGCONT);   // a frozen server takes its signal only once it runs
         int status = 0;
         waitpid(pid_, &status, 0);
     }

@@ -34,6 +34,10 @@ public:
     const FtpServerOptions& Options() const { return options_; }
     // The certificate to trust when TLS is on (empty otherwise).
     const std::string& CaFile() const { return caFile_; }
+    // The server stops answering, with every connection left open, as a hung server
+    // does; Thaw lets it go on.
+    void Freeze();
+    void Thaw();
 
 private:
     void StartPyftpdlib(const std::filesystem::path& root);

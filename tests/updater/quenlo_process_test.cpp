@@ -8,9 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
+
+using namespace updater;
 
 namespace fs = std::filesystem;
 
@@ -23,25 +29,30 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
 
-    void Serve(const test::UpdateListBuilder& list)
+    void Serve(const test::UpdateListBuilder& list, test::FtpServerOptions options = {})
     {
         test::WriteBytes(std::filesystem::path(serverRoot_.Native()) / "list.dat", list.Bytes());
-        server_ = std::make_unique<test::FtpServer>(std::filesystem::path(serverRoot_.Native()));
+        server_ = std::make_unique<test::FtpServer>(std::filesystem::path(serverRoot_.Native()), options);
         ASSERT_TRUE(server_->Running()) << server_->Error();
         test::WriteServerSettings(std::filesystem::path(install_.Native()) / "updateserver.xml", "127.0.0.1:" + std::to_string(server_->Port()),
                                   server_->Options().user, server_->Options().password, "");
     }
 
-    int RunQuenlo(const char* answers)
+    int StartQuenlo(const char* answers)
     {
         setenv(pf::kMessageBoxAnswersVariable, answers, 1);
         test::CurrentFolder inside(std::filesystem::path(install_.Native()));
         std::string error;
         int pid = -1;
         EXPECT_TRUE(pf::StartProcess((std::filesystem::path(install_.Native()) / "quenlo").u16string(), {}, error, &pid)) << error;
-        const int rc = pid > 0 ? pf::WaitForProcess(pid) : -1;
         unsetenv(pf::kMessageBoxAnswersVariable);
-        return rc;
+        return pid;
+    }
+
+    int RunQuenlo(const char* answers)
+    {
+        const int pid = StartQuenlo(answers);
+        return pid > 0 ? pf::WaitForProcess(pid) : -1;
     }
 
     test::TempFolder install_;
@@ -72,6 +83,36 @@ TEST_F(QuenloProcess, ReplacesItsOwnExecutable)
     EXPECT_EQ(test::ReadBytes(std::filesystem::path(install_.Native()) / "quenlo"), fresh);
     EXPECT_FALSE(fs::exists(std::filesystem::path(install_.Native()) / "quenlo_new"));
     EXPECT_EQ(test::FilesNamedLike(std::filesystem::path(install_.Native()), ".part-").size(), 0u);
+}
+
+TEST_F(QuenloProcess, TerminatedDuringADownloadLeavesNothingBehind)
+{
+    const fs::path install(install_.Native());
+    std::string movie(4u << 20, '\0');
+    for (size_t i = 0; i < movie.size(); ++i)
+        movie[i] = static_cast<char>((i * 131 + (i >> 11)) & 0xFF);
+    test::WriteBytes(std::filesystem::path(serverRoot_.Native()) / "data" / "intro.bik", movie);
+    test::WriteBytes(install / "intro.bik", "old movie");
+    test::FtpServerOptions slow;
+    slow.throttleBytesPerSecond = 1 << 20;
+    Serve(test::UpdateListBuilder().Add(u"intro.bik", movie), slow);
+
+    const int pid = StartQuenlo("yes");
+    ASSERT_GT(pid, 0);
+    // SIGTERM once the movie is being written.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (test::FilesNamedLike(install, "intro.bik.part-").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(test::FilesNamedLike(install, "intro.bik.part-").empty()) << "the download never started";
+    kill(pid, SIGTERM);
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(pf::WaitForProcess(pid), 128 + SIGTERM);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
+    EXPECT_EQ(test::FilesNamedLike(install, ".part-").size(), 0u);
+    EXPECT_EQ(test::ReadBytes(install / "intro.bik"), "old movie");
+    std::vector<std::string> arguments;
+    EXPECT_FALSE(test::WaitForClientArguments(install, arguments, std::chrono::milliseconds(300)))
+        << "the client was started";
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace updater;
+
 using L = SplashLayout;
 
 // The shipped picture, read here without SDL: an 8-bit BMP with its palette.

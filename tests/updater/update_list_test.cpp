@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace updater;
+
 TEST(UpdateList, RecordsInFileOrder)
 {
     std::u16string odd = u"x";

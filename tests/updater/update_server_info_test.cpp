@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace updater;
+
 // A registered class that is not the settings' class.
 class ForeignSettings : public x::ImplementType<ForeignSettings> {
 public:

@@ -2,6 +2,7 @@
 // splash (SDL's offscreen driver), worker, questions, downloads, client start.
 #include "updater/updater_program.h"
 
+#include "platform/os/pfUtf8.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/LogCapture.h"
@@ -11,9 +12,13 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 namespace {
+
+using namespace updater;
 
 namespace fs = std::filesystem;
 using pf::MessageBoxAnswer;
@@ -57,7 +62,7 @@ protected:
     void PublishList() { test::WriteBytes(published() / "list.dat", list_.Bytes()); }
 
     int Run(std::vector<MessageBoxAnswer> answers, std::function<pf::WindowEvent(const UpdateFlags&)> inject = {},
-            const std::string& caFile = {})
+            const std::string& caFile = {}, long stallTimeoutSeconds = 5)
     {
         test::CurrentFolder inside(install());
         pf::ScriptedMessageBoxes boxes(std::move(answers));
@@ -66,7 +71,7 @@ protected:
         setup.clientPath = (install() / "velkin").u16string();
         setup.messageBoxes = &boxes;
         setup.ftpOptions.connectTimeoutSeconds = 5;
-        setup.ftpOptions.stallTimeoutSeconds = 5;
+        setup.ftpOptions.stallTimeoutSeconds = stallTimeoutSeconds;
         setup.injectEvent = std::move(inject);
         setup.ftpOptions.caFile = caFile;
         const int rc = RunUpdater(setup, flags_);
@@ -188,7 +193,7 @@ TEST_F(UpdaterRun, UnreachableServerOffersOfflinePlay)
     EXPECT_EQ(Run({MessageBoxAnswer::Yes}), 0);
     EXPECT_EQ(asked_, std::vector<std::u16string>{kOfflineQuestion});
     EXPECT_EQ(ClientArguments(), kNoArguments);
-    EXPECT_NE(log_.Text().find("Cannot connect to the update server '127.0.0.1'"), std::string::npos) << log_.Text();
+    EXPECT_NE(log_.Text().find("Cannot connect to the update server '127.0.0.1:"), std::string::npos) << log_.Text();
     EXPECT_EQ(log_.Text().find("very-secret"), std::string::npos);
 }
 
@@ -370,6 +375,150 @@ TEST_F(UpdaterRun, TheUpdaterReplacesItself)
     EXPECT_FALSE(fs::exists(install() / "quenlo_new"));
     EXPECT_EQ(fs::status(install() / "quenlo").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
     EXPECT_EQ(ClientArguments(), kUpToDate);
+}
+
+TEST_F(UpdaterRun, CancelWhileTheServerIsSilentEndsAtOnce)
+{
+    const std::string big = Content(3u << 20, 7);
+    Publish(u"movies\\intro.bik", big);
+    PublishList();
+    test::WriteBytes(install() / "movies" / "intro.bik", "old movie");
+    test::FtpServerOptions slow;
+    slow.throttleBytesPerSecond = 1 << 20;
+    StartServer(slow);
+
+    // Once the download is under way the server hangs; Esc comes when what was on its
+    // way has been read, and the cancel is confirmed at once.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point frozen{}, confirmed{};
+    const auto inject = [&](const UpdateFlags& flags) {
+        if (flags.progressTotal.load() <= 0.0 || confirmed != Clock::time_point{})
+            return pf::WindowEvent::None;
+        if (frozen == Clock::time_point{}) {
+            server_->Freeze();
+            frozen = Clock::now();
+        }
+        if (Clock::now() - frozen < std::chrono::milliseconds(700))
+            return pf::WindowEvent::None;
+        confirmed = Clock::now();
+        return pf::WindowEvent::Escape;
+    };
+    // A stall time-out far longer than the wait allowed: only the cancel can end it.
+    EXPECT_EQ(Run({MessageBoxAnswer::Yes, MessageBoxAnswer::Yes}, inject, {}, 60), 0);
+    const auto took = Clock::now() - confirmed;
+    server_->Thaw();
+    ASSERT_NE(confirmed, Clock::time_point{});
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_EQ(asked_, (std::vector<std::u16string>{kUpdateQuestion, kCancelQuestion}));
+    EXPECT_EQ(test::ReadBytes(install() / "movies" / "intro.bik"), "old movie");
+    ExpectNoLeftovers();
+    EXPECT_FALSE(ClientStarted());
+}
+
+TEST_F(UpdaterRun, AskedToEndItStopsLikeAConfirmedCancel)
+{
+    // The window system's close request and a stop signal, each during a download.
+    struct Case {
+        const char* what;
+        int signal;   // 0: the window's close request
+        int exitCode;
+    } cases[] = {
+        {"window closed", 0, kExitClosed},
+        {"SIGINT", SIGINT, kExitSignalBase + SIGINT},
+    };
+    const std::string big = Content(3u << 20, 8);
+    Publish(u"movies\\intro.bik", big);
+    PublishList();
+    test::FtpServerOptions slow;
+    slow.throttleBytesPerSecond = 1 << 20;
+    StartServer(slow);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        flags_.workerDone = false;
+        flags_.cancelRequested = false;
+        flags_.stopRequested = false;
+        flags_.stopSignal = 0;
+        flags_.progressTotal = 0;
+        asked_.clear();
+        const auto inject = [this, &c, sent = false](const UpdateFlags& flags) mutable {
+            if (sent || flags.progressTotal.load() <= 0.0)
+                return pf::WindowEvent::None;
+            sent = true;
+            if (c.signal == 0)
+                return pf::WindowEvent::Quit;
+            RequestStop(flags_, c.signal);   // what the program's signal handler does
+            return pf::WindowEvent::None;
+        };
+        EXPECT_EQ(Run({MessageBoxAnswer::Yes}, inject), c.exitCode);
+        EXPECT_EQ(asked_, std::vector<std::u16string>{kUpdateQuestion}) << "no cancel question, no offline question";
+        EXPECT_FALSE(fs::exists(install() / "movies" / "intro.bik"));
+        ExpectNoLeftovers();
+        EXPECT_FALSE(ClientStarted());
+    }
+}
+
+TEST_F(UpdaterRun, LeftoversOfAKilledRunAreRemoved)
+{
+    Publish(u"game.dat", "game data");
+    PublishList();
+    test::WriteBytes(install() / "game.dat", "game data");
+    // The updater's own unfinished files, anywhere in the installation, go; look-alikes,
+    // and anything reached through a link out of the installation, stay.
+    const fs::path gone[] = {install() / "game.dat.part-Ab12Cd", install() / "textures" / "a" / "felt.dds.part-zzzzzz"};
+    const fs::path kept[] = {install() / "notes.part-1", install() / "notes.part-abc!ef", install() / "part-abcdef"};
+    for (const fs::path& file : gone)
+        test::WriteBytes(file, "half");
+    for (const fs::path& file : kept)
+        test::WriteBytes(file, "mine");
+    test::TempFolder outside;
+    const fs::path foreign = fs::path(outside.Native()) / "other.bin.part-Ab12Cd";
+    test::WriteBytes(foreign, "not ours");
+    fs::create_directory_symlink(outside.Native(), install() / "linked");
+    StartServer();
+
+    EXPECT_EQ(Run({}), 0);
+    for (const fs::path& file : gone)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : kept)
+        EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_EQ(ClientArguments(), kUpToDate);
+}
+
+TEST_F(UpdaterRun, NamesUpToTheFileSystemsLimitInstall)
+{
+    // 255 bytes is the limit of one name; the file beside it must fit too. The last
+    // name is two-byte characters, so a cut in the middle of one would show.
+    std::u16string accents;
+    for (int i = 0; i < 127; ++i)
+        accents += u'\u00E9';
+    const std::u16string names[] = {std::u16string(240, u'a') + u".dat", std::u16string(246, u'b') + u".dat",
+                                    std::u16string(251, u'c') + u".dat", accents + u"x"};
+    for (const std::u16string& name : names)
+        Publish(u"long\\" + name, "content of " + pf::Utf16ToUtf8(name).substr(0, 8));
+    PublishList();
+    StartServer();
+
+    EXPECT_EQ(Run({MessageBoxAnswer::Yes}), 0);
+    EXPECT_TRUE(flags_.updateSucceeded) << log_.Text();
+    for (const std::u16string& name : names) {
+        const std::string native = pf::Utf16ToUtf8(name);
+        SCOPED_TRACE(native.size());
+        EXPECT_EQ(test::ReadBytes(install() / "long" / native), "content of " + native.substr(0, 8));
+    }
+    ExpectNoLeftovers();
+}
+
+TEST_F(UpdaterRun, AClientThatCannotStartEndsTheRunWithAnError)
+{
+    Publish(u"game.dat", "game data");
+    PublishList();
+    test::WriteBytes(install() / "game.dat", "game data");
+    fs::remove(install() / "velkin");
+    StartServer();
+
+    EXPECT_EQ(Run({}), kExitClientNotStarted);
+    EXPECT_NE(log_.Text().find("The client cannot be started"), std::string::npos) << log_.Text();
 }
 
 } // namespace

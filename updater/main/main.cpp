@@ -7,12 +7,29 @@
 #include "platform/window/pfSdlMessageBox.h"
 #include "updater/updater_program.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
+
+updater::UpdateFlags gFlags;
+
+extern "C" void OnStopSignal(int number) { updater::RequestStop(gFlags, number); }
+
+// SIGTERM and SIGINT end the run as a confirmed cancel does, so that no download is left
+// half-way. Installed before the window starts SDL, which then keeps its own away.
+void StopOnSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = &OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : {SIGTERM, SIGINT})
+        sigaction(number, &action, nullptr);
+}
 
 void LogToStandardError(const std::u16string& text)
 {
@@ -36,8 +53,9 @@ std::u16string CurrentFolder()
 int main()
 {
     x::LogOutput = &LogToStandardError;
+    StopOnSignals();
 
-    UpdaterSetup setup;
+    updater::UpdaterSetup setup;
     const std::u16string executable = pf::GetExecutablePath();
     const size_t slash = executable.find_last_of(u'/');
     setup.ownFileName = slash == std::u16string::npos ? executable : executable.substr(slash + 1);
@@ -54,6 +72,5 @@ int main()
         boxes = pf::MakeSdlMessageBoxes();
     setup.messageBoxes = boxes.get();
 
-    UpdateFlags flags;
-    return RunUpdater(setup, flags);
+    return updater::RunUpdater(setup, gFlags);
 }

@@ -162,6 +162,32 @@ TEST(Messages, ListsKeepWhatWasReadCompletely)
     ASSERT_EQ(trn->columns.size(), 2u);
     EXPECT_EQ(trn->columns[1], (std::vector<std::u16string>{u"Cy"}));
 
+    // A column is one only when some of it is on the wire: a body that ends after a
+    // count gives no column for the bytes that are not there.
+    using Columns = std::vector<std::vector<std::u16string>>;
+    Bytes countOnly = {1};
+    Int32(countOnly, 2);
+    Bytes secondMissing = countOnly;
+    Int32(secondMissing, 1);
+    Text(secondMissing, "Ann");
+    Bytes secondEmpty = secondMissing;
+    Int32(secondEmpty, 0);
+    const struct {
+        const char* what;
+        Bytes body;
+        Columns columns;
+        Outcome outcome;
+    } ladders[] = {
+        {"ends after the count", countOnly, {}, Outcome::Quiet},
+        {"ends after the first column", secondMissing, {{u"Ann"}}, Outcome::Quiet},
+        {"second column with no name", secondEmpty, {{u"Ann"}, {}}, Outcome::Ok},
+    };
+    for (const auto& c : ladders) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Read(trn, c.body), c.outcome);
+        EXPECT_EQ(trn->columns, c.columns);
+    }
+
     // No data: an empty player list. A new record is a visitor at no table rated 1000.
     x::H<PlayersBasicInfoMessage> players;
     EXPECT_EQ(Read(players, {}), Outcome::Quiet);
