@@ -105,7 +105,7 @@ void Parser::Expect(char16_t c)
 {
     SkipSpaces();
     if (*current_ != c)
-        SyntaxError(u"'" + std::u16string(1, c) + u"' expected");
+        SyntaxError(std::u16string{u'\'', c} + u"' expected");
     ++current_;
 }
 

@@ -123,7 +123,7 @@ void StackReportWriter::Append(const std::u16string& text)
 void StackReportWriter::AddFrame(uintptr_t address, const pf::FrameSymbol& symbol)
 {
     ++count_;
-    std::u16string text = u"\n" + FormatString(u"%3d. ", count_);
+    std::u16string text = FormatString(u"\n%3d. ", count_);
     if (address == 0) {
         text += u"Error: EIP=0\n";
     } else {

@@ -136,8 +136,11 @@ struct FtpConnection::Impl {
         for (std::string& part : SplitPath(path))
             parts.push_back(std::move(part));
         std::string url = root + (fromRoot ? "%2F" : "");
-        for (size_t i = 0; i < parts.size(); ++i)
-            url += (i > 0 ? "/" : "") + Escape(parts[i]);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                url += '/';
+            url += Escape(parts[i]);
+        }
         if (isFolder && url.back() != '/')
             url += "/";
         return url;
