@@ -76,12 +76,18 @@ TEST(StackReport, TextThatWouldNotFitIsLeftOut)
     EXPECT_EQ(report.substr(report.size() - 6), u"STACK.");   // the last frame did not fit, the end did
 }
 
+volatile int gLevels = 0;
+
+// Every level does work of its own before and after its call, so an optimising build
+// keeps one frame a level: nothing to fold away, no call in tail position.
 [[gnu::noinline]] void ThrowWithStack(int depth)
 {
+    gLevels = gLevels + 1;
     if (depth > 0)
         ThrowWithStack(depth - 1);
     else
         throw x::Exception(u"deep", 0, true);
+    gLevels = gLevels - 1;
 }
 
 TEST(StackReport, AnExceptionReportsWhereItWasThrown)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,10 +22,10 @@ using test::Outcome;
 using Bytes = std::vector<uint8_t>;
 
 // The target state -1 followed by the body.
-Bytes Message_(Bytes body)
+Bytes Message_(const Bytes& body)
 {
-    Bytes bytes = {0xFF, 0xFF, 0xFF, 0xFF};
-    bytes.insert(bytes.end(), body.begin(), body.end());
+    Bytes bytes(4 + body.size(), 0xFF);
+    std::copy(body.begin(), body.end(), bytes.begin() + 4);
     return bytes;
 }
 
