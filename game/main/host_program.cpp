@@ -1,6 +1,7 @@
 #include "game/main/host_program.h"
 
 #include "base/xClock.h"
+#include "base/xCPU.h"
 #include "base/xContext.h"
 #include "base/xDFFPack.h"
 #include "base/xFind.h"
@@ -80,6 +81,8 @@ void HostProgram::Init()
     StartEngine();
     if (quitting)
         return;
+    // The graphics device is made here once it exists.
+    x::CPU_Info::Instance().Report();
     zo::SystemRequirementsChecker requirements;
     requirements.AddTest(new zo::SystemMemoryTest(kRequiredMegabytes));
     requirements.Check();
@@ -119,6 +122,7 @@ void HostProgram::StartEngine()
 
     languages_ = new zo::LangInfo;
     languages_->Load(u"language\\");
+    // Input, the Direct3D object and the sound start here, before the environment.
 
     environment_ = new zo::Environment;
     zo::ConsoleDevices devices;
@@ -163,6 +167,7 @@ void HostProgram::Shutdown() { ShutdownEngine(); }
 void HostProgram::ShutdownEngine()
 {
     Log(u"Shutting down Zorvane engine...\n", true);
+    // The game data and the graphics device go before this, once they exist.
     if (environment_) {
         environment_->ShutDown(saveConsoleState);
         environment_.Reset();
