@@ -108,6 +108,7 @@ public:
     {
         system_.deviceCount = 1;
         system_.deviceAlive = true;
+        system_.device = this;
     }
 
     uint32_t AddRef() override { return ++system_.deviceCount; }
@@ -116,6 +117,7 @@ public:
         const uint32_t left = --system_.deviceCount;
         if (left == 0) {
             system_.deviceAlive = false;
+            system_.device = nullptr;
             system_.Log("Device.Released");
             delete this;
         }
@@ -205,7 +207,8 @@ RecordingBuffer::RecordingBuffer(RecordingSound& system_, uint32_t flags_, const
     if (format_)
         format = *format_;
     system.live.push_back(this);
-    ++system.deviceCount;   // a buffer keeps its device
+    if (system.device)
+        system.device->AddRef();   // a buffer keeps its device
 }
 
 uint32_t RecordingBuffer::Release()
@@ -217,9 +220,11 @@ uint32_t RecordingBuffer::Release()
                 b->duplicateOf = nullptr;
         system.live.erase(std::find(system.live.begin(), system.live.end(), this));
         system.Log("Buffer.Released");
-        --system.deviceCount;
+        Device* device = system.device;
         delete listener_;
         delete this;
+        if (device)
+            device->Release();
     }
     return left;
 }

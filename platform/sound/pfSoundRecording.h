@@ -104,6 +104,7 @@ public:
     std::vector<RecordingBuffer*> live;
     uint32_t deviceCount = 0;   // references left on the device
     bool deviceAlive = false;
+    Device* device = nullptr;    // while it lives
     uint32_t cooperativeLevel = 0;
 
     // The listener, as last set; committed counts the commits.
