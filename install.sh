@@ -8,8 +8,9 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     zlib1g-dev libdw-dev
     libxml2-utils libpugixml-dev liblua5.4-dev
-    libsdl2-dev libopenal-dev libsndfile1-dev sox libcurl4-openssl-dev
-    python3-pyftpdlib tinyproxy vsftpd openssl xvfb
+    libsdl2-dev libopenal-dev libcurl4-openssl-dev
+    python3-pyftpdlib tinyproxy vsftpd openssl xvfb xdotool
+    libsndfile1-dev sox
 )
 
 missing=()
