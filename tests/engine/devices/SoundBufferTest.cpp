@@ -7,6 +7,7 @@
 #include "engine/devices/zoWaveFile.h"
 #include "engine/frame/zoDXException.h"
 #include "engine/frame/zoResourceControl.h"
+#include "script/console/zoEnvironment.h"
 
 #include <cstring>
 
@@ -376,6 +377,25 @@ TEST_F(SoundTest, PositionalBuffersDrawThemselvesOnTheDebugPanel)
     a->DebugDraw();
     ASSERT_EQ(panel.lines.size(), 1u);
     EXPECT_EQ(panel.lines[0], u"Sounds: 1 of 3 active");
+}
+
+TEST_F(SoundTest, ShowBuffersDrawsEveryBufferInTheFrameUpdate)
+{
+    test::RecordingDebugPanel panel;
+    x::H<zo::Environment> environment(new zo::Environment);
+    environment->RegisterAll();
+    zo::SetEnvironment(environment.GetPtr());
+    x::H<zo::SoundBuffer3D> a = Loaded3D("a.wav");
+    x::H<zo::SoundBuffer> plain = Loaded("b.wav");
+    Frame(0.1f);
+    EXPECT_TRUE(panel.labels.empty());
+    auto* show = environment->FindVar<x::script::BoolVar>(u"snd:showBuffers");
+    ASSERT_NE(show, nullptr);
+    show->Set(true);
+    Frame(0.1f);
+    ASSERT_EQ(panel.labels.size(), 1u);   // plain buffers draw nothing
+    EXPECT_EQ(panel.labels[0].text, u"a.wav");
+    zo::SetEnvironment(nullptr);
 }
 
 } // namespace
