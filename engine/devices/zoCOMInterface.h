@@ -3,42 +3,40 @@
 
 namespace zo {
 
-// Holds one reference-counted interface of a device stand-in: built from a pointer it
-// adds a reference, destroyed it releases it. The base of every device wrapper.
+// Holds one reference of a graphics-layer interface for as long as it lives; the base of
+// every wrapper of the device layer.
 template <class I>
 class COMInterface : public x::RefCount {
 public:
     COMInterface() = default;
-    explicit COMInterface(I* i) : interface_(i)
+    explicit COMInterface(I* object) : object_(object)
     {
-        if (interface_)
-            interface_->AddRef();
+        if (object_)
+            object_->AddRef();
     }
     ~COMInterface() override { ReleaseInterface(); }
     COMInterface(const COMInterface&) = delete;
     COMInterface& operator=(const COMInterface&) = delete;
 
-    virtual I* GetInterface() const { return interface_; }
+    virtual I* GetInterface() const { return object_; }
 
 protected:
-    // Takes an interface that already carries the reference it comes with.
-    void Attach(I* i)
+    // Takes over a reference the caller already holds (a creating call's).
+    void Adopt(I* object)
     {
         ReleaseInterface();
-        interface_ = i;
+        object_ = object;
     }
-    // Releases the interface; answers the count the release left (0 without one).
-    uint32_t ReleaseInterface()
+    void ReleaseInterface()
     {
-        uint32_t left = 0;
-        if (interface_)
-            left = interface_->Release();
-        interface_ = nullptr;
-        return left;
+        if (object_) {
+            I* object = object_;
+            object_ = nullptr;
+            object->Release();
+        }
     }
 
-private:
-    I* interface_ = nullptr;
+    I* object_ = nullptr;
 };
 
 } // namespace zo

@@ -19,7 +19,7 @@ I* QueryFrom(pf::music::GraphBuilder* graph, Query query)
 
 MediaControl::MediaControl(pf::music::GraphBuilder* graph)
 {
-    Attach(QueryFrom<pf::music::MediaControl>(graph, &pf::music::GraphBuilder::QueryMediaControl));
+    Adopt(QueryFrom<pf::music::MediaControl>(graph, &pf::music::GraphBuilder::QueryMediaControl));
 }
 
 void MediaControl::TogglePause()
@@ -34,7 +34,7 @@ void MediaControl::TogglePause()
 
 MediaSeeking::MediaSeeking(pf::music::GraphBuilder* graph)
 {
-    Attach(QueryFrom<pf::music::MediaSeeking>(graph, &pf::music::GraphBuilder::QueryMediaSeeking));
+    Adopt(QueryFrom<pf::music::MediaSeeking>(graph, &pf::music::GraphBuilder::QueryMediaSeeking));
 }
 
 void MediaSeeking::SetPosition(int64_t position)
@@ -47,7 +47,7 @@ void MediaSeeking::SetPosition(int64_t position)
 
 MediaEventEx::MediaEventEx(pf::music::GraphBuilder* graph)
 {
-    Attach(QueryFrom<pf::music::MediaEventEx>(graph, &pf::music::GraphBuilder::QueryMediaEventEx));
+    Adopt(QueryFrom<pf::music::MediaEventEx>(graph, &pf::music::GraphBuilder::QueryMediaEventEx));
 }
 
 void MediaEventEx::FreeEventParams(int32_t code, pf::music::LongPtr param1, pf::music::LongPtr param2)
@@ -58,19 +58,19 @@ void MediaEventEx::FreeEventParams(int32_t code, pf::music::LongPtr param1, pf::
 
 VideoWindow::VideoWindow(pf::music::GraphBuilder* graph)
 {
-    Attach(QueryFrom<pf::music::VideoWindow>(graph, &pf::music::GraphBuilder::QueryVideoWindow));
+    Adopt(QueryFrom<pf::music::VideoWindow>(graph, &pf::music::GraphBuilder::QueryVideoWindow));
 }
 
 BasicAudio::BasicAudio(pf::music::GraphBuilder* graph)
 {
-    Attach(QueryFrom<pf::music::BasicAudio>(graph, &pf::music::GraphBuilder::QueryBasicAudio));
+    Adopt(QueryFrom<pf::music::BasicAudio>(graph, &pf::music::GraphBuilder::QueryBasicAudio));
 }
 
 GraphBuilder::GraphBuilder()
 {
     pf::music::GraphBuilder* graph = nullptr;
     if (pf::SUCCEEDED(pf::music::CreateFilterGraph(&graph)))
-        Attach(graph);
+        Adopt(graph);
 }
 
 void GraphBuilder::RenderFile(const std::u16string& name)

@@ -74,7 +74,7 @@ Sound::Sound(const pf::sound::Guid* device)
     SetLastDXResult(hr);
     LogLine(pf::SUCCEEDED(hr) ? u"^2Ok\n" : u"^1Failed\n");
     if (pf::SUCCEEDED(hr) && created != nullptr) {
-        Attach(created);
+        Adopt(created);
         VerifyDX(created->GetCaps(&caps_), kSoundSource, __LINE__);
         LogCaps();
     }
@@ -87,8 +87,11 @@ Sound::Sound(const pf::sound::Guid* device)
 Sound::~Sound()
 {
     keepAlive_.clear();
-    if (GetInterface() != nullptr && ReleaseInterface() != 0)
-        LogLine(u"^1WARNING: Deleting Sound - reference count != 0, possible memory leaks\n");
+    if (pf::sound::Device* device = GetInterface()) {
+        object_ = nullptr;
+        if (device->Release() != 0)
+            LogLine(u"^1WARNING: Deleting Sound - reference count != 0, possible memory leaks\n");
+    }
     pf::sound::FreeLibrary(library_);
     voices_.clear();
     registry_.clear();

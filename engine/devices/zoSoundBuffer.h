@@ -80,7 +80,7 @@ protected:
     // The volume with the device's master volume and mute applied.
     float EffectiveVolume(float volume) const;
     pf::sound::SoundBuffer* Buffer() const { return GetInterface(); }
-    void AttachBuffer(pf::sound::SoundBuffer* buffer) { Attach(buffer); }
+    void AttachBuffer(pf::sound::SoundBuffer* buffer) { Adopt(buffer); }
 
     uint32_t creationFlags_ = pf::sound::DSBCAPS_CTRLPAN | pf::sound::DSBCAPS_CTRLVOLUME;
     pf::sound::Guid algorithm_;

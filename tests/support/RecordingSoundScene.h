@@ -9,12 +9,12 @@ namespace test {
 
 // A camera the listener follows, standing where the test puts it; the current camera
 // while it lives.
-class RecordingCamera : public zo::SoundCamera {
+class RecordingSoundCamera : public zo::SoundCamera {
 public:
-    RecordingCamera() { zo::SetSoundCamera(this); }
-    ~RecordingCamera() override { zo::SetSoundCamera(nullptr); }
-    RecordingCamera(const RecordingCamera&) = delete;
-    RecordingCamera& operator=(const RecordingCamera&) = delete;
+    RecordingSoundCamera() { zo::SetSoundCamera(this); }
+    ~RecordingSoundCamera() override { zo::SetSoundCamera(nullptr); }
+    RecordingSoundCamera(const RecordingSoundCamera&) = delete;
+    RecordingSoundCamera& operator=(const RecordingSoundCamera&) = delete;
 
     x::Vector3_<float> GetEyePosition() const override { return eye; }
     x::Vector3_<float> GetTarget() const override { return target; }
@@ -24,7 +24,7 @@ public:
 };
 
 // The debug panel, keeping what is drawn on it; the panel exists while this lives.
-class RecordingDebugPanel : public zo::SoundDebugPanel {
+class RecordingSoundPanel : public zo::SoundDebugPanel {
 public:
     struct Circle {
         x::Vector3_<float> centre;
@@ -39,10 +39,10 @@ public:
         std::u16string text;
     };
 
-    RecordingDebugPanel() { zo::SetSoundDebugPanel(this); }
-    ~RecordingDebugPanel() override { zo::SetSoundDebugPanel(nullptr); }
-    RecordingDebugPanel(const RecordingDebugPanel&) = delete;
-    RecordingDebugPanel& operator=(const RecordingDebugPanel&) = delete;
+    RecordingSoundPanel() { zo::SetSoundDebugPanel(this); }
+    ~RecordingSoundPanel() override { zo::SetSoundDebugPanel(nullptr); }
+    RecordingSoundPanel(const RecordingSoundPanel&) = delete;
+    RecordingSoundPanel& operator=(const RecordingSoundPanel&) = delete;
 
     void AddText(const std::u16string& line) override { lines.push_back(line); }
     void DrawText(const x::Vector3_<float>& position, const std::u16string& text) override

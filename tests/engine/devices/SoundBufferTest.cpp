@@ -342,7 +342,7 @@ TEST_F(SoundTest, DeviceResetLoadsNamedBuffersAgain)
 
 TEST_F(SoundTest, PositionalBuffersDrawThemselvesOnTheDebugPanel)
 {
-    test::RecordingDebugPanel panel;
+    test::RecordingSoundPanel panel;
     x::H<zo::SoundBuffer3D> a = Loaded3D("a.wav");
     x::H<zo::SoundBuffer3D> b = Loaded3D("b.wav");
     a->SetPosition(1, 2, 3);
@@ -381,7 +381,7 @@ TEST_F(SoundTest, PositionalBuffersDrawThemselvesOnTheDebugPanel)
 
 TEST_F(SoundTest, ShowBuffersDrawsEveryBufferInTheFrameUpdate)
 {
-    test::RecordingDebugPanel panel;
+    test::RecordingSoundPanel panel;
     x::H<zo::Environment> environment(new zo::Environment);
     environment->RegisterAll();
     zo::SetEnvironment(environment.GetPtr());

@@ -205,7 +205,7 @@ TEST_F(SoundTest, MuteAndMasterVolumeReachEveryBufferAtOnce)
 
 TEST_F(SoundTest, ListenerFollowsTheCameraAndCommitsOnceAFrame)
 {
-    test::RecordingCamera camera;
+    test::RecordingSoundCamera camera;
     struct Case {
         float frameTime;
         x::Vector3_<float> eye;
