@@ -17,8 +17,9 @@ using namespace pf::sound;
 namespace {
 
 // Plays one pass of the samples at the volume and closes the device, so that the wave
-// writer has finished its file.
-void PlayOnce(const std::vector<uint8_t>& samples, int32_t volume)
+// writer has finished its file. A distance above 0 plays a positional buffer that far in
+// front of the listener, with a minimum distance of 1 and a maximum of 10.
+void PlayOnce(const std::vector<uint8_t>& samples, int32_t volume, float distance = 0)
 {
     Device* device = nullptr;
     ASSERT_EQ(CreateOpenAlDevice(nullptr, &device, nullptr), DS_OK);
@@ -32,11 +33,26 @@ void PlayOnce(const std::vector<uint8_t>& samples, int32_t volume)
 
     WaveFormat f{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
     BufferDesc desc;
-    desc.flags = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN;
+    desc.flags = distance > 0 ? DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME | DSBCAPS_MUTE3DATMAXDISTANCE
+                              : DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN;
     desc.bufferBytes = uint32_t(samples.size());
     desc.format = &f;
     SoundBuffer* b = nullptr;
     ASSERT_EQ(device->CreateSoundBuffer(&desc, &b, nullptr), DS_OK);
+    if (distance > 0) {
+        Sound3DBuffer* positional = nullptr;
+        Sound3DListener* listener = nullptr;
+        ASSERT_EQ(b->Query3DBuffer(&positional), DS_OK);
+        ASSERT_EQ(primary->Query3DListener(&listener), DS_OK);
+        EXPECT_EQ(listener->SetPosition(0, 0, 0, DS3D_DEFERRED), DS_OK);
+        EXPECT_EQ(listener->SetOrientation(0, 0, 1, 0, 1, 0, DS3D_DEFERRED), DS_OK);
+        EXPECT_EQ(positional->SetMinDistance(1, DS3D_DEFERRED), DS_OK);
+        EXPECT_EQ(positional->SetMaxDistance(10, DS3D_DEFERRED), DS_OK);
+        EXPECT_EQ(positional->SetPosition(0, 0, distance, DS3D_DEFERRED), DS_OK);
+        EXPECT_EQ(listener->CommitDeferredSettings(), DS_OK);
+        positional->Release();
+        listener->Release();
+    }
     void* p = nullptr;
     uint32_t n = 0;
     ASSERT_EQ(b->Lock(0, 0, &p, &n, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
@@ -73,6 +89,25 @@ TEST(OpenAlWaveFile, ToneOfOneSecondAtHalfVolumeIsOneSecondAtTheVolumeLaw)
     EXPECT_NEAR(half.seconds, 1.0, 0.05);
     EXPECT_GT(full.rms, 0.1);
     EXPECT_NEAR(half.rms / full.rms, 0.2255, 0.2255 * 0.05);
+}
+
+TEST(OpenAlWaveFile, PositionalGainFallsAsMinimumOverDistanceAndStopsAtTheMaximum)
+{
+    test::TempFolder folder;
+    test::OpenAlOutput output(test::OpenAlOutput::WaveFile, folder.Native());
+    const std::vector<uint8_t> tone = test::SineSamples(440, 0.5, 44100, 1, 0.5);
+
+    PlayOnce(tone, 0, 0.5f);   // inside the minimum distance: full gain
+    const test::SoxMeasure near = test::MeasureWithSox(output.WavePath());
+    PlayOnce(tone, 0, 4.0f);
+    const test::SoxMeasure far = test::MeasureWithSox(output.WavePath());
+    PlayOnce(tone, 0, 12.0f);   // beyond the maximum: muted
+    const test::SoxMeasure beyond = test::MeasureWithSox(output.WavePath());
+
+    ASSERT_TRUE(near.ok && far.ok);
+    EXPECT_GT(near.rms, 0.1);
+    EXPECT_NEAR(far.rms / near.rms, 0.25, 0.25 * 0.05);
+    EXPECT_FALSE(beyond.ok && beyond.seconds > 0.01);
 }
 
 } // namespace
