@@ -8,6 +8,7 @@
 #include "engine/frame/zoDXException.h"
 #include "engine/frame/zoResourceControl.h"
 #include "script/console/zoEnvironment.h"
+#include "tests/support/ManualClock.h"
 
 #include <cstring>
 
@@ -172,6 +173,14 @@ TEST_F(SoundTest, StereoLoadsPlainButNotPositional)
 
 TEST_F(SoundTest, LoopWaitsARandomPauseInItsRangeBetweenPasses)
 {
+    // The program's own frames, timed by a clock that moves a tenth of a second each.
+    test::ManualClock clock;
+    program->ResetTimers();
+    auto frame = [&] {
+        clock.AdvanceSeconds(0.1);
+        program->Frame();
+        zo::g_Sound->Update();
+    };
     x::H<zo::SoundBuffer> b = Loaded("loop.wav");
     b->SetRepeatDelay(2, 4);
     x::Rand::Shared().Seed(7);
@@ -189,7 +198,8 @@ TEST_F(SoundTest, LoopWaitsARandomPauseInItsRangeBetweenPasses)
         float waited = 0;
         int frames = 0;
         while (rec->plays == pass && frames < 100) {
-            Frame(0.1f);
+            frame();
+            EXPECT_NEAR(zo::FrameTime, 0.1f, 1e-6f);
             waited += rec->plays == pass ? 0.1f : 0;
             ++frames;
         }
@@ -199,10 +209,10 @@ TEST_F(SoundTest, LoopWaitsARandomPauseInItsRangeBetweenPasses)
     }
     // Stopped during the pause: no further pass.
     rec->Finish();
-    Frame(0.1f);
+    frame();
     b->Stop();
     for (int i = 0; i < 60; ++i)
-        Frame(0.1f);
+        frame();
     EXPECT_EQ(rec->plays, 4);
     EXPECT_FALSE(b->IsLooping());
 }
