@@ -9,7 +9,11 @@
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "base/xRand.h"
+#include "engine/devices/zoMusic.h"
+#include "engine/devices/zoSound.h"
+#include "engine/devices/zoSoundPrimary.h"
 #include "engine/frame/zoCheckDirectX.h"
+#include "engine/frame/zoDXException.h"
 #include "engine/frame/zoResourceControl.h"
 #include "engine/frame/zoSystemRequirements.h"
 #include "script/xScriptTypes.h"
@@ -124,9 +128,13 @@ void HostProgram::StartEngine()
     languages_->Load(u"language\\");
     // Input, the Direct3D object and the sound start here, before the environment.
 
+    StartSound();
+
     environment_ = new zo::Environment;
     zo::ConsoleDevices devices;
     devices.frame = this;
+    devices.sound = zo::g_Sound.GetPtr();
+    devices.music = zo::g_Music.Get();
     environment_->SetDevices(devices);
     environment_->SetLangInfo(languages_);
     zo::Environment::StartOptions options;
@@ -139,6 +147,22 @@ void HostProgram::StartEngine()
     languages_->Lock();
     for (const std::u16string& line : scriptLines)
         RunScriptLine(line);
+}
+
+// Without a device interface the client runs silent: no primary buffer, no listener.
+void HostProgram::StartSound()
+{
+    zo::g_Sound = new zo::Sound(nullptr);
+    if (!zo::g_Sound->GetInterface())
+        return;
+    zo::g_Sound->SetCooperativeLevel();
+    zo::g_SoundPrimary = new zo::SoundPrimary(0);
+    zo::g_SoundPrimary->SetFormat(2, 16, 44100);
+    if (pf::sound::Sound3DListener* listener = zo::g_SoundPrimary->GetListener()) {
+        zo::SetLastDXResult(listener->SetDistanceFactor(1.0f, pf::sound::DS3D_DEFERRED));
+        zo::SetLastDXResult(listener->SetDopplerFactor(1.0f, pf::sound::DS3D_DEFERRED));
+        zo::SetLastDXResult(listener->SetRolloffFactor(1.0f, pf::sound::DS3D_DEFERRED));
+    }
 }
 
 void HostProgram::RunScriptLine(const std::u16string& line)
@@ -158,6 +182,8 @@ void HostProgram::Frame()
     if (quitting)
         return;
     Program::Frame();
+    if (zo::g_Sound)
+        zo::g_Sound->Update();
     if (environment_)
         environment_->Apply(false);
 }
@@ -173,6 +199,9 @@ void HostProgram::ShutdownEngine()
         environment_.Reset();
     }
     languages_.Reset();
+    // The primary buffer is one of the device's buffers: it goes first.
+    zo::g_SoundPrimary.Reset();
+    zo::g_Sound.Reset();
     x::g_PackManager = nullptr;
     x::ContextManager::Instance().ReleaseAll();
     Log(u"Shutting down complete\n", true);

@@ -35,6 +35,7 @@ public:
 
 private:
     void StartEngine();
+    void StartSound();
     void ShutdownEngine();
     void RunScriptLine(const std::u16string& line);
 
