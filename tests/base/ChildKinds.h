@@ -34,6 +34,22 @@ public:
     void SetGuarded(Leaf* leaf) { guarded_ = leaf; }
     const std::vector<x::H<Leaf>>& Elsewhere() const { return elsewhere_; }
 
+    // Registers the containers in the order above, the two plain lists under the suite's
+    // names; the linked list fills through the suite's own Self::Link.
+    static void AddChildren(x::StdClass& cls, const char16_t* vectorName, const char16_t* listName,
+                            const char16_t* embeddedDescription = u"")
+    {
+        cls.AddChildObject(u"Embedded", &ChildKinds::embedded, embeddedDescription);
+        cls.AddChildHandle(u"One", &ChildKinds::one);
+        cls.AddProtectedChildHandle(u"Guarded", &ChildKinds::GetGuarded, &ChildKinds::SetGuarded);
+        cls.AddChildHandleList(vectorName, &ChildKinds::items);
+        cls.AddChildHandleList(listName, &ChildKinds::queue);
+        cls.AddChildHandleList(u"Sorted", &ChildKinds::sorted);
+        cls.AddChildHandleList(u"Linked", &ChildKinds::linked, &Self::Link);
+        cls.AddChildHandleList(u"Proxied", &ChildKinds::proxied);
+        cls.AddChildRecordList(u"Records", &ChildKinds::records);
+    }
+
 private:
     x::H<Leaf> guarded_;
     std::vector<x::H<Leaf>> elsewhere_;

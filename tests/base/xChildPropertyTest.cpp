@@ -64,15 +64,7 @@ public:
     static void DescribeClass(x::StdClass& cls)
     {
         cls.Register(u"TestHolder", &x::NewObject<Holder>);
-        cls.AddChildObject(u"Embedded", &Holder::embedded);
-        cls.AddChildHandle(u"One", &Holder::one);
-        cls.AddProtectedChildHandle(u"Guarded", &Holder::GetGuarded, &Holder::SetGuarded);
-        cls.AddChildHandleList(u"images", &Holder::items);
-        cls.AddChildHandleList(u"Items", &Holder::queue);
-        cls.AddChildHandleList(u"Sorted", &Holder::sorted);
-        cls.AddChildHandleList(u"Linked", &Holder::linked, &Holder::Link);
-        cls.AddChildHandleList(u"Proxied", &Holder::proxied);
-        cls.AddChildRecordList(u"Records", &Holder::records);
+        AddChildren(cls, u"images", u"Items");
         cls.AddMethod(new x::StdClassMethod<void, void>(u"Poke", u"", u"", &Holder::Poke));
         cls.AddMethod(new x::StdClassMethod<int32_t, void>(u"Count", u"", u"", &Holder::Count));
         cls.AddMethod(new x::StdClassMethod<void, int32_t>(u"Grow", u"grows", u"by", &Holder::Grow));

@@ -50,15 +50,7 @@ public:
         cls.Register(u"ManipHolder", &x::NewObject<Holder>);
         cls.AddPublicProperty(u"Speed", &Holder::speed, u"metres a second");
         cls.AddPublicProperty(u"Where", &Holder::where);
-        cls.AddChildObject(u"Embedded", &Holder::embedded, u"lives inside");
-        cls.AddChildHandle(u"One", &Holder::one);
-        cls.AddProtectedChildHandle(u"Guarded", &Holder::GetGuarded, &Holder::SetGuarded);
-        cls.AddChildHandleList(u"Items", &Holder::items);
-        cls.AddChildHandleList(u"Queue", &Holder::queue);
-        cls.AddChildHandleList(u"Sorted", &Holder::sorted);
-        cls.AddChildHandleList(u"Linked", &Holder::linked, &Holder::Link);
-        cls.AddChildHandleList(u"Proxied", &Holder::proxied);
-        cls.AddChildRecordList(u"Records", &Holder::records);
+        AddChildren(cls, u"Items", u"Queue", u"lives inside");
         cls.AddMethod(new x::StdClassMethod<void, int32_t>(u"Grow", u"grows it", u"by", &Holder::Grow));
     }
 };
