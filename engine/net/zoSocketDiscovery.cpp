@@ -5,6 +5,7 @@
 #include "engine/net/zoNetSettings.h"
 #include "engine/net/zoSocketClient.h"
 #include "engine/net/zoUrlEscape.h"
+#include "platform/os/pfLittleEndian.h"
 #include "script/console/zoConsoleValues.h"
 
 #include <array>
@@ -188,7 +189,7 @@ void SocketClient::Query(const pf::net::SocketAddress& destination)
     std::u16string text;
     bool terminated = false;
     for (int64_t i = 0; i + 1 < n; i += 2) {
-        const char16_t unit = static_cast<char16_t>(answer[i] | answer[i + 1] << 8);
+        const char16_t unit = static_cast<char16_t>(pf::ReadLe16(answer + i));
         if (unit == 0) {
             terminated = true;
             break;
