@@ -175,10 +175,6 @@ TEST_F(ConsoleApply, MissingDevicesAreSkipped)
     EXPECT_EQ(devices.sound.calls, (Calls{"volume 0.5", "mute 0"}));
 }
 
-} // namespace
-
-namespace {
-
 // The variables Apply pushes are found once; registering anew must not leave it
 // pushing (or reading freed) variables of the earlier registration.
 TEST_F(ConsoleApply, ARegistrationAnewIsWhatTheNextApplyPushes)
