@@ -1,6 +1,7 @@
 #include "base/xCRC.h"
 
 #include "base/xAssert.h"
+#include "platform/os/pfLittleEndian.h"
 
 #include <array>
 
@@ -33,12 +34,6 @@ constexpr Tables MakeTables()
 }
 
 constexpr Tables kTables = MakeTables();
-
-inline uint32_t Load32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 
 #ifdef X_CRC_CLMUL
 // Carry-less multiplication folds 64 bytes a pass in four lanes, then reduces to 32 bits
@@ -128,8 +123,8 @@ uint32_t Crc32(uint32_t crc, const void* data, int32_t length)
     }
 #endif
     while (n >= 8) {
-        const uint32_t lo = Load32(p) ^ r;
-        const uint32_t hi = Load32(p + 4);
+        const uint32_t lo = pf::ReadLe32(p) ^ r;
+        const uint32_t hi = pf::ReadLe32(p + 4);
         r = kTables[7][lo & 0xFF] ^ kTables[6][(lo >> 8) & 0xFF] ^
             kTables[5][(lo >> 16) & 0xFF] ^ kTables[4][lo >> 24] ^
             kTables[3][hi & 0xFF] ^ kTables[2][(hi >> 8) & 0xFF] ^

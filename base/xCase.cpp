@@ -1,5 +1,7 @@
 #include "base/xCase.h"
 
+#include "platform/os/pfAsciiCase.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -197,7 +199,7 @@ constexpr CaseRun kLowerRuns[] = {
 char16_t LowerChar(char16_t c)
 {
     if (c < 0x80)
-        return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+        return pf::AsciiLower(c);
     const CaseRun* run = std::upper_bound(std::begin(kLowerRuns), std::end(kLowerRuns), c,
                                           [](char16_t v, const CaseRun& r) { return v < r.first; });
     if (run == std::begin(kLowerRuns))

@@ -1,5 +1,7 @@
 #include "base/xClone.h"
 
+#include "base/xScopeExit.h"
+
 #include <unordered_map>
 
 namespace x {
@@ -25,14 +27,10 @@ RefCount* CloneObject(const RefCount* object, CopyFunc copy)
         return nullptr;
     CloneTable& table = Table();
     ++table.depth;
-    struct Leave {
-        CloneTable& table;
-        ~Leave()
-        {
-            if (--table.depth == 0)
-                table.clones.clear();
-        }
-    } leave{table};
+    const ScopeExit leave([&table] {
+        if (--table.depth == 0)
+            table.clones.clear();
+    });
     // Only a shared object can meet the clone again; one held once is simply copied.
     if (object->GetRefCount() <= 1)
         return copy(object);

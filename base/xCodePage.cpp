@@ -1,5 +1,7 @@
 #include "base/xCodePage.h"
 
+#include "platform/os/pfLittleEndian.h"
+
 #include <array>
 #include <iconv.h>
 #include <string>
@@ -35,7 +37,7 @@ bool BuildTable(uint32_t codePage, Table& table)
         const size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
         char16_t w = static_cast<char16_t>(b);
         if (r != static_cast<size_t>(-1) && sizeof(out) - outLeft == 2)
-            w = static_cast<char16_t>(out[0] | (out[1] << 8));
+            w = static_cast<char16_t>(pf::ReadLe16(out));
         table.toWide[b] = w;
     }
     iconv_close(cd);

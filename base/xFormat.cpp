@@ -2,6 +2,7 @@
 
 #include "base/xAssert.h"
 #include "base/xCodePage.h"
+#include "platform/os/pfAsciiCase.h"
 
 #include <charconv>
 #include <cmath>
@@ -115,8 +116,7 @@ public:
         std::u16string body(digits, result.ptr);
         if (conversion == u'X')
             for (char16_t& c : body)
-                if (c >= u'a' && c <= u'f')
-                    c = static_cast<char16_t>(c - 32);
+                c = pf::AsciiUpper(c);
         if (s.precision >= 0) {
             if (s.precision == 0 && magnitude == 0)
                 body.clear();
@@ -138,7 +138,7 @@ public:
     void Real(Directive s, char16_t conversion, double value)
     {
         const bool upper = conversion == u'E' || conversion == u'G' || conversion == u'F' || conversion == u'A';
-        const char16_t lower = static_cast<char16_t>(upper ? conversion + 32 : conversion);
+        const char16_t lower = pf::AsciiLower(conversion);
         const bool negative = std::signbit(value);
         const std::u16string sign = negative ? u"-" : s.plus ? u"+" : s.space ? u" " : u"";
         std::string text;
@@ -165,8 +165,7 @@ public:
         std::u16string body(text.begin(), text.end());
         if (upper)
             for (char16_t& c : body)
-                if (c >= u'a' && c <= u'z')
-                    c = static_cast<char16_t>(c - 32);
+                c = pf::AsciiUpper(c);
         Field(s, sign, body, std::isfinite(value));
     }
 
@@ -175,6 +174,53 @@ public:
         if (s.precision >= 0 && static_cast<size_t>(s.precision) < text.size())
             text = text.substr(0, static_cast<size_t>(s.precision));
         Field(s, u"", text, false);
+    }
+
+    // One conversion with its directive; false for a letter that is no conversion.
+    bool Convert(Directive s, char16_t conversion)
+    {
+        switch (conversion) {
+        case u'd': case u'i': case u'u': case u'o': case u'x': case u'X':
+            Integer(s, conversion, Next());
+            return true;
+        case u'p': {
+            Directive pointer = s;
+            pointer.precision = 2 * static_cast<int>(sizeof(void*));
+            Integer(pointer, u'X', Next());
+            return true;
+        }
+        case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': case u'a': case u'A':
+            Real(s, conversion, Next().AsReal());
+            return true;
+        case u'c': case u'C': {
+            const bool narrow = s.textWidth ? s.textWidth == 1 : conversion == u'C';
+            const uint64_t v = Next().AsUnsigned();
+            const char16_t c = narrow ? CodePage::ToWide(static_cast<unsigned char>(v)) : static_cast<char16_t>(v);
+            s.precision = -1;
+            Text(s, std::u16string_view(&c, 1));
+            return true;
+        }
+        case u's': case u'S': {
+            const FormatArg& arg = Next();
+            // The argument says what it holds; the conversion only says what was meant.
+            if (const char16_t* w = arg.AsWide()) {
+                Text(s, w);
+            } else if (const char* n = arg.AsNarrow()) {
+                std::string_view bytes(n);
+                if (s.precision >= 0 && static_cast<size_t>(s.precision) < bytes.size())
+                    bytes = bytes.substr(0, static_cast<size_t>(s.precision));
+                Text(s, ToWideAnsi(bytes));
+            } else {
+                Text(s, u"(null)");
+            }
+            return true;
+        }
+        case u'n':
+            Next();
+            return true;
+        default:
+            return false;
+        }
     }
 
     std::u16string& Out() { return out_; }
@@ -239,6 +285,66 @@ private:
     std::u16string out_;
 };
 
+// The flags, width, precision and size of one directive, read from just after its '%';
+// answers where its conversion letter stands. A '*' takes its number from the next
+// argument.
+const char16_t* ParseDirective(const char16_t* p, Formatter& f, Directive& s)
+{
+    for (;; ++p) {
+        if (*p == u'-') s.left = true;
+        else if (*p == u'+') s.plus = true;
+        else if (*p == u' ') s.space = true;
+        else if (*p == u'#') s.alternate = true;
+        else if (*p == u'0') s.zero = true;
+        else break;
+    }
+    if (*p == u'*') {
+        const int64_t w = f.Next().AsSigned();
+        if (w < 0) s.left = true;
+        s.width = static_cast<int>(std::min<int64_t>(w < 0 ? -w : w, 1 << 20));
+        ++p;
+    } else {
+        while (*p >= u'0' && *p <= u'9')
+            s.width = std::min(s.width * 10 + (*p++ - u'0'), 1 << 20);
+    }
+    if (*p == u'.') {
+        ++p;
+        s.precision = 0;
+        if (*p == u'*') {
+            const int64_t v = f.Next().AsSigned();
+            s.precision = v < 0 ? -1 : static_cast<int>(std::min<int64_t>(v, 1 << 20));
+            ++p;
+        } else {
+            while (*p >= u'0' && *p <= u'9')
+                s.precision = std::min(s.precision * 10 + (*p++ - u'0'), 1 << 20);
+        }
+    }
+    for (bool more = true; more;) {
+        switch (*p) {
+        case u'h':
+            s.textWidth = 1;
+            s.narrowTo = s.narrowTo == 2 ? 1 : 2;
+            ++p;
+            break;
+        case u'l': case u'w':
+            s.textWidth = 2;
+            ++p;
+            break;
+        case u'L': case u'j': case u'z': case u't': case u'q':
+            ++p;
+            break;
+        case u'I':
+            ++p;
+            if ((p[0] == u'6' && p[1] == u'4') || (p[0] == u'3' && p[1] == u'2'))
+                p += 2;
+            break;
+        default:
+            more = false;
+        }
+    }
+    return p;
+}
+
 } // namespace
 
 std::u16string FormatStringArgs(const char16_t* format, const FormatArg* args, size_t count)
@@ -259,107 +365,15 @@ std::u16string FormatStringArgs(const char16_t* format, const FormatArg* args, s
             continue;
         }
         Directive s;
-        for (;; ++p) {
-            if (*p == u'-') s.left = true;
-            else if (*p == u'+') s.plus = true;
-            else if (*p == u' ') s.space = true;
-            else if (*p == u'#') s.alternate = true;
-            else if (*p == u'0') s.zero = true;
-            else break;
-        }
-        if (*p == u'*') {
-            const int64_t w = f.Next().AsSigned();
-            if (w < 0) s.left = true;
-            s.width = static_cast<int>(std::min<int64_t>(w < 0 ? -w : w, 1 << 20));
-            ++p;
-        } else {
-            while (*p >= u'0' && *p <= u'9')
-                s.width = std::min(s.width * 10 + (*p++ - u'0'), 1 << 20);
-        }
-        if (*p == u'.') {
-            ++p;
-            s.precision = 0;
-            if (*p == u'*') {
-                const int64_t v = f.Next().AsSigned();
-                s.precision = v < 0 ? -1 : static_cast<int>(std::min<int64_t>(v, 1 << 20));
-                ++p;
-            } else {
-                while (*p >= u'0' && *p <= u'9')
-                    s.precision = std::min(s.precision * 10 + (*p++ - u'0'), 1 << 20);
-            }
-        }
-        for (bool more = true; more;) {
-            switch (*p) {
-            case u'h':
-                s.textWidth = 1;
-                s.narrowTo = s.narrowTo == 2 ? 1 : 2;
-                ++p;
-                break;
-            case u'l': case u'w':
-                s.textWidth = 2;
-                ++p;
-                break;
-            case u'L': case u'j': case u'z': case u't': case u'q':
-                ++p;
-                break;
-            case u'I':
-                ++p;
-                if ((p[0] == u'6' && p[1] == u'4') || (p[0] == u'3' && p[1] == u'2'))
-                    p += 2;
-                break;
-            default:
-                more = false;
-            }
-        }
+        p = ParseDirective(p, f, s);
         const char16_t conversion = *p;
         if (!conversion) {
             out.append(start, p);
             break;
         }
         ++p;
-        switch (conversion) {
-        case u'd': case u'i': case u'u': case u'o': case u'x': case u'X':
-            f.Integer(s, conversion, f.Next());
-            break;
-        case u'p': {
-            Directive pointer = s;
-            pointer.precision = 2 * static_cast<int>(sizeof(void*));
-            f.Integer(pointer, u'X', f.Next());
-            break;
-        }
-        case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': case u'a': case u'A':
-            f.Real(s, conversion, f.Next().AsReal());
-            break;
-        case u'c': case u'C': {
-            const bool narrow = s.textWidth ? s.textWidth == 1 : conversion == u'C';
-            const uint64_t v = f.Next().AsUnsigned();
-            const char16_t c = narrow ? CodePage::ToWide(static_cast<unsigned char>(v)) : static_cast<char16_t>(v);
-            s.precision = -1;
-            f.Text(s, std::u16string_view(&c, 1));
-            break;
-        }
-        case u's': case u'S': {
-            const FormatArg& arg = f.Next();
-            // The argument says what it holds; the conversion only says what was meant.
-            if (const char16_t* w = arg.AsWide()) {
-                f.Text(s, w);
-            } else if (const char* n = arg.AsNarrow()) {
-                std::string_view bytes(n);
-                if (s.precision >= 0 && static_cast<size_t>(s.precision) < bytes.size())
-                    bytes = bytes.substr(0, static_cast<size_t>(s.precision));
-                f.Text(s, ToWideAnsi(bytes));
-            } else {
-                f.Text(s, u"(null)");
-            }
-            break;
-        }
-        case u'n':
-            f.Next();
-            break;
-        default:
-            out.append(start, p);
-            break;
-        }
+        if (!f.Convert(s, conversion))
+            out.append(start, p);   // an unknown conversion stands as it was written
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "base/xParser.h"
 
 #include "base/xStr.h"
+#include "platform/os/pfAsciiCase.h"
 
 namespace x {
 
@@ -20,10 +21,7 @@ bool StartsWith(const char16_t* p, std::u16string_view prefix)
 bool StartsWithNoCase(const char16_t* p, std::u16string_view word)
 {
     for (char16_t c : word) {
-        char16_t u = *p++;
-        if (u >= u'A' && u <= u'Z')
-            u = static_cast<char16_t>(u + 32);
-        if (u != c)
+        if (pf::AsciiLower(*p++) != c)
             return false;
     }
     return true;

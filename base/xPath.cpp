@@ -2,16 +2,12 @@
 
 #include "base/xLogOutput.h"
 #include "base/xStr.h"
+#include "platform/os/pfAsciiCase.h"
 #include "platform/os/pfPath.h"
 
 namespace x::file {
 
 namespace {
-
-char16_t FoldAscii(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-}
 
 bool MatchFrom(const char16_t* mask, const char16_t* name)
 {
@@ -21,7 +17,7 @@ bool MatchFrom(const char16_t* mask, const char16_t* name)
         if (*mask == u'?') {
             if (!*name)
                 return false;
-        } else if (FoldAscii(*mask) != FoldAscii(*name)) {
+        } else if (pf::AsciiLower(*mask) != pf::AsciiLower(*name)) {
             return false;
         }
     }
@@ -35,7 +31,7 @@ bool MatchFrom(const char16_t* mask, const char16_t* name)
     if (!*mask)
         return true;
     for (; *name; ++name)
-        if (FoldAscii(*name) == FoldAscii(*mask) && MatchFrom(mask, name))
+        if (pf::AsciiLower(*name) == pf::AsciiLower(*mask) && MatchFrom(mask, name))
             return true;
     return false;
 }

@@ -8,9 +8,9 @@ int32_t Rand::Next()
     uint32_t state = state_.load();
     uint32_t next;
     do {
-        next = state * 214013u + 2531011u;
+        next = RandStep(state);
     } while (!state_.compare_exchange_weak(state, next));
-    return int32_t((next >> 16) & 0x7FFF);
+    return RandBits(next);
 }
 
 Rand& Rand::Shared()

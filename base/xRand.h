@@ -1,4 +1,6 @@
 #pragma once
+#include "base/xRandStep.h"
+
 #include <atomic>
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 
 #include "base/xCodePage.h"
 #include "base/xException.h"
+#include "platform/os/pfLittleEndian.h"
 
 #include <vector>
 
@@ -45,7 +46,7 @@ void Stream::ReadString(std::u16string& text)
         std::vector<unsigned char> bytes(size_t(length) * 2);
         Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
         for (uint32_t i = 0; i < length; ++i)
-            text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+            text[i] = static_cast<char16_t>(pf::ReadLe16(bytes.data() + 2 * i));
     } else {
         std::string bytes(length, '\0');
         Read(bytes.data(), length);

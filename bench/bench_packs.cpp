@@ -5,6 +5,7 @@
 #include "base/xDFFPack.h"
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
+#include "base/xRandStep.h"
 #include "platform/os/pfFiles.h"
 #include "platform/os/pfUtf8.h"
 #include "tests/support/DffBuilder.h"
@@ -48,7 +49,7 @@ struct Tree {
             for (int f = 0; f < kFilesPerFolder; ++f) {
                 char file[32];
                 std::snprintf(file, sizeof file, "file%04d.bin", f);
-                seed = seed * 214013u + 2531011u;
+                seed = x::RandStep(seed);
                 std::string contents(1024 + (seed >> 16) % (15 * 1024), '\0');
                 for (size_t i = 0; i < contents.size(); ++i)
                     contents[i] = static_cast<char>(seed >> (i % 24));

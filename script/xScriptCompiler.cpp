@@ -1,6 +1,7 @@
 #include "script/xScriptCompiler.h"
 
 #include "base/xMemoryStream.h"
+#include "base/xScopeExit.h"
 #include "base/xStr.h"
 #include "script/xScriptInterpreter.h"
 #include "script/xScriptModule.h"
@@ -59,18 +60,12 @@ void Compiler::Compile(Module& module)
         out_->Alloc(static_cast<uint32_t>(estimate));
     lexer_.SetText(module.GetSource());
 
-    struct Finish {
-        Compiler& self;
-        Module& module;
-        size_t variables;
-        ~Finish()
-        {
-            module.DropVariables(variables);
-            self.prefix_.clear();
-            self.module_ = nullptr;
-            self.out_ = nullptr;
-        }
-    } finish{*this, module, variables};
+    const ScopeExit finish([this, &module, variables] {
+        module.DropVariables(variables);
+        prefix_.clear();
+        module_ = nullptr;
+        out_ = nullptr;
+    });
 
     while (lexer_.Next())
         CompileBlockOrStatement();

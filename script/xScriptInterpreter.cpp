@@ -2,7 +2,9 @@
 
 #include "base/xException.h"
 #include "base/xMemoryStream.h"
+#include "base/xScopeExit.h"
 #include "base/xStr.h"
+#include "platform/os/pfLittleEndian.h"
 #include "script/xScriptModule.h"
 
 #include <cerrno>
@@ -27,18 +29,11 @@ void Interpreter::Run(Module* module, uint32_t flags)
     const size_t variables = module->GetVariableCount();
     const size_t stackBase = stack_.Size();
 
-    struct Restore {
-        Interpreter& self;
-        Module* module;
-        mStream* code;
-        size_t floor;
-        ~Restore()
-        {
-            self.module_ = module;
-            self.code_ = code;
-            self.stack_.SetFloor(floor);
-        }
-    } restore{*this, module_, code_, stack_.GetFloor()};
+    const ScopeExit restore([this, outer = module_, outerCode = code_, floor = stack_.GetFloor()] {
+        module_ = outer;
+        code_ = outerCode;
+        stack_.SetFloor(floor);
+    });
     module_ = module;
     code_ = &code;
     stack_.SetFloor(stackBase);
@@ -69,7 +64,7 @@ int32_t Interpreter::ReadOperand()
         RuntimeError(u"invalid byte-code");
     const uint8_t* p = code.buffer + code.position;
     code.position += 4;
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return static_cast<int32_t>(pf::ReadLe32(p));
 }
 
 H<Var> Interpreter::NewValue()

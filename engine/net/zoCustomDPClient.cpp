@@ -7,7 +7,10 @@
 #include "engine/net/zoNetLog.h"
 #include "engine/net/zoSystemMessages.h"
 #include "platform/dplay/pfDirectPlayWire.h"
+#include "platform/os/pfAsciiCase.h"
+#include "platform/os/pfLittleEndian.h"
 #include "script/console/zoConsoleValues.h"
+#include "script/console/zoVarTable.h"
 
 #include <atomic>
 
@@ -29,12 +32,102 @@ std::u16string ApplicationText(const std::vector<uint8_t>& data)
 {
     std::u16string text;
     for (size_t i = 0; i + 1 < data.size(); i += 2) {
-        const char16_t unit = static_cast<char16_t>(data[i] | data[i + 1] << 8);
+        const char16_t unit = static_cast<char16_t>(pf::ReadLe16(data.data() + i));
         if (unit == 0)
             break;
         text += unit;
     }
     return text;
+}
+
+void ConfigureTcpIp(const ConsoleValues& values, DPAddress& host)
+{
+    const std::u16string ip = values.Text(u"net:ipAddress").value_or(u"");
+    if (ip.empty())
+        return;
+    host.SetHostName(ip);
+    if (const auto port = values.Text(u"net:port"); port && x::ToInt(*port) > 0)
+        host.SetPort(x::ToInt(*port));
+}
+
+void ConfigureIpx(const ConsoleValues& values, DPAddress& host)
+{
+    if (const auto port = values.Text(u"net:port"))
+        host.SetPort(x::ToInt(*port));
+}
+
+void ConfigureModem(const ConsoleValues& values, DPAddress& host)
+{
+    if (const auto phone = values.Text(u"net:phone"))
+        host.SetPhoneNumber(*phone);
+}
+
+// The serial device spells a console choice in capitals and without its slash:
+// "xon/xoff" is "XONXOFF".
+std::u16string DeviceSpelling(const std::u16string& choice)
+{
+    std::u16string out;
+    for (char16_t c : choice)
+        if (c != u'/')
+            out += pf::AsciiUpper(c);
+    return out;
+}
+
+// One serial setting: the console variable whose choice it takes, the error for an index
+// that variable's row does not list, and how the chosen value goes onto the host address.
+struct SerialSetting {
+    const char16_t* variable;
+    const char16_t* unknown;
+    void (*apply)(DPAddress& host, const std::u16string& choice);
+};
+
+const SerialSetting kSerialSettings[] = {
+    {u"com:baudRate", u"CustomDPServer::Init() - unknown com baud rate",
+     [](DPAddress& host, const std::u16string& choice) { host.SetBaud(x::ToInt(choice)); }},
+    {u"com:stopBits", u"CustomDPServer::Init() - unknown com stop bits",
+     [](DPAddress& host, const std::u16string& choice) { host.SetStopBits(choice); }},
+    {u"com:parity", u"CustomDPServer::Init() - unknown com parity",
+     [](DPAddress& host, const std::u16string& choice) { host.SetParity(DeviceSpelling(choice)); }},
+    {u"com:flowControl", u"CustomDPServer::Init() - unknown com flow control",
+     [](DPAddress& host, const std::u16string& choice) { host.SetFlowControl(DeviceSpelling(choice)); }},
+};
+
+// No serial device can be listed here (the serial provider is not available on this
+// platform), so, as in a program that never lists them, none is set.
+void ConfigureSerial(const ConsoleValues& values, DPAddress& host)
+{
+    for (const SerialSetting& setting : kSerialSettings) {
+        const std::optional<int> index = values.ChoiceIndex(setting.variable);
+        if (!index)
+            continue;
+        const VarRow* row = FindSavedVar(setting.variable);
+        const std::vector<std::u16string> choices = row ? SplitValues(row->values) : std::vector<std::u16string>{};
+        if (*index < 0 || static_cast<size_t>(*index) >= choices.size())
+            throw x::Exception(setting.unknown);
+        setting.apply(host, choices[static_cast<size_t>(*index)]);
+    }
+}
+
+// The service providers by their "net:provider" text, with what each sets on the host.
+struct Provider {
+    const char16_t* name;
+    int32_t index;
+    void (*configure)(const ConsoleValues& values, DPAddress& host);
+};
+
+const Provider kProviders[] = {
+    {u"TCPIP", 0, &ConfigureTcpIp},
+    {u"IPX", 1, &ConfigureIpx},
+    {u"Modem", 2, &ConfigureModem},
+    {u"Serial", 3, &ConfigureSerial},
+};
+
+const Provider* FindProvider(const std::u16string& name)
+{
+    for (const Provider& provider : kProviders)
+        if (name == provider.name)
+            return &provider;
+    return nullptr;
 }
 
 const char16_t* const kCounterLabels[pf::dplay::ConnectionInfo::kCounters] = {
@@ -127,7 +220,7 @@ void CustomDPClient::HandleEvent(uint32_t messageId, void* message)
     }
 }
 
-bool CustomDPClient::Init(const pf::dplay::Guid& application, const std::u16string& name, bool flag)
+bool CustomDPClient::Init(const pf::dplay::Guid& application, const std::u16string& name, bool directPlayFlag)
 {
     const ConsoleValues* values = GetConsoleValues();
     if (!values || !values->Text(u"net:provider"))
@@ -136,64 +229,18 @@ bool CustomDPClient::Init(const pf::dplay::Guid& application, const std::u16stri
     pf::dplay::wire::SetLog(&NetLog);   // the provider's refusals of bad input go to the run log
     NetLog(u"Creating DirectPlay8 client...");
     servers_.SetFilter(name);
-    flag_ = flag;
+    directPlayFlag_ = directPlayFlag;
     try {
         client_ = new DPClient;
         client_->Initialize(this, GetDirectPlayHandler());
         x::H<DPAddress> host = new DPAddress;
         x::H<DPAddress> device = new DPAddress;
-        const std::u16string provider = *values->Text(u"net:provider");
-        if (provider == u"TCPIP") {
-            host->SetServiceProvider(0);
-            device->SetServiceProvider(0);
-            const std::u16string ip = values->Text(u"net:ipAddress").value_or(u"");
-            if (!ip.empty()) {
-                host->SetHostName(ip);
-                if (const auto port = values->Text(u"net:port"); port && x::ToInt(*port) > 0)
-                    host->SetPort(x::ToInt(*port));
-            }
-        } else if (provider == u"IPX") {
-            host->SetServiceProvider(1);
-            device->SetServiceProvider(1);
-            if (const auto port = values->Text(u"net:port"))
-                host->SetPort(x::ToInt(*port));
-        } else if (provider == u"Modem") {
-            host->SetServiceProvider(2);
-            device->SetServiceProvider(2);
-            if (const auto phone = values->Text(u"net:phone"))
-                host->SetPhoneNumber(*phone);
-        } else if (provider == u"Serial") {
-            host->SetServiceProvider(3);
-            device->SetServiceProvider(3);
-            // No serial device can be listed here (the serial provider is not available
-            // on this platform), so, as in a program that never lists them, none is set.
-            static const int32_t bauds[] = {9600, 14400, 19200, 38400, 56000, 57600, 115200};
-            static const char16_t* const stopBits[] = {u"1", u"1.5", u"2"};
-            static const char16_t* const parities[] = {u"NONE", u"ODD", u"EVEN", u"MARK"};
-            static const char16_t* const flows[] = {u"NONE", u"XONXOFF", u"RTS", u"DTR", u"RTSDTR"};
-            if (const auto index = values->ChoiceIndex(u"com:baudRate")) {
-                if (*index < 0 || *index > 6)
-                    throw x::Exception(u"CustomDPServer::Init() - unknown com baud rate");
-                host->SetBaud(bauds[*index]);
-            }
-            if (const auto index = values->ChoiceIndex(u"com:stopBits")) {
-                if (*index < 0 || *index > 2)
-                    throw x::Exception(u"CustomDPServer::Init() - unknown com stop bits");
-                host->SetStopBits(stopBits[*index]);
-            }
-            if (const auto index = values->ChoiceIndex(u"com:parity")) {
-                if (*index < 0 || *index > 3)
-                    throw x::Exception(u"CustomDPServer::Init() - unknown com parity");
-                host->SetParity(parities[*index]);
-            }
-            if (const auto index = values->ChoiceIndex(u"com:flowControl")) {
-                if (*index < 0 || *index > 4)
-                    throw x::Exception(u"CustomDPServer::Init() - unknown com flow control");
-                host->SetFlowControl(flows[*index]);
-            }
-        } else {
+        const Provider* provider = FindProvider(*values->Text(u"net:provider"));
+        if (!provider)
             throw x::Exception(u"CustomDPServer::Init() - unknown service provider");
-        }
+        host->SetServiceProvider(provider->index);
+        device->SetServiceProvider(provider->index);
+        provider->configure(*values, *host);
         if (!values->Text(u"net:serverName"))
             throw x::Exception(u"CustomDPServer::Init() - can't read server name variable");
         client_->EnumHosts(application_, *host, *device);
@@ -282,7 +329,7 @@ void CustomDPClient::Reset()
 {
     SetConnected(false);
     Close();
-    Init(application_, name_, flag_);
+    Init(application_, name_, directPlayFlag_);
 }
 
 double CustomDPClient::GetLatency()
@@ -290,7 +337,7 @@ double CustomDPClient::GetLatency()
     pf::dplay::ConnectionInfo info;
     if (!client_ || !client_->GetConnectionInfo(info))
         return 0.0;
-    return static_cast<double>(static_cast<float>(info.counters[0]) * 0.0005f);
+    return static_cast<double>(static_cast<float>(info.counters[pf::dplay::ConnectionInfo::kRoundTripLatencyMs]) * 0.0005f);
 }
 
 } // namespace zo

@@ -18,7 +18,8 @@ public:
     CustomDPClient();
     ~CustomDPClient() override;
 
-    bool Init(const pf::dplay::Guid& application, const std::u16string& name, bool flag);
+    // The DirectPlay flag is only kept for Reset; nothing else reads it.
+    bool Init(const pf::dplay::Guid& application, const std::u16string& name, bool directPlayFlag);
     bool ConnectToHost(DPAddress& host, DPAddress& device);
     void Close();
 
@@ -53,7 +54,7 @@ private:
     x::H<DPClient> client_;
     pf::dplay::Handle connectHandle_ = 0;
     std::u16string name_;
-    bool flag_ = false;
+    bool directPlayFlag_ = false;
 };
 
 // The handler every DirectPlay transport initialised from now on reports to; the

@@ -8,6 +8,7 @@
 #include "engine/net/zoNetLog.h"
 #include "engine/net/zoNetSettings.h"
 #include "engine/net/zoSystemMessages.h"
+#include "platform/os/pfLittleEndian.h"
 #include "script/console/zoConsoleValues.h"
 
 #include <algorithm>
@@ -270,7 +271,7 @@ void SocketClient::ReceiveGreetingAnswer()
     }
     std::u16string text;
     for (uint32_t i = 0; i + 1 < replySize_; i += 2) {
-        const char16_t unit = static_cast<char16_t>(reply_[i] | reply_[i + 1] << 8);
+        const char16_t unit = static_cast<char16_t>(pf::ReadLe16(reply_ + i));
         if (unit == 0)
             break;
         text += unit;

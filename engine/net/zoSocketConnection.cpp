@@ -3,6 +3,7 @@
 #include "base/xStr.h"
 #include "engine/net/zoMessageRegistry.h"
 #include "engine/net/zoNetLog.h"
+#include "platform/os/pfLittleEndian.h"
 
 #include <algorithm>
 
@@ -12,8 +13,7 @@ namespace {
 
 int32_t ReadLength(const uint8_t* bytes)
 {
-    return static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                                uint32_t(bytes[3]) << 24);
+    return static_cast<int32_t>(pf::ReadLe32(bytes));
 }
 
 } // namespace

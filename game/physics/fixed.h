@@ -1,4 +1,6 @@
 #pragma once
+#include "base/xRandStep.h"
+
 #include <cstdint>
 
 namespace g {
@@ -107,9 +109,9 @@ extern FixedRoundingWord FixedRoundingState;
 // One draw: 0 ... 32767.
 inline int32_t FixedDraw()
 {
-    const uint32_t state = static_cast<uint32_t>(FixedRoundingState.word) * 214013u + 2531011u;
+    const uint32_t state = x::RandStep(static_cast<uint32_t>(FixedRoundingState.word));
     FixedRoundingState.word = state;
-    return static_cast<int32_t>((state >> 16) & 0x7FFF);
+    return x::RandBits(state);
 }
 
 namespace detail {
@@ -121,8 +123,8 @@ struct RoundingJumps {
     {
         a[0] = 1;
         for (int n = 1; n <= 32; ++n) {
-            a[n] = a[n - 1] * 214013u;
-            c[n] = c[n - 1] * 214013u + 2531011u;
+            a[n] = a[n - 1] * x::kRandMultiplier;
+            c[n] = x::RandStep(c[n - 1]);
         }
     }
 };
@@ -137,7 +139,7 @@ inline void FixedDraws(int32_t* out, int n)
 {
     const uint32_t s = static_cast<uint32_t>(FixedRoundingState.word);
     for (int k = 0; k < n; ++k)
-        out[k] = static_cast<int32_t>(((detail::kRoundingJumps.a[k + 1] * s + detail::kRoundingJumps.c[k + 1]) >> 16) & 0x7FFF);
+        out[k] = x::RandBits(detail::kRoundingJumps.a[k + 1] * s + detail::kRoundingJumps.c[k + 1]);
     FixedRoundingState.word = detail::kRoundingJumps.a[n] * s + detail::kRoundingJumps.c[n];
 }
 

@@ -58,12 +58,12 @@ void SnookerSolver::Strike(Ball& b, const FixedVector& hitPoint, const FixedVect
 
     // Power corrections for side, top and bottom spin.
     const Fixed a = FixedDiv(FixedLength({d.x, 0, d.z}), r);
-    Fixed kSide = FixedMul(a, c.sideSpinKickCoef - kFixedOne) + kFixedOne;
-    kSide = FixedMul(kSide, kFixedOne);
+    Fixed sideKick = FixedMul(a, c.sideSpinKickCoef - kFixedOne) + kFixedOne;
+    sideKick = FixedMul(sideKick, kFixedOne);
     const bool top = d.y > 0;
     const Fixed bv = FixedDiv(top ? d.y : -d.y, r);
-    const Fixed kv = FixedMul((top ? c.topSpinKickCoef : c.bottomSpinKickCoef) - kFixedOne, bv) + kFixedOne;
-    const Fixed k = FixedMul(kSide, kv);
+    const Fixed verticalKick = FixedMul((top ? c.topSpinKickCoef : c.bottomSpinKickCoef) - kFixedOne, bv) + kFixedOne;
+    const Fixed kick = FixedMul(sideKick, verticalKick);
 
     Fixed acc;
     if (power < kLowBand) {
@@ -76,7 +76,7 @@ void SnookerSolver::Strike(Ball& b, const FixedVector& hitPoint, const FixedVect
         const Fixed t = FixedMul(power - kMiddleBand, kBandFactor);
         acc = c.maxKickAccMiddle + FixedMul(c.maxKickAccHigh - c.maxKickAccMiddle, t);
     }
-    const Fixed tk = FixedMul(timeTick_, k);
+    const Fixed tk = FixedMul(timeTick_, kick);
     const Fixed s = FixedMul(tk, acc);
     b.velocity.z += FixedMul(dir.z, s);
     b.velocity.y += FixedMul(dir.y, s);
@@ -97,10 +97,10 @@ void SnookerSolver::Strike(Ball& b, const FixedVector& hitPoint, const FixedVect
     const Fixed p1 = FixedDot(side, d);
     const Fixed p2 = FixedDot(fwd, d);
     const Fixed sigma = FixedDiv(FixedAbs(p1), r);
-    const Fixed g = SideSpinFactor(sideSpinTable_, sigma);
+    const Fixed sideCurve = SideSpinFactor(sideSpinTable_, sigma);
 
     // The offset as the side-spin curve makes it.
-    const Fixed p1g = FixedMul(p1, g);
+    const Fixed p1g = FixedMul(p1, sideCurve);
     FixedVector de;
     Fixed first = FixedMul(side.x, p1g);
     de.x = first + FixedMul(fwd.x, p2);
@@ -115,9 +115,9 @@ void SnookerSolver::Strike(Ball& b, const FixedVector& hitPoint, const FixedVect
         FixedScaleToLength(de, FixedLength(d));
 
     // The sideways push of side spin.
-    const Fixed m1 = FixedMul(c.sideImpulseFromSideSpin, kSide);
+    const Fixed m1 = FixedMul(c.sideImpulseFromSideSpin, sideKick);
     const Fixed m2 = FixedMul(m1, power);
-    const Fixed m3 = FixedMul(m2, g);
+    const Fixed m3 = FixedMul(m2, sideCurve);
     b.velocity.z += FixedMul(d.z, m3);
     FixedMul(0, m3);   // the vertical term, always zero: drawn all the same
     b.velocity.x += FixedMul(d.x, m3);

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace snMsg {
@@ -105,21 +107,13 @@ public:
         });
     }
 
-    // A fixed number of elements; the number is not on the wire.
-    template <class T, size_t N, class F>
-    void Array(const char16_t* name, std::array<T, N>& items, F&& element)
+    // A fixed number of elements (a std::array or a built-in array); the number is not on
+    // the wire.
+    template <class Items, class F>
+        requires std::is_bounded_array_v<Items> || requires { std::tuple_size<Items>::value; }
+    void Array(const char16_t* name, Items& items, F&& element)
     {
-        for (size_t i = 0; i < N && !stopped_; ++i) {
-            Enter(name, static_cast<int32_t>(i));
-            element(*this, items[i]);
-            Leave();
-        }
-    }
-
-    template <class T, size_t N, class F>
-    void Array(const char16_t* name, T (&items)[N], F&& element)
-    {
-        for (size_t i = 0; i < N && !stopped_; ++i) {
+        for (size_t i = 0; i < std::size(items) && !stopped_; ++i) {
             Enter(name, static_cast<int32_t>(i));
             element(*this, items[i]);
             Leave();

@@ -26,17 +26,18 @@ class KickListMessage : public ClubsInfoExpiredMessage {
     SN_MESSAGE_ID(376)
 };
 
-// One online player. The texts sit between the numbers on the wire.
+// One online player. The texts sit between the numbers on the wire. The fields named
+// kept* are only kept with the record: the client gives them no meaning of its own.
 struct PlayerRecord {
     std::u16string name;
     uint8_t playerType = 1;   // EPlayerType, a visitor until told otherwise
     int8_t table = -1;        // negative: at no table
-    uint8_t firstFlag = 0;
-    std::u16string secondText;
+    uint8_t keptFlag = 0;     // true when non-zero
+    std::u16string keptText;
     int32_t rating = 1000;
     int32_t tournamentRanking = 0;
-    uint8_t marker = 0;
-    int32_t firstNumber = 0, secondNumber = 0;
+    uint8_t tableStar = 0;    // non-zero: the player list shows " *" after the table number
+    int32_t keptNumber1 = 0, keptNumber2 = 0;
     std::u16string lastText;
     BaseCommandControl commands;
 
@@ -45,13 +46,13 @@ struct PlayerRecord {
         f.Text(u"name", r.name);
         f.Byte(u"player type", r.playerType);
         f.SignedByte(u"table", r.table);
-        f.Byte(u"first flag", r.firstFlag);
-        f.Text(u"second text", r.secondText);
+        f.Byte(u"first flag", r.keptFlag);
+        f.Text(u"second text", r.keptText);
         f.Int32(u"rating", r.rating);
         f.Int32(u"tournament ranking", r.tournamentRanking);
-        f.Byte(u"marker", r.marker);
-        f.Int32(u"first number", r.firstNumber);
-        f.Int32(u"second number", r.secondNumber);
+        f.Byte(u"marker", r.tableStar);
+        f.Int32(u"first number", r.keptNumber1);
+        f.Int32(u"second number", r.keptNumber2);
         f.StreamString(u"last text", r.lastText);
     }
 };

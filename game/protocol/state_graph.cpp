@@ -1,6 +1,12 @@
 #include "game/protocol/state_graph.h"
 
 #include "game/protocol/message.h"
+#include "game/protocol/msg_login.h"
+#include "game/protocol/msg_players.h"
+#include "game/protocol/msg_shot.h"
+#include "game/protocol/msg_single.h"
+#include "game/protocol/msg_table.h"
+#include "game/protocol/msg_tournament.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -12,13 +18,12 @@ State* currentState = nullptr;
 
 void MessageHandler::Accept(int32_t id)
 {
-    accepted_.push_back(id);
-    std::sort(accepted_.begin(), accepted_.end());
+    accepted_.insert(std::upper_bound(accepted_.begin(), accepted_.end(), id), id);
 }
 
 bool MessageHandler::Accepts(int32_t id) const
 {
-    return std::find(accepted_.begin(), accepted_.end(), id) != accepted_.end();
+    return std::binary_search(accepted_.begin(), accepted_.end(), id);
 }
 
 bool MessageHandler::Process(zo::NetMsg::Message& message) const
@@ -115,36 +120,80 @@ bool State::Dispatch(zo::NetMsg::Message* message)
 
 namespace {
 
-// The filters, state by state and sub-state by sub-state.
+// The filters, state by state and sub-state by sub-state, in ascending order of id.
 using Ids = std::initializer_list<int32_t>;
 
-const Ids kLogin0 = {300, 302, 304, 353, 357, 387};
+const Ids kLogin0 = {TextMessage::kId, StateChangeMessage::kId, DisconnectMessage::kId,
+                     SummonPlayerMessage::kId, PlayersNameMessage::kId, PhysSyncMessage::kId};
 
-const Ids kLobby2 = {300, 303, 304, 307, 353};
-const Ids kLobby3 = {300, 303, 353};
-const Ids kLobby4 = {300, 303, 311, 353};
-const Ids kLobby0 = {300, 302, 303, 304, 307, 353, 378, 380, 390};
+const Ids kLobby2 = {TextMessage::kId, SubStateChangeMessage::kId, DisconnectMessage::kId,
+                     ClubsInfoMessage::kId, SummonPlayerMessage::kId};
+const Ids kLobby3 = {TextMessage::kId, SubStateChangeMessage::kId, SummonPlayerMessage::kId};
+const Ids kLobby4 = {TextMessage::kId, SubStateChangeMessage::kId, ClubIconMessage::kId,
+                     SummonPlayerMessage::kId};
+const Ids kLobby0 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+                     DisconnectMessage::kId, ClubsInfoMessage::kId, SummonPlayerMessage::kId,
+                     InviteRequestMessage::kId, TrnLoginRequestMessage::kId, SummonClubNameMessage::kId};
 
-const Ids kClub2 = {300, 303, 304, 315, 353};
-const Ids kClub3 = {300, 303, 353};
-const Ids kClub4 = {300, 303, 316, 353};
-const Ids kClub0 = {300, 302, 303, 304, 318, 320, 325, 348, 353, 354, 378, 382};
-const Ids kClub5 = {300, 302, 303, 304};
+const Ids kClub2 = {TextMessage::kId, SubStateChangeMessage::kId, DisconnectMessage::kId,
+                    ClubFileInfoMessage::kId, SummonPlayerMessage::kId};
+const Ids kClub3 = {TextMessage::kId, SubStateChangeMessage::kId, SummonPlayerMessage::kId};
+const Ids kClub4 = {TextMessage::kId, SubStateChangeMessage::kId, ClubTextureMessage::kId,
+                    SummonPlayerMessage::kId};
+const Ids kClub0 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+                    DisconnectMessage::kId, TablesDataMessage::kId, TournamentsDataMessage::kId,
+                    PlayersBasicInfoMessage::kId, NewsTextMessage::kId, SummonPlayerMessage::kId,
+                    Top10Message::kId, InviteRequestMessage::kId, TrnLadderMessage::kId};
+const Ids kClub5 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+                    DisconnectMessage::kId};
 
-const Ids kTable6 = {300, 302, 303, 304, 321, 328, 330, 332, 334, 337, 338, 339, 341,
-                     343, 360, 362, 364, 365, 372, 373, 376, 378, 385, 388, 389, 392};
-const Ids kTable8 = {300, 302, 303, 304, 328, 334, 337, 338, 341, 343, 362, 372, 373, 376, 385, 389, 392, 393};
-const Ids kTable9 = {300, 302, 303, 304, 328, 334, 337, 338, 341, 342, 343,
-                     362, 372, 373, 376, 378, 385, 389, 392, 393, 395};
-const Ids kTable10 = {300, 302, 303, 304, 328, 332, 333, 334, 337, 338, 341, 343, 362,
-                      364, 365, 366, 367, 372, 373, 378, 385, 388, 389, 392, 393};
-const Ids kTable11 = {300, 303, 304, 328, 337, 338, 362, 370, 373, 389, 393};
-const Ids kTable12 = {300, 302, 303, 304, 337, 338, 343, 365, 373, 389};
+const Ids kTable6 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+                     DisconnectMessage::kId, GameSettingsMessage::kId, RemovePlayerMessage::kId,
+                     GameStartMessage::kId, GameScoreMessage::kId, CorrectBallsDataMessage::kId,
+                     GameRemovePlayerMessage::kId, GameAddPlayerMessage::kId, GameClearPlayersMessage::kId,
+                     GameActivePlayerMessage::kId, GameTableTapMessage::kId, GamePlayersNumMessage::kId,
+                     PlayerDropRequestMessage::kId, GameBallOnTypeMessage::kId, FramesCountMessage::kId,
+                     GameFreeballMessage::kId, GameShowJoinPanelMessage::kId, KickListMessage::kId,
+                     InviteRequestMessage::kId, GameShotTimeEndRequestMessage::kId, CurrBreakMessage::kId,
+                     TableTapIndexMessage::kId, GameShotStartMessage::kId};
+const Ids kTable8 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+                     DisconnectMessage::kId, RemovePlayerMessage::kId, CorrectBallsDataMessage::kId,
+                     GameRemovePlayerMessage::kId, GameAddPlayerMessage::kId, GameActivePlayerMessage::kId,
+                     GameTableTapMessage::kId, PlayerDropRequestMessage::kId, GameFreeballMessage::kId,
+                     GameShowJoinPanelMessage::kId, KickListMessage::kId, GameShotTimeEndRequestMessage::kId,
+                     TableTapIndexMessage::kId, GameShotStartMessage::kId, FrameEndMessage::kId};
+const Ids kTable9 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+                     DisconnectMessage::kId, RemovePlayerMessage::kId, CorrectBallsDataMessage::kId,
+                     GameRemovePlayerMessage::kId, GameAddPlayerMessage::kId, GameActivePlayerMessage::kId,
+                     GameMovedBallMessage::kId, GameTableTapMessage::kId, PlayerDropRequestMessage::kId,
+                     GameFreeballMessage::kId, GameShowJoinPanelMessage::kId, KickListMessage::kId,
+                     InviteRequestMessage::kId, GameShotTimeEndRequestMessage::kId, TableTapIndexMessage::kId,
+                     GameShotStartMessage::kId, FrameEndMessage::kId, CueDataMessage::kId};
+const Ids kTable10 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+                      DisconnectMessage::kId, RemovePlayerMessage::kId, GameScoreMessage::kId,
+                      GameShotDataMessage::kId, CorrectBallsDataMessage::kId, GameRemovePlayerMessage::kId,
+                      GameAddPlayerMessage::kId, GameActivePlayerMessage::kId, GameTableTapMessage::kId,
+                      PlayerDropRequestMessage::kId, GameBallOnTypeMessage::kId, FramesCountMessage::kId,
+                      MissedBookedRequestMessage::kId, MissedBookedResponseMessage::kId,
+                      GameFreeballMessage::kId, GameShowJoinPanelMessage::kId, InviteRequestMessage::kId,
+                      GameShotTimeEndRequestMessage::kId, CurrBreakMessage::kId, TableTapIndexMessage::kId,
+                      GameShotStartMessage::kId, FrameEndMessage::kId};
+const Ids kTable11 = {TextMessage::kId, SubStateChangeMessage::kId, DisconnectMessage::kId,
+                      RemovePlayerMessage::kId, GameRemovePlayerMessage::kId, GameAddPlayerMessage::kId,
+                      PlayerDropRequestMessage::kId, RerackRequestMessage::kId, GameShowJoinPanelMessage::kId,
+                      TableTapIndexMessage::kId, FrameEndMessage::kId};
+const Ids kTable12 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+                      DisconnectMessage::kId, GameRemovePlayerMessage::kId, GameAddPlayerMessage::kId,
+                      GameTableTapMessage::kId, FramesCountMessage::kId, GameShowJoinPanelMessage::kId,
+                      TableTapIndexMessage::kId};
 
-const Ids kChat0 = {304, 345, 346, 361};
+const Ids kChat0 = {DisconnectMessage::kId, ChatTextMessage::kId, ChatSystemMessage::kId,
+                    PrivateMessage::kId};
 
-const Ids kPlayers2 = {303};
-const Ids kPlayers0 = {303, 325, 327, 328, 329, 351, 359, 391};
+const Ids kPlayers2 = {SubStateChangeMessage::kId};
+const Ids kPlayers0 = {SubStateChangeMessage::kId, PlayersBasicInfoMessage::kId, AddPlayerMessage::kId,
+                       RemovePlayerMessage::kId, UpdatePlayerMessage::kId, BuddyListMessage::kId,
+                       FullInfoMessage::kId, GameRemoveSpectatorMessage::kId};
 
 // The sub-state links, a -> each of bs.
 struct Link {
@@ -156,7 +205,8 @@ const Link kTableLinks[] = {
     {10, {6, 7, 8, 9, 12}}, {11, {6, 8, 9, 12}}, {12, {6, 8, 9}},
 };
 
-struct SubStateSpec {
+// One sub-state of a state: its id and its filter.
+struct SubStateRow {
     int32_t id;
     const Ids* accepted;
 };
@@ -168,11 +218,11 @@ std::vector<std::unique_ptr<State>>& Graph()
 }
 
 // A state with its sub-states, the first of them the default, each with its own handler.
-State* MakeState(int32_t id, std::initializer_list<SubStateSpec> subStates)
+State* MakeState(int32_t id, std::initializer_list<SubStateRow> subStates)
 {
     Graph().push_back(std::make_unique<State>(id));
     State* state = Graph().back().get();
-    for (const SubStateSpec& entry : subStates) {
+    for (const SubStateRow& entry : subStates) {
         SubState* subState = state->AddSubState(entry.id);
         x::H<MessageHandler> handler(new MessageHandler);
         for (int32_t accepted : *entry.accepted)

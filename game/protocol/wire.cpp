@@ -1,6 +1,7 @@
 #include "game/protocol/wire.h"
 
 #include "base/xException.h"
+#include "platform/os/pfLittleEndian.h"
 
 namespace snMsg {
 
@@ -23,7 +24,7 @@ bool ReadText(x::Stream& stream, std::u16string& text)
         stream.Read(raw.data(), bytes);
     text.resize(bytes / 2);
     for (uint32_t i = 0; i < bytes / 2; ++i)
-        text[i] = static_cast<char16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+        text[i] = static_cast<char16_t>(pf::ReadLe16(raw.data() + 2 * i));
     return true;
 }
 

@@ -235,7 +235,7 @@ public:
             std::lock_guard lock(mutex_);
             socket_ = socket;
             info_ = {};
-            info_.counters[0] = static_cast<uint32_t>(
+            info_.counters[ConnectionInfo::kRoundTripLatencyMs] = static_cast<uint32_t>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
         }
         Deliver(kMsgConnectComplete, &complete);
@@ -256,9 +256,9 @@ public:
             if (kind == wire::kData) {
                 {
                     std::lock_guard lock(mutex_);
-                    info_.counters[17] += static_cast<uint32_t>(fields.size());
-                    ++info_.counters[18];
-                    ++info_.counters[21];
+                    info_.counters[ConnectionInfo::kBytesReceivedGuaranteed] += static_cast<uint32_t>(fields.size());
+                    ++info_.counters[ConnectionInfo::kPacketsReceivedGuaranteed];
+                    ++info_.counters[ConnectionInfo::kMessagesReceived];
                 }
                 ReceiveMessage receive{fields.data(), static_cast<uint32_t>(fields.size())};
                 Deliver(kMsgReceive, &receive);
@@ -297,8 +297,8 @@ public:
             return kErrInvalidParam;
         if (!wire::SendAll(socket_, wire::MakeFrame(wire::kData, wire::Bytes(data, data + size))))
             return kErrConnectionLost;
-        info_.counters[3] += size;
-        ++info_.counters[4];
+        info_.counters[ConnectionInfo::kBytesSentGuaranteed] += size;
+        ++info_.counters[ConnectionInfo::kPacketsSentGuaranteed];
         if (handle)
             *handle = ++nextHandle_;
         return kOk;

@@ -87,9 +87,19 @@ struct ApplicationDesc {
 // The connection counters in the system's order, after the size field (92 bytes).
 struct ConnectionInfo {
     static constexpr uint32_t kSize = 92;
-    static constexpr size_t kCounters = 22;
+    enum Counter : size_t {
+        kRoundTripLatencyMs, kThroughputBps, kPeakThroughputBps,
+        kBytesSentGuaranteed, kPacketsSentGuaranteed, kBytesSentNonGuaranteed, kPacketsSentNonGuaranteed,
+        kBytesRetried, kPacketsRetried, kBytesDropped, kPacketsDropped,
+        kMessagesTransmittedHighPriority, kMessagesTimedOutHighPriority,
+        kMessagesTransmittedNormalPriority, kMessagesTimedOutNormalPriority,
+        kMessagesTransmittedLowPriority, kMessagesTimedOutLowPriority,
+        kBytesReceivedGuaranteed, kPacketsReceivedGuaranteed, kBytesReceivedNonGuaranteed,
+        kPacketsReceivedNonGuaranteed, kMessagesReceived,
+        kCounters
+    };
     uint32_t size = kSize;
-    std::array<uint32_t, kCounters> counters{};   // round trip latency first
+    std::array<uint32_t, kCounters> counters{};
 };
 
 // A service provider's capabilities (36 bytes).

@@ -116,11 +116,15 @@ void Host::Serve(Peer& peer)
                 }
                 answer = desc_;
                 answer.currentPlayers = static_cast<uint32_t>(players_.size());
+                // Sent under the lock, as a renaming sends its description: a renaming
+                // that comes just after the admission must not overtake its description,
+                // or the client would take the old name for a change.
+                wire::SendAll(peer.socket, wire::MakeFrame(wire::kConnectReply, wire::EncodeResult(result)));
+                if (result == kOk)
+                    wire::SendAll(peer.socket, wire::MakeFrame(wire::kDescription, wire::EncodeDescription(answer)));
             }
-            wire::SendAll(peer.socket, wire::MakeFrame(wire::kConnectReply, wire::EncodeResult(result)));
             if (result != kOk)
                 break;
-            wire::SendAll(peer.socket, wire::MakeFrame(wire::kDescription, wire::EncodeDescription(answer)));
             continue;
         }
         if (kind == wire::kData && peer.id != 0 && onReceive)

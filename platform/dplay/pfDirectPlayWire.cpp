@@ -1,5 +1,7 @@
 #include "platform/dplay/pfDirectPlayWire.h"
 
+#include "platform/os/pfLittleEndian.h"
+
 #include <atomic>
 
 namespace pf::dplay::wire {
@@ -18,8 +20,7 @@ bool GetU32(const Bytes& data, size_t& at, uint32_t& value)
 {
     if (at > data.size() || data.size() - at < 4)
         return false;
-    value = uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
-            uint32_t(data[at + 3]) << 24;
+    value = ReadLe32(data.data() + at);
     at += 4;
     return true;
 }
@@ -57,7 +58,7 @@ bool GetText(const Bytes& data, size_t& at, std::u16string& text)
         return false;
     text.clear();
     for (size_t i = 0; i < bytes.size(); i += 2)
-        text += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+        text += static_cast<char16_t>(ReadLe16(bytes.data() + i));
     return true;
 }
 
@@ -161,7 +162,7 @@ bool ReceiveFrame(net::Socket socket, int32_t timeoutMs, Kind& kind, Bytes& fiel
     uint8_t head[5];
     if (!ReceiveExactly(socket, timeoutMs, head, 4))
         return false;
-    const uint32_t length = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+    const uint32_t length = ReadLe32(head);
     if (length < kMinFrame || length > kMaxFrame) {
         Log(u"^1DirectPlay: frame length refused, connection dropped\n");
         return false;

@@ -1,5 +1,6 @@
 #include "platform/os/pfMessageBox.h"
 
+#include "platform/os/pfAsciiCase.h"
 #include "platform/os/pfUtf8.h"
 
 #include <cstdio>
@@ -52,7 +53,7 @@ bool ParseMessageBoxAnswers(std::string_view text, std::vector<MessageBoxAnswer>
         std::string word;
         for (char c : text.substr(start, end - start))
             if (c != ' ' && c != '\t')
-                word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+                word += AsciiLower(c);
         if (word == "yes")
             answers.push_back(MessageBoxAnswer::Yes);
         else if (word == "no")

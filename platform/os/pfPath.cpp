@@ -1,5 +1,6 @@
 #include "platform/os/pfPath.h"
 
+#include "platform/os/pfAsciiCase.h"
 #include "platform/os/pfUtf8.h"
 
 #include <dirent.h>
@@ -13,15 +14,6 @@ bool EntryExists(const std::string& path)
 {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::u16string AsciiFold(std::u16string_view name)
-{
-    std::u16string out(name);
-    for (char16_t& c : out)
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-    return out;
 }
 
 // The entry of the folder that equals the name once both are folded; of several, the
@@ -49,7 +41,7 @@ std::string FindFolded(const std::string& folder, const std::string& name, FoldF
 std::string ResolvePath(std::u16string_view path, FoldFunc fold)
 {
     if (!fold)
-        fold = &AsciiFold;
+        fold = &AsciiLower;
     std::u16string slashed(path);
     for (char16_t& c : slashed)
         if (c == u'\\')

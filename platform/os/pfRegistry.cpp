@@ -1,5 +1,6 @@
 #include "platform/os/pfRegistry.h"
 
+#include "platform/os/pfAsciiCase.h"
 #include "platform/os/pfUserFolders.h"
 #include "platform/os/pfUtf8.h"
 
@@ -13,15 +14,6 @@ namespace pf {
 namespace {
 
 constexpr off_t kMaxStoreBytes = 1 << 20;
-
-std::u16string Folded(std::u16string_view text)
-{
-    std::u16string out(text);
-    for (char16_t& c : out)
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c + 32);
-    return out;
-}
 
 std::string_view Trim(std::string_view s)
 {
@@ -58,7 +50,7 @@ bool ParseValue(std::string_view line, std::u16string& name, RegistryValue& valu
         line.remove_prefix(1);
         name.clear();
     } else if (TakeQuoted(line, text)) {
-        name = Folded(Utf8ToUtf16(text));
+        name = AsciiLower(Utf8ToUtf16(text));
     } else {
         return false;
     }
@@ -102,7 +94,7 @@ RegistryFile& File(RegistryRoot root)
 
 const RegistryValue* FindRegistryValue(const RegistryValues& values, std::u16string_view name)
 {
-    const auto it = values.find(Folded(name));
+    const auto it = values.find(AsciiLower(name));
     return it == values.end() ? nullptr : &it->second;
 }
 
@@ -112,7 +104,7 @@ void SetRegistryFile(RegistryRoot root, RegistryFile file) { File(root) = std::m
 bool ParseRegistryKey(std::string_view text, std::u16string_view key, RegistryValues& values)
 {
     values.clear();
-    const std::u16string wanted = Folded(key);
+    const std::u16string wanted = AsciiLower(key);
     bool inKey = false, found = false;
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -121,7 +113,7 @@ bool ParseRegistryKey(std::string_view text, std::u16string_view key, RegistryVa
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         if (line[0] == '[') {
-            inKey = line.back() == ']' && Folded(Utf8ToUtf16(line.substr(1, line.size() - 2))) == wanted;
+            inKey = line.back() == ']' && AsciiLower(Utf8ToUtf16(line.substr(1, line.size() - 2))) == wanted;
             found = found || inKey;
             continue;
         }

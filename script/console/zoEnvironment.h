@@ -128,6 +128,30 @@ protected:
         return std::nullopt;
     }
 
+    // The variables Apply reads every frame, found by name once after they are registered.
+    struct AppliedVars {
+        bool found = false;
+        x::script::RealVar* frameTime = nullptr;
+        x::script::RealVar* aviDemo = nullptr;
+        x::script::RealVar* brightness = nullptr;
+        x::script::RealVar* contrast = nullptr;
+        x::script::RealVar* gamma = nullptr;
+        x::script::RealVar* soundVolume = nullptr;
+        x::script::BoolVar* soundMute = nullptr;
+        x::script::RealVar* musicVolume = nullptr;
+        x::script::BoolVar* musicMute = nullptr;
+        x::script::RealVar* mouseSensitivity = nullptr;
+        x::script::BoolVar* mouseFlipY = nullptr;
+        StringEnumVar* texFilter = nullptr;
+        StringEnumVar* mipFilter = nullptr;
+        x::script::IntVar* maxAnisotropy = nullptr;
+        x::script::BoolVar* wireframe = nullptr;
+        x::script::BoolVar* breakpoint = nullptr;
+    };
+    void FindAppliedVars();
+    void ApplyDevices(bool force);
+    void ApplySamplers(bool force);
+
     void Register(const x::H<x::script::Var>& value, const std::u16string& name, int32_t type);
     void WriteValue(x::fStream& file, const std::u16string& name, bool quoteNumber);
     void WriteBindings(x::fStream& file, ConsoleKeyDevice* device);
@@ -139,6 +163,7 @@ protected:
     bool showStencilRequest_ = false;
     bool logRenderCallsRequest_ = false;
     std::vector<x::H<x::script::Var>> debug_;
+    AppliedVars applied_;
     bool magFilterCaps_[3] = {false, false, false};
     bool minFilterCaps_[3] = {false, false, false};
 

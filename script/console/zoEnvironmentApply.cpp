@@ -23,9 +23,8 @@ constexpr uint32_t FourCC(char a, char b, char c, char d)
 // A variable takes effect when it changed since the last frame, or always when forced;
 // the flag is taken either way.
 template <class V>
-V* Changed(const Environment& environment, const char16_t* name, bool force)
+V* Changed(V* value, bool force)
 {
-    V* value = environment.FindVar<V>(name);
     if (!value)
         return nullptr;
     const bool changed = value->TestAndClearChanged();
@@ -42,42 +41,84 @@ const char16_t* YesNo(bool yes) { return yes ? u"Yes" : u"No"; }
 
 } // namespace
 
+void Environment::FindAppliedVars()
+{
+    AppliedVars& v = applied_;
+    v.frameTime = FindVar<x::script::RealVar>(u"frame:time");
+    v.aviDemo = FindVar<x::script::RealVar>(u"aviDemo");
+    v.brightness = FindVar<x::script::RealVar>(u"gfx:brightness");
+    v.contrast = FindVar<x::script::RealVar>(u"gfx:contrast");
+    v.gamma = FindVar<x::script::RealVar>(u"gfx:gamma");
+    v.soundVolume = FindVar<x::script::RealVar>(u"snd:volume");
+    v.soundMute = FindVar<x::script::BoolVar>(u"snd:mute");
+    v.musicVolume = FindVar<x::script::RealVar>(u"music:volume");
+    v.musicMute = FindVar<x::script::BoolVar>(u"music:mute");
+    v.mouseSensitivity = FindVar<x::script::RealVar>(u"mouse:sens");
+    v.mouseFlipY = FindVar<x::script::BoolVar>(u"mouse:flipY");
+    v.texFilter = FindVar<StringEnumVar>(u"gfx:texFilter");
+    v.mipFilter = FindVar<StringEnumVar>(u"gfx:mipFilter");
+    v.maxAnisotropy = FindVar<x::script::IntVar>(u"gfx:maxAnisotropy");
+    v.wireframe = FindVar<x::script::BoolVar>(u"gfx:wireframe");
+    v.breakpoint = FindVar<x::script::BoolVar>(u"misc:activateBreakpoint");
+    v.found = true;
+}
+
 void Environment::Apply(bool force)
 {
-    if (auto* time = FindVar<x::script::RealVar>(u"frame:time"); time && devices_.frame)
-        time->Set(static_cast<double>(devices_.frame->GetFrameTime()));
+    if (!applied_.found)
+        FindAppliedVars();
+    const AppliedVars& v = applied_;
 
-    if (auto* avi = FindVar<x::script::RealVar>(u"aviDemo"); avi && avi->Get() > 1 && devices_.device)
+    if (v.frameTime && devices_.frame)
+        v.frameTime->Set(static_cast<double>(devices_.frame->GetFrameTime()));
+
+    if (v.aviDemo && v.aviDemo->Get() > 1 && devices_.device)
         devices_.device->MakeScreenshot();
 
     showStencilRequest_ = false;
     logRenderCallsRequest_ = false;
 
+    ApplyDevices(force);
+    ApplySamplers(force);
+
+    if (v.breakpoint)
+        v.breakpoint->Set(false);
+
+    TakeSnapshot();
+}
+
+void Environment::ApplyDevices(bool force)
+{
+    const AppliedVars& v = applied_;
     ConsoleGamma* gamma = devices_.gamma && devices_.gamma->HasBrightContrastRamp() ? devices_.gamma : nullptr;
-    if (auto* v = Changed<x::script::RealVar>(*this, u"gfx:brightness", force); v && gamma)
-        gamma->SetBrightness(RoundToInt(v->Get()));
-    if (auto* v = Changed<x::script::RealVar>(*this, u"gfx:contrast", force); v && gamma)
-        gamma->SetContrast(RoundToInt(v->Get()));
-    if (auto* v = Changed<x::script::RealVar>(*this, u"gfx:gamma", force); v && gamma)
-        gamma->SetGamma(static_cast<float>(v->Get()));
+    if (auto* var = Changed(v.brightness, force); var && gamma)
+        gamma->SetBrightness(RoundToInt(var->Get()));
+    if (auto* var = Changed(v.contrast, force); var && gamma)
+        gamma->SetContrast(RoundToInt(var->Get()));
+    if (auto* var = Changed(v.gamma, force); var && gamma)
+        gamma->SetGamma(static_cast<float>(var->Get()));
 
-    if (auto* v = Changed<x::script::RealVar>(*this, u"snd:volume", force); v && devices_.sound)
-        devices_.sound->SetVolume(static_cast<float>(v->Get()));
-    if (auto* v = Changed<x::script::BoolVar>(*this, u"snd:mute", force); v && devices_.sound)
-        devices_.sound->SetMute(v->Get());
-    if (auto* v = Changed<x::script::RealVar>(*this, u"music:volume", force); v && devices_.music)
-        devices_.music->SetVolume(static_cast<float>(v->Get()));
-    if (auto* v = Changed<x::script::BoolVar>(*this, u"music:mute", force); v && devices_.music)
-        devices_.music->SetMute(v->Get());
-    if (auto* v = Changed<x::script::RealVar>(*this, u"mouse:sens", force); v && devices_.mouse)
-        devices_.mouse->SetSensitivity(static_cast<float>(v->Get()));
-    if (auto* v = Changed<x::script::BoolVar>(*this, u"mouse:flipY", force); v && devices_.mouse)
-        devices_.mouse->SetFlipY(v->Get());
+    if (auto* var = Changed(v.soundVolume, force); var && devices_.sound)
+        devices_.sound->SetVolume(static_cast<float>(var->Get()));
+    if (auto* var = Changed(v.soundMute, force); var && devices_.sound)
+        devices_.sound->SetMute(var->Get());
+    if (auto* var = Changed(v.musicVolume, force); var && devices_.music)
+        devices_.music->SetVolume(static_cast<float>(var->Get()));
+    if (auto* var = Changed(v.musicMute, force); var && devices_.music)
+        devices_.music->SetMute(var->Get());
+    if (auto* var = Changed(v.mouseSensitivity, force); var && devices_.mouse)
+        devices_.mouse->SetSensitivity(static_cast<float>(var->Get()));
+    if (auto* var = Changed(v.mouseFlipY, force); var && devices_.mouse)
+        devices_.mouse->SetFlipY(var->Get());
+}
 
+void Environment::ApplySamplers(bool force)
+{
+    const AppliedVars& v = applied_;
     ConsoleGfxDevice* device = devices_.device;
-    if (auto* v = Changed<StringEnumVar>(*this, u"gfx:texFilter", force); v && device) {
+    if (auto* var = Changed(v.texFilter, force); var && device) {
         // Each direction takes the best filter at or below the chosen one that it can do.
-        const int32_t chosen = v->GetIndex();
+        const int32_t chosen = var->GetIndex();
         auto best = [chosen](auto can) {
             for (int32_t i = chosen; i > 0; --i) {
                 if (can(i))
@@ -90,17 +131,12 @@ void Environment::Apply(bool force)
         SetAllStages(*device, kSampMinFilter, static_cast<uint32_t>(minify + 1));
         SetAllStages(*device, kSampMagFilter, static_cast<uint32_t>(magnify + 1));
     }
-    if (auto* v = Changed<StringEnumVar>(*this, u"gfx:mipFilter", force); v && device)
-        SetAllStages(*device, kSampMipFilter, static_cast<uint32_t>(std::max(v->GetIndex(), 0)));
-    if (auto* v = Changed<x::script::IntVar>(*this, u"gfx:maxAnisotropy", force); v && device)
-        SetAllStages(*device, kSampMaxAnisotropy, static_cast<uint32_t>(v->Get()));
-    if (auto* v = Changed<x::script::BoolVar>(*this, u"gfx:wireframe", force); v && device)
-        device->SetRenderState(kRsFillMode, v->Get() ? kFillWireframe : kFillSolid);
-
-    if (auto* breakpoint = FindVar<x::script::BoolVar>(u"misc:activateBreakpoint"))
-        breakpoint->Set(false);
-
-    TakeSnapshot();
+    if (auto* var = Changed(v.mipFilter, force); var && device)
+        SetAllStages(*device, kSampMipFilter, static_cast<uint32_t>(std::max(var->GetIndex(), 0)));
+    if (auto* var = Changed(v.maxAnisotropy, force); var && device)
+        SetAllStages(*device, kSampMaxAnisotropy, static_cast<uint32_t>(var->Get()));
+    if (auto* var = Changed(v.wireframe, force); var && device)
+        device->SetRenderState(kRsFillMode, var->Get() ? kFillWireframe : kFillSolid);
 }
 
 void Environment::AdaptToDevice()

@@ -73,23 +73,6 @@ int32_t ScriptType(VarRow::Kind kind)
     }
 }
 
-std::vector<std::u16string> SplitValues(const char16_t* values)
-{
-    std::vector<std::u16string> out;
-    std::u16string current;
-    for (const char16_t* c = values; c && *c; ++c) {
-        if (*c == u'|') {
-            out.push_back(current);
-            current.clear();
-        } else {
-            current += *c;
-        }
-    }
-    if (values)
-        out.push_back(current);
-    return out;
-}
-
 x::H<x::script::Var> MakeVar(const VarRow& row, Environment* environment)
 {
     switch (row.kind) {
@@ -159,6 +142,7 @@ void Environment::RegisterAll()
         snapshotSources_.clear();
         snapshot_.clear();
     }
+    applied_ = {};
     saved_.clear();
     for (int32_t i = 0; i < kSavedVarCount; ++i) {
         saved_.push_back(MakeVar(kSavedVars[i], this));

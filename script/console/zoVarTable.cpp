@@ -99,4 +99,29 @@ const VarRow kDebugVars[] = {
 const int32_t kSavedVarCount = static_cast<int32_t>(sizeof(kSavedVars) / sizeof(kSavedVars[0]));
 const int32_t kDebugVarCount = static_cast<int32_t>(sizeof(kDebugVars) / sizeof(kDebugVars[0]));
 
+const VarRow* FindSavedVar(std::u16string_view name)
+{
+    for (const VarRow& row : kSavedVars)
+        if (name == row.name)
+            return &row;
+    return nullptr;
+}
+
+std::vector<std::u16string> SplitValues(const char16_t* values)
+{
+    std::vector<std::u16string> out;
+    std::u16string current;
+    for (const char16_t* c = values; c && *c; ++c) {
+        if (*c == u'|') {
+            out.push_back(current);
+            current.clear();
+        } else {
+            current += *c;
+        }
+    }
+    if (values)
+        out.push_back(current);
+    return out;
+}
+
 } // namespace zo

@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zo {
 
@@ -27,5 +30,10 @@ extern const VarRow kSavedVars[];
 extern const int32_t kSavedVarCount;
 extern const VarRow kDebugVars[];
 extern const int32_t kDebugVarCount;
+
+// The saved row of that name, or null.
+const VarRow* FindSavedVar(std::u16string_view name);
+// The allowed values of a row in their order; none for a row without a list.
+std::vector<std::u16string> SplitValues(const char16_t* values);
 
 } // namespace zo

@@ -2,6 +2,7 @@
 #include "base/xException.h"
 #include "base/xFixedPool.h"
 #include "platform/os/pfUtf8.h"
+#include "tests/base/ChildKinds.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -44,27 +45,9 @@ public:
     float value = 0;
 };
 
-struct ByTag {
-    bool operator()(const x::H<Leaf>& a, const x::H<Leaf>& b) const { return a->tag < b->tag; }
-};
-
-class Holder : public x::ImplementType<Holder> {
+class Holder : public test::ChildKinds<Holder, Leaf, Record> {
 public:
-    Holder() : proxied(&elsewhere_) {}
-
-    Leaf embedded;
-    x::H<Leaf> one;
-    std::vector<x::H<Leaf>> images;
-    x::list<x::H<Leaf>> items;
-    std::set<x::H<Leaf>, ByTag> sorted;
-    std::vector<x::H<Leaf>> linked;
-    x::ContainerProxy<std::vector<x::H<Leaf>>> proxied;
-    std::vector<Record> records;
-
-    Leaf* GetGuarded() const { return guarded_.GetPtr(); }
-    void SetGuarded(Leaf* leaf) { guarded_ = leaf; }
     void Link(Leaf* leaf) { leaf->tag = 100; linked.push_back(leaf); }
-    const std::vector<x::H<Leaf>>& Elsewhere() const { return elsewhere_; }
 
     void Poke() { ++pokes; }
     int32_t Count() { return 41 + pokes; }
@@ -81,15 +64,7 @@ public:
     static void DescribeClass(x::StdClass& cls)
     {
         cls.Register(u"TestHolder", &x::NewObject<Holder>);
-        cls.AddChildObject(u"Embedded", &Holder::embedded);
-        cls.AddChildHandle(u"One", &Holder::one);
-        cls.AddProtectedChildHandle(u"Guarded", &Holder::GetGuarded, &Holder::SetGuarded);
-        cls.AddChildHandleList(u"images", &Holder::images);
-        cls.AddChildHandleList(u"Items", &Holder::items);
-        cls.AddChildHandleList(u"Sorted", &Holder::sorted);
-        cls.AddChildHandleList(u"Linked", &Holder::linked, &Holder::Link);
-        cls.AddChildHandleList(u"Proxied", &Holder::proxied);
-        cls.AddChildRecordList(u"Records", &Holder::records);
+        AddChildren(cls, u"images", u"Items");
         cls.AddMethod(new x::StdClassMethod<void, void>(u"Poke", u"", u"", &Holder::Poke));
         cls.AddMethod(new x::StdClassMethod<int32_t, void>(u"Count", u"", u"", &Holder::Count));
         cls.AddMethod(new x::StdClassMethod<void, int32_t>(u"Grow", u"grows", u"by", &Holder::Grow));
@@ -97,10 +72,6 @@ public:
         cls.AddMethod(new x::StdClassMethod<Leaf*, const std::u16string&>(u"Make", u"", u"className", &Holder::Make));
         cls.AddMethod(new x::StdClassMethod<void, Leaf*>(u"Take", u"", u"leaf", &Holder::Take));
     }
-
-private:
-    x::H<Leaf> guarded_;
-    std::vector<x::H<Leaf>> elsewhere_;
 };
 
 x::ChildProperty* Child(const char16_t* name)
@@ -199,7 +170,7 @@ TEST(ChildTemplates, WrongClassIsRefusedAndLoggedUnlessQuiet)
     }
     EXPECT_EQ(capture.Lines(),
               std::vector<std::u16string>(4, u"^3'TestLeaf' : expected, but 'TestStranger' found\n"));
-    EXPECT_TRUE(owner->images.empty());
+    EXPECT_TRUE(owner->items.empty());
 }
 
 TEST(ChildTemplates, GetterAndSetterChild)
@@ -305,9 +276,9 @@ TEST(ChildTemplates, GeneratedAddMethod)
     argument->SetText(u"TestLeafKid");
     EXPECT_TRUE(std::regex_match(pf::Utf16ToUtf8(argument->GetText()), std::regex("TestLeafKid@[0-9A-F]{8,}")));
     add->Invoke(owner.GetPtr());
-    ASSERT_EQ(owner->images.size(), 1u);
-    EXPECT_EQ(owner->images[0]->GetClass(), LeafKid::GetStaticClass());
-    EXPECT_EQ(owner->images[0]->GetRefCount(), 1);   // the argument let go of it
+    ASSERT_EQ(owner->items.size(), 1u);
+    EXPECT_EQ(owner->items[0]->GetClass(), LeafKid::GetStaticClass());
+    EXPECT_EQ(owner->items[0]->GetRefCount(), 1);   // the argument let go of it
     EXPECT_EQ(argument->GetText(), u"NULL");
 
     for (const char16_t* refused : {u"TestStranger", u"NoSuchClass", u""}) {
@@ -315,7 +286,7 @@ TEST(ChildTemplates, GeneratedAddMethod)
         EXPECT_EQ(argument->GetText(), u"NULL");
         add->Invoke(owner.GetPtr());
     }
-    EXPECT_EQ(owner->images.size(), 1u);
+    EXPECT_EQ(owner->items.size(), 1u);
 }
 
 TEST(ChildTemplates, OrdinaryMethods)

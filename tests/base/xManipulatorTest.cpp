@@ -4,6 +4,7 @@
 #include "base/xFixedPool.h"
 #include "base/xMemoryStream.h"
 #include "platform/os/pfUtf8.h"
+#include "tests/base/ChildKinds.h"
 #include "tests/support/ErrorText.h"
 
 #include <gtest/gtest.h>
@@ -34,28 +35,12 @@ public:
     static void DescribeClass(x::StdClass& cls) { cls.Register(u"ManipRecord", &x::NewObject<Record>); }
 };
 
-struct ByTag {
-    bool operator()(const x::H<Leaf>& a, const x::H<Leaf>& b) const { return a->tag < b->tag; }
-};
-
 // Every kind of child property, in this order.
-class Holder : public x::ImplementType<Holder> {
+class Holder : public test::ChildKinds<Holder, Leaf, Record> {
 public:
-    Holder() : proxied(&elsewhere_) {}
-
-    Leaf embedded;
-    x::H<Leaf> one;
-    std::vector<x::H<Leaf>> items;
-    x::list<x::H<Leaf>> queue;
-    std::set<x::H<Leaf>, ByTag> sorted;
-    std::vector<x::H<Leaf>> linked;
-    x::ContainerProxy<std::vector<x::H<Leaf>>> proxied;
-    std::vector<Record> records;
     float speed = 1.5f;
     x::Vector3_<float> where{1, 2, 3};
 
-    Leaf* GetGuarded() const { return guarded_.GetPtr(); }
-    void SetGuarded(Leaf* leaf) { guarded_ = leaf; }
     void Link(Leaf* leaf) { linked.push_back(leaf); }
     void Grow(int32_t by) { grown += by; }
     int32_t grown = 0;
@@ -65,21 +50,9 @@ public:
         cls.Register(u"ManipHolder", &x::NewObject<Holder>);
         cls.AddPublicProperty(u"Speed", &Holder::speed, u"metres a second");
         cls.AddPublicProperty(u"Where", &Holder::where);
-        cls.AddChildObject(u"Embedded", &Holder::embedded, u"lives inside");
-        cls.AddChildHandle(u"One", &Holder::one);
-        cls.AddProtectedChildHandle(u"Guarded", &Holder::GetGuarded, &Holder::SetGuarded);
-        cls.AddChildHandleList(u"Items", &Holder::items);
-        cls.AddChildHandleList(u"Queue", &Holder::queue);
-        cls.AddChildHandleList(u"Sorted", &Holder::sorted);
-        cls.AddChildHandleList(u"Linked", &Holder::linked, &Holder::Link);
-        cls.AddChildHandleList(u"Proxied", &Holder::proxied);
-        cls.AddChildRecordList(u"Records", &Holder::records);
+        AddChildren(cls, u"Items", u"Queue", u"lives inside");
         cls.AddMethod(new x::StdClassMethod<void, int32_t>(u"Grow", u"grows it", u"by", &Holder::Grow));
     }
-
-private:
-    x::H<Leaf> guarded_;
-    std::vector<x::H<Leaf>> elsewhere_;
 };
 
 // Two lists of handles and nothing else.

@@ -4,11 +4,8 @@ namespace test {
 
 HttpServerProcess::HttpServerProcess()
 {
-    port_ = UnusedLoopbackPort();
-    running_ = !folder_.Native().empty() &&
-               process_.Start({"/usr/bin/python3", "-m", "http.server", std::to_string(port_), "--bind", "127.0.0.1",
-                               "--directory", folder_.Native()}) &&
-               ChildProcess::WaitAccepting(port_, 10000);
+    Start({"/usr/bin/python3", "-m", "http.server", std::to_string(Port()), "--bind", "127.0.0.1", "--directory",
+           folder_.Native()});
 }
 
 void HttpServerProcess::WriteFile(const std::string& relativePath, const std::string& content)

@@ -1,8 +1,6 @@
 #pragma once
-#include "tests/support/ChildProcess.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/LoopbackPeer.h"
 
-#include <cstdint>
 #include <string>
 
 namespace test {
@@ -10,20 +8,12 @@ namespace test {
 // A real HTTP server (Debian's python3 -m http.server) on 127.0.0.1 and a port the
 // test picked, serving a scratch folder. A request line naming an absolute URI
 // "http://host/path" is served from the folder's "http:/host/path".
-class HttpServerProcess {
+class HttpServerProcess : public LoopbackPeer {
 public:
     HttpServerProcess();
-    bool Running() const { return running_; }
-    uint16_t Port() const { return port_; }
     const std::string& Folder() const { return folder_.Native(); }
     // Writes a file below the folder, making its folders.
     void WriteFile(const std::string& relativePath, const std::string& content);
-
-private:
-    TempFolder folder_;
-    ChildProcess process_;
-    uint16_t port_ = 0;
-    bool running_ = false;
 };
 
 } // namespace test

@@ -12,17 +12,16 @@ ProxyProcess::ProxyProcess(uint16_t connectPort)
         return;
     // The proxy drops to an unprivileged user, which must still write its log here.
     std::filesystem::permissions(folder_.Native(), std::filesystem::perms::all);
-    port_ = UnusedLoopbackPort();
     const std::string config = folder_.Native() + "/tinyproxy.conf";
     {
         std::ofstream out(config);
-        out << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 10\nMaxClients 8\n"
+        out << "Port " << Port() << "\nListen 127.0.0.1\nTimeout 10\nMaxClients 8\n"
             << "Allow 127.0.0.1\nConnectPort " << connectPort << "\nLogLevel Critical\n"
             << "LogFile \"" << folder_.Native() << "/tinyproxy.log\"\n";
         if (geteuid() == 0)
             out << "User nobody\nGroup nogroup\n";
     }
-    running_ = process_.Start({"/usr/bin/tinyproxy", "-d", "-c", config}) && ChildProcess::WaitAccepting(port_, 10000);
+    Start({"/usr/bin/tinyproxy", "-d", "-c", config});
 }
 
 } // namespace test

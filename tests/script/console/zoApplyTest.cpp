@@ -175,4 +175,18 @@ TEST_F(ConsoleApply, MissingDevicesAreSkipped)
     EXPECT_EQ(devices.sound.calls, (Calls{"volume 0.5", "mute 0"}));
 }
 
+// The variables Apply pushes are found once; registering anew must not leave it
+// pushing (or reading freed) variables of the earlier registration.
+TEST_F(ConsoleApply, ARegistrationAnewIsWhatTheNextApplyPushes)
+{
+    env->Apply(true);
+    env->Init();
+    env->Apply(true);
+    ClearCalls();
+    ASSERT_EQ(Narrow(Run(u"snd:volume = 0.25; gfx:wireframe = true;")), "");
+    env->Apply(false);
+    EXPECT_EQ(devices.sound.calls, (Calls{"volume 0.25"}));
+    EXPECT_EQ(devices.device.renderStates[zo::kRsFillMode], zo::kFillWireframe);
+}
+
 } // namespace
