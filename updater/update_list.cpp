@@ -4,20 +4,11 @@
 #include "base/xException.h"
 #include "base/xFileStream.h"
 #include "base/xFormat.h"
+#include "platform/os/pfLittleEndian.h"
 
 #include <string>
 
 namespace updater {
-
-namespace {
-
-uint32_t ReadU32(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
-           (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
-}
-
-} // namespace
 
 bool IsSafeInstallPath(const std::u16string& path)
 {
@@ -47,7 +38,7 @@ bool ParseUpdateList(const std::vector<uint8_t>& bytes, std::vector<UpdateListEn
             error = x::FormatString(u"list.dat: record %zu is cut short", record);
             return false;
         }
-        const uint32_t length = ReadU32(bytes, at);
+        const uint32_t length = pf::ReadLe32(bytes.data() + at);
         at += 4;
         if (length > kMaxListPathBytes) {
             error = x::FormatString(u"list.dat: record %zu has a path of %u bytes, more than the limit of %u", record,
@@ -62,8 +53,8 @@ bool ParseUpdateList(const std::vector<uint8_t>& bytes, std::vector<UpdateListEn
         for (uint32_t i = 0; i + 1 < length; i += 2)   // an odd last byte is no unit
             entry.path += static_cast<char16_t>(bytes[at + i] | (bytes[at + i + 1] << 8));
         at += length;
-        entry.crc = ReadU32(bytes, at);
-        entry.size = ReadU32(bytes, at + 4);
+        entry.crc = pf::ReadLe32(bytes.data() + at);
+        entry.size = pf::ReadLe32(bytes.data() + at + 4);
         at += 8;
         if (!IsSafeInstallPath(entry.path)) {
             error = x::FormatString(u"list.dat: record %zu has an unsafe path '%s'", record, entry.path);

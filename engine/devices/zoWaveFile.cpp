@@ -1,5 +1,7 @@
 #include "engine/devices/zoWaveFile.h"
 
+#include "platform/os/pfLittleEndian.h"
+
 #include <cstring>
 
 namespace zo {
@@ -10,16 +12,6 @@ constexpr size_t kRiffHeader = 12;   // "RIFF", size, "WAVE"
 constexpr size_t kChunkHeader = 8;   // id, size
 constexpr uint32_t kMinFormatSize = 14;
 
-uint16_t Read16(const uint8_t* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-uint32_t Read32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 } // namespace
 
 bool ParseWave(const uint8_t* bytes, size_t size, WaveData& out)
@@ -27,7 +19,7 @@ bool ParseWave(const uint8_t* bytes, size_t size, WaveData& out)
     if (bytes == nullptr || size < kRiffHeader || std::memcmp(bytes, "RIFF", 4) != 0 ||
         std::memcmp(bytes + 8, "WAVE", 4) != 0)
         return false;
-    const uint64_t riffEnd = 8 + uint64_t(Read32(bytes + 4));
+    const uint64_t riffEnd = 8 + uint64_t(pf::ReadLe32(bytes + 4));
     bool haveFormat = false;
     bool haveData = false;
     uint64_t at = kRiffHeader;
@@ -35,7 +27,7 @@ bool ParseWave(const uint8_t* bytes, size_t size, WaveData& out)
         if (at + kChunkHeader > size)
             return false;
         const uint8_t* header = bytes + at;
-        const uint64_t bodySize = Read32(header + 4);
+        const uint64_t bodySize = pf::ReadLe32(header + 4);
         const uint64_t body = at + kChunkHeader;
         if (body + bodySize > size)
             return false;
@@ -43,14 +35,14 @@ bool ParseWave(const uint8_t* bytes, size_t size, WaveData& out)
             if (bodySize < kMinFormatSize)
                 return false;
             const uint8_t* f = bytes + body;
-            out.format.formatTag = Read16(f);
+            out.format.formatTag = pf::ReadLe16(f);
             if (out.format.formatTag != pf::sound::WAVE_FORMAT_PCM)
                 return false;
-            out.format.channels = Read16(f + 2);
-            out.format.samplesPerSec = Read32(f + 4);
-            out.format.avgBytesPerSec = Read32(f + 8);
-            out.format.blockAlign = Read16(f + 12);
-            out.format.bitsPerSample = bodySize >= 16 ? Read16(f + 14) : 0;
+            out.format.channels = pf::ReadLe16(f + 2);
+            out.format.samplesPerSec = pf::ReadLe32(f + 4);
+            out.format.avgBytesPerSec = pf::ReadLe32(f + 8);
+            out.format.blockAlign = pf::ReadLe16(f + 12);
+            out.format.bitsPerSample = bodySize >= 16 ? pf::ReadLe16(f + 14) : 0;
             out.format.cbSize = 0;
             haveFormat = true;
         } else if (!haveData && std::memcmp(header, "data", 4) == 0) {
