@@ -1,10 +1,10 @@
 #include "engine/devices/zoEdit.h"
 
 #include "base/xSystem.h"
-#include "engine/anim/zoFrameClock.h"
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputHost.h"
 #include "engine/devices/zoKeyboard.h"
+#include "engine/frame/zoFrameTime.h"
 #include "platform/input/pfKeyCodes.h"
 #include "platform/os/pfClipboard.h"
 
@@ -349,7 +349,7 @@ void Edit::TypeTranslatedKeys(bool shift, bool caps)
 
 void Edit::Update()
 {
-    blinkTime += FrameClock::GetFrameTime();
+    blinkTime += FrameTime;
     Keyboard* keyboard = GetKeyboard();
     if (!keyboard)
         return;

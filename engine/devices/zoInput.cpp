@@ -1,6 +1,6 @@
 #include "engine/devices/zoInput.h"
 
-#include "base/xException.h"
+#include "engine/frame/zoDXException.h"
 #include "engine/devices/zoInputHost.h"
 #include "engine/devices/zoInputMouse.h"
 #include "engine/devices/zoKeyBinder.h"
@@ -27,9 +27,9 @@ Input::Input()
 {
     Log(u"Creating DirectInput8...");
     const pf::InputResult result = pf::DirectInput8Create(input_);
-    SetLastInputResult(result);
-    if (pf::InputFailed(result) || !input_)
-        throw x::Exception(u"Input::Failed to create direct input", result);
+    SetLastDXResult(result);
+    if (pf::FAILED(result) || !input_)
+        throw DXException(u"Input::Failed to create direct input", result);
     textFromMessages_ = true;
     Log(u"^2Ok\n");
 }

@@ -1,7 +1,5 @@
 #include "engine/devices/zoInputDevice.h"
 
-#include "base/xException.h"
-#include "base/xFormat.h"
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputHost.h"
 
@@ -9,20 +7,10 @@ namespace zo {
 
 namespace {
 
-pf::InputResult lastResult = pf::kDiOk;
-
-// The located DirectX error of the input layer.
-void Check(pf::InputResult result, int32_t line)
-{
-    SetLastInputResult(result);
-    if (pf::InputFailed(result))
-        throw x::Exception(x::FormatString(u"Error (file = dxInput, line = %d)\n", line), result);
-}
+// The located DirectX error names the input layer's own source.
+void Check(pf::InputResult result, int32_t line) { VerifyDX(result, "dxInput", line); }
 
 } // namespace
-
-pf::InputResult GetLastInputResult() { return lastResult; }
-void SetLastInputResult(pf::InputResult result) { lastResult = result; }
 
 InputDevice::InputDevice(pf::InputDeviceKind kind)
 {
@@ -71,14 +59,14 @@ bool InputDevice::ReadState(uint32_t size, void* data)
     if (!device_)
         return false;
     pf::InputResult result = device_->GetDeviceState(size, data);
-    SetLastInputResult(result);
+    SetLastDXResult(result);
     const InputHost* host = GetInputHost();
     if (IsLostOrUnacquired(result) && (!host || host->IsActive())) {
-        SetLastInputResult(device_->Acquire());
+        SetLastDXResult(device_->Acquire());
         result = device_->GetDeviceState(size, data);
-        SetLastInputResult(result);
+        SetLastDXResult(result);
     }
-    return result == pf::kDiOk;
+    return result == pf::DI_OK;
 }
 
 } // namespace zo

@@ -1,5 +1,6 @@
 #pragma once
 #include "base/xSmartPtr.h"
+#include "engine/frame/zoDXException.h"
 #include "platform/input/pfInput.h"
 
 #include <memory>
@@ -37,13 +38,9 @@ protected:
     bool buffered_ = false;
 };
 
-// The result of every DirectInput call, for the DirectX error report.
-pf::InputResult GetLastInputResult();
-void SetLastInputResult(pf::InputResult result);
-
 inline bool IsLostOrUnacquired(pf::InputResult result)
 {
-    return result == pf::kDiErrInputLost || result == pf::kDiErrNotAcquired;
+    return result == pf::DIERR_INPUTLOST || result == pf::DIERR_NOTACQUIRED;
 }
 
 template <class F>
@@ -55,14 +52,14 @@ void InputDevice::ReadBuffered(F&& event)
         pf::DeviceObjectData data;
         uint32_t count = 1;
         pf::InputResult result = device_->GetDeviceData(pf::kDeviceObjectDataSize, &data, count, 0);
-        SetLastInputResult(result);
+        SetLastDXResult(result);
         if (IsLostOrUnacquired(result)) {
-            SetLastInputResult(device_->Acquire());
+            SetLastDXResult(device_->Acquire());
             count = 1;
             result = device_->GetDeviceData(pf::kDeviceObjectDataSize, &data, count, 0);
-            SetLastInputResult(result);
+            SetLastDXResult(result);
         }
-        if (pf::InputFailed(result) || count != 1)
+        if (pf::FAILED(result) || count != 1)
             return;
         event(data);
     }

@@ -27,8 +27,8 @@ public:
     virtual bool GetBackBufferRect(InputRect& rect) const = 0;   // false without a device
 };
 
-// The host while a program runs; without one the devices see no window, no device, an
-// active program out of debug mode, and log nothing.
+// The host the devices ask: the one set, else the process's program (without a program:
+// no window, no device, active, out of debug mode, and nothing logged).
 InputHost* GetInputHost();
 void SetInputHost(InputHost* host);
 

@@ -1,6 +1,7 @@
 #include "engine/devices/zoKeyboard.h"
 
 #include "engine/devices/zoInputHost.h"
+#include "engine/frame/zoProgram.h"
 #include "platform/input/pfKeyCodes.h"
 #include "platform/input/pfKeyNames.h"
 
@@ -34,9 +35,15 @@ Keyboard::Keyboard() : KeyDevice(pf::InputDeviceKind::SysKeyboard, pf::kKeyboard
 
 std::u16string Keyboard::TakeTypedText(bool clear)
 {
-    std::u16string text = typedText_;
-    if (clear)
+    // The program's window procedure collects the character messages of this pump; the
+    // pump drops them before the next one.
+    Program* program = GetProgram();
+    std::u16string text = typedText_ + (program ? program->typedText : std::u16string());
+    if (clear) {
         typedText_.clear();
+        if (program)
+            program->typedText.clear();
+    }
     return text;
 }
 

@@ -29,7 +29,7 @@ struct InputHub::State {
     uint8_t buttons[kMouseButtonCount] = {};
     uint32_t sequence = 0;
     std::vector<Device*> devices;
-    InputResult failResult[2] = {kDiOk, kDiOk};
+    InputResult failResult[2] = {DI_OK, DI_OK};
     int32_t failTimes[2] = {0, 0};
     int32_t acquires[2] = {0, 0};
 };
@@ -58,11 +58,11 @@ public:
         const InputDataFormat wanted =
             device_.kind == InputDeviceKind::SysKeyboard ? InputDataFormat::Keyboard : InputDataFormat::Mouse2;
         if (device_.acquired)
-            return kDiErrGeneric;   // DIERR_ACQUIRED in kind
+            return DIERR_ACQUIRED;
         if (format != wanted)
-            return kDiErrInvalidParam;
+            return DIERR_INVALIDPARAM;
         device_.format = format;
-        return kDiOk;
+        return DI_OK;
     }
 
     InputResult SetCooperativeLevel(InputWindow, uint32_t flags) override
@@ -70,75 +70,75 @@ public:
         const bool exclusive = flags & kDisclExclusive, shared = flags & kDisclNonExclusive;
         const bool foreground = flags & kDisclForeground, background = flags & kDisclBackground;
         if (exclusive == shared || foreground == background)
-            return kDiErrInvalidParam;
+            return DIERR_INVALIDPARAM;
         device_.cooperation = flags;
-        return kDiOk;
+        return DI_OK;
     }
 
     InputResult SetBufferSize(uint32_t events) override
     {
         if (device_.acquired)
-            return kDiErrGeneric;
+            return DIERR_GENERIC;
         device_.bufferSize = events;
         device_.buffer.clear();
-        return kDiOk;
+        return DI_OK;
     }
 
     InputResult Acquire() override
     {
         ++hub_.acquires[Index(device_.kind)];
         if (device_.format == InputDataFormat::None)
-            return kDiErrInvalidParam;
+            return DIERR_INVALIDPARAM;
         if ((device_.cooperation & kDisclForeground) && !hub_.focused)
-            return kDiErrOtherAppHasPrio;
+            return DIERR_OTHERAPPHASPRIO;
         if (device_.acquired)
-            return kDiFalse;
+            return S_FALSE;
         device_.acquired = true;
         device_.lost = false;
         device_.motion = MouseState2{};
-        return kDiOk;
+        return DI_OK;
     }
 
     InputResult Unacquire() override
     {
         if (!device_.acquired)
-            return kDiFalse;
+            return S_FALSE;
         device_.acquired = false;
-        return kDiOk;
+        return DI_OK;
     }
 
     InputResult GetDeviceState(uint32_t size, void* data) override
     {
-        if (const InputResult failure = ReadFailure(); failure != kDiOk)
+        if (const InputResult failure = ReadFailure(); failure != DI_OK)
             return failure;
         if (device_.kind == InputDeviceKind::SysKeyboard) {
             if (size != kKeyboardStateSize || !data)
-                return kDiErrInvalidParam;
+                return DIERR_INVALIDPARAM;
             std::memcpy(data, hub_.keys, kKeyboardStateSize);
-            return kDiOk;
+            return DI_OK;
         }
         if (size != kMouseState2Size || !data)
-            return kDiErrInvalidParam;
+            return DIERR_INVALIDPARAM;
         MouseState2 state = device_.motion;
         std::memcpy(state.buttons, hub_.buttons, sizeof state.buttons);
         device_.motion = MouseState2{};
         std::memcpy(data, &state, sizeof state);
-        return kDiOk;
+        return DI_OK;
     }
 
     InputResult GetDeviceData(uint32_t objectSize, DeviceObjectData* data, uint32_t& count, uint32_t flags) override
     {
         if (objectSize != kDeviceObjectDataSize) {
             count = 0;
-            return kDiErrInvalidParam;
+            return DIERR_INVALIDPARAM;
         }
-        if (const InputResult failure = ReadFailure(); failure != kDiOk) {
+        if (const InputResult failure = ReadFailure(); failure != DI_OK) {
             count = 0;
             return failure;
         }
         if (device_.bufferSize == 0) {
             count = 0;
-            return kDiErrNotBuffered;
+            return DIERR_NOTBUFFERED;
         }
         const uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(device_.buffer.size()));
         for (uint32_t i = 0; i < n && data; ++i)
@@ -148,7 +148,7 @@ public:
         count = n;
         const bool overflowed = device_.overflow;
         device_.overflow = false;
-        return overflowed ? kDiBufferOverflow : kDiOk;
+        return overflowed ? DI_BUFFEROVERFLOW : DI_OK;
     }
 
 private:
@@ -162,11 +162,11 @@ private:
         if (!device_.acquired) {
             if (device_.lost) {
                 device_.lost = false;
-                return kDiErrInputLost;
+                return DIERR_INPUTLOST;
             }
-            return kDiErrNotAcquired;
+            return DIERR_NOTACQUIRED;
         }
-        return kDiOk;
+        return DI_OK;
     }
 
     InputHub::State& hub_;
@@ -179,7 +179,7 @@ public:
     InputResult CreateDevice(InputDeviceKind kind, std::unique_ptr<InputDevice8>& device) override
     {
         device = std::make_unique<HubDevice>(*hub_.state_, kind);
-        return kDiOk;
+        return DI_OK;
     }
 
 private:
@@ -303,7 +303,7 @@ InputHub& GetInputHub()
 InputResult DirectInput8Create(std::unique_ptr<DirectInput8>& input)
 {
     input = std::make_unique<HubDirectInput>(GetInputHub());
-    return kDiOk;
+    return DI_OK;
 }
 
 LockKeys GetLockKeyState() { return GetInputHub().GetLockKeys(); }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/os/pfResult.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -9,19 +11,8 @@ namespace pf {
 // the focus. Every backend (SDL's events, a test's script) feeds one InputHub; the
 // devices read what it was fed.
 
-// Results, as HRESULT values.
-using InputResult = int32_t;
-constexpr InputResult kDiOk = 0;
-constexpr InputResult kDiFalse = 1;                // already acquired; the buffer overflowed
-constexpr InputResult kDiBufferOverflow = 1;
-constexpr InputResult kDiErrInputLost = static_cast<int32_t>(0x8007001Eu);
-constexpr InputResult kDiErrNotAcquired = static_cast<int32_t>(0x8007000Cu);
-constexpr InputResult kDiErrOtherAppHasPrio = static_cast<int32_t>(0x80070005u);
-constexpr InputResult kDiErrInvalidParam = static_cast<int32_t>(0x80070057u);
-constexpr InputResult kDiErrNotBuffered = static_cast<int32_t>(0x80040207u);
-constexpr InputResult kDiErrGeneric = static_cast<int32_t>(0x80004005u);
-
-inline bool InputFailed(InputResult result) { return result < 0; }
+// Results are DirectInput's HRESULTs (platform/os/pfResult.h).
+using InputResult = HResult;
 
 // Cooperative levels.
 constexpr uint32_t kDisclExclusive = 0x01;

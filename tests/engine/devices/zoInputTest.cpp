@@ -78,7 +78,7 @@ TEST_F(Input, LockKeysFollowTheSystem)
     EXPECT_FALSE(K(69).IsToggled());
     EXPECT_TRUE(K(70).IsToggled());
     Hub().SetLockKeys({false, true, false});
-    Hub().FailReads(InputDeviceKind::SysKeyboard, pf::kDiErrGeneric, 2);
+    Hub().FailReads(InputDeviceKind::SysKeyboard, pf::DIERR_GENERIC, 2);
     Frame();
     EXPECT_FALSE(K(58).IsToggled()) << "whether or not the state was read";
     EXPECT_TRUE(K(69).IsToggled());
@@ -178,12 +178,12 @@ TEST_F(Input, ReacquireOnlyWhileActive)
         SCOPED_TRACE(c.active);
         host.active = c.active;
         // Both buffered reads and the first state read find the device not acquired.
-        Hub().FailReads(InputDeviceKind::SysKeyboard, pf::kDiErrNotAcquired, 3);
+        Hub().FailReads(InputDeviceKind::SysKeyboard, pf::DIERR_NOTACQUIRED, 3);
         const int32_t before = Hub().AcquireCount(InputDeviceKind::SysKeyboard);
         Kb().Update();
         EXPECT_EQ(Hub().AcquireCount(InputDeviceKind::SysKeyboard) - before, c.acquires);
         EXPECT_EQ(K(30).IsDown(false), c.down);
-        EXPECT_EQ(zo::GetLastInputResult(), c.active ? pf::kDiOk : pf::kDiErrNotAcquired);
+        EXPECT_EQ(zo::GetLastDXResult(), c.active ? pf::DI_OK : pf::DIERR_NOTACQUIRED);
     }
 }
 
@@ -196,8 +196,8 @@ TEST_F(Input, FailedReadMovesNothingAndKeepsKeys)
     Frame();
     ASSERT_EQ(Ms().x, 10);
     // Every read of the next frame fails, re-acquiring included.
-    Hub().FailReads(InputDeviceKind::SysMouse, pf::kDiErrInputLost, 4);
-    Hub().FailReads(InputDeviceKind::SysKeyboard, pf::kDiErrInputLost, 4);
+    Hub().FailReads(InputDeviceKind::SysMouse, pf::DIERR_INPUTLOST, 4);
+    Hub().FailReads(InputDeviceKind::SysKeyboard, pf::DIERR_INPUTLOST, 4);
     Frame();
     EXPECT_EQ(Ms().x, 10);
     EXPECT_EQ(Ms().y, 5);
@@ -205,7 +205,7 @@ TEST_F(Input, FailedReadMovesNothingAndKeepsKeys)
     EXPECT_EQ(Ms().wheelDelta, 0);
     EXPECT_TRUE(Ms().GetKey(0).IsDown(false)) << "the last read's down states stay";
     EXPECT_TRUE(K(30).IsDown(false));
-    EXPECT_EQ(zo::GetLastInputResult(), pf::kDiErrInputLost);
+    EXPECT_EQ(zo::GetLastDXResult(), pf::DIERR_INPUTLOST);
 }
 
 } // namespace

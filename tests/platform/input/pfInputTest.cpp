@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         hub().Reset();
-        ASSERT_EQ(pf::DirectInput8Create(input), pf::kDiOk);
+        ASSERT_EQ(pf::DirectInput8Create(input), pf::DI_OK);
     }
     void TearDown() override { hub().Reset(); }
 
@@ -27,13 +27,13 @@ protected:
     std::unique_ptr<pf::InputDevice8> Make(InputDeviceKind kind, uint32_t flags, uint32_t buffer = 64)
     {
         std::unique_ptr<pf::InputDevice8> device;
-        EXPECT_EQ(input->CreateDevice(kind, device), pf::kDiOk);
+        EXPECT_EQ(input->CreateDevice(kind, device), pf::DI_OK);
         EXPECT_EQ(device->SetDataFormat(kind == InputDeviceKind::SysKeyboard ? pf::InputDataFormat::Keyboard
                                                                              : pf::InputDataFormat::Mouse2),
-                  pf::kDiOk);
-        EXPECT_EQ(device->SetCooperativeLevel(nullptr, flags), pf::kDiOk);
+                  pf::DI_OK);
+        EXPECT_EQ(device->SetCooperativeLevel(nullptr, flags), pf::DI_OK);
         if (buffer) {
-            EXPECT_EQ(device->SetBufferSize(buffer), pf::kDiOk);
+            EXPECT_EQ(device->SetBufferSize(buffer), pf::DI_OK);
         }
         return device;
     }
@@ -59,49 +59,49 @@ TEST_F(InputHubTest, AcquireAnswersAndFocusLoss)
     auto keyboard = Make(InputDeviceKind::SysKeyboard, kForeground);
     uint8_t state[256];
     // Not acquired at first; acquiring twice answers S_FALSE the second time.
-    EXPECT_EQ(keyboard->GetDeviceState(256, state), pf::kDiErrNotAcquired);
-    EXPECT_EQ(keyboard->Acquire(), pf::kDiOk);
-    EXPECT_EQ(keyboard->Acquire(), pf::kDiFalse);
-    EXPECT_EQ(keyboard->GetDeviceState(256, state), pf::kDiOk);
+    EXPECT_EQ(keyboard->GetDeviceState(256, state), pf::DIERR_NOTACQUIRED);
+    EXPECT_EQ(keyboard->Acquire(), pf::DI_OK);
+    EXPECT_EQ(keyboard->Acquire(), pf::S_FALSE);
+    EXPECT_EQ(keyboard->GetDeviceState(256, state), pf::DI_OK);
 
     // The window loses the focus: the next read says the input was lost, later ones that
     // the device is not acquired, and acquiring fails until the focus comes back.
     hub().Key(30, true);
     hub().SetFocus(false);
-    EXPECT_EQ(keyboard->GetDeviceState(256, state), pf::kDiErrInputLost);
-    EXPECT_EQ(keyboard->GetDeviceState(256, state), pf::kDiErrNotAcquired);
-    EXPECT_EQ(keyboard->Acquire(), pf::kDiErrOtherAppHasPrio);
+    EXPECT_EQ(keyboard->GetDeviceState(256, state), pf::DIERR_INPUTLOST);
+    EXPECT_EQ(keyboard->GetDeviceState(256, state), pf::DIERR_NOTACQUIRED);
+    EXPECT_EQ(keyboard->Acquire(), pf::DIERR_OTHERAPPHASPRIO);
     hub().SetFocus(true);
-    EXPECT_EQ(keyboard->Acquire(), pf::kDiOk);
-    ASSERT_EQ(keyboard->GetDeviceState(256, state), pf::kDiOk);
+    EXPECT_EQ(keyboard->Acquire(), pf::DI_OK);
+    ASSERT_EQ(keyboard->GetDeviceState(256, state), pf::DI_OK);
     EXPECT_EQ(state[30], 0) << "keys held when the focus went are let go";
 
     // A background device keeps its input; bad arguments are refused.
     auto background = Make(InputDeviceKind::SysKeyboard, pf::kDisclNonExclusive | pf::kDisclBackground);
-    EXPECT_EQ(background->Acquire(), pf::kDiOk);
+    EXPECT_EQ(background->Acquire(), pf::DI_OK);
     hub().SetFocus(false);
-    EXPECT_EQ(background->GetDeviceState(256, state), pf::kDiOk);
-    EXPECT_EQ(background->GetDeviceState(20, state), pf::kDiErrInvalidParam);
+    EXPECT_EQ(background->GetDeviceState(256, state), pf::DI_OK);
+    EXPECT_EQ(background->GetDeviceState(20, state), pf::DIERR_INVALIDPARAM);
     EXPECT_EQ(background->SetCooperativeLevel(nullptr, pf::kDisclExclusive | pf::kDisclNonExclusive),
-              pf::kDiErrInvalidParam);
+              pf::DIERR_INVALIDPARAM);
     std::unique_ptr<pf::InputDevice8> raw;
     input->CreateDevice(InputDeviceKind::SysMouse, raw);
-    EXPECT_EQ(raw->Acquire(), pf::kDiErrInvalidParam) << "no data format yet";
-    EXPECT_EQ(raw->SetDataFormat(pf::InputDataFormat::Keyboard), pf::kDiErrInvalidParam);
+    EXPECT_EQ(raw->Acquire(), pf::DIERR_INVALIDPARAM) << "no data format yet";
+    EXPECT_EQ(raw->SetDataFormat(pf::InputDataFormat::Keyboard), pf::DIERR_INVALIDPARAM);
 }
 
 TEST_F(InputHubTest, BufferedEventsKeepTheOldestSixtyFour)
 {
     auto keyboard = Make(InputDeviceKind::SysKeyboard, kForeground);
     hub().Key(30, true);   // before the device is acquired: never seen
-    ASSERT_EQ(keyboard->Acquire(), pf::kDiOk);
+    ASSERT_EQ(keyboard->Acquire(), pf::DI_OK);
     for (int i = 0; i < 40; ++i) {
         hub().Key(2 + i % 10, true);
         hub().Key(2 + i % 10, false);
     }
     pf::InputResult result = 0;
     std::vector<pf::DeviceObjectData> events = Drain(*keyboard, &result);
-    EXPECT_EQ(result, pf::kDiBufferOverflow);
+    EXPECT_EQ(result, pf::DI_BUFFEROVERFLOW);
     ASSERT_EQ(events.size(), 64u);
     EXPECT_EQ(events[0].ofs, 2u);
     EXPECT_EQ(events[0].data, 0x80u);
@@ -109,40 +109,40 @@ TEST_F(InputHubTest, BufferedEventsKeepTheOldestSixtyFour)
     EXPECT_EQ(events[63].ofs, 2u + 31 % 10);
     EXPECT_LT(events[0].sequence, events[1].sequence);
     events = Drain(*keyboard, &result);
-    EXPECT_EQ(result, pf::kDiOk);
+    EXPECT_EQ(result, pf::DI_OK);
     EXPECT_TRUE(events.empty());
 
     // Peeking leaves the event; an unbuffered device refuses buffered reads.
     hub().Key(57, true);
     pf::DeviceObjectData one;
     uint32_t count = 1;
-    EXPECT_EQ(keyboard->GetDeviceData(pf::kDeviceObjectDataSize, &one, count, pf::kDiGddPeek), pf::kDiOk);
+    EXPECT_EQ(keyboard->GetDeviceData(pf::kDeviceObjectDataSize, &one, count, pf::kDiGddPeek), pf::DI_OK);
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(Drain(*keyboard).size(), 1u);
     count = 1;
-    EXPECT_EQ(keyboard->GetDeviceData(16, &one, count, 0), pf::kDiErrInvalidParam);
+    EXPECT_EQ(keyboard->GetDeviceData(16, &one, count, 0), pf::DIERR_INVALIDPARAM);
     auto unbuffered = Make(InputDeviceKind::SysKeyboard, kForeground, 0);
     unbuffered->Acquire();
     count = 1;
-    EXPECT_EQ(unbuffered->GetDeviceData(pf::kDeviceObjectDataSize, &one, count, 0), pf::kDiErrNotBuffered);
+    EXPECT_EQ(unbuffered->GetDeviceData(pf::kDeviceObjectDataSize, &one, count, 0), pf::DIERR_NOTBUFFERED);
 }
 
 TEST_F(InputHubTest, MouseMovementAccumulatesUntilRead)
 {
     auto mouse = Make(InputDeviceKind::SysMouse, kForeground);
-    ASSERT_EQ(mouse->Acquire(), pf::kDiOk);
+    ASSERT_EQ(mouse->Acquire(), pf::DI_OK);
     hub().MouseMove(5, -3);
     hub().MouseMove(2, 1);
     hub().MouseWheel(-240);
     hub().MouseButton(1, true);
     pf::MouseState2 state;
-    ASSERT_EQ(mouse->GetDeviceState(pf::kMouseState2Size, &state), pf::kDiOk);
+    ASSERT_EQ(mouse->GetDeviceState(pf::kMouseState2Size, &state), pf::DI_OK);
     EXPECT_EQ(state.lX, 7);
     EXPECT_EQ(state.lY, -2);
     EXPECT_EQ(state.lZ, -240);
     EXPECT_EQ(state.buttons[0], 0);
     EXPECT_EQ(state.buttons[1], 0x80);
-    ASSERT_EQ(mouse->GetDeviceState(pf::kMouseState2Size, &state), pf::kDiOk);
+    ASSERT_EQ(mouse->GetDeviceState(pf::kMouseState2Size, &state), pf::DI_OK);
     EXPECT_EQ(state.lX, 0) << "movement is relative to the last read";
     EXPECT_EQ(state.buttons[1], 0x80);
 
@@ -154,9 +154,9 @@ TEST_F(InputHubTest, MouseMovementAccumulatesUntilRead)
     EXPECT_EQ(offsets, (std::vector<uint32_t>{0, 4, 0, 4, 8, 13}));
     EXPECT_EQ(static_cast<int32_t>(events[4].data), -240);
 
-    hub().FailReads(InputDeviceKind::SysMouse, pf::kDiErrInputLost);
-    EXPECT_EQ(mouse->GetDeviceState(pf::kMouseState2Size, &state), pf::kDiErrInputLost);
-    EXPECT_EQ(mouse->GetDeviceState(pf::kMouseState2Size, &state), pf::kDiOk);
+    hub().FailReads(InputDeviceKind::SysMouse, pf::DIERR_INPUTLOST);
+    EXPECT_EQ(mouse->GetDeviceState(pf::kMouseState2Size, &state), pf::DIERR_INPUTLOST);
+    EXPECT_EQ(mouse->GetDeviceState(pf::kMouseState2Size, &state), pf::DI_OK);
 }
 
 TEST(SdlInputTable, EveryNamedKeyHasOneScancode)
@@ -220,7 +220,7 @@ TEST_F(InputHubTest, SdlEventsReachTheDevices)
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].ofs, 181u);
     pf::MouseState2 state;
-    ASSERT_EQ(mouse->GetDeviceState(pf::kMouseState2Size, &state), pf::kDiOk);
+    ASSERT_EQ(mouse->GetDeviceState(pf::kMouseState2Size, &state), pf::DI_OK);
     EXPECT_EQ(state.lZ, 120 - 240);
     EXPECT_EQ(state.buttons[2], 0x80);
 
@@ -228,7 +228,7 @@ TEST_F(InputHubTest, SdlEventsReachTheDevices)
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     EXPECT_TRUE(pf::FeedSdlEvent(hub(), focus));
-    EXPECT_EQ(mouse->GetDeviceState(pf::kMouseState2Size, &state), pf::kDiErrInputLost);
+    EXPECT_EQ(mouse->GetDeviceState(pf::kMouseState2Size, &state), pf::DIERR_INPUTLOST);
 
     // Typed text comes as UTF-16 units, a character outside the first plane as two.
     SDL_Event text{};
