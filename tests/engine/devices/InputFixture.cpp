@@ -34,7 +34,7 @@ void InputFixture::Frame(double seconds)
     zo::UpdateInput();
 }
 
-void InputFixture::Tap(int32_t code, std::initializer_list<int32_t> held)
+void InputFixture::Tap(int32_t code, const std::vector<int32_t>& held)
 {
     for (int32_t h : held)
         Hub().Key(h, true);

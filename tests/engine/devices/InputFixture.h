@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
+#include <vector>
 #include <string>
 
 namespace test {
@@ -34,7 +34,7 @@ protected:
     // Moves the clock on by one frame and polls the devices.
     void Frame(double seconds = 1.0 / 60);
     // Presses and releases the key within one frame, the modifiers held around it.
-    void Tap(int32_t code, std::initializer_list<int32_t> held = {});
+    void Tap(int32_t code, const std::vector<int32_t>& held = {});
 
     // Runs script text in the environment's module; "" or the error.
     std::u16string Run(const std::u16string& text);
