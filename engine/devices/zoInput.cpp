@@ -1,6 +1,8 @@
 #include "engine/devices/zoInput.h"
 
 #include "engine/frame/zoDXException.h"
+#include "platform/input/pfSdlInput.h"
+#include "platform/window/pfMainWindow.h"
 #include "engine/devices/zoInputHost.h"
 #include "engine/devices/zoInputMouse.h"
 #include "engine/devices/zoKeyBinder.h"
@@ -78,6 +80,12 @@ Input* GetInput() { return input.GetPtr(); }
 Keyboard* GetKeyboard() { return keyboard.GetPtr(); }
 Mouse* GetMouse() { return mouse.GetPtr(); }
 KeyBinder* GetKeyBinder() { return binder.GetPtr(); }
+
+void FeedInputMessage(const pf::WindowMessage& message)
+{
+    if (message.event)
+        pf::FeedSdlEvent(pf::GetInputHub(), *message.event);
+}
 
 void AddInputToConsole(ConsoleDevices& devices)
 {

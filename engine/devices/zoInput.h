@@ -5,6 +5,10 @@
 
 #include <memory>
 
+namespace pf {
+struct WindowMessage;
+}
+
 namespace zo {
 
 class Keyboard;
@@ -45,6 +49,10 @@ KeyBinder* GetKeyBinder();
 // Points the console's keyboard, mouse keys, mouse and binder at these devices, so that
 // "game.cfg" bindings reach real keys.
 void AddInputToConsole(ConsoleDevices& devices);
+
+// Hands the window message's SDL event to the input hub; the program's window procedure
+// calls it for every message, so that the devices see keys, the mouse and the focus.
+void FeedInputMessage(const pf::WindowMessage& message);
 
 constexpr uint32_t kInputBufferEvents = 64;
 
