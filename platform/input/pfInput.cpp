@@ -296,8 +296,9 @@ void InputHub::Reset()
 
 InputHub& GetInputHub()
 {
-    static InputHub hub;
-    return hub;
+    // Never destroyed: devices held in other globals may go after it at exit.
+    static InputHub* hub = new InputHub;
+    return *hub;
 }
 
 InputResult DirectInput8Create(std::unique_ptr<DirectInput8>& input)
