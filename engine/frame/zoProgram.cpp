@@ -13,6 +13,7 @@
 #include "base/xTimeText.h"
 #include "engine/frame/zoFrameTime.h"
 #include "engine/frame/zoMessageBoxes.h"
+#include "platform/os/pfFiles.h"
 #include "platform/os/pfPath.h"
 #include "platform/os/pfProcess.h"
 #include "platform/os/pfRegistry.h"
@@ -184,8 +185,13 @@ void Program::Switch(const std::u16string& word)
         debugInfo = true;
     else if (word == u"/logdebug")
         runLog.SetCloseAfterWrite(true);
-    else if (word == u"/logclear")
+    else if (word == u"/logclear") {
+        // The log has been written to already; the file goes, so that this run's log
+        // starts empty.
         runLog.SetSizeLimit(0);
+        runLog.Close();
+        pf::DeleteFile(pf::ResolvePath(runLog.GetFileName()));
+    }
     const size_t equals = word.find(u'=');
     if (equals != std::u16string::npos)
         Option(word.substr(0, equals), word.substr(equals + 1));

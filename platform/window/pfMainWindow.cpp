@@ -166,8 +166,11 @@ void MainWindow::Show()
 
 void MainWindow::Restore()
 {
-    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags & SDL_WINDOW_MINIMIZED)
         SDL_RestoreWindow(window_);
+    if (flags & SDL_WINDOW_HIDDEN)
+        SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
 }
 

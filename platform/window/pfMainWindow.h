@@ -50,7 +50,7 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     void Show();
-    // Out of the task bar's keeping when minimised, and to the front.
+    // Back on the screen when minimised or hidden, and to the front.
     void Restore();
     // Shrunk to one pixel at the corner and no longer above other windows, so that a
     // message box shows over a full-screen game.
