@@ -8,6 +8,8 @@
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "base/xRand.h"
+#include "engine/devices/zoInput.h"
+#include "engine/devices/zoInputMouse.h"
 #include "engine/frame/zoCheckDirectX.h"
 #include "engine/frame/zoResourceControl.h"
 #include "engine/frame/zoSystemRequirements.h"
@@ -120,9 +122,14 @@ void HostProgram::StartEngine()
     languages_ = new zo::LangInfo;
     languages_->Load(u"language\\");
 
+    zo::CreateInput(true, true);
+    zo::GetMouse()->mode = 1;
+    zo::GetMouse()->clip = true;
+
     environment_ = new zo::Environment;
     zo::ConsoleDevices devices;
     devices.frame = this;
+    zo::AddInputToConsole(devices);
     environment_->SetDevices(devices);
     environment_->SetLangInfo(languages_);
     zo::Environment::StartOptions options;
@@ -135,6 +142,13 @@ void HostProgram::StartEngine()
     languages_->Lock();
     for (const std::u16string& line : scriptLines)
         RunScriptLine(line);
+    state_ = std::make_unique<zo::GameState>();
+}
+
+int32_t HostProgram::WindowProc(const pf::WindowMessage& message)
+{
+    zo::FeedInputMessage(message);
+    return Program::WindowProc(message);
 }
 
 void HostProgram::RunScriptLine(const std::u16string& line)
@@ -154,8 +168,12 @@ void HostProgram::Frame()
     if (quitting)
         return;
     Program::Frame();
+    if (active)
+        zo::UpdateInput();
     if (environment_)
         environment_->Apply(false);
+    if (state_)
+        state_->Frame();
 }
 
 void HostProgram::Shutdown() { ShutdownEngine(); }
@@ -163,10 +181,14 @@ void HostProgram::Shutdown() { ShutdownEngine(); }
 void HostProgram::ShutdownEngine()
 {
     Log(u"Shutting down Zorvane engine...\n", true);
+    state_.reset();
     if (environment_) {
+        // "game.cfg" keeps the bindings: it is written before the keys go.
         environment_->ShutDown(saveConsoleState);
-        environment_.Reset();
+        environment_->SetDevices({});
     }
+    zo::DestroyInput();
+    environment_.Reset();
     languages_.Reset();
     x::g_PackManager = nullptr;
     x::ContextManager::Instance().ReleaseAll();
