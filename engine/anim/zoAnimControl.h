@@ -7,8 +7,8 @@
 #include "engine/anim/zoAnim.h"
 #include "engine/anim/zoAnimFactory.h"
 #include "engine/anim/zoAnimValue.h"
-#include "engine/anim/zoAutoUpdateObject.h"
-#include "engine/anim/zoFrameClock.h"
+#include "engine/frame/zoAutoUpdateObject.h"
+#include "engine/frame/zoFrameTime.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -127,7 +127,7 @@ public:
             current_ = -1;
             return;
         }
-        time_ += FrameClock::GetFrameTime() * playbackSpeed_;
+        time_ += FrameTime * playbackSpeed_;
         const float length = anim->GetLength();
         if (time_ >= length) {
             if (!anim->GetCycle()) {

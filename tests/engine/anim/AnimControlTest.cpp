@@ -127,8 +127,8 @@ TEST_F(AnimControlTest, ReadsInOneFrameAdvanceOnce)
 TEST_F(AnimControlTest, WithoutProgramNothingAdvances)
 {
     control.Play(0);
-    zo::FrameClock::Stop();
-    zo::FrameClock::NextFrame(0.5f);
+    StopProgram();
+    Frame(0.5f);
     EXPECT_EQ(control.GetValue(), 5);
     EXPECT_TRUE(control.IsPlaying());
     control.Stop();

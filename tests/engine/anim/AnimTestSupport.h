@@ -1,11 +1,13 @@
 #pragma once
 #include "engine/anim/zoAnimControl.h"
-#include "engine/anim/zoFrameClock.h"
 #include "engine/anim/zoLinearAnim.h"
+#include "engine/frame/zoFrameTime.h"
+#include "tests/support/TestProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 namespace animtest {
@@ -13,9 +15,24 @@ namespace animtest {
 // A running program frame for the duration of a test.
 class FrameTest : public testing::Test {
 protected:
-    void SetUp() override { zo::FrameClock::Start(); }
-    void TearDown() override { zo::FrameClock::Stop(); }
-    static void Frame(float seconds) { zo::FrameClock::NextFrame(seconds); }
+    void SetUp() override { program_ = std::make_unique<test::ScopedProgram<>>(); }
+    void TearDown() override { StopProgram(); }
+    // The program's next frame, which lasts the seconds given; without a program only
+    // the frame time changes.
+    static void Frame(float seconds)
+    {
+        if (zo::Program* program = zo::GetProgram())
+            ++program->frameCount;
+        zo::FrameTime = seconds;
+    }
+    void StopProgram()
+    {
+        program_.reset();
+        zo::FrameTime = 0;
+    }
+
+private:
+    std::unique_ptr<test::ScopedProgram<>> program_;
 };
 
 // A new key curve with (time, value) keys, its coefficients computed.

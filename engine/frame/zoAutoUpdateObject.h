@@ -4,7 +4,7 @@
 namespace zo {
 
 // An object that brings itself up to date at most once a frame, when it is read: it
-// remembers the frame counter of its last update.
+// remembers the program's frame count at its last update.
 class AutoUpdateObjectConst {
 public:
     AutoUpdateObjectConst() = default;
@@ -12,16 +12,16 @@ public:
     AutoUpdateObjectConst& operator=(const AutoUpdateObjectConst&) { return *this; }
     virtual ~AutoUpdateObjectConst() = default;
 
-    // Stores the program's frame counter; overrides run this first.
+    // Stores the program's frame count; overrides do their work, then run this.
     virtual void Update();
-    // False while no program runs.
+    // False while there is no program object.
     virtual bool NeedsUpdate() const;
     virtual void UpdateIfNeeded();
 
-    int32_t GetFrameNumber() const { return frameNumber_; }
+    uint32_t GetFrameNumber() const { return frameNumber_; }
 
 private:
-    int32_t frameNumber_ = 0;
+    uint32_t frameNumber_ = 0;
 };
 
 } // namespace zo
