@@ -141,12 +141,12 @@ public:
         return left;
     }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
-    HRESULT GetDesc(D3DSURFACE_DESC* desc) override
+    HResult GetDesc(D3DSURFACE_DESC* desc) override
     {
         *desc = desc_;
         return D3D_OK;
     }
-    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) override
+    HResult LockRect(D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) override
     {
         if (locked_)
             return D3DERR_INVALIDCALL;
@@ -168,7 +168,7 @@ public:
         locked->pBits = memory_.data() + offset;
         return D3D_OK;
     }
-    HRESULT UnlockRect() override
+    HResult UnlockRect() override
     {
         if (!locked_)
             return D3DERR_INVALIDCALL;
@@ -268,22 +268,22 @@ public:
     }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     uint32_t GetLevelCount() override { return uint32_t(levels_.size()); }
-    HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override
+    HResult GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override
     {
         return level < levels_.size() ? levels_[level]->GetDesc(desc) : D3DERR_INVALIDCALL;
     }
-    HRESULT GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface) override
+    HResult GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface) override
     {
         if (level >= levels_.size())
             return D3DERR_INVALIDCALL;
         *surface = Referenced<IDirect3DSurface9>(levels_[level]);
         return D3D_OK;
     }
-    HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) override
+    HResult LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) override
     {
         return level < levels_.size() ? levels_[level]->LockRect(locked, rect, flags) : D3DERR_INVALIDCALL;
     }
-    HRESULT UnlockRect(uint32_t level) override
+    HResult UnlockRect(uint32_t level) override
     {
         return level < levels_.size() ? levels_[level]->UnlockRect() : D3DERR_INVALIDCALL;
     }
@@ -315,11 +315,11 @@ public:
     }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
     uint32_t GetLevelCount() override { return levels_; }
-    HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override
+    HResult GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override
     {
         return level < levels_ ? surfaces_[level]->GetDesc(desc) : D3DERR_INVALIDCALL;
     }
-    HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, uint32_t level, IDirect3DSurface9** surface) override
+    HResult GetCubeMapSurface(D3DCUBEMAP_FACES face, uint32_t level, IDirect3DSurface9** surface) override
     {
         if (face > 5 || level >= levels_)
             return D3DERR_INVALIDCALL;
@@ -362,7 +362,7 @@ public:
     {
         return std::is_same_v<I, IDirect3DVertexBuffer9> ? D3DRTYPE_VERTEXBUFFER : D3DRTYPE_INDEXBUFFER;
     }
-    HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override
+    HResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override
     {
         if (mapped_ || offset > length_)
             return D3DERR_INVALIDCALL;
@@ -385,7 +385,7 @@ public:
         mapped_ = *data != nullptr;
         return mapped_ ? D3D_OK : D3DERR_INVALIDCALL;
     }
-    HRESULT Unlock() override
+    HResult Unlock() override
     {
         if (!mapped_)
             return D3DERR_INVALIDCALL;
@@ -393,7 +393,7 @@ public:
         UnmapNamedBuffer(buffer_);
         return D3D_OK;
     }
-    HRESULT GetDesc(Desc* desc) override
+    HResult GetDesc(Desc* desc) override
     {
         *desc = desc_;
         return D3D_OK;
@@ -425,7 +425,7 @@ public:
     }
     D3DQUERYTYPE GetType() override { return type_; }
     uint32_t GetDataSize() override { return 4; }
-    HRESULT Issue(uint32_t flags) override
+    HResult Issue(uint32_t flags) override
     {
         if (!query_)
             return D3D_OK;
@@ -441,7 +441,7 @@ public:
         }
         return D3D_OK;
     }
-    HRESULT GetData(void* data, uint32_t size, uint32_t flags) override
+    HResult GetData(void* data, uint32_t size, uint32_t flags) override
     {
         uint32_t value = 0;
         if (query_) {
@@ -655,8 +655,8 @@ public:
         SDL_GL_DeleteContext(context_);
     }
 
-    HRESULT TestCooperativeLevel() override { return D3D_OK; }   // an OpenGL context is never lost
-    HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override
+    HResult TestCooperativeLevel() override { return D3D_OK; }   // an OpenGL context is never lost
+    HResult Reset(D3DPRESENT_PARAMETERS* parameters) override
     {
         if (parameters->BackBufferWidth != parameters_.BackBufferWidth ||
             parameters->BackBufferHeight != parameters_.BackBufferHeight ||
@@ -675,7 +675,7 @@ public:
         ResetStates();
         return D3D_OK;
     }
-    HRESULT Present(const RECT*, const RECT*, void*, const void*) override
+    HResult Present(const RECT*, const RECT*, void*, const void*) override
     {
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(window_, &width, &height);
@@ -689,12 +689,12 @@ public:
         SDL_GL_SwapWindow(window_);
         return D3D_OK;
     }
-    HRESULT GetDeviceCaps(D3DCAPS9* caps) override
+    HResult GetDeviceCaps(D3DCAPS9* caps) override
     {
         *caps = caps_;
         return D3D_OK;
     }
-    HRESULT SetDialogBoxMode(int32_t) override { return D3D_OK; }
+    HResult SetDialogBoxMode(int32_t) override { return D3D_OK; }
     void SetGammaRamp(uint32_t, uint32_t, const D3DGAMMARAMP* ramp) override
     {
         gamma_ = *ramp;
@@ -703,7 +703,7 @@ public:
     }
     void GetGammaRamp(uint32_t, D3DGAMMARAMP* ramp) override { *ramp = gamma_; }
 
-    HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+    HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, void*) override
     {
         const GlFormat* f = FindFormat(format);
@@ -712,7 +712,7 @@ public:
         *texture = new GlTexture(width, height, levels, usage, *f, pool);
         return D3D_OK;
     }
-    HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+    HResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DCubeTexture9** texture, void*) override
     {
         const GlFormat* f = FindFormat(format);
@@ -721,7 +721,7 @@ public:
         *texture = new GlCubeTexture(edge, levels, usage, *f, pool);
         return D3D_OK;
     }
-    HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
+    HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
                                IDirect3DVertexBuffer9** buffer, void*) override
     {
         if (length == 0)
@@ -729,7 +729,7 @@ public:
         *buffer = new GlVertexBuffer(length, {usage, fvf, length, pool});
         return D3D_OK;
     }
-    HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+    HResult CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DIndexBuffer9** buffer, void*) override
     {
         if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
@@ -737,14 +737,14 @@ public:
         *buffer = new GlIndexBuffer(length, {format, usage, length, pool});
         return D3D_OK;
     }
-    HRESULT CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, uint32_t, int32_t,
+    HResult CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, uint32_t, int32_t,
                                IDirect3DSurface9** surface, void*) override
     {
         *surface = GlSurface::MakeStandalone(
             {format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0, width, height});
         return *surface ? D3D_OK : D3DERR_INVALIDCALL;
     }
-    HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, uint32_t,
+    HResult CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, uint32_t,
                                       int32_t, IDirect3DSurface9** surface, void*) override
     {
         const GlFormat* f = FindFormat(format);
@@ -754,7 +754,7 @@ public:
             {format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0, width, height});
         return *surface ? D3D_OK : D3DERR_INVALIDCALL;
     }
-    HRESULT CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
+    HResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
                                         IDirect3DSurface9** surface, void*) override
     {
         if (!FindFormat(format) || width == 0 || height == 0)
@@ -763,7 +763,7 @@ public:
         *surface = pool == D3DPOOL_DEFAULT ? GlSurface::MakeStandalone(desc) : GlSurface::MakeMemory(desc);
         return *surface ? D3D_OK : D3DERR_INVALIDCALL;
     }
-    HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override
+    HResult CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override
     {
         // The resource-manager and vertex statistics have no counterpart in OpenGL.
         if (type != D3DQUERYTYPE_OCCLUSION && type != D3DQUERYTYPE_EVENT)
@@ -773,14 +773,14 @@ public:
         return D3D_OK;
     }
 
-    HRESULT GetBackBuffer(uint32_t, uint32_t index, uint32_t, IDirect3DSurface9** surface) override
+    HResult GetBackBuffer(uint32_t, uint32_t index, uint32_t, IDirect3DSurface9** surface) override
     {
         if (index != 0 || !backBuffer_)
             return D3DERR_INVALIDCALL;
         *surface = Referenced<IDirect3DSurface9>(backBuffer_);
         return D3D_OK;
     }
-    HRESULT SetRenderTarget(uint32_t index, IDirect3DSurface9* surface) override
+    HResult SetRenderTarget(uint32_t index, IDirect3DSurface9* surface) override
     {
         auto* target = dynamic_cast<GlSurface*>(surface);
         if (index >= 4 || (index == 0 && !target) || (surface && (!target || target->IsMemory())))
@@ -794,14 +794,14 @@ public:
             SetViewportInternal({0, 0, target->Desc().Width, target->Desc().Height, 0.0f, 1.0f});
         return D3D_OK;
     }
-    HRESULT GetRenderTarget(uint32_t index, IDirect3DSurface9** surface) override
+    HResult GetRenderTarget(uint32_t index, IDirect3DSurface9** surface) override
     {
         if (index >= 4 || !targets_[index])
             return D3DERR_NOTFOUND;
         *surface = Referenced<IDirect3DSurface9>(targets_[index]);
         return D3D_OK;
     }
-    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override
+    HResult SetDepthStencilSurface(IDirect3DSurface9* surface) override
     {
         auto* depth = dynamic_cast<GlSurface*>(surface);
         if (surface && !depth)
@@ -813,14 +813,14 @@ public:
         targetsDirty_ = true;
         return D3D_OK;
     }
-    HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override
+    HResult GetDepthStencilSurface(IDirect3DSurface9** surface) override
     {
         if (!depth_)
             return D3DERR_NOTFOUND;
         *surface = Referenced<IDirect3DSurface9>(depth_);
         return D3D_OK;
     }
-    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+    HResult StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
                         const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter) override
     {
         auto* from = dynamic_cast<GlSurface*>(source);
@@ -844,7 +844,7 @@ public:
         NamedFramebufferTexture(writeFbo_, depth ? to->DepthAttachment() : GL_COLOR_ATTACHMENT0, 0, 0);
         return D3D_OK;
     }
-    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override
+    HResult GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override
     {
         auto* from = dynamic_cast<GlSurface*>(renderTarget);
         auto* to = dynamic_cast<GlSurface*>(destination);
@@ -862,21 +862,21 @@ public:
         return D3D_OK;
     }
 
-    HRESULT BeginScene() override
+    HResult BeginScene() override
     {
         if (inScene_)
             return D3DERR_INVALIDCALL;
         inScene_ = true;
         return D3D_OK;
     }
-    HRESULT EndScene() override
+    HResult EndScene() override
     {
         if (!inScene_)
             return D3DERR_INVALIDCALL;
         inScene_ = false;
         return D3D_OK;
     }
-    HRESULT Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil) override
+    HResult Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil) override
     {
         BindTargets();
         ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -913,17 +913,17 @@ public:
         ApplyMasks();
         return D3D_OK;
     }
-    HRESULT SetViewport(const D3DVIEWPORT9* viewport) override
+    HResult SetViewport(const D3DVIEWPORT9* viewport) override
     {
         SetViewportInternal(*viewport);
         return D3D_OK;
     }
-    HRESULT GetViewport(D3DVIEWPORT9* viewport) override
+    HResult GetViewport(D3DVIEWPORT9* viewport) override
     {
         *viewport = viewport_;
         return D3D_OK;
     }
-    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override
+    HResult SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override
     {
         if (state == D3DTS_WORLD)
             world_ = *matrix;
@@ -936,21 +936,21 @@ public:
         transformDirty_ = true;
         return D3D_OK;
     }
-    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override
+    HResult GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override
     {
         *matrix = state == D3DTS_WORLD ? world_ : state == D3DTS_VIEW ? view_ : state == D3DTS_PROJECTION ? projection_
                                                                                                         : Identity();
         return D3D_OK;
     }
-    HRESULT SetLight(uint32_t index, const D3DLIGHT9* light) override
+    HResult SetLight(uint32_t index, const D3DLIGHT9* light) override
     {
         if (index >= lights_.size())
             lights_.resize(index + 1);
         lights_[index] = *light;
         return D3D_OK;
     }
-    HRESULT LightEnable(uint32_t, int32_t) override { return D3D_OK; }
-    HRESULT SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) override
+    HResult LightEnable(uint32_t, int32_t) override { return D3D_OK; }
+    HResult SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) override
     {
         if (state >= kRenderStates)
             return D3DERR_INVALIDCALL;
@@ -991,14 +991,14 @@ public:
         }
         return D3D_OK;
     }
-    HRESULT GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) override
+    HResult GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) override
     {
         if (state >= kRenderStates)
             return D3DERR_INVALIDCALL;
         *value = renderStates_[state];
         return D3D_OK;
     }
-    HRESULT SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE state, uint32_t value) override
+    HResult SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE state, uint32_t value) override
     {
         if (sampler >= kStages || state > D3DSAMP_MAXANISOTROPY)
             return D3DERR_INVALIDCALL;
@@ -1006,7 +1006,7 @@ public:
         ApplySampler(sampler);
         return D3D_OK;
     }
-    HRESULT SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture) override
+    HResult SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture) override
     {
         if (stage >= kStages)
             return D3DERR_INVALIDCALL;
@@ -1020,7 +1020,7 @@ public:
             Uniform1i(uUseTexture_, name != 0 && target == GL_TEXTURE_2D);
         return D3D_OK;
     }
-    HRESULT SetFVF(uint32_t fvf) override
+    HResult SetFVF(uint32_t fvf) override
     {
         if (FvfVertexSize(fvf) == 0)
             return D3DERR_INVALIDCALL;
@@ -1030,7 +1030,7 @@ public:
         }
         return D3D_OK;
     }
-    HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride) override
+    HResult SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride) override
     {
         if (stream >= 16)
             return D3DERR_INVALIDCALL;
@@ -1042,7 +1042,7 @@ public:
             streamZero_ = vb != nullptr;
         return D3D_OK;
     }
-    HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override
+    HResult SetIndices(IDirect3DIndexBuffer9* buffer) override
     {
         auto* ib = dynamic_cast<GlIndexBuffer*>(buffer);
         if (buffer && !ib)
@@ -1051,7 +1051,7 @@ public:
         indexSize_ = ib ? (ib->Description().Format == D3DFMT_INDEX32 ? 4 : 2) : 0;
         return D3D_OK;
     }
-    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount) override
+    HResult DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount) override
     {
         GLenum mode;
         const uint32_t vertices = VertexCount(type, primitiveCount, mode);
@@ -1061,7 +1061,7 @@ public:
         DrawArrays(mode, GLint(startVertex), GLsizei(vertices));
         return D3D_OK;
     }
-    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t, uint32_t, uint32_t startIndex,
+    HResult DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t, uint32_t, uint32_t startIndex,
                                  uint32_t primitiveCount) override
     {
         GLenum mode;
@@ -1073,7 +1073,7 @@ public:
                                reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize_), baseVertex);
         return D3D_OK;
     }
-    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override
+    HResult DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override
     {
         GLenum mode;
         const uint32_t count = VertexCount(type, primitiveCount, mode);
@@ -1370,7 +1370,7 @@ public:
     ~GlDirect3D() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
     uint32_t GetAdapterCount() override { return uint32_t(std::max(0, SDL_GetNumVideoDisplays())); }
-    HRESULT GetAdapterIdentifier(uint32_t adapter, uint32_t, D3DADAPTER_IDENTIFIER9* identifier) override
+    HResult GetAdapterIdentifier(uint32_t adapter, uint32_t, D3DADAPTER_IDENTIFIER9* identifier) override
     {
         if (adapter >= GetAdapterCount())
             return D3DERR_INVALIDCALL;
@@ -1383,7 +1383,7 @@ public:
                       SDL_GetDisplayName(int(adapter)) ? SDL_GetDisplayName(int(adapter)) : "");
         return D3D_OK;
     }
-    HRESULT GetAdapterDisplayMode(uint32_t adapter, D3DDISPLAYMODE* mode) override
+    HResult GetAdapterDisplayMode(uint32_t adapter, D3DDISPLAYMODE* mode) override
     {
         SDL_DisplayMode m{};
         if (adapter >= GetAdapterCount() || SDL_GetDesktopDisplayMode(int(adapter), &m) != 0)
@@ -1395,7 +1395,7 @@ public:
     {
         return uint32_t(ModesOf(adapter, format).size());
     }
-    HRESULT EnumAdapterModes(uint32_t adapter, D3DFORMAT format, uint32_t index, D3DDISPLAYMODE* mode) override
+    HResult EnumAdapterModes(uint32_t adapter, D3DFORMAT format, uint32_t index, D3DDISPLAYMODE* mode) override
     {
         const std::vector<D3DDISPLAYMODE> modes = ModesOf(adapter, format);
         if (index >= modes.size())
@@ -1403,14 +1403,14 @@ public:
         *mode = modes[index];
         return D3D_OK;
     }
-    HRESULT CheckDeviceType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT, int32_t) override
+    HResult CheckDeviceType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT, int32_t) override
     {
         // Only the hardware device exists; it lists the display formats SDL reports.
         if (adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL)
             return D3DERR_NOTAVAILABLE;
         return FindFormat(displayFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
-    HRESULT CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT, uint32_t usage, D3DRESOURCETYPE,
+    HResult CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT, uint32_t usage, D3DRESOURCETYPE,
                               D3DFORMAT format) override
     {
         if (adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL)
@@ -1424,12 +1424,12 @@ public:
             return D3DERR_NOTAVAILABLE;
         return D3D_OK;
     }
-    HRESULT CheckDepthStencilMatch(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT, D3DFORMAT depth) override
+    HResult CheckDepthStencilMatch(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT, D3DFORMAT depth) override
     {
         const GlFormat* f = FindFormat(depth);
         return adapter < GetAdapterCount() && type == D3DDEVTYPE_HAL && f && f->depth ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
-    HRESULT GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps) override
+    HResult GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps) override
     {
         if (adapter >= GetAdapterCount())
             return D3DERR_INVALIDCALL;
@@ -1451,7 +1451,7 @@ public:
         caps->PixelShaderVersion = 0xFFFF0300;
         return D3D_OK;
     }
-    HRESULT CreateDevice(uint32_t adapter, D3DDEVTYPE type, void* focusWindow, uint32_t, D3DPRESENT_PARAMETERS* parameters,
+    HResult CreateDevice(uint32_t adapter, D3DDEVTYPE type, void* focusWindow, uint32_t, D3DPRESENT_PARAMETERS* parameters,
                          IDirect3DDevice9** device) override
     {
         *device = nullptr;

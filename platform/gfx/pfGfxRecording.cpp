@@ -103,12 +103,12 @@ public:
         return left;
     }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
-    HRESULT GetDesc(D3DSURFACE_DESC* desc) override
+    HResult GetDesc(D3DSURFACE_DESC* desc) override
     {
         *desc = desc_;
         return D3D_OK;
     }
-    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) override
+    HResult LockRect(D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) override
     {
         script_->calls.push_back("LockRect(" + name_ + "," + Hex(flags) + ")");
         if (auto f = script_->failures.find("LockRect"); f != script_->failures.end())
@@ -118,7 +118,7 @@ public:
         locked->pBits = bytes_.data() + (rect ? size_t(rect->top) * pitch + size_t(rect->left) * BytesPerPixel(desc_.Format) : 0);
         return D3D_OK;
     }
-    HRESULT UnlockRect() override
+    HResult UnlockRect() override
     {
         script_->calls.push_back("UnlockRect(" + name_ + ")");
         return D3D_OK;
@@ -157,24 +157,24 @@ public:
     }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     uint32_t GetLevelCount() override { return uint32_t(levels_.size()); }
-    HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override
+    HResult GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override
     {
         if (auto f = script_->failures.find("GetLevelDesc"); f != script_->failures.end())
             return f->second;
         return level < levels_.size() ? levels_[level]->GetDesc(desc) : D3DERR_INVALIDCALL;
     }
-    HRESULT GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface) override
+    HResult GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface) override
     {
         if (level >= levels_.size())
             return D3DERR_INVALIDCALL;
         *surface = Referenced<IDirect3DSurface9>(levels_[level]);
         return D3D_OK;
     }
-    HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) override
+    HResult LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) override
     {
         return level < levels_.size() ? levels_[level]->LockRect(locked, rect, flags) : D3DERR_INVALIDCALL;
     }
-    HRESULT UnlockRect(uint32_t level) override
+    HResult UnlockRect(uint32_t level) override
     {
         return level < levels_.size() ? levels_[level]->UnlockRect() : D3DERR_INVALIDCALL;
     }
@@ -199,13 +199,13 @@ public:
     }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
     uint32_t GetLevelCount() override { return 1; }
-    HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override
+    HResult GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override
     {
         if (auto f = script_->failures.find("GetLevelDesc"); f != script_->failures.end())
             return f->second;
         return level == 0 ? faces_[0]->GetDesc(desc) : D3DERR_INVALIDCALL;
     }
-    HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, uint32_t level, IDirect3DSurface9** surface) override
+    HResult GetCubeMapSurface(D3DCUBEMAP_FACES face, uint32_t level, IDirect3DSurface9** surface) override
     {
         if (face > 5 || level != 0)
             return D3DERR_INVALIDCALL;
@@ -228,7 +228,7 @@ public:
     {
         return std::is_same_v<I, IDirect3DVertexBuffer9> ? D3DRTYPE_VERTEXBUFFER : D3DRTYPE_INDEXBUFFER;
     }
-    HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override
+    HResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override
     {
         script_->calls.push_back("Lock(" + name_ + "," + std::to_string(offset) + "," + std::to_string(size) + "," +
                                  Hex(flags) + ")");
@@ -237,12 +237,12 @@ public:
         *data = bytes_.data() + offset;
         return D3D_OK;
     }
-    HRESULT Unlock() override
+    HResult Unlock() override
     {
         script_->calls.push_back("Unlock(" + name_ + ")");
         return D3D_OK;
     }
-    HRESULT GetDesc(Desc* desc) override
+    HResult GetDesc(Desc* desc) override
     {
         *desc = desc_;
         return D3D_OK;
@@ -267,12 +267,12 @@ public:
         default: return 0;
         }
     }
-    HRESULT Issue(uint32_t flags) override
+    HResult Issue(uint32_t flags) override
     {
         script_->calls.push_back("Issue(" + name_ + "," + Hex(flags) + ")");
         return D3D_OK;
     }
-    HRESULT GetData(void* data, uint32_t size, uint32_t flags) override
+    HResult GetData(void* data, uint32_t size, uint32_t flags) override
     {
         script_->calls.push_back("GetData(" + name_ + "," + std::to_string(size) + "," + Hex(flags) + ")");
         if (!script_->queryReady)
@@ -305,20 +305,20 @@ public:
         --script_->devicesAlive;
     }
 
-    HRESULT TestCooperativeLevel() override
+    HResult TestCooperativeLevel() override
     {
-        HRESULT hr = D3D_OK;
+        HResult hr = D3D_OK;
         if (!script_->cooperativeLevel.empty()) {
             hr = script_->cooperativeLevel.front();
             script_->cooperativeLevel.pop_front();
         }
         return hr;
     }
-    HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override
+    HResult Reset(D3DPRESENT_PARAMETERS* parameters) override
     {
         Record("Reset(" + std::to_string(parameters->BackBufferWidth) + "," +
                std::to_string(parameters->BackBufferHeight) + ")");
-        HRESULT hr = D3D_OK;
+        HResult hr = D3D_OK;
         if (!script_->resetResults.empty()) {
             hr = script_->resetResults.front();
             script_->resetResults.pop_front();
@@ -327,15 +327,15 @@ public:
             MakeSwapChain(*parameters);
         return hr;
     }
-    HRESULT Present(const RECT*, const RECT*, void*, const void*) override { return Call("Present()"); }
-    HRESULT GetDeviceCaps(D3DCAPS9* caps) override
+    HResult Present(const RECT*, const RECT*, void*, const void*) override { return Call("Present()"); }
+    HResult GetDeviceCaps(D3DCAPS9* caps) override
     {
-        if (HRESULT hr = Fails("GetDeviceCaps"))
+        if (HResult hr = Fails("GetDeviceCaps"))
             return hr;
         *caps = caps_;
         return D3D_OK;
     }
-    HRESULT SetDialogBoxMode(int32_t enable) override { return Call("SetDialogBoxMode(" + std::to_string(enable) + ")"); }
+    HResult SetDialogBoxMode(int32_t enable) override { return Call("SetDialogBoxMode(" + std::to_string(enable) + ")"); }
     void SetGammaRamp(uint32_t, uint32_t, const D3DGAMMARAMP* ramp) override
     {
         gamma_ = *ramp;
@@ -343,10 +343,10 @@ public:
     }
     void GetGammaRamp(uint32_t, D3DGAMMARAMP* ramp) override { *ramp = gamma_; }
 
-    HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+    HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, void*) override
     {
-        if (HRESULT hr = Fails("CreateTexture"))
+        if (HResult hr = Fails("CreateTexture"))
             return hr;
         auto* made = new RecTexture(script_, width, height, levels, usage, format, pool);
         Record("CreateTexture(" + made->Name() + "," + std::to_string(width) + "," + std::to_string(height) + "," +
@@ -354,10 +354,10 @@ public:
         *texture = made;
         return D3D_OK;
     }
-    HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+    HResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DCubeTexture9** texture, void*) override
     {
-        if (HRESULT hr = Fails("CreateCubeTexture"))
+        if (HResult hr = Fails("CreateCubeTexture"))
             return hr;
         auto* made = new RecCubeTexture(script_, edge, usage, format, pool);
         Record("CreateCubeTexture(" + made->Name() + "," + std::to_string(edge) + "," + std::to_string(levels) + "," +
@@ -365,10 +365,10 @@ public:
         *texture = made;
         return D3D_OK;
     }
-    HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
+    HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
                                IDirect3DVertexBuffer9** buffer, void*) override
     {
-        if (HRESULT hr = Fails("CreateVertexBuffer"))
+        if (HResult hr = Fails("CreateVertexBuffer"))
             return hr;
         auto* made = new RecBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>(script_, "vb", length,
                                                                                  {usage, fvf, length, pool});
@@ -376,10 +376,10 @@ public:
         *buffer = made;
         return D3D_OK;
     }
-    HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+    HResult CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DIndexBuffer9** buffer, void*) override
     {
-        if (HRESULT hr = Fails("CreateIndexBuffer"))
+        if (HResult hr = Fails("CreateIndexBuffer"))
             return hr;
         auto* made = new RecBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>(script_, "ib", length,
                                                                                {format, usage, length, pool});
@@ -387,24 +387,24 @@ public:
         *buffer = made;
         return D3D_OK;
     }
-    HRESULT CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, uint32_t,
+    HResult CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, uint32_t,
                                int32_t, IDirect3DSurface9** surface, void*) override
     {
         return MakeSurface("CreateRenderTarget", "target", width, height, format, D3DUSAGE_RENDERTARGET,
                            D3DPOOL_DEFAULT, surface);
     }
-    HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, uint32_t,
+    HResult CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, uint32_t,
                                       int32_t, IDirect3DSurface9** surface, void*) override
     {
         return MakeSurface("CreateDepthStencilSurface", "depth", width, height, format, D3DUSAGE_DEPTHSTENCIL,
                            D3DPOOL_DEFAULT, surface);
     }
-    HRESULT CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
+    HResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
                                         IDirect3DSurface9** surface, void*) override
     {
         return MakeSurface("CreateOffscreenPlainSurface", "plain", width, height, format, 0, pool, surface);
     }
-    HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override
+    HResult CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override
     {
         if (script_->unsupportedQueries.count(type)) {
             Record("CreateQuery(" + std::to_string(type) + ") unsupported");
@@ -420,16 +420,16 @@ public:
         return D3D_OK;
     }
 
-    HRESULT GetBackBuffer(uint32_t, uint32_t, uint32_t, IDirect3DSurface9** surface) override
+    HResult GetBackBuffer(uint32_t, uint32_t, uint32_t, IDirect3DSurface9** surface) override
     {
         *surface = Referenced(backBuffer_);
         return D3D_OK;
     }
-    HRESULT SetRenderTarget(uint32_t index, IDirect3DSurface9* surface) override
+    HResult SetRenderTarget(uint32_t index, IDirect3DSurface9* surface) override
     {
         if (index >= 4)
             return D3DERR_INVALIDCALL;
-        if (HRESULT hr = Call("SetRenderTarget(" + std::to_string(index) + "," + NameOf(surface) + ")"))
+        if (HResult hr = Call("SetRenderTarget(" + std::to_string(index) + "," + NameOf(surface) + ")"))
             return hr;
         if (surface)
             surface->AddRef();
@@ -442,18 +442,18 @@ public:
         }
         return D3D_OK;
     }
-    HRESULT GetRenderTarget(uint32_t index, IDirect3DSurface9** surface) override
+    HResult GetRenderTarget(uint32_t index, IDirect3DSurface9** surface) override
     {
-        if (HRESULT hr = Fails("GetRenderTarget"))
+        if (HResult hr = Fails("GetRenderTarget"))
             return hr;
         if (index >= 4 || !targets_[index])
             return D3DERR_NOTFOUND;
         *surface = Referenced(targets_[index]);
         return D3D_OK;
     }
-    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override
+    HResult SetDepthStencilSurface(IDirect3DSurface9* surface) override
     {
-        if (HRESULT hr = Call("SetDepthStencilSurface(" + NameOf(surface) + ")"))
+        if (HResult hr = Call("SetDepthStencilSurface(" + NameOf(surface) + ")"))
             return hr;
         if (surface)
             surface->AddRef();
@@ -461,21 +461,21 @@ public:
         depth_ = surface;
         return D3D_OK;
     }
-    HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override
+    HResult GetDepthStencilSurface(IDirect3DSurface9** surface) override
     {
         if (!depth_)
             return D3DERR_NOTFOUND;
         *surface = Referenced(depth_);
         return D3D_OK;
     }
-    HRESULT StretchRect(IDirect3DSurface9* source, const RECT*, IDirect3DSurface9* destination, const RECT*,
+    HResult StretchRect(IDirect3DSurface9* source, const RECT*, IDirect3DSurface9* destination, const RECT*,
                         D3DTEXTUREFILTERTYPE filter) override
     {
         return Call("StretchRect(" + NameOf(source) + "," + NameOf(destination) + "," + std::to_string(filter) + ")");
     }
-    HRESULT GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* destination) override
+    HResult GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* destination) override
     {
-        if (HRESULT hr = Call("GetRenderTargetData(" + NameOf(target) + "," + NameOf(destination) + ")"))
+        if (HResult hr = Call("GetRenderTargetData(" + NameOf(target) + "," + NameOf(destination) + ")"))
             return hr;
         auto* from = dynamic_cast<RecSurface*>(target);
         auto* to = dynamic_cast<RecSurface*>(destination);
@@ -485,30 +485,30 @@ public:
         return D3D_OK;
     }
 
-    HRESULT BeginScene() override { return Call("BeginScene()"); }
-    HRESULT EndScene() override { return Call("EndScene()"); }
-    HRESULT Clear(uint32_t, const D3DRECT*, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil) override
+    HResult BeginScene() override { return Call("BeginScene()"); }
+    HResult EndScene() override { return Call("EndScene()"); }
+    HResult Clear(uint32_t, const D3DRECT*, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil) override
     {
         return Call("Clear(" + Hex(flags) + "," + Hex(color) + "," + Num(z) + "," + std::to_string(stencil) + ")");
     }
-    HRESULT SetViewport(const D3DVIEWPORT9* viewport) override
+    HResult SetViewport(const D3DVIEWPORT9* viewport) override
     {
         viewport_ = *viewport;
         return Call("SetViewport(" + std::to_string(viewport->X) + "," + std::to_string(viewport->Y) + "," +
                     std::to_string(viewport->Width) + "," + std::to_string(viewport->Height) + "," +
                     Num(viewport->MinZ) + "," + Num(viewport->MaxZ) + ")");
     }
-    HRESULT GetViewport(D3DVIEWPORT9* viewport) override
+    HResult GetViewport(D3DVIEWPORT9* viewport) override
     {
         *viewport = viewport_;
         return D3D_OK;
     }
-    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override
+    HResult SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override
     {
         transforms_[state] = *matrix;
         return Call("SetTransform(" + std::to_string(state) + ")");
     }
-    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override
+    HResult GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override
     {
         auto found = transforms_.find(state);
         if (found == transforms_.end())
@@ -517,49 +517,49 @@ public:
             *matrix = found->second;
         return D3D_OK;
     }
-    HRESULT SetLight(uint32_t index, const D3DLIGHT9*) override { return Call("SetLight(" + std::to_string(index) + ")"); }
-    HRESULT LightEnable(uint32_t index, int32_t enable) override
+    HResult SetLight(uint32_t index, const D3DLIGHT9*) override { return Call("SetLight(" + std::to_string(index) + ")"); }
+    HResult LightEnable(uint32_t index, int32_t enable) override
     {
         return Call("LightEnable(" + std::to_string(index) + "," + std::to_string(enable) + ")");
     }
-    HRESULT SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) override
+    HResult SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) override
     {
         renderStates_[state] = value;
         return Call("SetRenderState(" + std::to_string(state) + "," + std::to_string(value) + ")");
     }
-    HRESULT GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) override
+    HResult GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) override
     {
         *value = renderStates_[state];
         return D3D_OK;
     }
-    HRESULT SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE state, uint32_t value) override
+    HResult SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE state, uint32_t value) override
     {
         return Call("SetSamplerState(" + std::to_string(sampler) + "," + std::to_string(state) + "," +
                     std::to_string(value) + ")");
     }
-    HRESULT SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture) override
+    HResult SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture) override
     {
         return Call("SetTexture(" + std::to_string(stage) + "," + NameOf(texture) + ")");
     }
-    HRESULT SetFVF(uint32_t fvf) override { return Call("SetFVF(" + Hex(fvf) + ")"); }
-    HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride) override
+    HResult SetFVF(uint32_t fvf) override { return Call("SetFVF(" + Hex(fvf) + ")"); }
+    HResult SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride) override
     {
         return Call("SetStreamSource(" + std::to_string(stream) + "," + NameOf(buffer) + "," + std::to_string(offset) +
                     "," + std::to_string(stride) + ")");
     }
-    HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override { return Call("SetIndices(" + NameOf(buffer) + ")"); }
-    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t start, uint32_t count) override
+    HResult SetIndices(IDirect3DIndexBuffer9* buffer) override { return Call("SetIndices(" + NameOf(buffer) + ")"); }
+    HResult DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t start, uint32_t count) override
     {
         return Call("DrawPrimitive(" + std::to_string(type) + "," + std::to_string(start) + "," + std::to_string(count) +
                     ")");
     }
-    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t base, uint32_t, uint32_t vertices, uint32_t start,
+    HResult DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t base, uint32_t, uint32_t vertices, uint32_t start,
                                  uint32_t count) override
     {
         return Call("DrawIndexedPrimitive(" + std::to_string(type) + "," + std::to_string(base) + "," +
                     std::to_string(vertices) + "," + std::to_string(start) + "," + std::to_string(count) + ")");
     }
-    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t count, const void*, uint32_t stride) override
+    HResult DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t count, const void*, uint32_t stride) override
     {
         return Call("DrawPrimitiveUP(" + std::to_string(type) + "," + std::to_string(count) + "," +
                     std::to_string(stride) + ")");
@@ -567,20 +567,20 @@ public:
 
 private:
     void Record(const std::string& call) { script_->calls.push_back(call); }
-    HRESULT Fails(const std::string& name)
+    HResult Fails(const std::string& name)
     {
         auto found = script_->failures.find(name);
         return found == script_->failures.end() ? D3D_OK : found->second;
     }
-    HRESULT Call(const std::string& call)
+    HResult Call(const std::string& call)
     {
         Record(call);
         return Fails(call.substr(0, call.find('(')));
     }
-    HRESULT MakeSurface(const char* call, const char* kind, uint32_t width, uint32_t height, D3DFORMAT format,
+    HResult MakeSurface(const char* call, const char* kind, uint32_t width, uint32_t height, D3DFORMAT format,
                         uint32_t usage, D3DPOOL pool, IDirect3DSurface9** surface)
     {
-        if (HRESULT hr = Fails(call))
+        if (HResult hr = Fails(call))
             return hr;
         auto* made = new RecSurface(script_, kind, nullptr,
                                     {format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0, width, height});
@@ -628,14 +628,14 @@ public:
     explicit RecDirect3D(Script script) : script_(std::move(script)) {}
 
     uint32_t GetAdapterCount() override { return uint32_t(script_->adapters.size()); }
-    HRESULT GetAdapterIdentifier(uint32_t adapter, uint32_t, D3DADAPTER_IDENTIFIER9* identifier) override
+    HResult GetAdapterIdentifier(uint32_t adapter, uint32_t, D3DADAPTER_IDENTIFIER9* identifier) override
     {
         if (adapter >= script_->adapters.size())
             return D3DERR_INVALIDCALL;
         *identifier = script_->adapters[adapter].identifier;
         return D3D_OK;
     }
-    HRESULT GetAdapterDisplayMode(uint32_t adapter, D3DDISPLAYMODE* mode) override
+    HResult GetAdapterDisplayMode(uint32_t adapter, D3DDISPLAYMODE* mode) override
     {
         if (adapter >= script_->adapters.size())
             return D3DERR_INVALIDCALL;
@@ -646,7 +646,7 @@ public:
     {
         return uint32_t(ModesOf(adapter, format).size());
     }
-    HRESULT EnumAdapterModes(uint32_t adapter, D3DFORMAT format, uint32_t index, D3DDISPLAYMODE* mode) override
+    HResult EnumAdapterModes(uint32_t adapter, D3DFORMAT format, uint32_t index, D3DDISPLAYMODE* mode) override
     {
         const std::vector<D3DDISPLAYMODE> modes = ModesOf(adapter, format);
         if (index >= modes.size())
@@ -654,14 +654,14 @@ public:
         *mode = modes[index];
         return D3D_OK;
     }
-    HRESULT CheckDeviceType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT format, D3DFORMAT, int32_t) override
+    HResult CheckDeviceType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT format, D3DFORMAT, int32_t) override
     {
         if (adapter >= script_->adapters.size())
             return D3DERR_INVALIDCALL;
         const RecordingAdapter& a = script_->adapters[adapter];
         return a.deviceTypes.count(type) && !a.refusedDisplayFormats.count(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
-    HRESULT CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, uint32_t usage,
+    HResult CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, uint32_t usage,
                               D3DRESOURCETYPE resourceType, D3DFORMAT format) override
     {
         script_->calls.push_back("CheckDeviceFormat(" + std::to_string(adapter) + "," + std::to_string(type) + "," +
@@ -674,13 +674,13 @@ public:
             return a.depthFormats.count(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
         return a.refusedFormats.count(format) ? D3DERR_NOTAVAILABLE : D3D_OK;
     }
-    HRESULT CheckDepthStencilMatch(uint32_t adapter, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT depthFormat) override
+    HResult CheckDepthStencilMatch(uint32_t adapter, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT depthFormat) override
     {
         if (adapter >= script_->adapters.size())
             return D3DERR_INVALIDCALL;
         return script_->adapters[adapter].depthFormats.count(depthFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
-    HRESULT GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps) override
+    HResult GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps) override
     {
         if (adapter >= script_->adapters.size())
             return D3DERR_INVALIDCALL;
@@ -689,7 +689,7 @@ public:
         caps->AdapterOrdinal = adapter;
         return D3D_OK;
     }
-    HRESULT CreateDevice(uint32_t adapter, D3DDEVTYPE type, void*, uint32_t behaviour,
+    HResult CreateDevice(uint32_t adapter, D3DDEVTYPE type, void*, uint32_t behaviour,
                          D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) override
     {
         script_->calls.push_back("CreateDevice(" + std::to_string(adapter) + "," + std::to_string(type) + "," +

@@ -27,10 +27,10 @@ struct RecordingAdapter {
 // change it between calls.
 struct RecordingScript {
     std::vector<RecordingAdapter> adapters;
-    HRESULT createResult = D3D_OK;
-    std::deque<HRESULT> cooperativeLevel;   // answers of TestCooperativeLevel, then D3D_OK
-    std::deque<HRESULT> resetResults;       // answers of Reset, then D3D_OK
-    std::map<std::string, HRESULT> failures;   // a call by name answers this instead
+    HResult createResult = D3D_OK;
+    std::deque<HResult> cooperativeLevel;   // answers of TestCooperativeLevel, then D3D_OK
+    std::deque<HResult> resetResults;       // answers of Reset, then D3D_OK
+    std::map<std::string, HResult> failures;   // a call by name answers this instead
     std::set<uint32_t> unsupportedQueries{D3DQUERYTYPE_RESOURCEMANAGER, D3DQUERYTYPE_VERTEXSTATS};
     std::map<uint32_t, std::vector<uint8_t>> queryData;   // what GetData copies out, by type
     bool queryReady = true;

@@ -38,21 +38,6 @@ enum D3DFORMAT : uint32_t {
     D3DFMT_R8G8_B8G8 = MakeFourCC('R', 'G', 'B', 'G'),
 };
 
-// Results of the graphics layer.
-constexpr HRESULT MakeGfxResult(uint32_t code) { return static_cast<HRESULT>(0x88760000u | code); }
-constexpr HRESULT D3D_OK = S_OK;
-constexpr HRESULT D3DERR_WRONGTEXTUREFORMAT = MakeGfxResult(2072);
-constexpr HRESULT D3DERR_DRIVERINTERNALERROR = MakeGfxResult(2087);
-constexpr HRESULT D3DERR_NOTFOUND = MakeGfxResult(2150);
-constexpr HRESULT D3DERR_MOREDATA = MakeGfxResult(2151);
-constexpr HRESULT D3DERR_DEVICELOST = MakeGfxResult(2152);
-constexpr HRESULT D3DERR_DEVICENOTRESET = MakeGfxResult(2153);
-constexpr HRESULT D3DERR_NOTAVAILABLE = MakeGfxResult(2154);
-constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY = MakeGfxResult(380);
-constexpr HRESULT D3DERR_INVALIDDEVICE = MakeGfxResult(2155);
-constexpr HRESULT D3DERR_INVALIDCALL = MakeGfxResult(2156);
-constexpr HRESULT D3DERR_WASSTILLDRAWING = MakeGfxResult(540);
-
 enum D3DDEVTYPE : uint32_t { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2, D3DDEVTYPE_SW = 3 };
 enum D3DMULTISAMPLE_TYPE : uint32_t { D3DMULTISAMPLE_NONE = 0 };
 enum D3DSWAPEFFECT : uint32_t { D3DSWAPEFFECT_DISCARD = 1, D3DSWAPEFFECT_FLIP = 2, D3DSWAPEFFECT_COPY = 3 };

@@ -286,7 +286,7 @@ TEST_F(GlBackend, LockedVertexBuffersAndAnOcclusionQuery)
     ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 3, 1), D3D_OK);
 
     uint32_t samples = 0;
-    HRESULT hr = S_FALSE;
+    HResult hr = S_FALSE;
     for (int tries = 0; tries < 2000 && hr == S_FALSE; ++tries) {
         hr = query->GetData(&samples, sizeof samples, D3DGETDATA_FLUSH);
         if (hr == S_FALSE)
