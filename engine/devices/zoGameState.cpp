@@ -2,7 +2,9 @@
 
 #include "base/xException.h"
 #include "base/xFormat.h"
+#include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoInput.h"
+#include "engine/devices/zoSceneHooks.h"
 #include "engine/devices/zoStateServices.h"
 #include "engine/frame/zoFrameTime.h"
 #include "engine/frame/zoProgram.h"
@@ -16,7 +18,6 @@ namespace {
 // Below this rate in tool mode the scene stops, so the tools stay usable.
 constexpr double kToolModeMinimumFps = 5.0;
 
-constexpr uint32_t kClearTarget = 1, kClearZBuffer = 2, kClearStencil = 4;
 
 bool Variable(const char16_t* name)
 {
@@ -31,6 +32,9 @@ bool ConsoleOpen()
 }
 
 StateServices& S() { return GetStateServices(); }
+
+// The panel's drawing steps run while the panel exists.
+StateTools* PanelTools() { return GetDebugPanel() ? S().tools : nullptr; }
 
 } // namespace
 
@@ -77,7 +81,9 @@ void GameState::StopTime()
 
 void GameState::Frame()
 {
-    if (S().device && S().device->IsRestoring())
+    // A lost device still runs and presents its frames; only a restore in progress
+    // holds them back.
+    if (GfxDevice* device = GetGfxDevice(); device && device->IsRestoring())
         return;
     Prepare();
     Update();
@@ -92,8 +98,8 @@ void GameState::Prepare()
     if (S().tools)
         S().tools->BeginFrame();
     StateSection section(u"Prepare");
-    if (S().tools && S().tools->HasDebugPanel())
-        S().tools->AddPanelText(x::FormatString(u"nParticles=%d", S().scene ? S().scene->GetLiveParticles() : 0));
+    if (DebugPanel* panel = GetDebugPanel())
+        panel->AddText(x::FormatString(u"nParticles=%d", S().scene ? S().scene->GetLiveParticles() : 0));
     if (S().tools)
         S().tools->ReportSections();
     timeRunning_ = !ConsoleOpen() && IsTimeRunning();
@@ -106,8 +112,8 @@ void GameState::Update()
 {
     StateSection section(u"Update");
     UpdateTools();
-    if (S().tools && S().tools->HasDebugPanel())
-        S().tools->AddPanelText(x::FormatString(u"frameTime=%f", FrameTime));
+    if (DebugPanel* panel = GetDebugPanel())
+        panel->AddText(x::FormatString(u"frameTime=%f", FrameTime));
     if (S().scene)
         S().scene->ResetCollisionStatistics();
     if (SceneRuns())
@@ -137,11 +143,11 @@ void GameState::UpdateTools()
 
 void GameState::Render()
 {
-    StateDevice* device = S().device;
+    GfxDevice* device = GetGfxDevice();
     try {
         if (device) {
-            device->Clear(kClearTarget | kClearZBuffer, 0, 1.0f, 0);
-            device->Clear(kClearStencil, 0, 1.0f, 0);
+            device->Clear(0, 1.0f, 0, true, true, false);
+            device->Clear(0, 1.0f, 0, false, false, true);
             device->BeginScene();
         }
         if (SceneRuns())
@@ -172,12 +178,11 @@ void GameState::RenderScene()
     if (S().scene)
         S().scene->ApplyCamera();
     OnRenderScene();
-    if (S().tools && S().tools->HasDebugPanel())
-        S().tools->RenderPanelLines();
+    if (StateTools* tools = PanelTools())
+        tools->RenderPanelLines();
+    // The device's frame statistics went to the panel when the scene began.
     if (S().scene)
         S().scene->PrintCollisionStatistics();
-    if (S().device)
-        S().device->PrintStatistics();
 }
 
 void GameState::RenderUI()
@@ -186,8 +191,8 @@ void GameState::RenderUI()
     StateTools* tools = S().tools;
     if (S().images)
         S().images->Begin();
-    if (tools && tools->HasDebugPanel())
-        tools->RenderPanelLabels();
+    if (StateTools* panel = PanelTools())
+        panel->RenderPanelLabels();
     {
         StateSection hud(u"RenderHUD");
         OnRenderHUD();
@@ -214,12 +219,12 @@ void GameState::RenderUI()
     }
     if (Variable(u"gfx:showFPS") && S().images) {
         const Program* program = GetProgram();
-        if (S().device)
-            S().device->ClearTexture(0);
+        if (GfxDevice* device = GetGfxDevice())
+            device->SetTexture(0, nullptr);
         S().images->DrawConsoleText(450, 0, x::FormatString(u"%.2f fps", program ? program->rateMeter.rate : 0.0), 0.7f);
     }
-    if (tools && tools->HasDebugPanel())
-        tools->RenderPanel();
+    if (StateTools* panel = PanelTools())
+        panel->RenderPanel();
     if (S().console)
         S().console->Draw();
     if (S().images)
@@ -232,10 +237,10 @@ void GameState::Present()
 {
     {
         StateSection section(u"Present");
-        if (S().device)
-            S().device->Present();
-        if (S().tools && S().tools->HasDebugPanel())
-            S().tools->ClearPanelFrame();
+        if (GfxDevice* device = GetGfxDevice())
+            device->Present();
+        if (StateTools* panel = PanelTools())
+            panel->ClearPanelFrame();
         OnPresent();
     }
     if (S().tools)

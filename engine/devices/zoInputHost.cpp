@@ -1,13 +1,14 @@
 #include "engine/devices/zoInputHost.h"
 
+#include "engine/devices/zoGfxDevice.h"
 #include "engine/frame/zoProgram.h"
 
 namespace zo {
 
 namespace {
 
-// The process's program as the devices see it: "/debug" runs windowed, the log is the
-// run log without time stamps. The back buffer comes with the graphics device.
+// The process's program and graphics device as the input sees them: "/debug" runs
+// windowed, the log is the run log without time stamps.
 class ProgramInputHost : public InputHost {
 public:
     pf::InputWindow GetWindow() const override
@@ -30,7 +31,15 @@ public:
         if (Program* program = GetProgram())
             program->Log(text, false);
     }
-    bool GetBackBufferRect(InputRect&) const override { return false; }
+    bool GetBackBufferRect(InputRect& rect) const override
+    {
+        const GfxDevice* device = GetGfxDevice();
+        if (!device)
+            return false;
+        rect = {device->backBufferRect.left, device->backBufferRect.top, device->backBufferRect.right,
+                device->backBufferRect.bottom};
+        return true;
+    }
 };
 
 InputHost* host = nullptr;

@@ -4,27 +4,12 @@
 
 namespace zo {
 
-// What a program state's frame drives besides the keys: the graphics device, the render
-// pipeline, the scene's camera and its manipulators, the collision statistics, the
-// particle systems, the 2D renderer and the console font, the gamma curves, the frame
-// profiler, the debug panel, the tool views and the console. Each is null while its
-// subsystem does not exist, and the frame then skips what needs it.
-
-// The device's part of a frame.
-class StateDevice {
-public:
-    virtual ~StateDevice() = default;
-    // While the lost device is being restored no frame runs; a lost device still draws
-    // and presents, and its calls fail harmlessly.
-    virtual bool IsRestoring() const = 0;
-    // D3DCLEAR_TARGET 1, D3DCLEAR_ZBUFFER 2, D3DCLEAR_STENCIL 4.
-    virtual void Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) = 0;
-    virtual void BeginScene() = 0;
-    virtual void EndScene() = 0;
-    virtual void Present() = 0;
-    virtual void PrintStatistics() = 0;
-    virtual void ClearTexture(uint32_t stage) = 0;
-};
+// What a program state's frame drives besides the keys, the graphics device and the debug
+// panel's text: the render pipeline, the scene's camera and its manipulators, the
+// collision statistics, the particle systems, the 2D renderer and the console font, the
+// gamma curves, the frame profiler, the debug panel's drawing, the tool views and the
+// console. Each is null while its subsystem does not exist, and the frame then skips
+// what needs it.
 
 // The global render pipeline: its queues are emptied when rendering fails.
 class StatePipeline {
@@ -69,7 +54,7 @@ public:
     virtual void DrawCurves() = 0;
 };
 
-// The frame profiler, the debug panel and the tool views.
+// The frame profiler, the debug panel's drawing (while the panel exists) and the tool views.
 class StateTools {
 public:
     virtual ~StateTools() = default;
@@ -78,8 +63,6 @@ public:
     virtual void BeginSection(const char16_t* name) = 0;
     virtual void EndSection() = 0;
     virtual void ReportSections() = 0;
-    virtual bool HasDebugPanel() const = 0;
-    virtual void AddPanelText(const std::u16string& line) = 0;
     virtual void RenderPanelLines() = 0;
     virtual void RenderPanelLabels() = 0;
     virtual void RenderPanel() = 0;
@@ -101,7 +84,6 @@ public:
 };
 
 struct StateServices {
-    StateDevice* device = nullptr;
     StatePipeline* pipeline = nullptr;
     StateScene* scene = nullptr;
     StateImages* images = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 // Header-only: the suites that use it link the engine's devices themselves.
+#include "engine/devices/zoSceneHooks.h"
 #include "engine/devices/zoStateServices.h"
 #include "engine/frame/zoFrameTime.h"
 
@@ -9,10 +10,11 @@
 
 namespace test {
 
-// Every service a program state's frame drives, writing each call as one line ("Clear 3",
-// "BeginSection RenderHUD", "DrawConsoleText 450 0 59.50 fps 0.7"), and put in place
-// while it lives. Calls named in `timed` also carry the frame time they saw.
-class RecordingStateServices : public zo::StateDevice,
+// Every service a program state's frame drives, writing each call as one line
+// ("BeginSection RenderHUD", "DrawConsoleText 450 0 59.50 fps 7"), and put in place while
+// it lives; the debug panel's text lines join the same list ("PanelText ..."). Timed
+// calls also carry the frame time they saw.
+class RecordingStateServices : public zo::DebugPanel,
                                public zo::StatePipeline,
                                public zo::StateScene,
                                public zo::StateImages,
@@ -21,22 +23,23 @@ class RecordingStateServices : public zo::StateDevice,
                                public zo::StateConsole {
 public:
     RecordingStateServices() { zo::SetStateServices(All()); }
-    ~RecordingStateServices() override { zo::SetStateServices({}); }
+    ~RecordingStateServices() override
+    {
+        zo::SetStateServices({});
+        if (zo::GetDebugPanel() == this)
+            zo::SetDebugPanel(nullptr);
+    }
+    // The panel exists while shown.
+    void ShowPanel(bool shown) { zo::SetDebugPanel(shown ? this : nullptr); }
     RecordingStateServices(const RecordingStateServices&) = delete;
     RecordingStateServices& operator=(const RecordingStateServices&) = delete;
 
-    zo::StateServices All() { return {this, this, this, this, this, this, this}; }
+    zo::StateServices All() { return {this, this, this, this, this, this}; }
 
     void Add(const std::string& call) { calls.push_back(call); }
     void AddTimed(const std::string& call) { calls.push_back(call + " " + std::to_string(zo::FrameTime)); }
 
-    bool IsRestoring() const override { return restoring; }
-    void Clear(uint32_t flags, uint32_t, float, uint32_t) override { Add("Clear " + std::to_string(flags)); }
-    void BeginScene() override { Add("BeginScene"); }
-    void EndScene() override { Add("EndScene"); }
-    void Present() override { AddTimed("Present"); }
-    void PrintStatistics() override { Add("PrintStatistics"); }
-    void ClearTexture(uint32_t stage) override { Add("ClearTexture " + std::to_string(stage)); }
+    void AddText(const std::u16string& line) override { Add("PanelText " + std::string(line.begin(), line.end())); }
 
     void Clear() override { Add("ClearPipeline"); }
 
@@ -66,8 +69,6 @@ public:
     void BeginSection(const char16_t* name) override { Add("BeginSection " + std::string(name, name + std::char_traits<char16_t>::length(name))); }
     void EndSection() override { Add("EndSection"); }
     void ReportSections() override { Add("ReportSections"); }
-    bool HasDebugPanel() const override { return debugPanel; }
-    void AddPanelText(const std::u16string& line) override { Add("PanelText " + std::string(line.begin(), line.end())); }
     void RenderPanelLines() override { Add("RenderPanelLines"); }
     void RenderPanelLabels() override { Add("RenderPanelLabels"); }
     void RenderPanel() override { Add("RenderPanel"); }
@@ -82,8 +83,6 @@ public:
 
     void Draw() override { AddTimed("DrawConsole"); }
 
-    bool restoring = false;
-    bool debugPanel = false;
     int32_t liveParticles = 0;
     std::vector<std::string> calls;
 };

@@ -9,8 +9,8 @@
 #include "script/console/zoEnvironment.h"
 #include "script/xScriptInterpreter.h"
 #include "script/xScriptVar.h"
+#include "DeviceFixture.h"
 #include "tests/support/RecordingStateServices.h"
-#include "tests/support/TestProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -55,13 +55,15 @@ public:
     bool shown = true;
 };
 
-class GameStateTest : public ::testing::Test {
+// The state on the recording device: the services write their calls, the device's go to
+// the recording script.
+class GameStateTest : public test::DeviceFixture {
 protected:
     void SetUp() override
     {
-        env = new zo::Environment;
-        zo::SetEnvironment(env.GetPtr());
-        env->Init();
+        DeviceFixture::SetUp();
+        MakeAll();
+        env = environment;
         program->active = true;
         program->frameMeter.rate = 30;
         program->rateMeter.rate = 59.5;
@@ -69,17 +71,32 @@ protected:
     void TearDown() override
     {
         zo::SetConsoleOutput(nullptr);
-        zo::SetEnvironment(nullptr);
         zo::FrameTime = 0;
         zo::FrameTimeD = 0;
+        env = nullptr;
+        DeviceFixture::TearDown();
     }
 
-    void Set(const char16_t* name, bool value) { env->FindVar<x::script::BoolVar>(name)->Set(value); }
+    void Set(const char16_t* name, bool value) { SetBool(name, value); }
+
+    // The device's frame calls of the last frame.
+    std::vector<std::string> DeviceCalls() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : script->calls) {
+            for (const char* name : {"Clear(", "BeginScene(", "EndScene(", "Present(", "SetTexture(0,"}) {
+                if (call.rfind(name, 0) == 0)
+                    out.push_back(call);
+            }
+        }
+        return out;
+    }
 
     // One frame; the calls it made, keeping only those the filter names (all when empty).
     std::vector<std::string> Frame(const std::vector<std::string>& only = {})
     {
         services.calls.clear();
+        script->calls.clear();
         zo::FrameTime = kFrameTime;
         zo::FrameTimeD = kFrameTime;
         state.Frame();
@@ -94,32 +111,39 @@ protected:
         return kept;
     }
 
-    test::ScopedProgram<> program;
     x::H<zo::Environment> env;
     test::RecordingStateServices services;
     HookState state{services};
 };
 
-const std::vector<std::string> kHooks = {"OnPrepare", "OnUpdate", "OnRenderScene", "OnRenderHUD",
-                                         "OnRenderMenu", "DrawConsole", "OnPresent", "Present"};
+const std::vector<std::string> kHooks = {"OnPrepare",    "OnUpdate",    "OnRenderScene", "OnRenderHUD",
+                                         "OnRenderMenu", "DrawConsole", "OnPresent"};
 
 TEST_F(GameStateTest, OneFrameInPhaseOrder)
 {
-    services.debugPanel = true;
+    services.ShowPanel(true);
     services.liveParticles = 7;
     Set(u"gfx:showFPS", true);
     const std::vector<std::string> expected = {
         "BeginFrame", "BeginSection Prepare", "PanelText nParticles=7", "ReportSections", "OnPrepare 0.020000",
         "EndSection", "BeginSection Update", "UpdateFreeFly", "UpdateArcBall", "PanelText frameTime=0.020000",
-        "ResetCollisionStatistics", "OnUpdate 0.020000", "UpdateParticles", "EndSection", "Clear 3", "Clear 4",
-        "BeginScene", "BeginSection RenderScene", "ApplyCamera", "OnRenderScene 0.020000", "RenderPanelLines",
-        "PrintCollisionStatistics", "PrintStatistics", "EndSection", "BeginSection RenderUI", "BeginImages",
+        "ResetCollisionStatistics", "OnUpdate 0.020000", "UpdateParticles", "EndSection",
+        "BeginSection RenderScene", "ApplyCamera", "OnRenderScene 0.020000", "RenderPanelLines",
+        "PrintCollisionStatistics", "EndSection", "BeginSection RenderUI", "BeginImages",
         "RenderPanelLabels", "BeginSection RenderHUD", "OnRenderHUD 0.020000", "EndSection",
-        "BeginSection RenderMenu", "OnRenderMenu 0.020000", "EndSection", "ClearTexture 0",
+        "BeginSection RenderMenu", "OnRenderMenu 0.020000", "EndSection",
         "DrawConsoleText 450 0 59.50 fps 7", "RenderPanel", "DrawConsole 0.020000", "EndImages", "EndSection",
-        "EndScene", "BeginSection Present", "Present 0.020000", "ClearPanelFrame", "OnPresent 0.020000",
-        "EndSection", "EndFrame"};
-    EXPECT_EQ(Frame(), expected);
+        "BeginSection Present", "ClearPanelFrame", "OnPresent 0.020000", "EndSection", "EndFrame"};
+    std::vector<std::string> calls = Frame();
+    // The device adds its frame statistics to the panel when the scene begins.
+    std::erase_if(calls, [](const std::string& c) {
+        return c.rfind("PanelText triangleCount", 0) == 0 || c.rfind("PanelText drawPrimitiveCount", 0) == 0 ||
+               c.rfind("PanelText batches", 0) == 0;
+    });
+    EXPECT_EQ(calls, expected);
+    // Colour and depth, then stencil; the fps text draws without a texture.
+    EXPECT_EQ(DeviceCalls(), (std::vector<std::string>{"Clear(0x3,0x0,1,0)", "Clear(0x4,0x0,1,0)", "BeginScene()",
+                                                       "SetTexture(0,null)", "EndScene()", "Present()"}));
 }
 
 TEST_F(GameStateTest, StoppedTimeShowsOnlyToTheMenuAndTheConsole)
@@ -130,7 +154,7 @@ TEST_F(GameStateTest, StoppedTimeShowsOnlyToTheMenuAndTheConsole)
     EXPECT_EQ(Frame(kHooks), (std::vector<std::string>{"OnPrepare 0.000000", "OnUpdate 0.000000",
                                                        "OnRenderScene 0.000000", "OnRenderHUD 0.000000",
                                                        "OnRenderMenu 0.020000", "DrawConsole 0.020000",
-                                                       "Present 0.000000", "OnPresent 0.000000"}));
+                                                       "OnPresent 0.000000"}));
     EXPECT_EQ(Frame({"UpdateFreeFly", "UpdateArcBall"}), std::vector<std::string>{}) << "no camera moves in tool mode";
     zo::SetConsoleOutput(nullptr);
 
@@ -138,7 +162,7 @@ TEST_F(GameStateTest, StoppedTimeShowsOnlyToTheMenuAndTheConsole)
     EXPECT_EQ(Frame(kHooks), (std::vector<std::string>{"OnPrepare 0.000000", "OnUpdate 0.000000",
                                                        "OnRenderScene 0.000000", "OnRenderHUD 0.000000",
                                                        "OnRenderMenu 0.020000", "DrawConsole 0.020000",
-                                                       "Present 0.000000", "OnPresent 0.000000"}));
+                                                       "OnPresent 0.000000"}));
     state.timeRunning = true;
     EXPECT_EQ(Frame({"OnUpdate", "OnRenderMenu"}),
               (std::vector<std::string>{"OnUpdate 0.020000", "OnRenderMenu 0.020000"}));
@@ -183,13 +207,19 @@ TEST_F(GameStateTest, ToolModeBelowFiveFpsStopsTheSceneUntilItEnds)
 TEST_F(GameStateTest, InactiveProgramUpdatesButDrawsNothing)
 {
     program->active = false;
-    EXPECT_EQ(Frame({"OnPrepare", "OnUpdate", "Clear", "BeginScene", "OnRenderScene", "OnRenderHUD", "OnRenderMenu",
-                     "DrawConsole", "EndScene", "Present", "OnPresent"}),
-              (std::vector<std::string>{"OnPrepare 0.020000", "OnUpdate 0.020000", "Present 0.020000",
-                                        "OnPresent 0.020000"}));
-    // A device being restored runs no frame at all; a merely lost one still presents.
-    services.restoring = true;
-    EXPECT_EQ(Frame(), std::vector<std::string>{});
+    EXPECT_EQ(Frame({"OnPrepare", "OnUpdate", "OnRenderScene", "OnRenderHUD", "OnRenderMenu", "DrawConsole",
+                     "OnPresent"}),
+              (std::vector<std::string>{"OnPrepare 0.020000", "OnUpdate 0.020000", "OnPresent 0.020000"}));
+    EXPECT_EQ(DeviceCalls(), (std::vector<std::string>{"Present()"}));
+
+    // A lost device that cannot be reset yet still runs and presents the frame.
+    program->active = true;
+    script->cooperativeLevel.push_back(pf::D3DERR_DEVICELOST);
+    script->cooperativeLevel.push_back(pf::D3DERR_DEVICELOST);
+    Device().RestoreIfLost();
+    EXPECT_EQ(Frame({"OnUpdate", "OnRenderScene"}),
+              (std::vector<std::string>{"OnUpdate 0.020000", "OnRenderScene 0.020000"}));
+    EXPECT_EQ(DeviceCalls().back(), "Present()");
 }
 
 TEST_F(GameStateTest, BoundKeysRunAtTheEndOfUpdate)
@@ -213,7 +243,8 @@ TEST_F(GameStateTest, ASceneErrorClearsThePipelineReportsAndIsRaisedAgain)
     EXPECT_THROW(Frame(), x::Exception);
     const std::vector<std::string> after(std::find(services.calls.begin(), services.calls.end(), "OnRenderScene 0.020000"),
                                          services.calls.end());
-    EXPECT_EQ(after, (std::vector<std::string>{"OnRenderScene 0.020000", "EndSection", "ClearPipeline", "EndScene"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"OnRenderScene 0.020000", "EndSection", "ClearPipeline"}));
+    EXPECT_EQ(DeviceCalls().back(), "EndScene()") << "the scene is ended before the error goes on";
 
     program->runLog.Close();
     std::ifstream file(pf::ResolvePath(program->runLog.GetFileName()), std::ios::binary);
