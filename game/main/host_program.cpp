@@ -13,6 +13,7 @@
 #include "engine/frame/zoCheckDirectX.h"
 #include "engine/frame/zoResourceControl.h"
 #include "engine/frame/zoSystemRequirements.h"
+#include "platform/window/pfSdlClipboard.h"
 #include "script/xScriptTypes.h"
 
 #include <algorithm>
@@ -74,7 +75,11 @@ int32_t HostProgram::Run()
     if (!CheckUnicode() || !zo::CheckDirectX() || ActivateOtherInstance(u"Snooker"))
         return 0;
     CreateMainWindow(u"Snooker", kMainIcon, kWindowWidth, kWindowHeight);
-    return MainLoop();
+    if (GetMainWindow())
+        pf::SetClipboard(pf::MakeSdlClipboard());
+    const int32_t result = MainLoop();
+    pf::SetClipboard(nullptr);
+    return result;
 }
 
 void HostProgram::Init()
