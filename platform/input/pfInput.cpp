@@ -277,6 +277,15 @@ void InputHub::FailReads(InputDeviceKind kind, InputResult result, int32_t times
 
 int32_t InputHub::AcquireCount(InputDeviceKind kind) const { return state_->acquires[Index(kind)]; }
 
+uint32_t InputHub::CooperativeLevel(InputDeviceKind kind) const
+{
+    for (auto device = state_->devices.rbegin(); device != state_->devices.rend(); ++device) {
+        if ((*device)->kind == kind)
+            return (*device)->cooperation;
+    }
+    return 0;
+}
+
 void InputHub::Reset()
 {
     state_->focused = true;

@@ -123,6 +123,8 @@ public:
     // not written); how often each kind was asked to acquire.
     void FailReads(InputDeviceKind kind, InputResult result, int32_t times = 1);
     int32_t AcquireCount(InputDeviceKind kind) const;
+    // The cooperative level of the newest device of the kind; 0 when there is none.
+    uint32_t CooperativeLevel(InputDeviceKind kind) const;
     // Forgets every key, button, movement and hook; the focus comes back.
     void Reset();
 

@@ -35,6 +35,26 @@ TEST_F(Input, CreationLogsAndWiresTheBinder)
     EXPECT_FALSE(zo::GetInput()->IsTextFromMessages());
 }
 
+TEST_F(Input, CooperativeLevels)
+{
+    struct Case {
+        bool debug;
+        bool textFromMessages;
+        uint32_t level;
+    } cases[] = {{true, true, 0x05}, {true, false, 0x05}, {false, true, 0x16}, {false, false, 0x15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.debug * 2 + c.textFromMessages);
+        host.debug = c.debug;
+        zo::CreateInput(true, c.textFromMessages);
+        EXPECT_EQ(Hub().CooperativeLevel(InputDeviceKind::SysKeyboard), c.level);
+        EXPECT_EQ(Hub().CooperativeLevel(InputDeviceKind::SysMouse), c.level);
+    }
+    host.debug = false;
+    zo::ConsoleDevices devices;
+    zo::AddInputToConsole(devices);
+    env->SetDevices(devices);
+}
+
 TEST_F(Input, AltShiftTogglesTheLayout)
 {
     struct Step {
