@@ -5,7 +5,6 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <string>
 #include <atomic>
 
 namespace pf {
@@ -147,13 +146,8 @@ std::unique_ptr<MainWindow> MainWindow::Create(const std::u16string& title, int 
     }
     width = std::max(width, 1);
     height = std::max(height, 1);
-    // The graphics device draws into the window through OpenGL; SDL's headless drivers
-    // have no OpenGL of their own, and their runs use the recording device.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool headless = driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy");
     SDL_Window* window = SDL_CreateWindow(Utf16ToUtf8(title).c_str(), 0, 0, width, height,
-                                          SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN |
-                                              (headless ? 0 : SDL_WINDOW_OPENGL));
+                                          SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (!window) {
         error = SDL_GetError();
         return nullptr;
