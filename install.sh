@@ -9,7 +9,7 @@ packages=(
     zlib1g-dev libdw-dev
     libxml2-utils libpugixml-dev liblua5.4-dev
     libsdl2-dev libopenal-dev libcurl4-openssl-dev
-    python3-pyftpdlib tinyproxy vsftpd openssl xvfb
+    python3-pyftpdlib tinyproxy vsftpd openssl xvfb xdotool
     libgl-dev libgl1-mesa-dri
 )
 

@@ -38,6 +38,10 @@ public:
 // video does not start.
 std::unique_ptr<MessageQueue> MakeSdlMessageQueue(std::string& error);
 
+// Whether main windows made from now on carry an OpenGL surface; the graphics layer asks
+// for it before the main window is made. Off at start.
+void SetMainWindowOpenGL(bool on);
+
 // The program's main window: a borderless window at the top-left corner of the screen.
 class MainWindow {
 public:
@@ -50,7 +54,7 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     void Show();
-    // Out of the task bar's keeping when minimised, and to the front.
+    // Back on the screen when minimised or hidden, and to the front.
     void Restore();
     // Shrunk to one pixel at the corner and no longer above other windows, so that a
     // message box shows over a full-screen game.

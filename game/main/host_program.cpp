@@ -1,0 +1,181 @@
+#include "game/main/host_program.h"
+
+#include "base/xClock.h"
+#include "base/xCPU.h"
+#include "base/xContext.h"
+#include "base/xDFFPack.h"
+#include "base/xFind.h"
+#include "base/xLogOutput.h"
+#include "base/xPackFolder.h"
+#include "base/xPackManager.h"
+#include "base/xRand.h"
+#include "engine/frame/zoCheckDirectX.h"
+#include "engine/frame/zoResourceControl.h"
+#include "engine/frame/zoSystemRequirements.h"
+#include "script/xScriptTypes.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace g {
+
+namespace {
+
+constexpr int32_t kMainIcon = 109;
+constexpr int32_t kWindowWidth = 960;
+constexpr int32_t kWindowHeight = 720;
+constexpr uint32_t kRequiredMegabytes = 256;
+
+#ifdef VK_TEST_HOOKS
+// The tests' way to see how a crash in the start-up is reported.
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void CrashOnPurpose(volatile int* target)
+{
+    *target = 1;
+}
+#endif
+
+} // namespace
+
+void OutputToProgramLog(const std::u16string& text)
+{
+    if (zo::Program* program = zo::GetProgram())
+        program->Log(text + u"\n", false);
+}
+
+HostProgram::HostProgram() : Program(u"Snooker") {}
+
+HostProgram::~HostProgram() = default;
+
+void HostProgram::Switch(const std::u16string& word)
+{
+    Program::Switch(word);
+    if (word == u"/config")
+        showVideoOptions = true;
+    else if (word == u"/cheats")
+        return;
+    else if (word == u"/__up2date__")
+        upToDate = true;
+    else if (!word.empty() && word[0] != u'/')
+        scriptLines.push_back(word);
+}
+
+void HostProgram::Option(const std::u16string& name, const std::u16string& value)
+{
+    Program::Option(name, value);
+    if (name == u"/cfg")
+        cfgFileName = value;
+    else if (name == u"/lastCmd")
+        lastCmdFileName = value;
+}
+
+int32_t HostProgram::Run()
+{
+    if (!CheckUnicode() || !zo::CheckDirectX() || ActivateOtherInstance(u"Snooker"))
+        return 0;
+    CreateMainWindow(u"Snooker", kMainIcon, kWindowWidth, kWindowHeight);
+    return MainLoop();
+}
+
+void HostProgram::Init()
+{
+    StartEngine();
+    if (quitting)
+        return;
+    // The graphics device is made here once it exists.
+    x::CPU_Info::Instance().Report();
+    zo::SystemRequirementsChecker requirements;
+    requirements.AddTest(new zo::SystemMemoryTest(kRequiredMegabytes));
+    requirements.Check();
+    Frame();
+}
+
+void HostProgram::StartEngine()
+{
+    x::LogOutput = &OutputToProgramLog;
+    Log(u"Initializing Zorvane engine...\n", true);
+#ifdef VK_TEST_HOOKS
+    if (const char* crash = std::getenv("VK_TEST_CRASH_IN_INIT"); crash && crash[0] == '1')
+        CrashOnPurpose(nullptr);
+#endif
+    x::ContextManager::Instance().Load(u"");
+    zo::ResourceControl::Instance();
+    x::Rand::Shared().Seed(static_cast<uint32_t>(x::GetTicks() * 1000 / x::GetTickFrequency()));
+
+    const bool logLoading = std::find(commandLine.begin(), commandLine.end(), u"/logloading") != commandLine.end();
+    x::g_PackManager = new x::PackManager(logLoading);
+    x::g_PackManager->AddPack(new x::Win32Pack());
+    std::vector<std::u16string> archives;
+    x::file::Find find;
+    find.Begin(u"*.dff");
+    while (find.Next())
+        if (!find.IsFolder())
+            archives.push_back(find.GetName());
+    find.Close();
+    std::sort(archives.begin(), archives.end());
+    for (const std::u16string& archive : archives) {
+        try {
+            x::g_PackManager->AddPack(new x::DFFPack(archive));
+        } catch (const x::Exception& e) {
+            LogException(e, false);
+        }
+    }
+
+    languages_ = new zo::LangInfo;
+    languages_->Load(u"language\\");
+    // Input, the Direct3D object and the sound start here, before the environment.
+
+    environment_ = new zo::Environment;
+    zo::ConsoleDevices devices;
+    devices.frame = this;
+    environment_->SetDevices(devices);
+    environment_->SetLangInfo(languages_);
+    zo::Environment::StartOptions options;
+    options.userFolder = GetAppDataFolder();
+    options.configName = cfgFileName;
+    options.askConfig = showVideoOptions;
+    // The video options dialog joins with the graphics device; until then nothing is asked.
+    environment_->StartUp(options);
+
+    languages_->Lock();
+    for (const std::u16string& line : scriptLines)
+        RunScriptLine(line);
+}
+
+void HostProgram::RunScriptLine(const std::u16string& line)
+{
+    if (!environment_)
+        return;
+    try {
+        environment_->GetModule().Compile(line);
+        environment_->GetModule().Run(0);
+    } catch (const x::Exception& e) {
+        Log(u"Error executing script: " + line + u"\n    " + e.GetText() + u"\n", false);
+    }
+}
+
+void HostProgram::Frame()
+{
+    if (quitting)
+        return;
+    Program::Frame();
+    if (environment_)
+        environment_->Apply(false);
+}
+
+void HostProgram::Shutdown() { ShutdownEngine(); }
+
+void HostProgram::ShutdownEngine()
+{
+    Log(u"Shutting down Zorvane engine...\n", true);
+    // The game data and the graphics device go before this, once they exist.
+    if (environment_) {
+        environment_->ShutDown(saveConsoleState);
+        environment_.Reset();
+    }
+    languages_.Reset();
+    x::g_PackManager = nullptr;
+    x::ContextManager::Instance().ReleaseAll();
+    Log(u"Shutting down complete\n", true);
+}
+
+} // namespace g
