@@ -9,13 +9,18 @@
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "base/xRand.h"
+#include "engine/devices/zoGfx.h"
+#include "engine/devices/zoGfxDevice.h"
 #include "engine/frame/zoCheckDirectX.h"
 #include "engine/frame/zoResourceControl.h"
 #include "engine/frame/zoSystemRequirements.h"
+#include "platform/gfx/pfGfx.h"
+#include "platform/window/pfMainWindow.h"
 #include "script/xScriptTypes.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace g {
 
@@ -33,6 +38,26 @@ constexpr uint32_t kRequiredMegabytes = 256;
     *target = 1;
 }
 #endif
+
+// The graphics layer is present when an OpenGL 4.5 core context opens (or the recording
+// device was asked for).
+zo::GraphicsPresence ProbeGraphics()
+{
+    zo::GraphicsPresence presence;
+    presence.available = pf::CanOpenGraphics();
+    return presence;
+}
+
+// SDL's headless drivers have no OpenGL: their runs draw with the recording device.
+bool HeadlessGraphics()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !std::getenv("VK_GRAPHICS"))
+        setenv("VK_GRAPHICS", "recording", 1);
+    const char* graphics = std::getenv("VK_GRAPHICS");
+    return graphics && std::strcmp(graphics, "recording") == 0;
+}
 
 } // namespace
 
@@ -70,8 +95,11 @@ void HostProgram::Option(const std::u16string& name, const std::u16string& value
 
 int32_t HostProgram::Run()
 {
+    const bool headless = HeadlessGraphics();
+    zo::SetGraphicsProbe(&ProbeGraphics);
     if (!CheckUnicode() || !zo::CheckDirectX() || ActivateOtherInstance(u"Snooker"))
         return 0;
+    pf::SetMainWindowOpenGL(!headless);
     CreateMainWindow(u"Snooker", kMainIcon, kWindowWidth, kWindowHeight);
     return MainLoop();
 }
@@ -81,7 +109,8 @@ void HostProgram::Init()
     StartEngine();
     if (quitting)
         return;
-    // The graphics device is made here once it exists.
+    zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
+    environment_->AdaptToDevice();
     x::CPU_Info::Instance().Report();
     zo::SystemRequirementsChecker requirements;
     requirements.AddTest(new zo::SystemMemoryTest(kRequiredMegabytes));
@@ -122,7 +151,9 @@ void HostProgram::StartEngine()
 
     languages_ = new zo::LangInfo;
     languages_->Load(u"language\\");
-    // Input, the Direct3D object and the sound start here, before the environment.
+    // Input and the sound start here too, before the environment.
+    zo::SetGfx(new zo::Gfx());
+    zo::GetGfx()->Enumerate();
 
     environment_ = new zo::Environment;
     zo::ConsoleDevices devices;
@@ -157,9 +188,19 @@ void HostProgram::Frame()
 {
     if (quitting)
         return;
+    zo::GfxDevice* device = zo::GetGfxDevice();
+    if (device)
+        device->RestoreIfLost();
     Program::Frame();
     if (environment_)
         environment_->Apply(false);
+    // Until the program states draw, a frame is a black screen.
+    if (device && !device->IsRestoring()) {
+        device->BeginScene();
+        device->Clear(0xFF000000, 1.0f, 0, true, true, true);
+        device->EndScene();
+        device->Present();
+    }
 }
 
 void HostProgram::Shutdown() { ShutdownEngine(); }
@@ -167,7 +208,9 @@ void HostProgram::Shutdown() { ShutdownEngine(); }
 void HostProgram::ShutdownEngine()
 {
     Log(u"Shutting down Zorvane engine...\n", true);
-    // The game data and the graphics device go before this, once they exist.
+    // The game data goes before this, once it exists.
+    zo::SetGfxDevice(nullptr);
+    zo::SetGfx(nullptr);
     if (environment_) {
         environment_->ShutDown(saveConsoleState);
         environment_.Reset();

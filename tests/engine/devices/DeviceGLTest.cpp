@@ -1,6 +1,7 @@
 #include "engine/devices/zoGfx.h"
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoRenderTarget.h"
+#include "platform/window/pfMainWindow.h"
 #include "tests/support/GfxFrames.h"
 #include "tests/support/TestProgram.h"
 
@@ -28,7 +29,9 @@ protected:
             GTEST_SKIP() << error;
         program_ = std::make_unique<test::ScopedProgram<>>();
         (*program_)->windowed = true;
+        pf::SetMainWindowOpenGL(true);
         (*program_)->CreateMainWindow(u"Test", 0, kSize, kSize);
+        pf::SetMainWindowOpenGL(false);
         ASSERT_NE((*program_)->GetMainWindow(), nullptr);
         zo::SetGfx(new zo::Gfx());
         zo::GetGfx()->Enumerate();
