@@ -123,6 +123,7 @@ private:
     bool hideSystemCursor_ = true;
     std::atomic<pf::MessageQueue*> queue_{nullptr};
     std::atomic<bool> raiseRequested_{false};
+    bool quitPending_ = false;
     std::unique_ptr<pf::MessageQueue> ownQueue_;
     std::unique_ptr<pf::InstanceLock> instanceLock_;
     std::unique_ptr<pf::RaiseListener> raiseListener_;

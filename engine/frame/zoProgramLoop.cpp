@@ -82,6 +82,10 @@ bool Program::PumpMessages(bool throttleWindowed, bool waitOnly)
 {
     typedText.clear();
     pf::MessageQueue& queue = Queue();
+    if (quitPending_) {
+        quitPending_ = false;
+        return false;
+    }
     for (;;) {
         pf::WindowMessage message;
         while (queue.Peek(message)) {
@@ -190,8 +194,11 @@ void Program::RunShutdown()
 
 void Program::Quit()
 {
+    // Before a queue exists the quit message waits here for the first pump.
     if (pf::MessageQueue* queue = queue_.load())
         queue->PostQuit();
+    else
+        quitPending_ = true;
     quitting = true;
 }
 

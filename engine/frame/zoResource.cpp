@@ -11,10 +11,13 @@ uint64_t nextSerial = 0;
 
 } // namespace
 
+// The registry is gone once the contexts are released at exit; resources that outlive
+// it have nobody left to tell.
 Resource::~Resource()
 {
     if (!name_.empty())
-        ResourceControl::Instance()->Unregister(name_);
+        if (ResourceControl* control = ResourceControl::Instance())
+            control->Unregister(name_);
 }
 
 void Resource::Load(const char16_t* name) { SetName(name ? name : u""); }
@@ -33,16 +36,25 @@ void Resource::SetName(const std::u16string& name)
     if (name == name_)
         return;
     ResourceControl* control = ResourceControl::Instance();
-    if (!name_.empty())
+    if (control && !name_.empty())
         control->Unregister(name_);
     name_ = name;
-    control->Register(name_, this);
+    if (control)
+        control->Register(name_, this);
     if (Program* program = GetProgram())
         program->Log(u"^4" + name_ + u" loaded\n", false);
 }
 
-CustomResource::CustomResource() : serial_(++nextSerial) { ResourceControl::Instance()->Add(this); }
+CustomResource::CustomResource() : serial_(++nextSerial)
+{
+    if (ResourceControl* control = ResourceControl::Instance())
+        control->Add(this);
+}
 
-CustomResource::~CustomResource() { ResourceControl::Instance()->Remove(this); }
+CustomResource::~CustomResource()
+{
+    if (ResourceControl* control = ResourceControl::Instance())
+        control->Remove(this);
+}
 
 } // namespace zo

@@ -14,7 +14,7 @@ namespace zo {
 // resources are walked first in name order, then the unnamed ones in creation order.
 class ResourceControl : public x::Context {
 public:
-    // Created on first use, gone at exit.
+    // Created on first use; null once the contexts were released at exit.
     static ResourceControl* Instance();
 
     // Called with a result slot (null on entry) and the name; a connection may fill the

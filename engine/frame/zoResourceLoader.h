@@ -26,7 +26,8 @@ void LoadResource(x::H<T>& handle, const std::u16string& fileName, bool skipLook
         else if (!loadWhenNotInPacks)
             return;
         // A resource of another type under the name is not this one: a new one is made.
-        if (T* existing = dynamic_cast<T*>(ResourceControl::Instance()->Find(name))) {
+        ResourceControl* control = ResourceControl::Instance();
+        if (T* existing = control ? dynamic_cast<T*>(control->Find(name)) : nullptr) {
             handle = existing;
             return;
         }

@@ -1,6 +1,7 @@
 #include "game/main/host_program.h"
 
 #include "base/xClock.h"
+#include "base/xCPU.h"
 #include "base/xContext.h"
 #include "base/xDFFPack.h"
 #include "base/xFind.h"
@@ -8,16 +9,21 @@
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "base/xRand.h"
+#include "engine/devices/zoGfx.h"
+#include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
 #include "engine/frame/zoCheckDirectX.h"
 #include "engine/frame/zoResourceControl.h"
 #include "engine/frame/zoSystemRequirements.h"
+#include "platform/gfx/pfGfx.h"
+#include "platform/window/pfMainWindow.h"
 #include "platform/window/pfSdlClipboard.h"
 #include "script/xScriptTypes.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace g {
 
@@ -35,6 +41,26 @@ constexpr uint32_t kRequiredMegabytes = 256;
     *target = 1;
 }
 #endif
+
+// The graphics layer is present when an OpenGL 4.5 core context opens (or the recording
+// device was asked for).
+zo::GraphicsPresence ProbeGraphics()
+{
+    zo::GraphicsPresence presence;
+    presence.available = pf::CanOpenGraphics();
+    return presence;
+}
+
+// SDL's headless drivers have no OpenGL: their runs draw with the recording device.
+bool HeadlessGraphics()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !std::getenv("VK_GRAPHICS"))
+        setenv("VK_GRAPHICS", "recording", 1);
+    const char* graphics = std::getenv("VK_GRAPHICS");
+    return graphics && std::strcmp(graphics, "recording") == 0;
+}
 
 } // namespace
 
@@ -72,8 +98,11 @@ void HostProgram::Option(const std::u16string& name, const std::u16string& value
 
 int32_t HostProgram::Run()
 {
+    const bool headless = HeadlessGraphics();
+    zo::SetGraphicsProbe(&ProbeGraphics);
     if (!CheckUnicode() || !zo::CheckDirectX() || ActivateOtherInstance(u"Snooker"))
         return 0;
+    pf::SetMainWindowOpenGL(!headless);
     CreateMainWindow(u"Snooker", kMainIcon, kWindowWidth, kWindowHeight);
     if (GetMainWindow())
         pf::SetClipboard(pf::MakeSdlClipboard());
@@ -87,6 +116,9 @@ void HostProgram::Init()
     StartEngine();
     if (quitting)
         return;
+    zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
+    environment_->AdaptToDevice();
+    x::CPU_Info::Instance().Report();
     zo::SystemRequirementsChecker requirements;
     requirements.AddTest(new zo::SystemMemoryTest(kRequiredMegabytes));
     requirements.Check();
@@ -126,6 +158,9 @@ void HostProgram::StartEngine()
 
     languages_ = new zo::LangInfo;
     languages_->Load(u"language\\");
+    // Input and the sound start here too, before the environment.
+    zo::SetGfx(new zo::Gfx());
+    zo::GetGfx()->Enumerate();
 
     zo::CreateInput(true, true);
     zo::GetMouse()->mode = 1;
@@ -172,11 +207,15 @@ void HostProgram::Frame()
 {
     if (quitting)
         return;
+    zo::GfxDevice* device = zo::GetGfxDevice();
+    if (device)
+        device->RestoreIfLost();
     Program::Frame();
     if (active)
         zo::UpdateInput();
     if (environment_)
         environment_->Apply(false);
+    // Until the game's states arrive, the host state's frame is a black screen.
     if (state_)
         state_->Frame();
 }
@@ -187,6 +226,9 @@ void HostProgram::ShutdownEngine()
 {
     Log(u"Shutting down Zorvane engine...\n", true);
     state_.reset();
+    // The game data goes before this, once it exists.
+    zo::SetGfxDevice(nullptr);
+    zo::SetGfx(nullptr);
     if (environment_) {
         // "game.cfg" keeps the bindings: it is written before the keys go.
         environment_->ShutDown(saveConsoleState);

@@ -4,6 +4,8 @@
 #include "platform/gfx/pfGlFunctions.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <type_traits>
@@ -1344,6 +1346,24 @@ void SetContextAttributes()
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
+// Mesa's driver is unloaded when SDL closes the display, and what it still holds then
+// loses its last reference. It stays mapped to the end of the process instead.
+void KeepDriverLoaded()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos)
+                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 // Opens a context on a hidden window long enough to read the renderer's name.
 bool ProbeContext(std::string* renderer)
 {
@@ -1353,6 +1373,8 @@ bool ProbeContext(std::string* renderer)
         return false;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     bool ok = context != nullptr;
+    if (ok)
+        KeepDriverLoaded();
     if (ok && renderer) {
         auto getString = reinterpret_cast<PFNGLGETSTRINGPROC>(SDL_GL_GetProcAddress("glGetString"));
         const GLubyte* name = getString ? getString(GL_RENDERER) : nullptr;
@@ -1467,6 +1489,7 @@ public:
         if (!context)
             return D3DERR_NOTAVAILABLE;
         SDL_GL_MakeCurrent(window, context);
+        KeepDriverLoaded();
         if (!LoadFunctions()) {
             SDL_GL_DeleteContext(context);
             return D3DERR_NOTAVAILABLE;

@@ -114,7 +114,11 @@ private:
     size_t next_ = 0;
 };
 
+bool openGLWindows = false;
+
 } // namespace
+
+void SetMainWindowOpenGL(bool on) { openGLWindows = on; }
 
 std::unique_ptr<MessageQueue> MakeSdlMessageQueue(std::string& error)
 {
@@ -146,8 +150,8 @@ std::unique_ptr<MainWindow> MainWindow::Create(const std::u16string& title, int 
     }
     width = std::max(width, 1);
     height = std::max(height, 1);
-    SDL_Window* window = SDL_CreateWindow(Utf16ToUtf8(title).c_str(), 0, 0, width, height,
-                                          SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | (openGLWindows ? SDL_WINDOW_OPENGL : 0);
+    SDL_Window* window = SDL_CreateWindow(Utf16ToUtf8(title).c_str(), 0, 0, width, height, flags);
     if (!window) {
         error = SDL_GetError();
         return nullptr;

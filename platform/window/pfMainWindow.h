@@ -38,6 +38,10 @@ public:
 // video does not start.
 std::unique_ptr<MessageQueue> MakeSdlMessageQueue(std::string& error);
 
+// Whether main windows made from now on carry an OpenGL surface; the graphics layer asks
+// for it before the main window is made. Off at start.
+void SetMainWindowOpenGL(bool on);
+
 // The program's main window: a borderless window at the top-left corner of the screen.
 class MainWindow {
 public:

@@ -26,12 +26,16 @@ inline bool StartGraphicsDisplay(std::string& error)
         if (display->Running()) {
             setenv("DISPLAY", display->Name().c_str(), 1);
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-            setenv("SDL_VIDEODRIVER", "x11", 1);
-            unsetenv("VK_GRAPHICS");
-            // Held to the end, so Mesa stays loaded and what it keeps until exit is
-            // reported under its own name.
-            SDL_InitSubSystem(SDL_INIT_VIDEO);
         }
+    }
+    if (display->Running()) {
+        // Other suites of the same program may have chosen the headless driver.
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        unsetenv("VK_GRAPHICS");
+        // Held to the end, so Mesa stays loaded and what it keeps until exit is
+        // reported under its own name.
+        static const bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        (void)held;
     }
     error = display->Error();
     return display->Running();

@@ -1,10 +1,11 @@
 #include "engine/devices/zoEdit.h"
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoKeyboard.h"
+#include "platform/input/pfInput.h"
 #include "platform/os/pfUtf8.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestProgram.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/GfxFrames.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -14,9 +15,8 @@
 #include <chrono>
 #include <vector>
 
-// SDL's X11 video opens a session-bus connection whose read buffer libdbus keeps until
-// the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// libdbus's buffer that SDL's X11 video leaves is suppressed once for this suite, beside
+// the device's OpenGL tests.
 
 namespace {
 
@@ -38,25 +38,36 @@ TEST(Typing, XdotoolKeysAndTextArrive)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    test::UpdaterDisplay display(640, 480);
-    if (!display.Running())
-        GTEST_SKIP() << "no X server: " << display.Error();
-    test::ScopedEnv displayName("DISPLAY", display.Name());
-    test::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    // The suite's one X server: SDL's video stays on it once the device's tests opened it.
+    std::string error;
+    if (!test::StartGraphicsDisplay(error))
+        GTEST_SKIP() << "no X server: " << error;
 
     test::ScopedProgram<TypingProgram> program(u"Typing");
     program->CreateMainWindow(u"Typing", 0, 320, 200);
     ASSERT_NE(program->GetMainWindow(), nullptr);
-    SDL_RaiseWindow(program->GetMainWindow()->Native());
-    SDL_SetWindowInputFocus(program->GetMainWindow()->Native());
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    pf::GetInputHub().Reset();
     zo::CreateInput(true, true);
     zo::Edit edit;
+
+    // Typing starts once the window has the keyboard's focus; asking for it again until
+    // then, as the window may not be on the screen at the first request.
+    SDL_Window* native = program->GetMainWindow()->Native();
+    const auto focusBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!program->active && std::chrono::steady_clock::now() < focusBy) {
+        SDL_RaiseWindow(native);
+        SDL_SetWindowInputFocus(native);
+        program->PumpMessages(false, false);
+        SDL_Delay(50);
+    }
+    ASSERT_TRUE(program->active) << "the window never got the focus";
+    zo::UpdateInput();   // the devices acquire at their first read
 
     test::ChildProcess xdotool;
     // "type" takes every word after it as text: the keys come from a second run.
     ASSERT_TRUE(xdotool.Start({"/bin/sh", "-c",
-                               "sleep 0.5; xdotool type --delay 40 'Hi, 5!'; "
-                               "xdotool key --delay 60 F9 KP_Divide slash Escape"}));
+                               "xdotool type --delay 40 'Hi, 5!'; xdotool key --delay 60 F9 KP_Divide slash Escape"}));
     std::vector<int32_t> pressed;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
@@ -79,6 +90,10 @@ TEST(Typing, XdotoolKeysAndTextArrive)
     EXPECT_EQ(pf::Utf16ToUtf8(edit.text), "Hi, 5!//") << "both slash keys type a slash";
     // H, i, comma, space, 5 and 1 with Shift for the capital and the exclamation mark.
     const std::vector<int32_t> typed = {35, 23, 51, 57, 6, 2};
+    std::string seen;
+    for (int32_t code : pressed)
+        seen += std::to_string(code) + " ";
+    SCOPED_TRACE(seen);
     auto at = pressed.begin();
     for (int32_t code : typed) {
         SCOPED_TRACE(code);

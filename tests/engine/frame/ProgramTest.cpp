@@ -2,6 +2,7 @@
 #include "engine/frame/zoProgram.h"
 #include "engine/frame/zoSystemRequirements.h"
 #include "platform/os/pfFiles.h"
+#include "platform/os/pfRegistry.h"
 #include "platform/os/pfSingleInstance.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TestProgram.h"
@@ -80,6 +81,21 @@ TEST(ProgramSwitches, WordsAfterTheProgramPathAreSwitchesAndOptions)
     EXPECT_NE(log.find("/debug a=b=c plain /debuginfo /cfg=my.cfg "), std::string::npos) << log;
     EXPECT_NE(log.find("] Program started ("), std::string::npos);
     EXPECT_NE(log.find("OS Version: "), std::string::npos);
+}
+
+TEST(ProgramSwitches, StartupOptionsOfTheMachineStoreFollowTheCommandLine)
+{
+    test::TempFolder store;
+    store.Write("registry", std::string("[Software\\Test]\n\"StartupOptions\"=\"/debuginfo \\\"x=a b\\\"\"\n"));
+    const pf::RegistryFile saved = pf::GetRegistryFile(pf::RegistryRoot::LocalMachine);
+    pf::SetRegistryFile(pf::RegistryRoot::LocalMachine, {store.Native("registry"), false});
+    zo::SetProgramArguments({u"/debug"});
+    Scoped program;
+    zo::SetProgramArguments({});
+    pf::SetRegistryFile(pf::RegistryRoot::LocalMachine, saved);
+    program->Start(nullptr);
+    EXPECT_EQ(program->switches, (std::vector<std::string>{"/debug", "/debuginfo", "x=a b"}));
+    EXPECT_TRUE(program->debugInfo);
 }
 
 TEST(ProgramSwitches, LogClearAndLogDebugActOnThisRunsLog)
@@ -209,6 +225,17 @@ TEST(ProgramLoop, BackgroundLimiterTable)
     EXPECT_FALSE(program->PumpMessages(true, false));
     EXPECT_EQ(queue.log, (std::vector<std::string>{"wait"}));
     EXPECT_TRUE(program->quitting);
+}
+
+TEST(ProgramLoop, AQuitBeforeAnyQueueEndsTheFirstPump)
+{
+    Scoped program;
+    program->Quit();
+    FakeQueue queue;
+    program->SetMessageQueue(&queue);
+    EXPECT_FALSE(program->PumpMessages(true, false));
+    EXPECT_TRUE(program->quitting);
+    EXPECT_TRUE(queue.log.empty());
 }
 
 struct ActivationLog : x::BasicObject {
