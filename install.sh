@@ -10,6 +10,7 @@ packages=(
     libxml2-utils libpugixml-dev liblua5.4-dev
     libsdl2-dev libopenal-dev libcurl4-openssl-dev
     python3-pyftpdlib tinyproxy vsftpd openssl xvfb xdotool
+    libgl-dev libgl1-mesa-dri
     libsndfile1-dev sox
 )
 

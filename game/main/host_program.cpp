@@ -9,6 +9,10 @@
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "base/xRand.h"
+#include "engine/devices/zoGfx.h"
+#include "engine/devices/zoGfxDevice.h"
+#include "engine/devices/zoInput.h"
+#include "engine/devices/zoInputMouse.h"
 #include "engine/devices/zoMusic.h"
 #include "engine/devices/zoSound.h"
 #include "engine/devices/zoSoundPrimary.h"
@@ -16,10 +20,14 @@
 #include "engine/frame/zoDXException.h"
 #include "engine/frame/zoResourceControl.h"
 #include "engine/frame/zoSystemRequirements.h"
+#include "platform/gfx/pfGfx.h"
+#include "platform/window/pfMainWindow.h"
+#include "platform/window/pfSdlClipboard.h"
 #include "script/xScriptTypes.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace g {
 
@@ -37,6 +45,26 @@ constexpr uint32_t kRequiredMegabytes = 256;
     *target = 1;
 }
 #endif
+
+// The graphics layer is present when an OpenGL 4.5 core context opens (or the recording
+// device was asked for).
+zo::GraphicsPresence ProbeGraphics()
+{
+    zo::GraphicsPresence presence;
+    presence.available = pf::CanOpenGraphics();
+    return presence;
+}
+
+// SDL's headless drivers have no OpenGL: their runs draw with the recording device.
+bool HeadlessGraphics()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !std::getenv("VK_GRAPHICS"))
+        setenv("VK_GRAPHICS", "recording", 1);
+    const char* graphics = std::getenv("VK_GRAPHICS");
+    return graphics && std::strcmp(graphics, "recording") == 0;
+}
 
 } // namespace
 
@@ -74,10 +102,17 @@ void HostProgram::Option(const std::u16string& name, const std::u16string& value
 
 int32_t HostProgram::Run()
 {
+    const bool headless = HeadlessGraphics();
+    zo::SetGraphicsProbe(&ProbeGraphics);
     if (!CheckUnicode() || !zo::CheckDirectX() || ActivateOtherInstance(u"Snooker"))
         return 0;
+    pf::SetMainWindowOpenGL(!headless);
     CreateMainWindow(u"Snooker", kMainIcon, kWindowWidth, kWindowHeight);
-    return MainLoop();
+    if (GetMainWindow())
+        pf::SetClipboard(pf::MakeSdlClipboard());
+    const int32_t result = MainLoop();
+    pf::SetClipboard(nullptr);
+    return result;
 }
 
 void HostProgram::Init()
@@ -85,7 +120,8 @@ void HostProgram::Init()
     StartEngine();
     if (quitting)
         return;
-    // The graphics device is made here once it exists.
+    zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
+    environment_->AdaptToDevice();
     x::CPU_Info::Instance().Report();
     zo::SystemRequirementsChecker requirements;
     requirements.AddTest(new zo::SystemMemoryTest(kRequiredMegabytes));
@@ -126,7 +162,13 @@ void HostProgram::StartEngine()
 
     languages_ = new zo::LangInfo;
     languages_->Load(u"language\\");
-    // Input, the Direct3D object and the sound start here, before the environment.
+    // Input and the sound start here too, before the environment.
+    zo::SetGfx(new zo::Gfx());
+    zo::GetGfx()->Enumerate();
+
+    zo::CreateInput(true, true);
+    zo::GetMouse()->mode = 1;
+    zo::GetMouse()->clip = true;
 
     StartSound();
 
@@ -135,6 +177,7 @@ void HostProgram::StartEngine()
     devices.frame = this;
     devices.sound = zo::g_Sound.GetPtr();
     devices.music = zo::g_Music.Get();
+    zo::AddInputToConsole(devices);
     environment_->SetDevices(devices);
     environment_->SetLangInfo(languages_);
     zo::Environment::StartOptions options;
@@ -147,6 +190,13 @@ void HostProgram::StartEngine()
     languages_->Lock();
     for (const std::u16string& line : scriptLines)
         RunScriptLine(line);
+    state_ = std::make_unique<zo::GameState>();
+}
+
+int32_t HostProgram::WindowProc(const pf::WindowMessage& message)
+{
+    zo::FeedInputMessage(message);
+    return Program::WindowProc(message);
 }
 
 // Without a device interface the client runs silent: no primary buffer, no listener.
@@ -181,11 +231,19 @@ void HostProgram::Frame()
 {
     if (quitting)
         return;
+    zo::GfxDevice* device = zo::GetGfxDevice();
+    if (device)
+        device->RestoreIfLost();
     Program::Frame();
+    if (active)
+        zo::UpdateInput();
     if (zo::g_Sound)
         zo::g_Sound->Update();
     if (environment_)
         environment_->Apply(false);
+    // Until the game's states arrive, the host state's frame is a black screen.
+    if (state_)
+        state_->Frame();
 }
 
 void HostProgram::Shutdown() { ShutdownEngine(); }
@@ -193,15 +251,21 @@ void HostProgram::Shutdown() { ShutdownEngine(); }
 void HostProgram::ShutdownEngine()
 {
     Log(u"Shutting down Zorvane engine...\n", true);
-    // The game data and the graphics device go before this, once they exist.
+    state_.reset();
+    // The game data goes before this, once it exists.
+    zo::SetGfxDevice(nullptr);
+    zo::SetGfx(nullptr);
     if (environment_) {
+        // "game.cfg" keeps the bindings: it is written before the keys go.
         environment_->ShutDown(saveConsoleState);
-        environment_.Reset();
+        environment_->SetDevices({});
     }
-    languages_.Reset();
     // The primary buffer is one of the device's buffers: it goes first.
     zo::g_SoundPrimary.Reset();
     zo::g_Sound.Reset();
+    zo::DestroyInput();
+    environment_.Reset();
+    languages_.Reset();
     x::g_PackManager = nullptr;
     x::ContextManager::Instance().ReleaseAll();
     Log(u"Shutting down complete\n", true);

@@ -1,9 +1,11 @@
 #pragma once
 #include "base/xSmartPtr.h"
+#include "engine/devices/zoGameState.h"
 #include "engine/frame/zoProgram.h"
 #include "script/console/zoEnvironment.h"
 #include "script/console/zoLangInfo.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ public:
     ~HostProgram() override;
 
     int32_t Run() override;
+    int32_t WindowProc(const pf::WindowMessage& message) override;
     void Frame() override;
     void Init() override;
     void Shutdown() override;
@@ -40,6 +43,8 @@ private:
     void RunScriptLine(const std::u16string& line);
 
     x::H<zo::Environment> environment_;
+    // Draws each frame until the game's own states arrive.
+    std::unique_ptr<zo::GameState> state_;
     x::H<zo::LangInfo> languages_;
 };
 

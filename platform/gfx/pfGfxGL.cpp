@@ -1,0 +1,1549 @@
+#include "platform/gfx/pfGfx.h"
+#include "platform/gfx/pfGfxObject.h"
+#include "platform/gfx/pfGfxRecording.h"
+#include "platform/gfx/pfGlFunctions.h"
+
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <type_traits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Direct3D 9 over OpenGL 4.5 core. Every colour surface is stored with row 0 on top and
+// drawn with an upper-left clip origin and depth 0..1, so locked bytes, viewports and
+// depth values keep their Direct3D meaning; Present turns the back buffer over onto the
+// window.
+namespace pf {
+namespace {
+
+using namespace pf::gl;
+
+constexpr GLenum kDxt1 = 0x83F1, kDxt3 = 0x83F2, kDxt5 = 0x83F3;
+
+struct GlFormat {
+    D3DFORMAT format;
+    GLenum internal, pixels, type;
+    GLint swizzle[4];   // 0 keeps the channel
+    bool depth, stencil, compressed;
+};
+
+const GlFormat kFormats[] = {
+//    format                   internal               pixels      type                              swizzle                      depth  stencil compressed
+    { D3DFMT_A8R8G8B8,        GL_RGBA8,              GL_BGRA,    GL_UNSIGNED_BYTE,                 {0, 0, 0, 0},                false, false, false },
+    { D3DFMT_X8R8G8B8,        GL_RGBA8,              GL_BGRA,    GL_UNSIGNED_BYTE,                 {0, 0, 0, GL_ONE},           false, false, false },
+    { D3DFMT_A8B8G8R8,        GL_RGBA8,              GL_RGBA,    GL_UNSIGNED_BYTE,                 {0, 0, 0, 0},                false, false, false },
+    { D3DFMT_X8B8G8R8,        GL_RGBA8,              GL_RGBA,    GL_UNSIGNED_BYTE,                 {0, 0, 0, GL_ONE},           false, false, false },
+    { D3DFMT_R5G6B5,          GL_RGB565,             GL_RGB,     GL_UNSIGNED_SHORT_5_6_5,          {0, 0, 0, 0},                false, false, false },
+    { D3DFMT_X1R5G5B5,        GL_RGB5_A1,            GL_BGRA,    GL_UNSIGNED_SHORT_1_5_5_5_REV,    {0, 0, 0, GL_ONE},           false, false, false },
+    { D3DFMT_A1R5G5B5,        GL_RGB5_A1,            GL_BGRA,    GL_UNSIGNED_SHORT_1_5_5_5_REV,    {0, 0, 0, 0},                false, false, false },
+    { D3DFMT_A4R4G4B4,        GL_RGBA4,              GL_BGRA,    GL_UNSIGNED_SHORT_4_4_4_4_REV,    {0, 0, 0, 0},                false, false, false },
+    { D3DFMT_A2R10G10B10,     GL_RGB10_A2,           GL_BGRA,    GL_UNSIGNED_INT_2_10_10_10_REV,   {0, 0, 0, 0},                false, false, false },
+    { D3DFMT_A2B10G10R10,     GL_RGB10_A2,           GL_RGBA,    GL_UNSIGNED_INT_2_10_10_10_REV,   {0, 0, 0, 0},                false, false, false },
+    { D3DFMT_A8,              GL_R8,                 GL_RED,     GL_UNSIGNED_BYTE,                 {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}, false, false, false },
+    { D3DFMT_L8,              GL_R8,                 GL_RED,     GL_UNSIGNED_BYTE,                 {GL_RED, GL_RED, GL_RED, GL_ONE},    false, false, false },
+    { D3DFMT_A8L8,            GL_RG8,                GL_RG,      GL_UNSIGNED_BYTE,                 {GL_RED, GL_RED, GL_RED, GL_GREEN},  false, false, false },
+    { D3DFMT_L16,             GL_R16,                GL_RED,     GL_UNSIGNED_SHORT,                {GL_RED, GL_RED, GL_RED, GL_ONE},    false, false, false },
+    { D3DFMT_G16R16,          GL_RG16,               GL_RG,      GL_UNSIGNED_SHORT,                {0, 0, GL_ONE, GL_ONE},      false, false, false },
+    { D3DFMT_A16B16G16R16,    GL_RGBA16,             GL_RGBA,    GL_UNSIGNED_SHORT,                {0, 0, 0, 0},                false, false, false },
+    { D3DFMT_R16F,            GL_R16F,               GL_RED,     GL_HALF_FLOAT,                    {0, GL_ONE, GL_ONE, GL_ONE}, false, false, false },
+    { D3DFMT_G16R16F,         GL_RG16F,              GL_RG,      GL_HALF_FLOAT,                    {0, 0, GL_ONE, GL_ONE},      false, false, false },
+    { D3DFMT_A16B16G16R16F,   GL_RGBA16F,            GL_RGBA,    GL_HALF_FLOAT,                    {0, 0, 0, 0},                false, false, false },
+    { D3DFMT_R32F,            GL_R32F,               GL_RED,     GL_FLOAT,                         {0, GL_ONE, GL_ONE, GL_ONE}, false, false, false },
+    { D3DFMT_G32R32F,         GL_RG32F,              GL_RG,      GL_FLOAT,                         {0, 0, GL_ONE, GL_ONE},      false, false, false },
+    { D3DFMT_A32B32G32R32F,   GL_RGBA32F,            GL_RGBA,    GL_FLOAT,                         {0, 0, 0, 0},                false, false, false },
+    { D3DFMT_DXT1,            kDxt1,                 0,          0,                                {0, 0, 0, 0},                false, false, true  },
+    { D3DFMT_DXT2,            kDxt3,                 0,          0,                                {0, 0, 0, 0},                false, false, true  },
+    { D3DFMT_DXT3,            kDxt3,                 0,          0,                                {0, 0, 0, 0},                false, false, true  },
+    { D3DFMT_DXT4,            kDxt5,                 0,          0,                                {0, 0, 0, 0},                false, false, true  },
+    { D3DFMT_DXT5,            kDxt5,                 0,          0,                                {0, 0, 0, 0},                false, false, true  },
+    { D3DFMT_D16,             GL_DEPTH_COMPONENT16,  GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,        {0, 0, 0, 0},                true,  false, false },
+    { D3DFMT_D16_LOCKABLE,    GL_DEPTH_COMPONENT16,  GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,        {0, 0, 0, 0},                true,  false, false },
+    { D3DFMT_D24X8,           GL_DEPTH_COMPONENT24,  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,          {0, 0, 0, 0},                true,  false, false },
+    { D3DFMT_D32,             GL_DEPTH_COMPONENT32,  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,          {0, 0, 0, 0},                true,  false, false },
+    { D3DFMT_D32F_LOCKABLE,   GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT,                 {0, 0, 0, 0},                true,  false, false },
+    { D3DFMT_D24S8,           GL_DEPTH24_STENCIL8,   GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,       {0, 0, 0, 0},                true,  true,  false },
+    { D3DFMT_D24FS8,          GL_DEPTH24_STENCIL8,   GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,       {0, 0, 0, 0},                true,  true,  false },
+};
+
+const GlFormat* FindFormat(D3DFORMAT format)
+{
+    for (const GlFormat& f : kFormats)
+        if (f.format == format)
+            return &f;
+    return nullptr;
+}
+
+bool IsCompressed(D3DFORMAT format)
+{
+    const GlFormat* f = FindFormat(format);
+    return f && f->compressed;
+}
+
+uint32_t LevelPitch(D3DFORMAT format, uint32_t width)
+{
+    if (IsCompressed(format))
+        return std::max(1u, (width + 3) / 4) * (format == D3DFMT_DXT1 ? 8 : 16);
+    return width * BytesPerPixel(format);
+}
+
+uint32_t LevelRows(D3DFORMAT format, uint32_t height)
+{
+    return IsCompressed(format) ? std::max(1u, (height + 3) / 4) : height;
+}
+
+class GlDevice;
+
+// A colour or depth image: a level (and cube face) of a GL texture, or bytes in memory
+// for plain surfaces of the system-memory pool.
+class GlSurface : public IDirect3DSurface9 {
+public:
+    GlSurface(IUnknown* container, GLuint texture, GLint level, GLint face, const D3DSURFACE_DESC& desc)
+        : container_(container), texture_(texture), level_(level), face_(face), desc_(desc)
+    {
+    }
+    ~GlSurface() override
+    {
+        if (ownsTexture_ && texture_)
+            DeleteTextures(1, &texture_);
+    }
+    // A surface with a texture of its own: render targets, depth buffers, the back buffer.
+    static GlSurface* MakeStandalone(const D3DSURFACE_DESC& desc)
+    {
+        const GlFormat* f = FindFormat(desc.Format);
+        if (!f || desc.Width == 0 || desc.Height == 0)
+            return nullptr;
+        GLuint texture = 0;
+        CreateTextures(GL_TEXTURE_2D, 1, &texture);
+        TextureStorage2D(texture, 1, f->internal, GLsizei(desc.Width), GLsizei(desc.Height));
+        auto* surface = new GlSurface(nullptr, texture, 0, -1, desc);
+        surface->ownsTexture_ = true;
+        return surface;
+    }
+    static GlSurface* MakeMemory(const D3DSURFACE_DESC& desc)
+    {
+        auto* surface = new GlSurface(nullptr, 0, 0, -1, desc);
+        surface->memory_.resize(size_t(LevelPitch(desc.Format, desc.Width)) * LevelRows(desc.Format, desc.Height));
+        return surface;
+    }
+
+    uint32_t AddRef() override { return container_ ? container_->AddRef() : ++count_; }
+    uint32_t Release() override
+    {
+        if (container_)
+            return container_->Release();
+        const uint32_t left = --count_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+    HResult GetDesc(D3DSURFACE_DESC* desc) override
+    {
+        *desc = desc_;
+        return D3D_OK;
+    }
+    HResult LockRect(D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) override
+    {
+        if (locked_)
+            return D3DERR_INVALIDCALL;
+        const GlFormat* f = FindFormat(desc_.Format);
+        if (!IsMemory() && (!f || (desc_.Usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))))
+            return D3DERR_INVALIDCALL;   // targets are read through GetRenderTargetData
+        const uint32_t pitch = LevelPitch(desc_.Format, desc_.Width);
+        if (memory_.empty())
+            memory_.resize(size_t(pitch) * LevelRows(desc_.Format, desc_.Height));
+        locked_ = true;
+        readOnly_ = flags & D3DLOCK_READONLY;
+        locked->Pitch = int32_t(pitch);
+        size_t offset = 0;
+        if (rect) {
+            const bool blocks = IsCompressed(desc_.Format);
+            const uint32_t row = blocks ? uint32_t(rect->top) / 4 : uint32_t(rect->top);
+            offset = size_t(row) * pitch + LevelPitch(desc_.Format, uint32_t(rect->left));
+        }
+        locked->pBits = memory_.data() + offset;
+        return D3D_OK;
+    }
+    HResult UnlockRect() override
+    {
+        if (!locked_)
+            return D3DERR_INVALIDCALL;
+        locked_ = false;
+        if (!IsMemory() && !readOnly_)
+            Upload();
+        return D3D_OK;
+    }
+
+    bool IsMemory() const { return texture_ == 0; }
+    GLuint Texture() const { return texture_; }
+    GLint Level() const { return level_; }
+    GLint Face() const { return face_; }
+    const D3DSURFACE_DESC& Desc() const { return desc_; }
+    std::vector<uint8_t>& Memory() { return memory_; }
+
+    // Attaches this image to a framebuffer.
+    void Attach(GLuint framebuffer, GLenum attachment) const
+    {
+        if (face_ >= 0)
+            NamedFramebufferTextureLayer(framebuffer, attachment, texture_, level_, face_);
+        else
+            NamedFramebufferTexture(framebuffer, attachment, texture_, level_);
+    }
+    GLenum DepthAttachment() const
+    {
+        const GlFormat* f = FindFormat(desc_.Format);
+        return f && f->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    }
+
+private:
+    void Upload()
+    {
+        const GlFormat* f = FindFormat(desc_.Format);
+        PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (f->compressed) {
+            if (face_ >= 0)
+                return;   // compressed cube faces are not drawn by the engine
+            CompressedTextureSubImage2D(texture_, level_, 0, 0, GLsizei(desc_.Width), GLsizei(desc_.Height), f->internal,
+                                        GLsizei(memory_.size()), memory_.data());
+        } else if (face_ >= 0) {
+            TextureSubImage3D(texture_, level_, 0, 0, face_, GLsizei(desc_.Width), GLsizei(desc_.Height), 1, f->pixels,
+                              f->type, memory_.data());
+        } else {
+            TextureSubImage2D(texture_, level_, 0, 0, GLsizei(desc_.Width), GLsizei(desc_.Height), f->pixels, f->type,
+                              memory_.data());
+        }
+    }
+
+    IUnknown* container_;
+    GLuint texture_;
+    GLint level_;
+    GLint face_;
+    D3DSURFACE_DESC desc_;
+    uint32_t count_ = 1;
+    bool ownsTexture_ = false;
+    bool locked_ = false;
+    bool readOnly_ = false;
+    std::vector<uint8_t> memory_;
+};
+
+GLuint MakeTexture(GLenum target, uint32_t width, uint32_t height, uint32_t& levels, const GlFormat& f)
+{
+    if (levels == 0) {
+        levels = 1;
+        for (uint32_t size = std::max(width, height); size > 1; size /= 2)
+            ++levels;
+    }
+    GLuint texture = 0;
+    CreateTextures(target, 1, &texture);
+    TextureStorage2D(texture, GLsizei(levels), f.internal, GLsizei(width), GLsizei(height));
+    TextureParameteri(texture, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    for (int c = 0; c < 4; ++c)
+        if (f.swizzle[c])
+            swizzle[c] = f.swizzle[c];
+    TextureParameteriv(texture, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    return texture;
+}
+
+class GlTexture : public Counted<IDirect3DTexture9> {
+public:
+    GlTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, const GlFormat& f, D3DPOOL pool)
+    {
+        texture_ = MakeTexture(GL_TEXTURE_2D, width, height, levels, f);
+        for (uint32_t l = 0; l < levels; ++l) {
+            D3DSURFACE_DESC desc{f.format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0,
+                                 std::max(1u, width >> l), std::max(1u, height >> l)};
+            levels_.push_back(new GlSurface(this, texture_, GLint(l), -1, desc));
+        }
+    }
+    ~GlTexture() override
+    {
+        for (GlSurface* level : levels_)
+            delete level;
+        DeleteTextures(1, &texture_);
+    }
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    uint32_t GetLevelCount() override { return uint32_t(levels_.size()); }
+    HResult GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override
+    {
+        return level < levels_.size() ? levels_[level]->GetDesc(desc) : D3DERR_INVALIDCALL;
+    }
+    HResult GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface) override
+    {
+        if (level >= levels_.size())
+            return D3DERR_INVALIDCALL;
+        *surface = Referenced<IDirect3DSurface9>(levels_[level]);
+        return D3D_OK;
+    }
+    HResult LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) override
+    {
+        return level < levels_.size() ? levels_[level]->LockRect(locked, rect, flags) : D3DERR_INVALIDCALL;
+    }
+    HResult UnlockRect(uint32_t level) override
+    {
+        return level < levels_.size() ? levels_[level]->UnlockRect() : D3DERR_INVALIDCALL;
+    }
+    GLuint Name() const { return texture_; }
+
+private:
+    GLuint texture_ = 0;
+    std::vector<GlSurface*> levels_;
+};
+
+class GlCubeTexture : public Counted<IDirect3DCubeTexture9> {
+public:
+    GlCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, const GlFormat& f, D3DPOOL pool)
+    {
+        texture_ = MakeTexture(GL_TEXTURE_CUBE_MAP, edge, edge, levels, f);
+        levels_ = levels;
+        for (GLint face = 0; face < 6; ++face)
+            for (uint32_t l = 0; l < levels; ++l) {
+                D3DSURFACE_DESC desc{f.format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0,
+                                     std::max(1u, edge >> l), std::max(1u, edge >> l)};
+                surfaces_.push_back(new GlSurface(this, texture_, GLint(l), face, desc));
+            }
+    }
+    ~GlCubeTexture() override
+    {
+        for (GlSurface* surface : surfaces_)
+            delete surface;
+        DeleteTextures(1, &texture_);
+    }
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
+    uint32_t GetLevelCount() override { return levels_; }
+    HResult GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override
+    {
+        return level < levels_ ? surfaces_[level]->GetDesc(desc) : D3DERR_INVALIDCALL;
+    }
+    HResult GetCubeMapSurface(D3DCUBEMAP_FACES face, uint32_t level, IDirect3DSurface9** surface) override
+    {
+        if (face > 5 || level >= levels_)
+            return D3DERR_INVALIDCALL;
+        *surface = Referenced<IDirect3DSurface9>(surfaces_[face * levels_ + level]);
+        return D3D_OK;
+    }
+    GLuint Name() const { return texture_; }
+
+private:
+    GLuint texture_ = 0;
+    uint32_t levels_ = 1;
+    std::vector<GlSurface*> surfaces_;
+};
+
+GLuint TextureName(IDirect3DBaseTexture9* texture, GLenum& target)
+{
+    if (auto* t = dynamic_cast<GlTexture*>(texture)) {
+        target = GL_TEXTURE_2D;
+        return t->Name();
+    }
+    if (auto* c = dynamic_cast<GlCubeTexture*>(texture)) {
+        target = GL_TEXTURE_CUBE_MAP;
+        return c->Name();
+    }
+    return 0;
+}
+
+// Vertex and index buffers. DISCARD gives the buffer new storage, so the draws still
+// reading the old contents are never waited for; NOOVERWRITE maps without waiting.
+template <class I, class Desc>
+class GlBuffer : public Counted<I> {
+public:
+    GlBuffer(uint32_t length, const Desc& desc) : length_(length), desc_(desc)
+    {
+        CreateBuffers(1, &buffer_);
+        NamedBufferData(buffer_, GLsizeiptr(length), nullptr, GL_DYNAMIC_DRAW);
+    }
+    ~GlBuffer() override { DeleteBuffers(1, &buffer_); }
+    D3DRESOURCETYPE GetType() override
+    {
+        return std::is_same_v<I, IDirect3DVertexBuffer9> ? D3DRTYPE_VERTEXBUFFER : D3DRTYPE_INDEXBUFFER;
+    }
+    HResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override
+    {
+        if (mapped_ || offset > length_)
+            return D3DERR_INVALIDCALL;
+        if (size == 0)
+            size = length_ - offset;
+        if (size > length_ - offset)
+            return D3DERR_INVALIDCALL;
+        GLbitfield access = GL_MAP_WRITE_BIT;
+        if (flags & D3DLOCK_DISCARD) {
+            NamedBufferData(buffer_, GLsizeiptr(length_), nullptr, GL_DYNAMIC_DRAW);
+            access |= GL_MAP_INVALIDATE_RANGE_BIT;
+        } else if (flags & D3DLOCK_NOOVERWRITE) {
+            access |= GL_MAP_UNSYNCHRONIZED_BIT;
+        } else if (flags & D3DLOCK_READONLY) {
+            access = GL_MAP_READ_BIT;
+        } else {
+            access |= GL_MAP_READ_BIT;
+        }
+        *data = MapNamedBufferRange(buffer_, GLintptr(offset), GLsizeiptr(size), access);
+        mapped_ = *data != nullptr;
+        return mapped_ ? D3D_OK : D3DERR_INVALIDCALL;
+    }
+    HResult Unlock() override
+    {
+        if (!mapped_)
+            return D3DERR_INVALIDCALL;
+        mapped_ = false;
+        UnmapNamedBuffer(buffer_);
+        return D3D_OK;
+    }
+    HResult GetDesc(Desc* desc) override
+    {
+        *desc = desc_;
+        return D3D_OK;
+    }
+    GLuint Name() const { return buffer_; }
+    const Desc& Description() const { return desc_; }
+
+private:
+    GLuint buffer_ = 0;
+    uint32_t length_;
+    Desc desc_;
+    bool mapped_ = false;
+};
+
+using GlVertexBuffer = GlBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
+using GlIndexBuffer = GlBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
+
+class GlQuery : public Counted<IDirect3DQuery9> {
+public:
+    explicit GlQuery(D3DQUERYTYPE type) : type_(type)
+    {
+        if (type_ == D3DQUERYTYPE_OCCLUSION)
+            CreateQueries(GL_SAMPLES_PASSED, 1, &query_);
+    }
+    ~GlQuery() override
+    {
+        if (query_)
+            DeleteQueries(1, &query_);
+    }
+    D3DQUERYTYPE GetType() override { return type_; }
+    uint32_t GetDataSize() override { return 4; }
+    HResult Issue(uint32_t flags) override
+    {
+        if (!query_)
+            return D3D_OK;
+        if (flags & D3DISSUE_BEGIN) {
+            if (running_)
+                EndQuery(GL_SAMPLES_PASSED);
+            BeginQuery(GL_SAMPLES_PASSED, query_);
+            running_ = true;
+        } else if ((flags & D3DISSUE_END) && running_) {
+            EndQuery(GL_SAMPLES_PASSED);
+            running_ = false;
+            issued_ = true;
+        }
+        return D3D_OK;
+    }
+    HResult GetData(void* data, uint32_t size, uint32_t flags) override
+    {
+        uint32_t value = 0;
+        if (query_) {
+            if (!issued_)
+                return D3DERR_INVALIDCALL;
+            GLuint available = 0;
+            GetQueryObjectuiv(query_, GL_QUERY_RESULT_AVAILABLE, &available);
+            if (!available) {
+                if (flags & D3DGETDATA_FLUSH)
+                    Flush();
+                return S_FALSE;
+            }
+            GetQueryObjectuiv(query_, GL_QUERY_RESULT, &value);
+        }
+        if (data && size >= 4)
+            std::memcpy(data, &value, 4);
+        return D3D_OK;
+    }
+
+private:
+    D3DQUERYTYPE type_;
+    GLuint query_ = 0;
+    bool running_ = false;
+    bool issued_ = false;
+};
+
+// The stand-in for Direct3D's fixed-function stage: transformed or pre-transformed
+// positions, the diffuse colour, stage 0's texture, alpha test. Its last step moves
+// every position by half a pixel, so that Direct3D's pixel centres fall where OpenGL
+// samples.
+const char* kVertexShader = R"(#version 450 core
+layout(location = 0) in vec4 inPosition;
+layout(location = 2) in vec4 inDiffuse;
+layout(location = 4) in vec4 inTexture0;
+uniform mat4 worldViewProjection;
+uniform int pretransformed;
+uniform vec4 viewport;
+out vec4 diffuse;
+out vec2 texture0;
+void main()
+{
+    vec4 p;
+    if (pretransformed != 0) {
+        float w = inPosition.w != 0.0 ? 1.0 / inPosition.w : 1.0;
+        vec2 ndc = vec2((inPosition.x - viewport.x) / viewport.z * 2.0 - 1.0,
+                        1.0 - (inPosition.y - viewport.y) / viewport.w * 2.0);
+        p = vec4(ndc * w, inPosition.z * w, w);
+    } else {
+        p = worldViewProjection * inPosition;
+    }
+    p.x += p.w / viewport.z;
+    p.y -= p.w / viewport.w;
+    gl_Position = p;
+    diffuse = inDiffuse;
+    texture0 = inTexture0.xy;
+}
+)";
+
+const char* kFragmentShader = R"(#version 450 core
+in vec4 diffuse;
+in vec2 texture0;
+uniform sampler2D sampler0;
+uniform int useTexture;
+uniform int alphaFunc;
+uniform float alphaRef;
+out vec4 colour;
+void main()
+{
+    vec4 c = diffuse;
+    if (useTexture != 0) {
+        vec4 t = texture(sampler0, texture0);
+        c = vec4(c.rgb * t.rgb, t.a);
+    }
+    float a = floor(c.a * 255.0 + 0.5);
+    bool pass = true;
+    switch (alphaFunc) {
+    case 1: pass = false; break;
+    case 2: pass = a < alphaRef; break;
+    case 3: pass = a == alphaRef; break;
+    case 4: pass = a <= alphaRef; break;
+    case 5: pass = a > alphaRef; break;
+    case 6: pass = a != alphaRef; break;
+    case 7: pass = a >= alphaRef; break;
+    default: break;
+    }
+    if (!pass)
+        discard;
+    colour = c;
+}
+)";
+
+GLuint Compile(GLenum kind, const char* source)
+{
+    GLuint shader = CreateShader(kind);
+    ShaderSource(shader, 1, &source, nullptr);
+    CompileShader(shader);
+    GLint ok = 0;
+    GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        GetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "pf::gfx: shader does not compile: %s\n", log);
+    }
+    return shader;
+}
+
+GLenum Blend(uint32_t value)
+{
+    switch (value) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    default: return GL_ONE;
+    }
+}
+
+GLenum Compare(uint32_t value)
+{
+    static const GLenum kCompare[] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+                                      GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return value < 9 ? kCompare[value] : GL_ALWAYS;
+}
+
+uint32_t VertexCount(D3DPRIMITIVETYPE type, uint32_t primitives, GLenum& mode)
+{
+    switch (type) {
+    case D3DPT_POINTLIST: mode = GL_POINTS; return primitives;
+    case D3DPT_LINELIST: mode = GL_LINES; return primitives * 2;
+    case D3DPT_LINESTRIP: mode = GL_LINE_STRIP; return primitives + 1;
+    case D3DPT_TRIANGLELIST: mode = GL_TRIANGLES; return primitives * 3;
+    case D3DPT_TRIANGLESTRIP: mode = GL_TRIANGLE_STRIP; return primitives + 2;
+    case D3DPT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; return primitives + 2;
+    }
+    mode = GL_TRIANGLES;
+    return 0;
+}
+
+D3DMATRIX Identity()
+{
+    return D3DMATRIX{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+}
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX out{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 4; ++k)
+                out.m[r][c] += a.m[r][k] * b.m[k][c];
+    return out;
+}
+
+constexpr uint32_t kStreamRingBytes = 4u << 20;   // vertices drawn from memory, several frames' worth
+constexpr uint32_t kStages = 8;
+
+class GlDevice : public Counted<IDirect3DDevice9> {
+public:
+    GlDevice(SDL_Window* window, SDL_GLContext context, const D3DCAPS9& caps, const D3DPRESENT_PARAMETERS& parameters)
+        : window_(window), context_(context), caps_(caps)
+    {
+        CreateFramebuffers(1, &drawFbo_);
+        CreateFramebuffers(1, &readFbo_);
+        CreateFramebuffers(1, &writeFbo_);
+        CreateVertexArrays(1, &vao_);
+        BindVertexArray(vao_);
+        CreateBuffers(1, &ring_);
+        NamedBufferData(ring_, kStreamRingBytes, nullptr, GL_STREAM_DRAW);
+        CreateSamplers(GLsizei(kStages), samplers_);
+        for (uint32_t s = 0; s < kStages; ++s)
+            BindSampler(s, samplers_[s]);
+        program_ = CreateProgram();
+        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        AttachShader(program_, vs);
+        AttachShader(program_, fs);
+        LinkProgram(program_);
+        DeleteShader(vs);
+        DeleteShader(fs);
+        UseProgram(program_);
+        uWvp_ = GetUniformLocation(program_, "worldViewProjection");
+        uPretransformed_ = GetUniformLocation(program_, "pretransformed");
+        uViewport_ = GetUniformLocation(program_, "viewport");
+        uUseTexture_ = GetUniformLocation(program_, "useTexture");
+        uAlphaFunc_ = GetUniformLocation(program_, "alphaFunc");
+        uAlphaRef_ = GetUniformLocation(program_, "alphaRef");
+        Uniform1i(GetUniformLocation(program_, "sampler0"), 0);
+        ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+        MakeSwapChain(parameters);
+        ResetStates();
+    }
+    ~GlDevice() override
+    {
+        SDL_GL_MakeCurrent(window_, context_);
+        ReleaseTargets();
+        SafeRelease(backBuffer_);
+        SafeRelease(autoDepth_);
+        DeleteFramebuffers(1, &drawFbo_);
+        DeleteFramebuffers(1, &readFbo_);
+        DeleteFramebuffers(1, &writeFbo_);
+        DeleteVertexArrays(1, &vao_);
+        DeleteBuffers(1, &ring_);
+        DeleteSamplers(GLsizei(kStages), samplers_);
+        DeleteProgram(program_);
+        SDL_GL_DeleteContext(context_);
+    }
+
+    HResult TestCooperativeLevel() override { return D3D_OK; }   // an OpenGL context is never lost
+    HResult Reset(D3DPRESENT_PARAMETERS* parameters) override
+    {
+        if (parameters->BackBufferWidth != parameters_.BackBufferWidth ||
+            parameters->BackBufferHeight != parameters_.BackBufferHeight ||
+            parameters->BackBufferFormat != parameters_.BackBufferFormat ||
+            parameters->AutoDepthStencilFormat != parameters_.AutoDepthStencilFormat ||
+            parameters->EnableAutoDepthStencil != parameters_.EnableAutoDepthStencil || !backBuffer_)
+            MakeSwapChain(*parameters);
+        else {
+            parameters_ = *parameters;
+            ApplyPresentation();
+            ReleaseTargets();
+            targets_[0] = Referenced(backBuffer_);
+            depth_ = Referenced(autoDepth_);
+            targetsDirty_ = true;
+        }
+        ResetStates();
+        return D3D_OK;
+    }
+    HResult Present(const RECT*, const RECT*, void*, const void*) override
+    {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+        if (backBuffer_) {
+            backBuffer_->Attach(readFbo_, GL_COLOR_ATTACHMENT0);
+            Disable(GL_SCISSOR_TEST);
+            // Row 0 of the back buffer is the top of the picture; the window's row 0 is its bottom.
+            BlitNamedFramebuffer(readFbo_, 0, 0, 0, GLint(backBuffer_->Desc().Width), GLint(backBuffer_->Desc().Height),
+                                 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        SDL_GL_SwapWindow(window_);
+        return D3D_OK;
+    }
+    HResult GetDeviceCaps(D3DCAPS9* caps) override
+    {
+        *caps = caps_;
+        return D3D_OK;
+    }
+    HResult SetDialogBoxMode(int32_t) override { return D3D_OK; }
+    void SetGammaRamp(uint32_t, uint32_t, const D3DGAMMARAMP* ramp) override
+    {
+        gamma_ = *ramp;
+        if (!parameters_.Windowed)
+            SDL_SetWindowGammaRamp(window_, gamma_.red, gamma_.green, gamma_.blue);
+    }
+    void GetGammaRamp(uint32_t, D3DGAMMARAMP* ramp) override { *ramp = gamma_; }
+
+    HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture, void*) override
+    {
+        const GlFormat* f = FindFormat(format);
+        if (!f || width == 0 || height == 0 || width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight)
+            return D3DERR_INVALIDCALL;
+        *texture = new GlTexture(width, height, levels, usage, *f, pool);
+        return D3D_OK;
+    }
+    HResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DCubeTexture9** texture, void*) override
+    {
+        const GlFormat* f = FindFormat(format);
+        if (!f || edge == 0 || edge > caps_.MaxTextureWidth)
+            return D3DERR_INVALIDCALL;
+        *texture = new GlCubeTexture(edge, levels, usage, *f, pool);
+        return D3D_OK;
+    }
+    HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer9** buffer, void*) override
+    {
+        if (length == 0)
+            return D3DERR_INVALIDCALL;
+        *buffer = new GlVertexBuffer(length, {usage, fvf, length, pool});
+        return D3D_OK;
+    }
+    HResult CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** buffer, void*) override
+    {
+        if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+            return D3DERR_INVALIDCALL;
+        *buffer = new GlIndexBuffer(length, {format, usage, length, pool});
+        return D3D_OK;
+    }
+    HResult CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, uint32_t, int32_t,
+                               IDirect3DSurface9** surface, void*) override
+    {
+        *surface = GlSurface::MakeStandalone(
+            {format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0, width, height});
+        return *surface ? D3D_OK : D3DERR_INVALIDCALL;
+    }
+    HResult CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, uint32_t,
+                                      int32_t, IDirect3DSurface9** surface, void*) override
+    {
+        const GlFormat* f = FindFormat(format);
+        if (!f || !f->depth)
+            return D3DERR_INVALIDCALL;
+        *surface = GlSurface::MakeStandalone(
+            {format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0, width, height});
+        return *surface ? D3D_OK : D3DERR_INVALIDCALL;
+    }
+    HResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface, void*) override
+    {
+        if (!FindFormat(format) || width == 0 || height == 0)
+            return D3DERR_INVALIDCALL;
+        const D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, 0, pool, D3DMULTISAMPLE_NONE, 0, width, height};
+        *surface = pool == D3DPOOL_DEFAULT ? GlSurface::MakeStandalone(desc) : GlSurface::MakeMemory(desc);
+        return *surface ? D3D_OK : D3DERR_INVALIDCALL;
+    }
+    HResult CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override
+    {
+        // The resource-manager and vertex statistics have no counterpart in OpenGL.
+        if (type != D3DQUERYTYPE_OCCLUSION && type != D3DQUERYTYPE_EVENT)
+            return D3DERR_NOTAVAILABLE;
+        if (query)
+            *query = new GlQuery(type);
+        return D3D_OK;
+    }
+
+    HResult GetBackBuffer(uint32_t, uint32_t index, uint32_t, IDirect3DSurface9** surface) override
+    {
+        if (index != 0 || !backBuffer_)
+            return D3DERR_INVALIDCALL;
+        *surface = Referenced<IDirect3DSurface9>(backBuffer_);
+        return D3D_OK;
+    }
+    HResult SetRenderTarget(uint32_t index, IDirect3DSurface9* surface) override
+    {
+        auto* target = dynamic_cast<GlSurface*>(surface);
+        if (index >= 4 || (index == 0 && !target) || (surface && (!target || target->IsMemory())))
+            return D3DERR_INVALIDCALL;
+        if (target)
+            target->AddRef();
+        SafeRelease(targets_[index]);
+        targets_[index] = target;
+        targetsDirty_ = true;
+        if (index == 0)
+            SetViewportInternal({0, 0, target->Desc().Width, target->Desc().Height, 0.0f, 1.0f});
+        return D3D_OK;
+    }
+    HResult GetRenderTarget(uint32_t index, IDirect3DSurface9** surface) override
+    {
+        if (index >= 4 || !targets_[index])
+            return D3DERR_NOTFOUND;
+        *surface = Referenced<IDirect3DSurface9>(targets_[index]);
+        return D3D_OK;
+    }
+    HResult SetDepthStencilSurface(IDirect3DSurface9* surface) override
+    {
+        auto* depth = dynamic_cast<GlSurface*>(surface);
+        if (surface && !depth)
+            return D3DERR_INVALIDCALL;
+        if (depth)
+            depth->AddRef();
+        SafeRelease(depth_);
+        depth_ = depth;
+        targetsDirty_ = true;
+        return D3D_OK;
+    }
+    HResult GetDepthStencilSurface(IDirect3DSurface9** surface) override
+    {
+        if (!depth_)
+            return D3DERR_NOTFOUND;
+        *surface = Referenced<IDirect3DSurface9>(depth_);
+        return D3D_OK;
+    }
+    HResult StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                        const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter) override
+    {
+        auto* from = dynamic_cast<GlSurface*>(source);
+        auto* to = dynamic_cast<GlSurface*>(destination);
+        if (!from || !to || from->IsMemory() || to->IsMemory() || from == to)
+            return D3DERR_INVALIDCALL;
+        const bool depth = FindFormat(from->Desc().Format)->depth;
+        if (depth != FindFormat(to->Desc().Format)->depth)
+            return D3DERR_INVALIDCALL;
+        const RECT s = sourceRect ? *sourceRect : RECT{0, 0, int32_t(from->Desc().Width), int32_t(from->Desc().Height)};
+        const RECT d = destinationRect ? *destinationRect
+                                       : RECT{0, 0, int32_t(to->Desc().Width), int32_t(to->Desc().Height)};
+        const GLenum attachment = depth ? from->DepthAttachment() : GL_COLOR_ATTACHMENT0;
+        from->Attach(readFbo_, attachment);
+        to->Attach(writeFbo_, depth ? to->DepthAttachment() : GL_COLOR_ATTACHMENT0);
+        Disable(GL_SCISSOR_TEST);
+        BlitNamedFramebuffer(readFbo_, writeFbo_, s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,
+                             depth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
+                             !depth && filter >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+        NamedFramebufferTexture(readFbo_, attachment, 0, 0);
+        NamedFramebufferTexture(writeFbo_, depth ? to->DepthAttachment() : GL_COLOR_ATTACHMENT0, 0, 0);
+        return D3D_OK;
+    }
+    HResult GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override
+    {
+        auto* from = dynamic_cast<GlSurface*>(renderTarget);
+        auto* to = dynamic_cast<GlSurface*>(destination);
+        if (!from || !to || from->IsMemory() || !to->IsMemory() || from->Desc().Width != to->Desc().Width ||
+            from->Desc().Height != to->Desc().Height)
+            return D3DERR_INVALIDCALL;
+        const GlFormat* f = FindFormat(to->Desc().Format);
+        if (!f || f->compressed)
+            return D3DERR_INVALIDCALL;
+        PixelStorei(GL_PACK_ALIGNMENT, 1);
+        const GLint layer = from->Face() >= 0 ? from->Face() : 0;
+        GetTextureSubImage(from->Texture(), from->Level(), 0, 0, layer, GLsizei(from->Desc().Width),
+                           GLsizei(from->Desc().Height), 1, f->pixels, f->type, GLsizei(to->Memory().size()),
+                           to->Memory().data());
+        return D3D_OK;
+    }
+
+    HResult BeginScene() override
+    {
+        if (inScene_)
+            return D3DERR_INVALIDCALL;
+        inScene_ = true;
+        return D3D_OK;
+    }
+    HResult EndScene() override
+    {
+        if (!inScene_)
+            return D3DERR_INVALIDCALL;
+        inScene_ = false;
+        return D3D_OK;
+    }
+    HResult Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil) override
+    {
+        BindTargets();
+        ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        DepthMask(GL_TRUE);
+        Enable(GL_SCISSOR_TEST);
+        std::vector<D3DRECT> areas;
+        const D3DRECT whole{int32_t(viewport_.X), int32_t(viewport_.Y), int32_t(viewport_.X + viewport_.Width),
+                            int32_t(viewport_.Y + viewport_.Height)};
+        if (count == 0 || !rects)
+            areas.push_back(whole);
+        for (uint32_t i = 0; rects && i < count; ++i)
+            areas.push_back({std::max(rects[i].x1, whole.x1), std::max(rects[i].y1, whole.y1),
+                             std::min(rects[i].x2, whole.x2), std::min(rects[i].y2, whole.y2)});
+        const float rgba[4] = {float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                               float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f};
+        for (const D3DRECT& r : areas) {
+            if (r.x2 <= r.x1 || r.y2 <= r.y1)
+                continue;
+            Scissor(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
+            if (flags & D3DCLEAR_TARGET)
+                ClearNamedFramebufferfv(drawFbo_, GL_COLOR, 0, rgba);
+            const bool depth = (flags & D3DCLEAR_ZBUFFER) && depth_;
+            const bool stencilToo = (flags & D3DCLEAR_STENCIL) && depth_ && FindFormat(depth_->Desc().Format)->stencil;
+            if (depth && stencilToo)
+                ClearNamedFramebufferfi(drawFbo_, GL_DEPTH_STENCIL, 0, z, GLint(stencil));
+            else if (depth)
+                ClearNamedFramebufferfv(drawFbo_, GL_DEPTH, 0, &z);
+            else if (stencilToo) {
+                const GLint s = GLint(stencil);
+                ClearNamedFramebufferiv(drawFbo_, GL_STENCIL, 0, &s);
+            }
+        }
+        Disable(GL_SCISSOR_TEST);
+        ApplyMasks();
+        return D3D_OK;
+    }
+    HResult SetViewport(const D3DVIEWPORT9* viewport) override
+    {
+        SetViewportInternal(*viewport);
+        return D3D_OK;
+    }
+    HResult GetViewport(D3DVIEWPORT9* viewport) override
+    {
+        *viewport = viewport_;
+        return D3D_OK;
+    }
+    HResult SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override
+    {
+        if (state == D3DTS_WORLD)
+            world_ = *matrix;
+        else if (state == D3DTS_VIEW)
+            view_ = *matrix;
+        else if (state == D3DTS_PROJECTION)
+            projection_ = *matrix;
+        else
+            return D3D_OK;
+        transformDirty_ = true;
+        return D3D_OK;
+    }
+    HResult GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override
+    {
+        *matrix = state == D3DTS_WORLD ? world_ : state == D3DTS_VIEW ? view_ : state == D3DTS_PROJECTION ? projection_
+                                                                                                        : Identity();
+        return D3D_OK;
+    }
+    HResult SetLight(uint32_t index, const D3DLIGHT9* light) override
+    {
+        if (index >= lights_.size())
+            lights_.resize(index + 1);
+        lights_[index] = *light;
+        return D3D_OK;
+    }
+    HResult LightEnable(uint32_t, int32_t) override { return D3D_OK; }
+    HResult SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) override
+    {
+        if (state >= kRenderStates)
+            return D3DERR_INVALIDCALL;
+        renderStates_[state] = value;
+        switch (state) {
+        case D3DRS_ZENABLE:
+            value ? Enable(GL_DEPTH_TEST) : Disable(GL_DEPTH_TEST);
+            break;
+        case D3DRS_ZWRITEENABLE:
+        case D3DRS_COLORWRITEENABLE:
+            ApplyMasks();
+            break;
+        case D3DRS_ZFUNC:
+            DepthFunc(Compare(value));
+            break;
+        case D3DRS_ALPHABLENDENABLE:
+            value ? Enable(GL_BLEND) : Disable(GL_BLEND);
+            break;
+        case D3DRS_SRCBLEND:
+        case D3DRS_DESTBLEND:
+            BlendFunc(Blend(renderStates_[D3DRS_SRCBLEND]), Blend(renderStates_[D3DRS_DESTBLEND]));
+            break;
+        case D3DRS_CULLMODE:
+            ApplyCull();
+            break;
+        case D3DRS_FILLMODE:
+            PolygonMode(GL_FRONT_AND_BACK, value == 1 ? GL_POINT : value == 2 ? GL_LINE : GL_FILL);
+            break;
+        case D3DRS_ALPHATESTENABLE:
+        case D3DRS_ALPHAFUNC:
+            Uniform1i(uAlphaFunc_, renderStates_[D3DRS_ALPHATESTENABLE] ? GLint(renderStates_[D3DRS_ALPHAFUNC]) : 8);
+            break;
+        case D3DRS_ALPHAREF:
+            Uniform1f(uAlphaRef_, float(value & 0xFF));
+            break;
+        default:
+            break;
+        }
+        return D3D_OK;
+    }
+    HResult GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) override
+    {
+        if (state >= kRenderStates)
+            return D3DERR_INVALIDCALL;
+        *value = renderStates_[state];
+        return D3D_OK;
+    }
+    HResult SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE state, uint32_t value) override
+    {
+        if (sampler >= kStages || state > D3DSAMP_MAXANISOTROPY)
+            return D3DERR_INVALIDCALL;
+        samplerStates_[sampler][state] = value;
+        ApplySampler(sampler);
+        return D3D_OK;
+    }
+    HResult SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture) override
+    {
+        if (stage >= kStages)
+            return D3DERR_INVALIDCALL;
+        GLenum target = GL_TEXTURE_2D;
+        const GLuint name = texture ? TextureName(texture, target) : 0;
+        if (texture && !name)
+            return D3DERR_INVALIDCALL;
+        BindTextureUnit(stage, name);
+        textures_[stage] = name;
+        if (stage == 0)
+            Uniform1i(uUseTexture_, name != 0 && target == GL_TEXTURE_2D);
+        return D3D_OK;
+    }
+    HResult SetFVF(uint32_t fvf) override
+    {
+        if (FvfVertexSize(fvf) == 0)
+            return D3DERR_INVALIDCALL;
+        if (fvf != fvf_) {
+            fvf_ = fvf;
+            ApplyFvf();
+        }
+        return D3D_OK;
+    }
+    HResult SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride) override
+    {
+        if (stream >= 16)
+            return D3DERR_INVALIDCALL;
+        auto* vb = dynamic_cast<GlVertexBuffer*>(buffer);
+        if (buffer && !vb)
+            return D3DERR_INVALIDCALL;
+        VertexArrayVertexBuffer(vao_, stream, vb ? vb->Name() : 0, GLintptr(offset), GLsizei(stride));
+        if (stream == 0)
+            streamZero_ = vb != nullptr;
+        return D3D_OK;
+    }
+    HResult SetIndices(IDirect3DIndexBuffer9* buffer) override
+    {
+        auto* ib = dynamic_cast<GlIndexBuffer*>(buffer);
+        if (buffer && !ib)
+            return D3DERR_INVALIDCALL;
+        VertexArrayElementBuffer(vao_, ib ? ib->Name() : 0);
+        indexSize_ = ib ? (ib->Description().Format == D3DFMT_INDEX32 ? 4 : 2) : 0;
+        return D3D_OK;
+    }
+    HResult DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount) override
+    {
+        GLenum mode;
+        const uint32_t vertices = VertexCount(type, primitiveCount, mode);
+        if (!streamZero_ || fvf_ == 0)
+            return D3DERR_INVALIDCALL;
+        PrepareDraw();
+        DrawArrays(mode, GLint(startVertex), GLsizei(vertices));
+        return D3D_OK;
+    }
+    HResult DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t, uint32_t, uint32_t startIndex,
+                                 uint32_t primitiveCount) override
+    {
+        GLenum mode;
+        const uint32_t indices = VertexCount(type, primitiveCount, mode);
+        if (!streamZero_ || fvf_ == 0 || indexSize_ == 0)
+            return D3DERR_INVALIDCALL;
+        PrepareDraw();
+        DrawElementsBaseVertex(mode, GLsizei(indices), indexSize_ == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                               reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize_), baseVertex);
+        return D3D_OK;
+    }
+    HResult DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override
+    {
+        GLenum mode;
+        const uint32_t count = VertexCount(type, primitiveCount, mode);
+        const uint32_t bytes = count * stride;
+        if (!vertices || stride == 0 || fvf_ == 0 || bytes > kStreamRingBytes)
+            return D3DERR_INVALIDCALL;
+        // Vertices from memory stream through one ring; a full ring gets new storage
+        // rather than waiting for the draws that still read it.
+        ringOffset_ = (ringOffset_ + stride - 1) / stride * stride;
+        if (ringOffset_ + bytes > kStreamRingBytes) {
+            NamedBufferData(ring_, kStreamRingBytes, nullptr, GL_STREAM_DRAW);
+            ringOffset_ = 0;
+        }
+        void* target = MapNamedBufferRange(ring_, GLintptr(ringOffset_), GLsizeiptr(bytes),
+                                           GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (!target)
+            return D3DERR_INVALIDCALL;
+        std::memcpy(target, vertices, bytes);
+        UnmapNamedBuffer(ring_);
+        VertexArrayVertexBuffer(vao_, 0, ring_, 0, GLsizei(stride));
+        PrepareDraw();
+        DrawArrays(mode, GLint(ringOffset_ / stride), GLsizei(count));
+        ringOffset_ += bytes;
+        // Direct3D leaves stream 0 unbound after a draw from memory.
+        VertexArrayVertexBuffer(vao_, 0, 0, 0, GLsizei(stride));
+        streamZero_ = false;
+        return D3D_OK;
+    }
+
+private:
+    static constexpr uint32_t kRenderStates = 256;
+
+    void MakeSwapChain(const D3DPRESENT_PARAMETERS& parameters)
+    {
+        parameters_ = parameters;
+        ReleaseTargets();
+        SafeRelease(backBuffer_);
+        SafeRelease(autoDepth_);
+        D3DFORMAT format = parameters.BackBufferFormat;
+        if (!FindFormat(format) || FindFormat(format)->depth || FindFormat(format)->compressed)
+            format = D3DFMT_X8R8G8B8;
+        parameters_.BackBufferFormat = format;
+        backBuffer_ = GlSurface::MakeStandalone({format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+                                                 D3DMULTISAMPLE_NONE, 0, parameters.BackBufferWidth,
+                                                 parameters.BackBufferHeight});
+        if (parameters.EnableAutoDepthStencil)
+            autoDepth_ = GlSurface::MakeStandalone({parameters.AutoDepthStencilFormat, D3DRTYPE_SURFACE,
+                                                    D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0,
+                                                    parameters.BackBufferWidth, parameters.BackBufferHeight});
+        targets_[0] = Referenced(backBuffer_);
+        depth_ = Referenced(autoDepth_);
+        targetsDirty_ = true;
+        ApplyPresentation();
+    }
+    void ApplyPresentation()
+    {
+        if (!parameters_.Windowed) {
+            SDL_DisplayMode mode{};
+            SDL_GetWindowDisplayMode(window_, &mode);
+            mode.w = int(parameters_.BackBufferWidth);
+            mode.h = int(parameters_.BackBufferHeight);
+            mode.refresh_rate = int(parameters_.FullScreen_RefreshRateInHz);
+            SDL_SetWindowDisplayMode(window_, &mode);
+        }
+        SDL_GL_SetSwapInterval(parameters_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    }
+    void ReleaseTargets()
+    {
+        for (GlSurface*& target : targets_)
+            SafeRelease(target);
+        SafeRelease(depth_);
+    }
+    void ResetStates()
+    {
+        std::fill(std::begin(renderStates_), std::end(renderStates_), 0u);
+        const std::pair<D3DRENDERSTATETYPE, uint32_t> defaults[] = {
+            {D3DRS_ZENABLE, parameters_.EnableAutoDepthStencil ? 1u : 0u}, {D3DRS_FILLMODE, 3}, {D3DRS_ZWRITEENABLE, 1},
+            {D3DRS_ALPHATESTENABLE, 0}, {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+            {D3DRS_CULLMODE, D3DCULL_CCW}, {D3DRS_ZFUNC, D3DCMP_LESSEQUAL}, {D3DRS_ALPHAREF, 0},
+            {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_LIGHTING, 1},
+            {D3DRS_COLORWRITEENABLE, 0xF},
+        };
+        for (const auto& [state, value] : defaults)
+            SetRenderState(state, value);
+        for (uint32_t s = 0; s < kStages; ++s) {
+            for (uint32_t& v : samplerStates_[s])
+                v = 0;
+            samplerStates_[s][D3DSAMP_ADDRESSU] = samplerStates_[s][D3DSAMP_ADDRESSV] =
+                samplerStates_[s][D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+            samplerStates_[s][D3DSAMP_MAGFILTER] = samplerStates_[s][D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+            samplerStates_[s][D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+            samplerStates_[s][D3DSAMP_MAXANISOTROPY] = 1;
+            ApplySampler(s);
+            SetTexture(s, nullptr);
+        }
+        world_ = view_ = projection_ = Identity();
+        transformDirty_ = true;
+        fvf_ = 0;
+        SetViewportInternal({0, 0, parameters_.BackBufferWidth, parameters_.BackBufferHeight, 0.0f, 1.0f});
+    }
+    void SetViewportInternal(const D3DVIEWPORT9& viewport)
+    {
+        viewport_ = viewport;
+        Viewport(GLint(viewport.X), GLint(viewport.Y), GLsizei(viewport.Width), GLsizei(viewport.Height));
+        DepthRangef(viewport.MinZ, viewport.MaxZ);
+        Uniform4f(uViewport_, float(viewport.X), float(viewport.Y), float(std::max(1u, viewport.Width)),
+                  float(std::max(1u, viewport.Height)));
+    }
+    void ApplyMasks()
+    {
+        const uint32_t c = renderStates_[D3DRS_COLORWRITEENABLE];
+        ColorMask(c & 1 ? GL_TRUE : GL_FALSE, c & 2 ? GL_TRUE : GL_FALSE, c & 4 ? GL_TRUE : GL_FALSE,
+                  c & 8 ? GL_TRUE : GL_FALSE);
+        DepthMask(renderStates_[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    }
+    void ApplyCull()
+    {
+        // Direct3D culls by the winding seen on the screen; the upper-left origin keeps
+        // that sense, so clockwise is front for "cull counter-clockwise".
+        const uint32_t mode = renderStates_[D3DRS_CULLMODE];
+        if (mode == D3DCULL_NONE) {
+            Disable(GL_CULL_FACE);
+            return;
+        }
+        Enable(GL_CULL_FACE);
+        CullFace(GL_BACK);
+        FrontFace(mode == D3DCULL_CCW ? GL_CW : GL_CCW);
+    }
+    void ApplySampler(uint32_t s)
+    {
+        const uint32_t* v = samplerStates_[s];
+        auto address = [](uint32_t a) -> GLint {
+            return a == D3DTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE : a == D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT : GL_REPEAT;
+        };
+        SamplerParameteri(samplers_[s], GL_TEXTURE_WRAP_S, address(v[D3DSAMP_ADDRESSU]));
+        SamplerParameteri(samplers_[s], GL_TEXTURE_WRAP_T, address(v[D3DSAMP_ADDRESSV]));
+        SamplerParameteri(samplers_[s], GL_TEXTURE_WRAP_R, address(v[D3DSAMP_ADDRESSW]));
+        const bool magLinear = v[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
+        const bool minLinear = v[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+        const uint32_t mip = v[D3DSAMP_MIPFILTER];
+        GLint min = minLinear ? GL_LINEAR : GL_NEAREST;
+        if (mip == D3DTEXF_POINT)
+            min = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else if (mip >= D3DTEXF_LINEAR)
+            min = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        SamplerParameteri(samplers_[s], GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        SamplerParameteri(samplers_[s], GL_TEXTURE_MIN_FILTER, min);
+        const bool anisotropic = v[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || v[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+        SamplerParameterf(samplers_[s], GL_TEXTURE_MAX_ANISOTROPY,
+                          anisotropic ? float(std::clamp(v[D3DSAMP_MAXANISOTROPY], 1u, caps_.MaxAnisotropy)) : 1.0f);
+    }
+    void ApplyFvf()
+    {
+        for (GLuint a = 0; a < 14; ++a)
+            DisableVertexArrayAttrib(vao_, a);
+        GLuint offset = 0;
+        auto attribute = [&](GLuint index, GLint size, GLenum type, GLboolean normalised, GLuint bytes) {
+            EnableVertexArrayAttrib(vao_, index);
+            VertexArrayAttribFormat(vao_, index, size, type, normalised, offset);
+            VertexArrayAttribBinding(vao_, index, 0);
+            offset += bytes;
+        };
+        const uint32_t position = fvf_ & D3DFVF_POSITION_MASK;
+        attribute(0, position == D3DFVF_XYZRHW ? 4 : 3, GL_FLOAT, GL_FALSE, position == D3DFVF_XYZRHW ? 16 : 12);
+        if (position >= D3DFVF_XYZB1 && position <= D3DFVF_XYZB4 + 2) {
+            const GLint betas = GLint((position - D3DFVF_XYZB1) / 2 + 1);
+            const bool indices = fvf_ & D3DFVF_LASTBETA_UBYTE4;
+            const GLint weights = indices ? betas - 1 : betas;
+            if (weights > 0)
+                attribute(12, weights, GL_FLOAT, GL_FALSE, GLuint(4 * weights));
+            if (indices) {
+                EnableVertexArrayAttrib(vao_, 13);
+                VertexArrayAttribIFormat(vao_, 13, 4, GL_UNSIGNED_BYTE, offset);
+                VertexArrayAttribBinding(vao_, 13, 0);
+                offset += 4;
+            }
+        }
+        if (fvf_ & D3DFVF_NORMAL)
+            attribute(1, 3, GL_FLOAT, GL_FALSE, 12);
+        if (fvf_ & D3DFVF_DIFFUSE)
+            attribute(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+        else
+            VertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);   // Direct3D's diffuse without a colour is white
+        if (fvf_ & D3DFVF_SPECULAR)
+            attribute(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+        const uint32_t textures = (fvf_ & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+        for (uint32_t t = 0; t < textures && t < 8; ++t) {
+            static const GLint kFloats[4] = {2, 3, 4, 1};
+            const GLint floats = kFloats[(fvf_ >> (16 + 2 * t)) & 3];
+            attribute(4 + t, floats, GL_FLOAT, GL_FALSE, GLuint(4 * floats));
+        }
+        Uniform1i(uPretransformed_, position == D3DFVF_XYZRHW);
+    }
+    void BindTargets()
+    {
+        if (!targetsDirty_)
+            return;
+        targetsDirty_ = false;
+        GLenum buffers[4] = {GL_NONE, GL_NONE, GL_NONE, GL_NONE};
+        for (GLenum i = 0; i < 4; ++i) {
+            if (targets_[i]) {
+                targets_[i]->Attach(drawFbo_, GL_COLOR_ATTACHMENT0 + i);
+                buffers[i] = GL_COLOR_ATTACHMENT0 + i;
+            } else {
+                NamedFramebufferTexture(drawFbo_, GL_COLOR_ATTACHMENT0 + i, 0, 0);
+            }
+        }
+        NamedFramebufferDrawBuffers(drawFbo_, 4, buffers);
+        NamedFramebufferTexture(drawFbo_, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
+        if (depth_)
+            depth_->Attach(drawFbo_, depth_->DepthAttachment());
+        BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
+    }
+    void PrepareDraw()
+    {
+        BindTargets();
+        if (transformDirty_) {
+            transformDirty_ = false;
+            const D3DMATRIX wvp = Multiply(Multiply(world_, view_), projection_);
+            UniformMatrix4fv(uWvp_, 1, GL_FALSE, &wvp.m[0][0]);
+        }
+    }
+
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    D3DCAPS9 caps_;
+    D3DPRESENT_PARAMETERS parameters_{};
+    GlSurface* backBuffer_ = nullptr;
+    GlSurface* autoDepth_ = nullptr;
+    GlSurface* targets_[4] = {};
+    GlSurface* depth_ = nullptr;
+    bool targetsDirty_ = true;
+    bool inScene_ = false;
+    GLuint drawFbo_ = 0, readFbo_ = 0, writeFbo_ = 0, vao_ = 0, ring_ = 0, program_ = 0;
+    GLuint samplers_[kStages] = {};
+    GLuint textures_[kStages] = {};
+    GLint uWvp_ = -1, uPretransformed_ = -1, uViewport_ = -1, uUseTexture_ = -1, uAlphaFunc_ = -1, uAlphaRef_ = -1;
+    uint32_t ringOffset_ = 0;
+    uint32_t fvf_ = 0;
+    bool streamZero_ = false;
+    uint32_t indexSize_ = 0;
+    D3DVIEWPORT9 viewport_{};
+    D3DMATRIX world_ = Identity(), view_ = Identity(), projection_ = Identity();
+    bool transformDirty_ = true;
+    uint32_t renderStates_[kRenderStates] = {};
+    uint32_t samplerStates_[kStages][D3DSAMP_MAXANISOTROPY + 1] = {};
+    std::vector<D3DLIGHT9> lights_;
+    D3DGAMMARAMP gamma_{};
+};
+
+D3DFORMAT FromSdl(uint32_t format)
+{
+    switch (format) {
+    case SDL_PIXELFORMAT_ARGB8888: return D3DFMT_A8R8G8B8;
+    case SDL_PIXELFORMAT_RGB565: return D3DFMT_R5G6B5;
+    case SDL_PIXELFORMAT_RGB555: return D3DFMT_X1R5G5B5;
+    case SDL_PIXELFORMAT_ARGB1555: return D3DFMT_A1R5G5B5;
+    case SDL_PIXELFORMAT_ARGB2101010: return D3DFMT_A2R10G10B10;
+    default: return D3DFMT_X8R8G8B8;
+    }
+}
+
+void SetContextAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+// Mesa's driver is unloaded when SDL closes the display, and what it still holds then
+// loses its last reference. It stays mapped to the end of the process instead.
+void KeepDriverLoaded()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos)
+                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+// Opens a context on a hidden window long enough to read the renderer's name.
+bool ProbeContext(std::string* renderer)
+{
+    SetContextAttributes();
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window)
+        return false;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    bool ok = context != nullptr;
+    if (ok)
+        KeepDriverLoaded();
+    if (ok && renderer) {
+        auto getString = reinterpret_cast<PFNGLGETSTRINGPROC>(SDL_GL_GetProcAddress("glGetString"));
+        const GLubyte* name = getString ? getString(GL_RENDERER) : nullptr;
+        *renderer = name ? reinterpret_cast<const char*>(name) : "OpenGL";
+    }
+    if (context)
+        SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    return ok;
+}
+
+class GlDirect3D : public Counted<IDirect3D9> {
+public:
+    GlDirect3D() = default;
+    ~GlDirect3D() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+    uint32_t GetAdapterCount() override { return uint32_t(std::max(0, SDL_GetNumVideoDisplays())); }
+    HResult GetAdapterIdentifier(uint32_t adapter, uint32_t, D3DADAPTER_IDENTIFIER9* identifier) override
+    {
+        if (adapter >= GetAdapterCount())
+            return D3DERR_INVALIDCALL;
+        if (renderer_.empty() && !ProbeContext(&renderer_))
+            renderer_ = "OpenGL";
+        *identifier = D3DADAPTER_IDENTIFIER9{};
+        std::snprintf(identifier->Driver, sizeof identifier->Driver, "OpenGL 4.5");
+        std::snprintf(identifier->Description, sizeof identifier->Description, "%s", renderer_.c_str());
+        std::snprintf(identifier->DeviceName, sizeof identifier->DeviceName, "%s",
+                      SDL_GetDisplayName(int(adapter)) ? SDL_GetDisplayName(int(adapter)) : "");
+        return D3D_OK;
+    }
+    HResult GetAdapterDisplayMode(uint32_t adapter, D3DDISPLAYMODE* mode) override
+    {
+        SDL_DisplayMode m{};
+        if (adapter >= GetAdapterCount() || SDL_GetDesktopDisplayMode(int(adapter), &m) != 0)
+            return D3DERR_INVALIDCALL;
+        *mode = {uint32_t(m.w), uint32_t(m.h), uint32_t(m.refresh_rate), FromSdl(m.format)};
+        return D3D_OK;
+    }
+    uint32_t GetAdapterModeCount(uint32_t adapter, D3DFORMAT format) override
+    {
+        return uint32_t(ModesOf(adapter, format).size());
+    }
+    HResult EnumAdapterModes(uint32_t adapter, D3DFORMAT format, uint32_t index, D3DDISPLAYMODE* mode) override
+    {
+        const std::vector<D3DDISPLAYMODE> modes = ModesOf(adapter, format);
+        if (index >= modes.size())
+            return D3DERR_INVALIDCALL;
+        *mode = modes[index];
+        return D3D_OK;
+    }
+    HResult CheckDeviceType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT, int32_t) override
+    {
+        // Only the hardware device exists; it lists the display formats SDL reports.
+        if (adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL)
+            return D3DERR_NOTAVAILABLE;
+        return FindFormat(displayFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    }
+    HResult CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT, uint32_t usage, D3DRESOURCETYPE,
+                              D3DFORMAT format) override
+    {
+        if (adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL)
+            return D3DERR_NOTAVAILABLE;
+        const GlFormat* f = FindFormat(format);
+        if (!f)
+            return D3DERR_NOTAVAILABLE;
+        if ((usage & D3DUSAGE_DEPTHSTENCIL) != 0 && !f->depth)
+            return D3DERR_NOTAVAILABLE;
+        if ((usage & D3DUSAGE_RENDERTARGET) != 0 && (f->depth || f->compressed))
+            return D3DERR_NOTAVAILABLE;
+        return D3D_OK;
+    }
+    HResult CheckDepthStencilMatch(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT, D3DFORMAT depth) override
+    {
+        const GlFormat* f = FindFormat(depth);
+        return adapter < GetAdapterCount() && type == D3DDEVTYPE_HAL && f && f->depth ? D3D_OK : D3DERR_NOTAVAILABLE;
+    }
+    HResult GetDeviceCaps(uint32_t adapter, D3DDEVTYPE type, D3DCAPS9* caps) override
+    {
+        if (adapter >= GetAdapterCount())
+            return D3DERR_INVALIDCALL;
+        *caps = D3DCAPS9{};
+        caps->DeviceType = type;
+        caps->AdapterOrdinal = adapter;
+        if (type != D3DDEVTYPE_HAL)
+            return D3DERR_NOTAVAILABLE;
+        caps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
+        caps->DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+        caps->TextureFilterCaps = 0x03030300;   // point and linear for min, mag and mip, anisotropic min and mag
+        caps->MaxTextureWidth = caps->MaxTextureHeight = 8192;
+        caps->MaxAnisotropy = 16;
+        caps->MaxSimultaneousTextures = kStages;
+        caps->MaxActiveLights = 8;
+        caps->MaxStreams = 16;
+        caps->NumSimultaneousRTs = 4;
+        caps->VertexShaderVersion = 0xFFFE0300;
+        caps->PixelShaderVersion = 0xFFFF0300;
+        return D3D_OK;
+    }
+    HResult CreateDevice(uint32_t adapter, D3DDEVTYPE type, void* focusWindow, uint32_t, D3DPRESENT_PARAMETERS* parameters,
+                         IDirect3DDevice9** device) override
+    {
+        *device = nullptr;
+        if (adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL)
+            return D3DERR_NOTAVAILABLE;
+        auto* window = static_cast<SDL_Window*>(parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow);
+        if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+            return D3DERR_INVALIDCALL;
+        if (!parameters->Windowed)
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+        SetContextAttributes();
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        if (!context)
+            return D3DERR_NOTAVAILABLE;
+        SDL_GL_MakeCurrent(window, context);
+        KeepDriverLoaded();
+        if (!LoadFunctions()) {
+            SDL_GL_DeleteContext(context);
+            return D3DERR_NOTAVAILABLE;
+        }
+        D3DCAPS9 caps;
+        GetDeviceCaps(adapter, type, &caps);
+        *device = new GlDevice(window, context, caps, *parameters);
+        return D3D_OK;
+    }
+
+private:
+    std::vector<D3DDISPLAYMODE> ModesOf(uint32_t adapter, D3DFORMAT format)
+    {
+        std::vector<D3DDISPLAYMODE> out;
+        const int count = adapter < GetAdapterCount() ? SDL_GetNumDisplayModes(int(adapter)) : 0;
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode m{};
+            if (SDL_GetDisplayMode(int(adapter), i, &m) == 0 && FromSdl(m.format) == format)
+                out.push_back({uint32_t(m.w), uint32_t(m.h), uint32_t(m.refresh_rate), format});
+        }
+        return out;
+    }
+
+    std::string renderer_;
+};
+
+bool WantsRecording()
+{
+    const char* choice = std::getenv("VK_GRAPHICS");
+    return choice && std::strcmp(choice, "recording") == 0;
+}
+
+} // namespace
+
+IDirect3D9* Direct3DCreate9(uint32_t sdkVersion)
+{
+    if (sdkVersion != D3D_SDK_VERSION)
+        return nullptr;
+    if (WantsRecording())
+        return MakeRecordingDirect3D(MakeDefaultRecordingScript());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return nullptr;
+    return new GlDirect3D();
+}
+
+bool CanOpenGraphics()
+{
+    if (WantsRecording())
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    const bool ok = ProbeContext(nullptr);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
+} // namespace pf

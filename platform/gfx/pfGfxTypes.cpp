@@ -1,0 +1,64 @@
+#include "platform/gfx/pfGfxObject.h"
+#include "platform/gfx/pfGfxTypes.h"
+
+namespace pf {
+
+uint32_t FvfVertexSize(uint32_t fvf)
+{
+    uint32_t size = 0;
+    switch (fvf & D3DFVF_POSITION_MASK) {
+    case D3DFVF_XYZ: size = 12; break;
+    case D3DFVF_XYZRHW: size = 16; break;
+    case D3DFVF_XYZB1: size = 16; break;
+    case D3DFVF_XYZB4: size = 28; break;
+    default: return 0;
+    }
+    if (fvf & D3DFVF_NORMAL)
+        size += 12;
+    if (fvf & D3DFVF_DIFFUSE)
+        size += 4;
+    if (fvf & D3DFVF_SPECULAR)
+        size += 4;
+    const uint32_t textures = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    for (uint32_t t = 0; t < textures; ++t) {
+        // Two bits a set; 0 means two floats.
+        static const uint32_t kFloats[4] = {2, 3, 4, 1};
+        size += 4 * kFloats[(fvf >> (16 + 2 * t)) & 3];
+    }
+    return size;
+}
+
+uint32_t BytesPerPixel(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_A8:
+    case D3DFMT_L8:
+    case D3DFMT_P8:
+    case D3DFMT_R3G3B2:
+    case D3DFMT_A4L4:
+        return 1;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_A8L8:
+    case D3DFMT_L16:
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE:
+    case D3DFMT_D15S1:
+    case D3DFMT_R16F:
+    case D3DFMT_V8U8:
+        return 2;
+    case D3DFMT_A16B16G16R16:
+    case D3DFMT_A16B16G16R16F:
+    case D3DFMT_G32R32F:
+        return 8;
+    case D3DFMT_A32B32G32R32F:
+        return 16;
+    default:
+        return 4;
+    }
+}
+
+} // namespace pf

@@ -1,0 +1,93 @@
+#include "platform/os/pfProcess.h"
+#include "platform/os/pfUtf8.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestProgram.h"
+#include "tests/support/UpdaterDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+// Last: Xlib's macros (None, Bool) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+// velkin's window as a person sees it: the graphics device clears it black every frame.
+namespace {
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// One pixel in every 40 across and down of the screen's top-left 960 by 720, as letters:
+// '.' black, '?' anything else.
+std::vector<std::string> Sample(const std::string& display)
+{
+    std::vector<std::string> rows;
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return rows;
+    XSync(x, False);
+    if (XImage* shot = XGetImage(x, DefaultRootWindow(x), 0, 0, 960, 720, AllPlanes, ZPixmap)) {
+        for (int y = 20; y < 720; y += 40) {
+            rows.emplace_back();
+            for (int px = 20; px < 960; px += 40)
+                rows.back() += (XGetPixel(shot, px, y) & 0xFFFFFF) == 0 ? '.' : '?';
+        }
+        XDestroyImage(shot);
+    }
+    XCloseDisplay(x);
+    return rows;
+}
+
+TEST(VelkinWindow, EveryFrameIsClearedBlack)
+{
+    test::UpdaterDisplay display;
+    ASSERT_TRUE(display.Running()) << display.Error();
+    test::TempFolder temp;
+    temp.MakeFolder("run");
+    chmod(temp.Native("run").c_str(), 0700);
+    test::ScopedEnv home("HOME", temp.Native()), runtime("XDG_RUNTIME_DIR", temp.Native("run")),
+        data("XDG_DATA_HOME", temp.Native(".local/share")), config("XDG_CONFIG_HOME", temp.Native(".config")),
+        answers("VK_MESSAGE_BOX_ANSWERS", "ok"), on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1");
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("VK_GRAPHICS");
+    std::string error;
+    int pid = -1;
+    ASSERT_TRUE(pf::StartProcess(pf::Utf8ToUtf16(VELKIN_PROGRAM), {u"/debug"}, error, &pid)) << error;
+    const std::string window =
+        Output("timeout 15 xdotool search --sync --onlyvisible --name '^Snooker$' 2>/dev/null | head -1");
+    EXPECT_FALSE(window.empty()) << "no window";
+
+    // The frames keep coming; a few seconds let the first ones reach the screen.
+    std::vector<std::string> seen;
+    const std::vector<std::string> black(18, std::string(24, '.'));
+    for (int tries = 0; tries < 50 && seen != black; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        seen = Sample(display.Name());
+    }
+    EXPECT_EQ(seen, black);
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+} // namespace

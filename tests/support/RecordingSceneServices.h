@@ -1,0 +1,38 @@
+#pragma once
+// Header-only: the suites that use it link the device layer themselves.
+#include "engine/devices/zoLightArray.h"
+#include "engine/devices/zoSceneHooks.h"
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+// The debug panel as the tools show it: every text line of the frame, kept in order.
+// It is the process's panel while it lives.
+class RecordingDebugPanel : public zo::DebugPanel {
+public:
+    RecordingDebugPanel() { zo::SetDebugPanel(this); }
+    ~RecordingDebugPanel() override { zo::SetDebugPanel(nullptr); }
+    void AddText(const std::u16string& line) override { lines.push_back(line); }
+
+    std::vector<std::u16string> lines;
+};
+
+// A current scene camera while it lives.
+class ScopedCurrentCamera {
+public:
+    ScopedCurrentCamera() { zo::SetCurrentCameraProbe([] { return true; }); }
+    ~ScopedCurrentCamera() { zo::SetCurrentCameraProbe(nullptr); }
+};
+
+// A light array of the scene's light filters: the lights given, in order.
+class RecordingLightArray : public zo::LightArray {
+public:
+    int32_t GetLightCount() const override { return int32_t(lights.size()); }
+    const zo::LightInfo& GetLight(int32_t index) const override { return lights.at(size_t(index)); }
+
+    std::vector<zo::LightInfo> lights;
+};
+
+} // namespace test
