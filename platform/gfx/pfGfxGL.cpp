@@ -1040,8 +1040,10 @@ public:
         if (buffer && !vb)
             return D3DERR_INVALIDCALL;
         VertexArrayVertexBuffer(vao_, stream, vb ? vb->Name() : 0, GLintptr(offset), GLsizei(stride));
-        if (stream == 0)
+        if (stream == 0) {
             streamZero_ = vb != nullptr;
+            ringStride_ = 0;
+        }
         return D3D_OK;
     }
     HResult SetIndices(IDirect3DIndexBuffer9* buffer) override
@@ -1089,18 +1091,16 @@ public:
             NamedBufferData(ring_, kStreamRingBytes, nullptr, GL_STREAM_DRAW);
             ringOffset_ = 0;
         }
-        void* target = MapNamedBufferRange(ring_, GLintptr(ringOffset_), GLsizeiptr(bytes),
-                                           GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-        if (!target)
-            return D3DERR_INVALIDCALL;
-        std::memcpy(target, vertices, bytes);
-        UnmapNamedBuffer(ring_);
-        VertexArrayVertexBuffer(vao_, 0, ring_, 0, GLsizei(stride));
+        NamedBufferSubData(ring_, GLintptr(ringOffset_), GLsizeiptr(bytes), vertices);
+        if (ringStride_ != stride) {
+            VertexArrayVertexBuffer(vao_, 0, ring_, 0, GLsizei(stride));
+            ringStride_ = stride;
+        }
         PrepareDraw();
         DrawArrays(mode, GLint(ringOffset_ / stride), GLsizei(count));
         ringOffset_ += bytes;
-        // Direct3D leaves stream 0 unbound after a draw from memory.
-        VertexArrayVertexBuffer(vao_, 0, 0, 0, GLsizei(stride));
+        // Direct3D leaves stream 0 unbound after a draw from memory; the ring stays bound
+        // in OpenGL until a buffer is set, which saves a binding a draw.
         streamZero_ = false;
         return D3D_OK;
     }
@@ -1314,6 +1314,7 @@ private:
     GLuint textures_[kStages] = {};
     GLint uWvp_ = -1, uPretransformed_ = -1, uViewport_ = -1, uUseTexture_ = -1, uAlphaFunc_ = -1, uAlphaRef_ = -1;
     uint32_t ringOffset_ = 0;
+    uint32_t ringStride_ = 0;   // the ring's stride while it is bound to stream 0, else 0
     uint32_t fvf_ = 0;
     bool streamZero_ = false;
     uint32_t indexSize_ = 0;
