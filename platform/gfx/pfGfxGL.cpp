@@ -474,10 +474,14 @@ private:
 // positions, the diffuse colour, stage 0's texture, alpha test. Its last step moves
 // every position by half a pixel, so that Direct3D's pixel centres fall where OpenGL
 // samples.
-const char* kVertexShader = R"(#version 450 core
+const char* kVertexShader = R"(
 layout(location = 0) in vec4 inPosition;
+#if HAS_DIFFUSE
 layout(location = 2) in vec4 inDiffuse;
+#endif
+#if HAS_TEXTURE
 layout(location = 4) in vec4 inTexture0;
+#endif
 uniform mat4 worldViewProjection;
 uniform int pretransformed;
 uniform vec4 viewport;
@@ -497,8 +501,16 @@ void main()
     p.x += p.w / viewport.z;
     p.y -= p.w / viewport.w;
     gl_Position = p;
+#if HAS_DIFFUSE
     diffuse = inDiffuse;
+#else
+    diffuse = vec4(1.0);   // Direct3D's diffuse without a colour is white
+#endif
+#if HAS_TEXTURE
     texture0 = inTexture0.xy;
+#else
+    texture0 = vec2(0.0);
+#endif
 }
 )";
 
@@ -535,9 +547,10 @@ void main()
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source)
+GLuint Compile(GLenum kind, const std::string& text)
 {
     GLuint shader = CreateShader(kind);
+    const char* source = text.c_str();
     ShaderSource(shader, 1, &source, nullptr);
     CompileShader(shader);
     GLint ok = 0;
@@ -621,22 +634,31 @@ public:
         CreateSamplers(GLsizei(kStages), samplers_);
         for (uint32_t s = 0; s < kStages; ++s)
             BindSampler(s, samplers_[s]);
-        program_ = CreateProgram();
-        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        AttachShader(program_, vs);
-        AttachShader(program_, fs);
-        LinkProgram(program_);
-        DeleteShader(vs);
-        DeleteShader(fs);
-        UseProgram(program_);
-        uWvp_ = GetUniformLocation(program_, "worldViewProjection");
-        uPretransformed_ = GetUniformLocation(program_, "pretransformed");
-        uViewport_ = GetUniformLocation(program_, "viewport");
-        uUseTexture_ = GetUniformLocation(program_, "useTexture");
-        uAlphaFunc_ = GetUniformLocation(program_, "alphaFunc");
-        uAlphaRef_ = GetUniformLocation(program_, "alphaRef");
-        Uniform1i(GetUniformLocation(program_, "sampler0"), 0);
+        // One program a combination of diffuse and texture coordinates: a part the format
+        // lacks is not read from a disabled attribute, which OpenGL serves slowly.
+        for (int variant = 0; variant < 4; ++variant) {
+            Stage& stage = stages_[variant];
+            const std::string defines = std::string("#version 450 core\n#define HAS_DIFFUSE ") +
+                                        (variant & 1 ? "1" : "0") + "\n#define HAS_TEXTURE " + (variant & 2 ? "1" : "0") +
+                                        "\n";
+            stage.program = CreateProgram();
+            GLuint vs = Compile(GL_VERTEX_SHADER, defines + kVertexShader);
+            GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+            AttachShader(stage.program, vs);
+            AttachShader(stage.program, fs);
+            LinkProgram(stage.program);
+            DeleteShader(vs);
+            DeleteShader(fs);
+            UseProgram(stage.program);
+            stage.wvp = GetUniformLocation(stage.program, "worldViewProjection");
+            stage.pretransformed = GetUniformLocation(stage.program, "pretransformed");
+            stage.viewport = GetUniformLocation(stage.program, "viewport");
+            stage.useTexture = GetUniformLocation(stage.program, "useTexture");
+            stage.alphaFunc = GetUniformLocation(stage.program, "alphaFunc");
+            stage.alphaRef = GetUniformLocation(stage.program, "alphaRef");
+            Uniform1i(GetUniformLocation(stage.program, "sampler0"), 0);
+        }
+        UseProgram(stages_[0].program);
         ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         MakeSwapChain(parameters);
         ResetStates();
@@ -653,7 +675,8 @@ public:
         DeleteVertexArrays(1, &vao_);
         DeleteBuffers(1, &ring_);
         DeleteSamplers(GLsizei(kStages), samplers_);
-        DeleteProgram(program_);
+        for (Stage& stage : stages_)
+            DeleteProgram(stage.program);
         SDL_GL_DeleteContext(context_);
     }
 
@@ -983,10 +1006,12 @@ public:
             break;
         case D3DRS_ALPHATESTENABLE:
         case D3DRS_ALPHAFUNC:
-            Uniform1i(uAlphaFunc_, renderStates_[D3DRS_ALPHATESTENABLE] ? GLint(renderStates_[D3DRS_ALPHAFUNC]) : 8);
+            uniforms_.alphaFunc = renderStates_[D3DRS_ALPHATESTENABLE] ? GLint(renderStates_[D3DRS_ALPHAFUNC]) : 8;
+            ++uniformsVersion_;
             break;
         case D3DRS_ALPHAREF:
-            Uniform1f(uAlphaRef_, float(value & 0xFF));
+            uniforms_.alphaRef = float(value & 0xFF);
+            ++uniformsVersion_;
             break;
         default:
             break;
@@ -1018,8 +1043,10 @@ public:
             return D3DERR_INVALIDCALL;
         BindTextureUnit(stage, name);
         textures_[stage] = name;
-        if (stage == 0)
-            Uniform1i(uUseTexture_, name != 0 && target == GL_TEXTURE_2D);
+        if (stage == 0) {
+            uniforms_.useTexture = name != 0 && target == GL_TEXTURE_2D;
+            ++uniformsVersion_;
+        }
         return D3D_OK;
     }
     HResult SetFVF(uint32_t fvf) override
@@ -1040,8 +1067,10 @@ public:
         if (buffer && !vb)
             return D3DERR_INVALIDCALL;
         VertexArrayVertexBuffer(vao_, stream, vb ? vb->Name() : 0, GLintptr(offset), GLsizei(stride));
-        if (stream == 0)
+        if (stream == 0) {
             streamZero_ = vb != nullptr;
+            ringStride_ = 0;
+        }
         return D3D_OK;
     }
     HResult SetIndices(IDirect3DIndexBuffer9* buffer) override
@@ -1089,18 +1118,16 @@ public:
             NamedBufferData(ring_, kStreamRingBytes, nullptr, GL_STREAM_DRAW);
             ringOffset_ = 0;
         }
-        void* target = MapNamedBufferRange(ring_, GLintptr(ringOffset_), GLsizeiptr(bytes),
-                                           GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-        if (!target)
-            return D3DERR_INVALIDCALL;
-        std::memcpy(target, vertices, bytes);
-        UnmapNamedBuffer(ring_);
-        VertexArrayVertexBuffer(vao_, 0, ring_, 0, GLsizei(stride));
+        NamedBufferSubData(ring_, GLintptr(ringOffset_), GLsizeiptr(bytes), vertices);
+        if (ringStride_ != stride) {
+            VertexArrayVertexBuffer(vao_, 0, ring_, 0, GLsizei(stride));
+            ringStride_ = stride;
+        }
         PrepareDraw();
         DrawArrays(mode, GLint(ringOffset_ / stride), GLsizei(count));
         ringOffset_ += bytes;
-        // Direct3D leaves stream 0 unbound after a draw from memory.
-        VertexArrayVertexBuffer(vao_, 0, 0, 0, GLsizei(stride));
+        // Direct3D leaves stream 0 unbound after a draw from memory; the ring stays bound
+        // in OpenGL until a buffer is set, which saves a binding a draw.
         streamZero_ = false;
         return D3D_OK;
     }
@@ -1181,8 +1208,11 @@ private:
         viewport_ = viewport;
         Viewport(GLint(viewport.X), GLint(viewport.Y), GLsizei(viewport.Width), GLsizei(viewport.Height));
         DepthRangef(viewport.MinZ, viewport.MaxZ);
-        Uniform4f(uViewport_, float(viewport.X), float(viewport.Y), float(std::max(1u, viewport.Width)),
-                  float(std::max(1u, viewport.Height)));
+        uniforms_.viewport[0] = float(viewport.X);
+        uniforms_.viewport[1] = float(viewport.Y);
+        uniforms_.viewport[2] = float(std::max(1u, viewport.Width));
+        uniforms_.viewport[3] = float(std::max(1u, viewport.Height));
+        ++uniformsVersion_;
     }
     void ApplyMasks()
     {
@@ -1257,8 +1287,6 @@ private:
             attribute(1, 3, GL_FLOAT, GL_FALSE, 12);
         if (fvf_ & D3DFVF_DIFFUSE)
             attribute(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
-        else
-            VertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);   // Direct3D's diffuse without a colour is white
         if (fvf_ & D3DFVF_SPECULAR)
             attribute(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
         const uint32_t textures = (fvf_ & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
@@ -1267,7 +1295,9 @@ private:
             const GLint floats = kFloats[(fvf_ >> (16 + 2 * t)) & 3];
             attribute(4 + t, floats, GL_FLOAT, GL_FALSE, GLuint(4 * floats));
         }
-        Uniform1i(uPretransformed_, position == D3DFVF_XYZRHW);
+        uniforms_.pretransformed = position == D3DFVF_XYZRHW;
+        stage_ = &stages_[(fvf_ & D3DFVF_DIFFUSE ? 1 : 0) | (textures > 0 ? 2 : 0)];
+        ++uniformsVersion_;
     }
     void BindTargets()
     {
@@ -1294,8 +1324,22 @@ private:
         BindTargets();
         if (transformDirty_) {
             transformDirty_ = false;
-            const D3DMATRIX wvp = Multiply(Multiply(world_, view_), projection_);
-            UniformMatrix4fv(uWvp_, 1, GL_FALSE, &wvp.m[0][0]);
+            uniforms_.wvp = Multiply(Multiply(world_, view_), projection_);
+            ++uniformsVersion_;
+        }
+        if (stage_ != currentStage_) {
+            currentStage_ = stage_;
+            UseProgram(stage_->program);
+        }
+        if (stage_->version != uniformsVersion_) {
+            stage_->version = uniformsVersion_;
+            UniformMatrix4fv(stage_->wvp, 1, GL_FALSE, &uniforms_.wvp.m[0][0]);
+            Uniform1i(stage_->pretransformed, uniforms_.pretransformed);
+            Uniform4f(stage_->viewport, uniforms_.viewport[0], uniforms_.viewport[1], uniforms_.viewport[2],
+                      uniforms_.viewport[3]);
+            Uniform1i(stage_->useTexture, uniforms_.useTexture);
+            Uniform1i(stage_->alphaFunc, uniforms_.alphaFunc);
+            Uniform1f(stage_->alphaRef, uniforms_.alphaRef);
         }
     }
 
@@ -1309,11 +1353,31 @@ private:
     GlSurface* depth_ = nullptr;
     bool targetsDirty_ = true;
     bool inScene_ = false;
-    GLuint drawFbo_ = 0, readFbo_ = 0, writeFbo_ = 0, vao_ = 0, ring_ = 0, program_ = 0;
+    GLuint drawFbo_ = 0, readFbo_ = 0, writeFbo_ = 0, vao_ = 0, ring_ = 0;
+    // The stand-in stage's programs and the values of their uniforms, uploaded to a
+    // program when it draws with values older than the device's.
+    struct Stage {
+        GLuint program = 0;
+        GLint wvp = -1, pretransformed = -1, viewport = -1, useTexture = -1, alphaFunc = -1, alphaRef = -1;
+        uint64_t version = 0;
+    };
+    struct Uniforms {
+        D3DMATRIX wvp = Identity();
+        GLint pretransformed = 0;
+        float viewport[4] = {0, 0, 1, 1};
+        GLint useTexture = 0;
+        GLint alphaFunc = 8;
+        float alphaRef = 0;
+    };
+    Stage stages_[4];
+    Stage* stage_ = &stages_[0];
+    Stage* currentStage_ = &stages_[0];
+    Uniforms uniforms_;
+    uint64_t uniformsVersion_ = 1;
     GLuint samplers_[kStages] = {};
     GLuint textures_[kStages] = {};
-    GLint uWvp_ = -1, uPretransformed_ = -1, uViewport_ = -1, uUseTexture_ = -1, uAlphaFunc_ = -1, uAlphaRef_ = -1;
     uint32_t ringOffset_ = 0;
+    uint32_t ringStride_ = 0;   // the ring's stride while it is bound to stream 0, else 0
     uint32_t fvf_ = 0;
     bool streamZero_ = false;
     uint32_t indexSize_ = 0;

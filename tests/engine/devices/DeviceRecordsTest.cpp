@@ -236,6 +236,11 @@ TEST(DeviceInfo, AdapterAndPresentParameterDumps)
 
 TEST(LightInfo, ReflectedPropertiesInOrder)
 {
+    // The class factory makes one by its name, before anything asked for the class.
+    x::H<x::ManipulatedObject> made = x::ClassRegistry::Instance().CreateObject(u"LightInfo");
+    ASSERT_NE(made.GetPtr(), nullptr);
+    EXPECT_NE(dynamic_cast<zo::LightInfo*>(made.GetPtr()), nullptr);
+
     x::StdClass* cls = zo::LightInfo::GetStaticClass();
     ASSERT_NE(cls, nullptr);
     const char* names[] = {"type",         "diffuse",      "specular",     "ambient", "position", "direction", "range",

@@ -182,6 +182,33 @@ TEST_F(GlBackend, DepthTestKeepsTheNearerOfTwoOverlappingShapes)
     }
 }
 
+// Pre-transformed positions are pixels with Direct3D's centres on whole numbers: a
+// rectangle from 1.5 to 5.5 across covers the centres 2 to 5.
+TEST_F(GlBackend, PretransformedVerticesArePixels)
+{
+    struct ScreenVertex {
+        float x, y, z, rhw;
+        D3DCOLOR colour;
+    };
+    const D3DCOLOR red = 0xFF000000 | kRed;
+    const ScreenVertex quad[4] = {{1.5f, 0.5f, 0, 1, red}, {5.5f, 0.5f, 0, 1, red}, {5.5f, 3.5f, 0, 1, red},
+                                  {1.5f, 3.5f, 0, 1, red}};
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+    EXPECT_TRUE(test::FrameMatches(test::ReadBackBuffer(device_), {"........",
+                                                                   "..rrrr..",
+                                                                   "..rrrr..",
+                                                                   "..rrrr..",
+                                                                   "........",
+                                                                   "........",
+                                                                   "........",
+                                                                   "........"},
+                                   kColours));
+    // Stream 0 is unbound after a draw from memory.
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+}
+
 // Direct3D's quad over the viewport, shifted half a pixel to the left and up, maps every
 // texel onto one pixel even with bilinear filtering.
 TEST_F(GlBackend, ScreenQuadMapsTexelOnPixel)
