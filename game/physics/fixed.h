@@ -152,10 +152,9 @@ inline void FixedDraws(int32_t (&out)[N])
 }
 
 // The product with its draw r already taken (see FixedMul). It rounds up when r is
-// below bits 1 to 15 of the full product. Written as one sum without a branch: the
-// low 16 bits of the product plus 0xFFFE − 2r carry into bit 16 exactly then (the low
-// bits are even below 2r + 1 precisely when they stay below 2r + 2), and a branch on a
-// random draw would be mispredicted every other time.
+// below bits 1 to 15 of the full product, that is when the product's low 16 bits reach
+// 2r + 2; adding 0xFFFE − 2r carries into bit 16 exactly then. One sum and no branch:
+// a branch on a random draw would be mispredicted every other time.
 inline Fixed FixedMulDrawn(Fixed a, Fixed b, int32_t r)
 {
     const int64_t p = int64_t(a.raw) * int64_t(b.raw);
