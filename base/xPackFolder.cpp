@@ -79,13 +79,30 @@ uint32_t Win32FileFinder::GetAttributes()
 
 Win32Pack::Win32Pack()
 {
-    Scan(std::u16string(), 0);
+    Scan(std::u16string(), 0, true);
+}
+
+void Win32Pack::Reload()
+{
+    index_.clear();
+    files_.clear();
+    watch_.Restart();
+    Scan(std::u16string(), 0, true);
+}
+
+void Win32Pack::ScanFiles()
+{
+    files_.clear();
+    watch_.Restart();
+    Scan(std::u16string(), 0, false);
 }
 
 // Each folder's entries are taken in the order of their lower-case names, so a stem
-// with several files resolves the same way on every file system.
-void Win32Pack::Scan(const std::u16string& folder, int depth)
+// with several files resolves the same way on every file system. The folder is watched
+// before it is read, so that nothing made meanwhile goes unseen.
+void Win32Pack::Scan(const std::u16string& folder, int depth, bool stems)
 {
+    watch_.Add(file::NativePath(folder));
     struct Found {
         std::u16string name;
         bool folder;
@@ -98,13 +115,39 @@ void Win32Pack::Scan(const std::u16string& folder, int depth)
     for (const Found& entry : found) {
         if (entry.folder) {
             if (depth < kMaxDepth)
-                Scan(folder + entry.name + u"\\", depth + 1);
+                Scan(folder + entry.name + u"\\", depth + 1, stems);
             continue;
         }
+        files_.insert(folder + entry.name);
         const size_t dot = entry.name.rfind(u'.');
-        if (dot != std::u16string::npos)
+        if (stems && dot != std::u16string::npos)
             index_[folder + entry.name.substr(0, dot) + u".*"].push_back(folder + entry.name);
     }
+}
+
+Win32Pack::Known Win32Pack::Holds(const std::u16string& name)
+{
+    if (!watch_.IsActive())
+        return Known::ask;
+    // The index's form of the name: lower case, '\\' between the parts. A name with an
+    // empty or "." part is left to the disk.
+    std::u16string key = ToLower(name);
+    size_t partStart = 0;
+    for (size_t i = 0; i <= key.size(); ++i) {
+        if (i < key.size() && key[i] != u'\\' && key[i] != u'/')
+            continue;
+        const size_t length = i - partStart;
+        if (length == 0 || (length == 1 && key[partStart] == u'.'))
+            return Known::ask;
+        if (i < key.size())
+            key[i] = u'\\';
+        partStart = i + 1;
+    }
+    if (watch_.TakeChanges())
+        ScanFiles();
+    if (!watch_.IsActive())
+        return Known::ask;
+    return files_.count(key) != 0 ? Known::yes : Known::no;
 }
 
 H<fStream> Win32Pack::OpenFile(const std::u16string& name, const ResourceTypeSettings* settings)
@@ -113,7 +156,7 @@ H<fStream> Win32Pack::OpenFile(const std::u16string& name, const ResourceTypeSet
         return nullptr;
     try {
         if (!file::IsStemMask(name))
-            return TryOpen(name);
+            return Holds(name) == Known::no ? nullptr : TryOpen(name);
         const auto it = index_.find(ToLower(name));
         if (it == index_.end())
             return nullptr;
@@ -132,6 +175,11 @@ bool Win32Pack::HasFile(const std::u16string& name)
         return false;
     if (file::IsStemMask(name))
         return index_.count(ToLower(name)) != 0;
+    switch (Holds(name)) {
+    case Known::yes: return true;
+    case Known::no: return false;
+    case Known::ask: break;
+    }
     return file::ExistsOnDisk(name);
 }
 

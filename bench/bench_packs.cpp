@@ -2,6 +2,8 @@
 // through the pack manager from a DFF archive (the folder pack first, as the game sets
 // it up, and the archive alone), through the pack manager from the plain folder, and
 // with plain fopen/fread of the folder. Goal: the archive at least as fast as the folder.
+// The counter "vs_fread" of the ratio run is plain fread's time divided by ours through
+// the archive behind the folder pack, both measured in turns in one run (goal: at least 1).
 #include "base/xDFFPack.h"
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
@@ -11,6 +13,8 @@
 #include "tests/support/DffBuilder.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +75,35 @@ Tree& TheTree()
 {
     static Tree tree;
     return tree;
+}
+
+// One pass over every file; the sum of the bytes read keeps the reads.
+size_t ReadAllOnce(x::PackManager& manager, std::vector<char>& buffer)
+{
+    size_t total = 0;
+    for (const std::u16string& name : TheTree().names) {
+        const x::H<x::fStream> stream = manager.OpenFile(name);
+        if (!stream)
+            std::abort();
+        total += stream->Read(buffer.data(), stream->GetSize());
+    }
+    return total;
+}
+
+size_t FreadAllOnce(std::vector<char>& buffer)
+{
+    size_t total = 0;
+    for (const std::string& name : TheTree().native) {
+        std::FILE* file = std::fopen(name.c_str(), "rb");
+        if (!file)
+            std::abort();
+        std::fseek(file, 0, SEEK_END);
+        const long size = std::ftell(file);
+        std::fseek(file, 0, SEEK_SET);
+        total += std::fread(buffer.data(), 1, static_cast<size_t>(size), file);
+        std::fclose(file);
+    }
+    return total;
 }
 
 void ReadThroughManager(benchmark::State& state, x::PackManager& manager)
@@ -140,11 +173,40 @@ void BM_Packs_PlainFread(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(tree.names.size()));
 }
 
+// The archive behind the folder pack and plain fread, in turns; each side reads from
+// its own current folder, as in the runs above.
+void BM_Packs_Ratio(benchmark::State& state)
+{
+    Tree& tree = TheTree();
+    pf::SetCurrentFolder(tree.archive);
+    const x::H<x::PackManager> manager(new x::PackManager);
+    manager->AddPack(x::H<x::Pack>(new x::Win32Pack));
+    x::LoadDffPacks(manager.GetPtr());
+    std::vector<char> buffer(64 * 1024);
+    double ours = 0, fread = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 5; ++i) {
+            pf::SetCurrentFolder(tree.archive);
+            auto start = std::chrono::steady_clock::now();
+            bytes += ReadAllOnce(*manager, buffer);
+            ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            pf::SetCurrentFolder(tree.folder);
+            start = std::chrono::steady_clock::now();
+            bytes += FreadAllOnce(buffer);
+            fread += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+    state.counters["vs_fread"] = fread / ours;
+}
+
 } // namespace
 
 BENCHMARK(BM_Packs_ArchiveAfterFolderPack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Packs_ArchiveOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Packs_Folder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Packs_PlainFread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Packs_Ratio)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

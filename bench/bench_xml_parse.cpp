@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,47 @@ void BM_XmlParse_Ratio(benchmark::State& state)
     state.counters["vs_pugixml"] = ours / pugi;
 }
 
+// Parse and release together, in turns (the goal's measure): "vs_pugixml" of this run
+// is our time divided by pugixml's (goal: at most 2).
+double TimeOursWithRelease()
+{
+    const std::vector<char>& bytes = FileBytes();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        x::xml::Document document;
+        std::u16string text((bytes.size() - 2) / 2, u'\0');
+        std::memcpy(text.data(), bytes.data() + 2, text.size() * 2);
+        document.Parse(std::move(text));
+        benchmark::DoNotOptimize(document.root.children.size());
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double TimePugiWithRelease()
+{
+    const std::vector<char>& bytes = FileBytes();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        pugi::xml_document document;
+        if (!document.load_buffer(bytes.data(), bytes.size()))
+            throw std::runtime_error("pugixml refused the document");
+        benchmark::DoNotOptimize(document.first_child());
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_XmlParseAndRelease_Ratio(benchmark::State& state)
+{
+    double ours = 0, pugi = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 5; ++i) {
+            ours += TimeOursWithRelease();
+            pugi += TimePugiWithRelease();
+        }
+    }
+    state.counters["vs_pugixml"] = ours / pugi;
+}
+
 // For reference: the same with the release of the tree, which our one allocation per
 // string pays for and pugixml's arena does not.
 void BM_XmlParseAndRelease_Ours(benchmark::State& state)
@@ -173,6 +215,7 @@ BENCHMARK(BM_XmlParseAndRelease_Pugixml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlParse_Ours)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_XmlParse_Pugixml)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_XmlParse_Ratio)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XmlParseAndRelease_Ratio)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -214,39 +214,49 @@ void Document::ReadElement(Tag& tag, int depth)
         lexer_.Error(u"error", u"'/>', '>' or name expected");
     lexer_.Skip();
 
-    // Sized once for the deepest nesting, so the reference below never moves.
-    if (children_.size() < static_cast<size_t>(kMaxDepth))
+    // Sized once for the deepest nesting, so the references below never move.
+    if (children_.size() < static_cast<size_t>(kMaxDepth)) {
         children_.resize(static_cast<size_t>(kMaxDepth));
+        texts_.resize(static_cast<size_t>(kMaxDepth));
+    }
     std::vector<H<Tag>>& children = children_[static_cast<size_t>(depth) - 1];
+    std::u16string& text = texts_[static_cast<size_t>(depth) - 1];
     children.clear();
-    // The children gathered so far join the element however it ends, an error included.
-    struct Adopt {
-        Tag& tag;
-        std::vector<H<Tag>>& children;
-        ~Adopt()
-        {
-            if (children.empty())
-                return;
-            tag.children.reserve(tag.children.size() + children.size());
-            for (H<Tag>& child : children)
-                tag.children.push_back(std::move(child));
-            children.clear();
-        }
-    } adopt{tag, children};
+    text.clear();
+    // The text and the children gathered so far join the element however it ends, an
+    // error included, each in one block of its exact size.
+    auto adopt = [&] {
+        tag.text += text;
+        if (children.empty())
+            return;
+        tag.children.reserve(tag.children.size() + children.size());
+        for (H<Tag>& child : children)
+            tag.children.push_back(std::move(child));
+        children.clear();
+    };
+    try {
+        ReadContent(tag, depth, text, children);
+    } catch (...) {
+        adopt();
+        throw;
+    }
+    adopt();
+}
 
+void Document::ReadContent(Tag& tag, int depth, std::u16string& text, std::vector<H<Tag>>& children)
+{
     // A missing end tag is no error: the end of the text ends every open element.
     while (lexer_.Peek() != 0) {
-        lexer_.ReadText(tag.text);
+        lexer_.ReadText(text);
         const char16_t c = lexer_.Peek();
         if (c == u'&') {
-            lexer_.ReadReference(tag.text);
+            lexer_.ReadReference(text);
         } else if (c == u'<') {
             const char16_t next = lexer_.Peek(1);
             if (next == u'/') {
                 lexer_.Skip(2);
-                std::u16string name;
-                lexer_.ExpectName(name);
-                if (name != tag.name)
+                lexer_.ExpectName(endName_);
+                if (endName_ != tag.name)
                     lexer_.Error(u"error", u"'" + tag.name + u"' expected");
                 lexer_.Expect(u'>');
                 return;

@@ -48,14 +48,18 @@ public:
 
 private:
     void ReadElement(Tag& tag, int depth);
+    void ReadContent(Tag& tag, int depth, std::u16string& text, std::vector<H<Tag>>& children);
     void SkipComment();
     void SkipInstruction();
 
     Lexer lexer_;
-    // Attributes and children are gathered here and moved into each element at their
-    // exact size; children per nesting level, since a child gathers its own meanwhile.
+    // Attributes, text and children are gathered here and moved into each element at
+    // their exact size; text and children per nesting level, since a child gathers its
+    // own meanwhile.
     std::vector<Attribute> attributes_;
     std::vector<std::vector<H<Tag>>> children_;
+    std::vector<std::u16string> texts_;
+    std::u16string endName_;
 };
 
 // "true" and "false" exactly; any other text is whether its integer is not 0.

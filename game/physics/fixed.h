@@ -138,6 +138,8 @@ inline constexpr RoundingJumps kRoundingJumps{};
 inline void FixedDraws(int32_t* out, int n)
 {
     const uint32_t s = static_cast<uint32_t>(FixedRoundingState.word);
+    // Unrolled at every optimisation level, so that each jump is a constant.
+#pragma GCC unroll 32
     for (int k = 0; k < n; ++k)
         out[k] = x::RandBits(detail::kRoundingJumps.a[k + 1] * s + detail::kRoundingJumps.c[k + 1]);
     FixedRoundingState.word = detail::kRoundingJumps.a[n] * s + detail::kRoundingJumps.c[n];
@@ -151,13 +153,14 @@ inline void FixedDraws(int32_t (&out)[N])
     FixedDraws(out, N);
 }
 
-// The product with its draw r already taken (see FixedMul).
+// The product with its draw r already taken (see FixedMul). It rounds up when r is
+// below bits 1 to 15 of the full product, that is when the product's low 16 bits reach
+// 2r + 2; adding 0xFFFE − 2r carries into bit 16 exactly then. One sum and no branch:
+// a branch on a random draw would be mispredicted every other time.
 inline Fixed FixedMulDrawn(Fixed a, Fixed b, int32_t r)
 {
     const int64_t p = int64_t(a.raw) * int64_t(b.raw);
-    const uint32_t q = static_cast<uint32_t>(static_cast<uint64_t>(p >> 16));
-    const int32_t t = static_cast<int32_t>((static_cast<uint32_t>(p) >> 1) & 0x7FFF);
-    return Fixed::Wrap(r < t ? q + 1 : q);
+    return Fixed::Wrap(static_cast<uint32_t>(static_cast<uint64_t>((p + (0xFFFE - 2 * int64_t(r))) >> 16)));
 }
 
 // The product rounds up with a probability close to the discarded fraction. It draws

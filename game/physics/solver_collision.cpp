@@ -7,6 +7,12 @@ namespace {
 
 WideFixed SquaredLength(WideFixed x, WideFixed z) { return WideMul(z, z) + WideMul(x, x); }
 
+// Halving one tick's motion 15 times reaches 1/32768 of it, below the 16.16 grain for
+// any speed a cue gives.
+constexpr int kContactBisectionSteps = 15;
+// A gap this small (in 32.32 units, well below one 16.16 step) counts as touching.
+constexpr int64_t kContactGapTolerance = 32;
+
 } // namespace
 
 void SnookerSolver::FindContactThreshold()
@@ -51,7 +57,7 @@ void SnookerSolver::CollideBalls(Ball& a, Ball& b, Fixed dt, bool preview)
     WideFixed late[4] = {Lift(a.position.x), Lift(a.position.z), Lift(b.position.x), Lift(b.position.z)};
     WideFixed mid[4];
     WideFixed gap;
-    for (int step = 0; step < 15; ++step) {
+    for (int step = 0; step < kContactBisectionSteps; ++step) {
         for (int k = 0; k < 4; ++k)
             mid[k] = (early[k] + late[k]) >> 1;
         dx = mid[2] - mid[0];
@@ -61,7 +67,7 @@ void SnookerSolver::CollideBalls(Ball& a, Ball& b, Fixed dt, bool preview)
         WideFixed* kept = gap >= 0 ? late : early;
         for (int k = 0; k < 4; ++k)
             kept[k] = mid[k];
-        if (gap >= -32 && gap <= 32)
+        if (gap >= -kContactGapTolerance && gap <= kContactGapTolerance)
             break;
     }
     a.position.x = Narrow(mid[0]);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -62,6 +63,48 @@ TEST(Win32Pack, StemsFollowTheSettingsAndNamesIgnoreCase)
             EXPECT_EQ(pack->HasFile(c.name), std::string(c.contents) != "(none)");
         }
     }
+}
+
+// Full names are answered from the file index, which must follow what happens in the
+// folders after the scan, in new folders too; stems change only with a reload.
+TEST(Win32Pack, FullNamesFollowTheFoldersAfterTheScan)
+{
+    test::InTempFolder dir;
+    dir.MakeFolder("Data");
+    dir.Write("Data/Gone.txt", std::string("gone"));
+    dir.Write("Data/old.txt", std::string("old"));
+    const x::H<x::Win32Pack> pack(new x::Win32Pack);
+    std::filesystem::remove(dir.Native("Data/Gone.txt"));
+    std::filesystem::rename(dir.Native("Data/old.txt"), dir.Native("Data/renamed.txt"));
+    dir.MakeFolder("Data/Later");
+    dir.Write("Data/Later/first.txt", std::string("first"));
+
+    const struct {
+        const char16_t* name;
+        const char* contents;
+    } beforeReload[] = {
+        {u"data\\gone.txt", "(none)"},
+        {u"data\\old.txt", "(none)"},
+        {u"DATA\\RENAMED.TXT", "old"},
+        {u"data\\later\\first.txt", "first"},
+        {u"data/later/first.txt", "first"},    // either separator
+        {u".\\data\\renamed.txt", "old"},      // a form the index does not keep
+        {u"data\\later\\first.*", "(none)"},   // stems wait for the reload
+    };
+    for (const auto& c : beforeReload) {
+        SCOPED_TRACE(pf::Utf16ToUtf8(c.name));
+        EXPECT_EQ(test::Opened(*pack, c.name, nullptr), c.contents);
+        EXPECT_EQ(pack->HasFile(c.name), std::string(c.contents) != "(none)");
+    }
+    // The folder made after the scan is watched from the first look on.
+    dir.Write("Data/Later/second.txt", std::string("second"));
+    EXPECT_EQ(test::Opened(*pack, u"data\\later\\second.txt", nullptr), "second");
+    std::filesystem::remove(dir.Native("Data/Later/second.txt"));
+    EXPECT_FALSE(pack->HasFile(u"data\\later\\second.txt"));
+
+    pack->Reload();
+    EXPECT_EQ(test::Opened(*pack, u"data\\later\\first.*", nullptr), "first");
+    EXPECT_EQ(test::Opened(*pack, u"data\\renamed.txt", nullptr), "old");
 }
 
 TEST(Win32Pack, NamesOutsideTheFolderAreRefusedAndLogged)

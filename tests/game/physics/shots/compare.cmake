@@ -1,5 +1,5 @@
 # Builds the shot program with clang++ and compares its output with the reference build's.
-# -DSHOTS_SOURCE, -DSHOTS_BUILD, -DCLANGXX, -DREFERENCE.
+# -DSHOTS_SOURCE, -DSHOTS_BUILD, -DCLANGXX, -DREFERENCE, -DFLOAT_REFERENCE.
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SHOTS_SOURCE} -B ${SHOTS_BUILD} -G Ninja
                         -DCMAKE_CXX_COMPILER=${CLANGXX}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -21,6 +21,17 @@ if(NOT rc EQUAL 0)
 endif()
 if(NOT reference STREQUAL clang)
     message(FATAL_ERROR "the builds reach different balls\n--- g++:\n${reference}\n--- clang++:\n${clang}")
+endif()
+execute_process(COMMAND ${FLOAT_REFERENCE} RESULT_VARIABLE rc OUTPUT_VARIABLE floatReference)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the reference float-step program failed (${rc})")
+endif()
+execute_process(COMMAND ${SHOTS_BUILD}/physics_float_paths RESULT_VARIABLE rc OUTPUT_VARIABLE floatClang)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the clang++ float-step program failed (${rc})")
+endif()
+if(NOT floatReference STREQUAL floatClang)
+    message(FATAL_ERROR "the builds' float steps differ\n--- g++:\n${floatReference}\n--- clang++:\n${floatClang}")
 endif()
 string(REGEX MATCHALL "shot [0-9]+ [^\n]*" shots "${reference}")
 list(LENGTH shots count)
