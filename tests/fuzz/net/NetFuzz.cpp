@@ -52,7 +52,6 @@ struct World {
     test::ConsoleValuesTable console;
     fuzz::UdpPeer udp;
     fuzz::TcpPeer tcp;
-    std::unique_ptr<dp::Host> host;
     bool ownNetwork = false;
 
     World()
@@ -76,14 +75,6 @@ struct World {
         console.SetText(u"net:port", x::IntToStr(tcp.Port()));
         console.SetText(u"net:serverName", u"noname");
         console.SetText(u"net:lobbyServerAddress", u"127.0.0.1");
-        dp::ApplicationDesc desc;
-        desc.application = ne::kGameApplication;
-        desc.sessionName = u"Fuzz table";
-        desc.maxPlayers = 4;
-        host = std::make_unique<dp::Host>(desc);
-        host->onReceive = [](uint32_t, const std::vector<uint8_t>&) {};
-        if (!host->Start(0))
-            std::abort();   // a harness without its host tests nothing
     }
 };
 
@@ -158,10 +149,20 @@ void WireFrames(const Bytes& payload)
     ::close(end);
 }
 
+// A host of its own for each input: its end joins the threads that served the input, so
+// that nothing it does outlives the input.
 void HostSide(const Bytes& payload)
 {
+    dp::ApplicationDesc desc;
+    desc.application = ne::kGameApplication;
+    desc.sessionName = u"Fuzz table";
+    desc.maxPlayers = 4;
+    dp::Host host(desc);
+    host.onReceive = [](uint32_t, const std::vector<uint8_t>&) {};
+    if (!host.Start(0))
+        std::abort();   // a harness without its host tests nothing
     const pf::net::Socket socket = pf::net::OpenTcp();
-    if (!pf::net::Connect(socket, pf::net::SocketAddress::Make({127, 0, 0, 1}, TheWorld().host->Port())))
+    if (!pf::net::Connect(socket, pf::net::SocketAddress::Make({127, 0, 0, 1}, host.Port())))
         std::abort();
     (void)pf::net::Send(socket, payload.data(), payload.size());
     ::shutdown(socket, SHUT_WR);
