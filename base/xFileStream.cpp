@@ -121,4 +121,15 @@ bool fStream::IsEOF()
     return file_ && std::feof(file_);
 }
 
+uint64_t fStream::Remaining()
+{
+    if (!file_)
+        return 0;
+    struct stat info {};
+    const long here = std::ftell(file_);
+    if (here < 0 || ::fstat(::fileno(file_), &info) != 0 || !S_ISREG(info.st_mode))
+        return Stream::Remaining();
+    return info.st_size > here ? static_cast<uint64_t>(info.st_size - here) : 0;
+}
+
 } // namespace x

@@ -35,6 +35,9 @@ public:
     virtual int32_t Tell();
     virtual uint32_t GetSize();
     virtual bool IsEOF();   // set by a read that hit the end, not by the position alone
+    // What a regular file holds behind the position, so that no length read from it
+    // claims more; the sane maximum for a file that cannot tell. Leaves IsEOF alone.
+    uint64_t Remaining() override;
     virtual std::u16string GetFileName() const { return name_; }
 
     bool IsOpen() const { return file_ != nullptr; }

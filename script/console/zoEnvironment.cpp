@@ -166,9 +166,11 @@ void Environment::WriteBindings(x::fStream& file, ConsoleKeyDevice* device)
         return;
     for (int32_t code = 0; code < device->GetKeyCount(); ++code) {
         for (int32_t condition = 0; condition < kKeyConditionCount; ++condition) {
-            const std::u16string& text = device->GetScript(code, static_cast<KeyCondition>(condition)).GetText();
-            // A binding that sets the password would carry it into the file in clear.
-            if (text.empty() || IsSecretLine(text))
+            const Script& script = device->GetScript(code, static_cast<KeyCondition>(condition));
+            const std::u16string& text = script.GetText();
+            // A binding that sets the password would carry it into the file in clear. One
+            // that did not compile would stop every later load of the file at its line.
+            if (text.empty() || IsSecretLine(text) || script.HasCompileError())
                 continue;
             file.WriteText(u"Bind(\"" + device->GetKeyName(code) + u"\", \"" + KeyConditionName(condition) + u"\", \"" +
                            x::script::EscapeScriptString(text) + u"\");\n");

@@ -37,7 +37,9 @@ void Script::SetScript(const std::u16string& text)
         compiled_ = new x::script::Module(&environment->GetScriptEnvironment());
         compiled_->LinkModule(&environment->GetModule());
     }
+    compileError_ = true;
     compiled_->Compile(text);
+    compileError_ = false;
 }
 
 void Script::Run()
@@ -52,6 +54,7 @@ void Script::Clear()
 {
     compiled_ = nullptr;
     text_.clear();
+    compileError_ = false;
 }
 
 } // namespace zo

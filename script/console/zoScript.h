@@ -34,10 +34,13 @@ public:
 
     const std::u16string& GetText() const { return text_; }
     bool IsCompiled() const { return compiled_.GetPtr() != nullptr; }
+    // Whether the last text set did not compile.
+    bool HasCompileError() const { return compileError_; }
 
 private:
     std::u16string text_;
     x::H<x::script::Module> compiled_;
+    bool compileError_ = false;
 };
 
 } // namespace zo

@@ -130,6 +130,37 @@ TEST(FileStream, StringClaimBeyondTheSaneMaximumIsAReadError)
     }
 }
 
+// A short file claims no more than it holds: a length read from it that reaches past
+// its end is a read error before anything is allocated for it.
+TEST(FileStream, ClaimsAreBoundedByWhatTheFileHolds)
+{
+    test::TempFolder dir;
+    dir.Write("s.bin", Bytes({0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01, 'a', 0, 'b', 0}));   // 16 Mi wide units
+    x::fStream f(dir.Path(u"s.bin"), "rb");
+    EXPECT_EQ(f.Remaining(), 11u);
+    std::u16string text;
+    try {
+        f >> text;
+        FAIL();
+    } catch (const x::fStreamException& e) {
+        EXPECT_EQ(e.GetKind(), x::fStreamException::readError);
+    }
+    EXPECT_EQ(f.Remaining(), 4u);
+
+    dir.Write("t.bin", Bytes({0x82, 'a', 0, 'b', 0}));
+    x::fStream g(dir.Path(u"t.bin"), "rb");
+    g >> text;
+    EXPECT_EQ(text, u"ab");
+    EXPECT_EQ(g.Remaining(), 0u);
+    uint8_t more = 0;
+    EXPECT_THROW(g.Read(&more, 1), x::fStreamException);
+    EXPECT_TRUE(g.IsEOF());
+    EXPECT_EQ(g.Remaining(), 0u);
+    EXPECT_TRUE(g.IsEOF());   // asking does not clear the end
+    x::fStream closed;
+    EXPECT_EQ(closed.Remaining(), 0u);
+}
+
 TEST(TextFile, WritesTheMarkAndReplacesTheOldFileWhenClosed)
 {
     test::TempFolder dir;

@@ -290,6 +290,30 @@ TEST_F(ConsoleConfigFile, ARunTimeFailureKeepsWhatRanBeforeIt)
     delete console;
 }
 
+// A binding that does not compile stops the load at its line; written back, it would
+// stop every later load there too, and the bindings after it would be lost for good.
+TEST_F(ConsoleConfigFile, ABindingThatDoesNotCompileIsNotWrittenBack)
+{
+    WriteFile("game.cfg", u"Bind(\"A\", \"holding\", \"mouse:sens +=  n1iB;\");\r\n"
+                          u"Bind(\"F1\", \"pressed\", \"slomo = 2;\");\r\n");
+    env->LoadConfig(Path());
+    EXPECT_TRUE(env->IsConfigFailed());
+    ASSERT_EQ(Narrow(Run(u"Bind(\"F1\", \"pressed\", \"slomo = 2;\");")), "");
+    env->SaveConfig(Path());
+    const std::string written = ReadFile("game.cfg");
+    EXPECT_EQ(written.find("Bind(\"A\""), std::string::npos) << written;
+    EXPECT_NE(written.find("Bind(\"F1\", \"pressed\", \"slomo = 2;\");\r\n"), std::string::npos) << written;
+
+    env->SetConfigFailed(false);
+    env->LoadConfig(Path());
+    EXPECT_FALSE(env->IsConfigFailed());
+    EXPECT_EQ(devices.keyboard.GetScript(59, zo::kKeyPressed).GetText(), u"slomo = 2;");
+    // A later text that compiles is written again.
+    ASSERT_EQ(Narrow(Run(u"Bind(\"A\", \"holding\", \"slomo = 3;\");")), "");
+    env->SaveConfig(Path());
+    EXPECT_NE(ReadFile("game.cfg").find("Bind(\"A\", \"holding\", \"slomo = 3;\");"), std::string::npos);
+}
+
 TEST_F(ConsoleConfigFile, AnsiFileWithoutByteOrderMarkLoads)
 {
     folder.Write("game.cfg", std::string("gfx:showFPS = 1;\r\nnet:serverName = \"caf\xE9\";\r\n"));

@@ -1,0 +1,81 @@
+// Seeds of the object files: objects of every value type and every kind of child,
+// shared children, a cycle and references, written by the object writer.
+#include "base/xStr.h"
+#include "platform/os/pfUtf8.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/objects/FuzzObjects.h"
+#include "tests/fuzz/seeds/Seeds.h"
+
+namespace fuzz {
+
+namespace {
+
+void Save(x::ManipulatedObject& object, const std::string& folder, const std::string& name)
+{
+    object.SaveXml(pf::Utf8ToUtf16(folder + "/" + name));
+}
+
+} // namespace
+
+void WriteObjectSeeds(const std::string& folder)
+{
+    x::H<test::AllValues> values(new test::AllValues);
+    values->f = -1.25f;
+    values->i = -7;
+    values->u = 4000000000u;
+    values->b = true;
+    values->s = u"quote \" amp & lt < apos ' tab\t line\nend";
+    values->v2 = {0.5f, -2};
+    values->v = {1, 2, 3};
+    values->v4 = {1, 2, 3, 4};
+    values->q = {-1, 0, 7, 65536};
+    values->colour = {1, 0.5f, 0.25f, 0.125f};
+    values->quat = {0, 0.707107f, 0, 0.707107f};
+    values->m3 = x::Matrix3x3(1, 2, 3, 4, 5, 6, 7, 8, 9);
+    values->m4.m[3][0] = 10;
+    values->box = {{-1, -2, -3}, {1, 2, 3}};
+    values->interval = {0.25f, 4};
+    values->floats = {1, 2.5f};
+    values->strings = {u"a", u"b c", u""};
+    values->SetGuarded(3);
+    values->SetMoved({0, 1, 0});
+    values->SetWeights({0.5f});
+    Save(*values, folder, "values.xml");
+
+    x::H<Kinds> kinds(new Kinds);
+    kinds->embedded.i = 5;
+    kinds->one = new Item;
+    kinds->one->id = 1;
+    kinds->SetGuarded(new SpecialItem);
+    kinds->listed.push_back(new Item);
+    kinds->listed.push_back(new Item);
+    kinds->listed.back()->id = 3;
+    kinds->listed.back()->items = {kinds->one, kinds->one};
+    kinds->bag.insert(new Item);
+    kinds->marks.resize(2);
+    kinds->marks[1].value = 2.5f;
+    kinds->values.push_back(values);
+    Save(*kinds, folder, "kinds.xml");
+
+    // A shared child written once and referred to by number, and a link to the root.
+    x::H<Item> root(new Item);
+    x::H<Item> shared(new Item);
+    shared->id = 9;
+    root->items = {shared, shared, new SpecialItem};
+    root->link = shared;
+    shared->link = root;
+    Save(*root, folder, "shared.xml");
+    shared->link = nullptr;   // the cycle would keep both alive
+
+    // References that find their targets after the load: placeholders where an item
+    // would stand, which only a file holds.
+    WriteSeed(folder, "refs.xml",
+              Utf16File(u"<FuzzItem Id=\"2\" __RefID=\"1\" >\n"
+                        u"    <Link >\n        <FuzzItemRef Target=\"2\" />\n    </Link>\n"
+                        u"    <Items >\n        <FuzzItemRef Target=\"5\" />\n"
+                        u"        <FuzzItem Id=\"5\" __RefID=\"2\" />\n"
+                        u"        <__Reference __RefID=\"2\" />\n    </Items>\n"
+                        u"</FuzzItem>\n"));
+}
+
+} // namespace fuzz
