@@ -1,5 +1,7 @@
 #include "engine/net/zoNetSettings.h"
 
+#include "engine/frame/zoCheckDirectX.h"
+
 #include <mutex>
 
 namespace zo {
@@ -15,12 +17,6 @@ NetSettings& GetNetSettings()
 {
     static NetSettings settings;
     return settings;
-}
-
-const std::u16string& GetEngineBrand()
-{
-    static const std::u16string brand = u"Pellmark";
-    return brand;
 }
 
 std::u16string GetProgramName()

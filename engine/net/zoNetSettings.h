@@ -21,8 +21,6 @@ struct NetSettings {
 
 NetSettings& GetNetSettings();
 
-// The engine's name, which the servers put in their greeting answers.
-const std::u16string& GetEngineBrand();
 // The program's name as the greetings carry it; the engine's name while no program has
 // given its own.
 std::u16string GetProgramName();

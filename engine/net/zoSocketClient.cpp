@@ -4,6 +4,7 @@
 #include "base/xCommandLine.h"
 #include "base/xFormat.h"
 #include "base/xStr.h"
+#include "engine/frame/zoCheckDirectX.h"
 #include "engine/net/zoNetLock.h"
 #include "engine/net/zoNetLog.h"
 #include "engine/net/zoNetSettings.h"

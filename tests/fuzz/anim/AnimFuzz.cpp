@@ -9,7 +9,8 @@
 #include "base/xml/xXmlDocument.h"
 #include "engine/anim/zoAnimControl.h"
 #include "engine/anim/zoAnimFactory.h"
-#include "engine/anim/zoFrameClock.h"
+#include "engine/frame/zoFrameTime.h"
+#include "engine/frame/zoProgram.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
@@ -19,6 +20,18 @@
 #include <vector>
 
 namespace {
+
+// Controls advance once per frame of the process's program: one program serves every
+// input, its per-user folders inside the harness's data folder.
+zo::Program& FrameProgram()
+{
+    static zo::Program* program = [] {
+        const std::string home = fuzz::DataFolder() + "home";
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        return new zo::Program(u"AnimFuzz");
+    }();
+    return *program;
+}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -43,10 +56,11 @@ void Play(zo::AnimControl<T>& control)
             anim->Evaluate(out, anim->GetLength() * 0.5f);
         }
     }
-    zo::FrameClock::Start();
+    zo::Program& program = FrameProgram();
     const int32_t count = static_cast<int32_t>(control.GetAnims().size());
     for (int frame = 0; frame < 8; ++frame) {
-        zo::FrameClock::NextFrame(frame == 3 ? 1e6f : 0.033f * frame);
+        ++program.frameCount;
+        zo::FrameTime = frame == 3 ? 1e6f : 0.033f * frame;
         if (frame == 2 && count > 0)
             control.Play(count - 1);
         if (frame == 5)
@@ -54,7 +68,7 @@ void Play(zo::AnimControl<T>& control)
         (void)control.GetValue();
         (void)control.IsPlaying();
     }
-    zo::FrameClock::Stop();
+    zo::FrameTime = 0;
 }
 
 // A written record reads back to a control that writes the same record.

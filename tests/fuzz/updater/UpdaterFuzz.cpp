@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace updater;
+
 const char kSettings[] = "<UpdateServerInfoLoader address=\"ftp://127.0.0.1:2121\" login=\"player\" "
                          "password=\"secret\" dir=\"update\" />";
 

@@ -35,7 +35,7 @@ void WriteUpdaterSeeds(const std::string& folder)
     WriteSeed(folder, "list-unsafe", With(1, test::UpdateListBuilder().Add(u"..\\..\\etc\\passwd", 1, 1).Bytes()));
 
     const std::string file = folder + "/settings.xml";
-    x::H<UpdateServerInfoLoader> settings(new UpdateServerInfoLoader);
+    x::H<updater::UpdateServerInfoLoader> settings(new updater::UpdateServerInfoLoader);
     settings->address = u"ftp://update.example.org:2121";
     settings->login = u"player";
     settings->password = u"p\u00E4ss \"word\" & <more>";
