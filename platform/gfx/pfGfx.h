@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/gfx/pfGfxTypes.h"
+#include "platform/os/pfUnknown.h"
 
 #include <cstdint>
 
@@ -7,15 +8,6 @@
 // call hands out one reference, AddRef and Release return the new count, and the last
 // Release destroys the object. A surface of a texture shares its texture's count.
 namespace pf {
-
-class IUnknown {
-public:
-    virtual uint32_t AddRef() = 0;
-    virtual uint32_t Release() = 0;
-
-protected:
-    virtual ~IUnknown() = default;
-};
 
 class IDirect3DDevice9;
 

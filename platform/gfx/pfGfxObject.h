@@ -5,23 +5,6 @@
 
 namespace pf {
 
-// The COM-style count shared by the backends' objects: one reference for the creator.
-template <class I>
-class Counted : public I {
-public:
-    uint32_t AddRef() override { return ++count_; }
-    uint32_t Release() override
-    {
-        const uint32_t left = --count_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    uint32_t count_ = 1;
-};
-
 // A surface that lives inside a texture: its references are the texture's.
 template <class I>
 class Contained : public I {

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/os/pfResult.h"
+#include "platform/os/pfUnknown.h"
 
 #include <cstdint>
 #include <string>
@@ -29,14 +30,7 @@ constexpr uint32_t AM_SEEKING_RelativePositioning = 2;
 constexpr int32_t kVolumeSilence = -10000;   // IBasicAudio's range, hundredths of a decibel
 constexpr int32_t kVolumeFull = 0;
 
-class Unknown {
-public:
-    virtual uint32_t AddRef() = 0;
-    virtual uint32_t Release() = 0;
-
-protected:
-    virtual ~Unknown() = default;
-};
+using Unknown = pf::IUnknown;
 
 class MediaControl : public Unknown {
 public:

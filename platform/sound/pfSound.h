@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/os/pfResult.h"
+#include "platform/os/pfUnknown.h"
 
 #include <array>
 #include <cstdint>
@@ -115,14 +116,7 @@ struct BufferDesc {
     Guid algorithm;
 };
 
-class Unknown {
-public:
-    virtual uint32_t AddRef() = 0;
-    virtual uint32_t Release() = 0;
-
-protected:
-    virtual ~Unknown() = default;
-};
+using Unknown = pf::IUnknown;
 
 class Sound3DListener : public Unknown {
 public:

@@ -88,7 +88,7 @@ private:
     AlDevice& device_;
 };
 
-class AlDevice : public Device {
+class AlDevice : public Counted<Device> {
 public:
     AlDevice(ALCdevice* device, ALCcontext* context) : listener(*this), device_(device), context_(context)
     {
@@ -96,15 +96,6 @@ public:
         stereoAngles_ = alIsExtensionPresent("AL_EXT_STEREO_ANGLES") == AL_TRUE;
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
         alListenerf(AL_GAIN, 1.0f);
-    }
-
-    uint32_t AddRef() override { return ++count_; }
-    uint32_t Release() override
-    {
-        const uint32_t left = --count_;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     HResult GetCaps(DSCaps* caps) override
@@ -180,7 +171,6 @@ private:
         alcCloseDevice(device_);
     }
 
-    std::atomic<uint32_t> count_{1};
     ALCdevice* device_;
     ALCcontext* context_;
     std::set<AlBuffer*> buffers_;
@@ -208,7 +198,7 @@ private:
     AlBuffer& buffer_;
 };
 
-class AlBuffer : public SoundBuffer {
+class AlBuffer : public Counted<SoundBuffer> {
 public:
     AlBuffer(AlDevice& device, uint32_t flags, const WaveFormat& format, std::shared_ptr<SharedData> data, ALuint source)
         : positional(*this), device_(device), flags_(flags), format_(format), data_(std::move(data)), source_(source)
@@ -229,15 +219,6 @@ public:
         }
         ApplyPan();
         ApplyGain();
-    }
-
-    uint32_t AddRef() override { return ++count_; }
-    uint32_t Release() override
-    {
-        const uint32_t left = --count_;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     HResult GetStatus(uint32_t* status) override
@@ -503,7 +484,6 @@ private:
         }
     }
 
-    std::atomic<uint32_t> count_{1};
     AlDevice& device_;
     uint32_t flags_;
     WaveFormat format_;
@@ -517,22 +497,13 @@ private:
 };
 
 // The primary buffer: the output format and the listener.
-class AlPrimary : public SoundBuffer {
+class AlPrimary : public Counted<SoundBuffer> {
 public:
     AlPrimary(AlDevice& device, uint32_t flags) : device_(device), flags_(flags)
     {
         device_.AddRef();
         device_.hasPrimary = true;
         device_.listener.owner = this;
-    }
-
-    uint32_t AddRef() override { return ++count_; }
-    uint32_t Release() override
-    {
-        const uint32_t left = --count_;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     HResult GetStatus(uint32_t* status) override
@@ -602,7 +573,6 @@ private:
         device_.Release();
     }
 
-    std::atomic<uint32_t> count_{1};
     AlDevice& device_;
     uint32_t flags_;
 };

@@ -4,6 +4,8 @@
 #include "tests/support/TestProgram.h"
 #include "tests/support/UpdaterDisplay.h"
 
+#include "tests/game/main/VelkinRun.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -17,37 +19,6 @@
 #include <thread>
 
 namespace {
-
-// The exit code once the process ended, or -1 after the time (it is killed then when asked).
-int ExitCodeWithin(int pid, int milliseconds, bool killAfter)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (killAfter) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    return -1;
-}
-
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
 
 // With "/debuginfo" the default bindings hold F9 "Quit();": a real key press on the
 // player's window ends the run cleanly.
@@ -69,15 +40,15 @@ TEST(VelkinKeys, F9EndsADebugInfoRunWithZero)
     int pid = -1;
     ASSERT_TRUE(pf::StartProcess(pf::Utf8ToUtf16(VELKIN_PROGRAM), {u"/debug", u"/debuginfo"}, error, &pid)) << error;
     const std::string window =
-        Shell("timeout 15 xdotool search --sync --onlyvisible --name '^Snooker$' 2>/dev/null | head -1");
+        velkintest::CommandOutput("timeout 15 xdotool search --sync --onlyvisible --name '^Snooker$' 2>/dev/null | head -1");
     ASSERT_FALSE(window.empty()) << "no window";
-    Shell("xdotool windowfocus --sync " + window + " 2>/dev/null");
+    velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
     // Pressed until the run ends: the first presses may come before the window is active.
     constexpr int kAttempts = 20;
     int code = -1;
     for (int attempt = 0; attempt < kAttempts && code < 0; ++attempt) {
-        Shell("xdotool key F9");
-        code = ExitCodeWithin(pid, 500, attempt == kAttempts - 1);
+        velkintest::CommandOutput("xdotool key F9");
+        code = velkintest::ExitCodeWithin(pid, 500, attempt == kAttempts - 1);
     }
     EXPECT_EQ(code, 0);
 }

@@ -4,6 +4,8 @@
 #include "tests/support/TestProgram.h"
 #include "tests/support/UpdaterDisplay.h"
 
+#include "tests/game/main/VelkinRun.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -21,37 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The exit code, or -1 when the program did not end within the time (it is killed then).
-int WaitExit(int pid, int milliseconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        const int done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
-
-// What a command prints, without its last line break.
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
 
 std::string ReadUtf16File(const fs::path& path)
 {
@@ -120,7 +91,7 @@ TEST_F(VelkinProcess, AQuitWordEndsTheRunWithZeroAndTheSettingsAreWritten)
 {
     test::ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
     const int pid = Start({u"/debug", u"snd:volume = 0.25;", u"Nope(", u"Quit();"});
-    ASSERT_EQ(WaitExit(pid, 20000), 0);
+    ASSERT_EQ(velkintest::ExitCodeWithin(pid, 20000), 0);
     const std::string log = RunLogs();
     EXPECT_NE(log.find("Command line: "), std::string::npos);
     EXPECT_NE(log.find("Program started (velkin version"), std::string::npos);
@@ -140,7 +111,7 @@ TEST_F(VelkinProcess, ACrashInTheStartUpLeavesItsReportAndStackInTheRunLog)
     test::ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
     test::ScopedEnv crash("VK_TEST_CRASH_IN_INIT", "1");
     const int pid = Start({u"/debug"});
-    EXPECT_EQ(WaitExit(pid, 20000), 128 + SIGSEGV);
+    EXPECT_EQ(velkintest::ExitCodeWithin(pid, 20000), 128 + SIGSEGV);
     const std::string log = RunLogs();
     EXPECT_NE(log.find("WIN32 exception"), std::string::npos) << log;
     EXPECT_NE(log.find("CrashOnPurpose"), std::string::npos) << log;
@@ -154,21 +125,21 @@ TEST_F(VelkinProcess, TheWindowOpensAtTheCornerAndASecondStartBringsItBack)
     unsetenv("SDL_VIDEODRIVER");
     const int first = Start({u"/debug"});
     const std::string find = "timeout 15 xdotool search --sync --onlyvisible --name '^Snooker$' 2>/dev/null | head -1";
-    const std::string window = Output(find);
+    const std::string window = velkintest::CommandOutput(find);
     ASSERT_FALSE(window.empty()) << "no window";
-    EXPECT_EQ(Output("xdotool getwindowgeometry --shell " + window + " | grep -v SCREEN | tr '\\n' ' '"),
+    EXPECT_EQ(velkintest::CommandOutput("xdotool getwindowgeometry --shell " + window + " | grep -v SCREEN | tr '\\n' ' '"),
               "WINDOW=" + window + " X=0 Y=0 WIDTH=960 HEIGHT=720 ");
 
     // Put away, then a second start: it ends with 0 and the first window is back.
-    Output("xdotool windowunmap --sync " + window);
-    EXPECT_TRUE(Output("xdotool search --onlyvisible --name '^Snooker$'").empty());
+    velkintest::CommandOutput("xdotool windowunmap --sync " + window);
+    EXPECT_TRUE(velkintest::CommandOutput("xdotool search --onlyvisible --name '^Snooker$'").empty());
     const int second = Start({u"/debug"});
-    EXPECT_EQ(WaitExit(second, 20000), 0);
-    EXPECT_EQ(Output(find), window);
+    EXPECT_EQ(velkintest::ExitCodeWithin(second, 20000), 0);
+    EXPECT_EQ(velkintest::CommandOutput(find), window);
 
     // The system's request to end is a clean end of the first run.
     kill(first, SIGTERM);
-    EXPECT_EQ(WaitExit(first, 20000), 0);
+    EXPECT_EQ(velkintest::ExitCodeWithin(first, 20000), 0);
     EXPECT_TRUE(fs::exists(UserFolder() / "game.cfg"));
     const std::string log = RunLogs();
     EXPECT_NE(log.find("Creating main window...Ok"), std::string::npos) << log;

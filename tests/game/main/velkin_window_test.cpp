@@ -4,6 +4,8 @@
 #include "tests/support/TestProgram.h"
 #include "tests/support/UpdaterDisplay.h"
 
+#include "tests/game/main/VelkinRun.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,20 +22,6 @@
 
 // velkin's window as a person sees it: the graphics device clears it black every frame.
 namespace {
-
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
 
 // One pixel in every 40 across and down of the screen's top-left 960 by 720, as letters:
 // '.' black, '?' anything else.
@@ -72,7 +60,7 @@ TEST(VelkinWindow, EveryFrameIsClearedBlack)
     int pid = -1;
     ASSERT_TRUE(pf::StartProcess(pf::Utf8ToUtf16(VELKIN_PROGRAM), {u"/debug"}, error, &pid)) << error;
     const std::string window =
-        Output("timeout 15 xdotool search --sync --onlyvisible --name '^Snooker$' 2>/dev/null | head -1");
+        velkintest::CommandOutput("timeout 15 xdotool search --sync --onlyvisible --name '^Snooker$' 2>/dev/null | head -1");
     EXPECT_FALSE(window.empty()) << "no window";
 
     // The frames keep coming; a few seconds let the first ones reach the screen.
