@@ -88,7 +88,9 @@ TEST_F(DirectPlayTest, EnumerationListsOnlyOurHostsOnceEach)
     PointAt(host);
     x::H<CustomDPClient> ours = Enumerating();
     x::H<CustomDPClient> other = Enumerating(u"SomeGame1");
-    ASSERT_TRUE(nettest::PumpUntil(*ours, [&] { return host.EnumQueries() >= 6; }));
+    // The host counts both clients' queries: ours may not have taken an answer yet.
+    ASSERT_TRUE(nettest::PumpUntil(
+        *ours, [&] { return host.EnumQueries() >= 6 && ours->GetServerList().Count() > 0; }));
     {
         x::CriticalSectionLock lock(NetLock);
         other->Update();
