@@ -101,10 +101,10 @@ class GlDevice;
 
 // A colour or depth image: a level (and cube face) of a GL texture, or bytes in memory
 // for plain surfaces of the system-memory pool.
-class GlSurface : public IDirect3DSurface9 {
+class GlSurface : public Contained<IDirect3DSurface9> {
 public:
     GlSurface(IUnknown* container, GLuint texture, GLint level, GLint face, const D3DSURFACE_DESC& desc)
-        : container_(container), texture_(texture), level_(level), face_(face), desc_(desc)
+        : Contained(container), texture_(texture), level_(level), face_(face), desc_(desc)
     {
     }
     ~GlSurface() override
@@ -132,16 +132,6 @@ public:
         return surface;
     }
 
-    uint32_t AddRef() override { return container_ ? container_->AddRef() : ++count_; }
-    uint32_t Release() override
-    {
-        if (container_)
-            return container_->Release();
-        const uint32_t left = --count_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
     HResult GetDesc(D3DSURFACE_DESC* desc) override
     {
@@ -220,12 +210,10 @@ private:
         }
     }
 
-    IUnknown* container_;
     GLuint texture_;
     GLint level_;
     GLint face_;
     D3DSURFACE_DESC desc_;
-    uint32_t count_ = 1;
     bool ownsTexture_ = false;
     bool locked_ = false;
     bool readOnly_ = false;

@@ -5,16 +5,28 @@
 
 namespace pf {
 
-// A surface that lives inside a texture: its references are the texture's.
+// A surface that may live inside a texture: there its references are the texture's,
+// else its own.
 template <class I>
 class Contained : public I {
 public:
     explicit Contained(IUnknown* container) : container_(container) {}
-    uint32_t AddRef() override { return container_->AddRef(); }
-    uint32_t Release() override { return container_->Release(); }
+    uint32_t AddRef() override { return container_ ? container_->AddRef() : ++count_; }
+    uint32_t Release() override
+    {
+        if (container_)
+            return container_->Release();
+        const uint32_t left = --count_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
 
 protected:
     IUnknown* container_;
+
+private:
+    uint32_t count_ = 1;
 };
 
 // Bytes per pixel of the formats the backends keep in memory; 4 for the rest.

@@ -85,22 +85,12 @@ std::string NameOf(T* object)
 
 // A surface in memory: the back buffer, a depth buffer, a plain surface or one level of
 // a texture (which then shares the texture's count).
-class RecSurface : public IDirect3DSurface9, public Named {
+class RecSurface : public Contained<IDirect3DSurface9>, public Named {
 public:
     RecSurface(const Script& script, const char* kind, IUnknown* container, const D3DSURFACE_DESC& desc)
-        : Named(script, kind), container_(container), desc_(desc),
+        : Contained(container), Named(script, kind), desc_(desc),
           bytes_(size_t(desc.Width) * desc.Height * BytesPerPixel(desc.Format))
     {
-    }
-    uint32_t AddRef() override { return container_ ? container_->AddRef() : ++count_; }
-    uint32_t Release() override
-    {
-        if (container_)
-            return container_->Release();
-        const uint32_t left = --count_;
-        if (left == 0)
-            delete this;
-        return left;
     }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
     HResult GetDesc(D3DSURFACE_DESC* desc) override
@@ -126,8 +116,6 @@ public:
     std::vector<uint8_t>& Bytes() { return bytes_; }
 
 private:
-    IUnknown* container_;
-    uint32_t count_ = 1;
     D3DSURFACE_DESC desc_;
     std::vector<uint8_t> bytes_;
 };
