@@ -26,6 +26,9 @@ inline bool StartGraphicsDisplay(std::string& error)
         if (display->Running()) {
             setenv("DISPLAY", display->Name().c_str(), 1);
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+            // llvmpipe rasterises on the calling thread: the frames are tiny, and no
+            // worker thread is left running while LeakSanitizer stops the process at exit.
+            setenv("LP_NUM_THREADS", "0", 1);
         }
     }
     if (display->Running()) {

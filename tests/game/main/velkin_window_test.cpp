@@ -53,7 +53,8 @@ TEST(VelkinWindow, EveryFrameIsClearedBlack)
     chmod(temp.Native("run").c_str(), 0700);
     test::ScopedEnv home("HOME", temp.Native()), runtime("XDG_RUNTIME_DIR", temp.Native("run")),
         data("XDG_DATA_HOME", temp.Native(".local/share")), config("XDG_CONFIG_HOME", temp.Native(".config")),
-        answers("VK_MESSAGE_BOX_ANSWERS", "ok"), on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1");
+        answers("VK_MESSAGE_BOX_ANSWERS", "ok"), on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
+        oneThread("LP_NUM_THREADS", "0");
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("VK_GRAPHICS");
     std::string error;
