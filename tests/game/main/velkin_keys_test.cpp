@@ -33,7 +33,7 @@ TEST(VelkinKeys, F9EndsADebugInfoRunWithZero)
     chmod(home.Native("run").c_str(), 0700);
     test::ScopedEnv homeEnv("HOME", home.Native()), runtime("XDG_RUNTIME_DIR", home.Native("run")),
         data("XDG_DATA_HOME", home.Native(".local/share")), config("XDG_CONFIG_HOME", home.Native(".config")),
-        answers("VK_MESSAGE_BOX_ANSWERS", "ok"), on("DISPLAY", display.Name());
+        answers("VK_MESSAGE_BOX_ANSWERS", "ok"), on("DISPLAY", display.Name()), oneThread("LP_NUM_THREADS", "0");
     unsetenv("SDL_VIDEODRIVER");
 
     std::string error;

@@ -121,7 +121,7 @@ TEST_F(VelkinProcess, TheWindowOpensAtTheCornerAndASecondStartBringsItBack)
 {
     test::UpdaterDisplay display;
     ASSERT_TRUE(display.Running()) << display.Error();
-    test::ScopedEnv on("DISPLAY", display.Name());
+    test::ScopedEnv on("DISPLAY", display.Name()), oneThread("LP_NUM_THREADS", "0");
     unsetenv("SDL_VIDEODRIVER");
     const int first = Start({u"/debug"});
     const std::string find = "timeout 15 xdotool search --sync --onlyvisible --name '^Snooker$' 2>/dev/null | head -1";
