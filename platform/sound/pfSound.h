@@ -76,6 +76,21 @@ constexpr int32_t DSBVOLUME_MAX = 0;
 constexpr int32_t DSBPAN_LEFT = -10000;
 constexpr int32_t DSBPAN_RIGHT = 10000;
 
+// What every buffer answers to a volume or pan it is asked to take: the control must
+// have been asked for at creation, and the value must lie in its range.
+constexpr HResult CheckVolumeSetting(uint32_t flags, int32_t volume)
+{
+    if (!(flags & DSBCAPS_CTRLVOLUME))
+        return DSERR_CONTROLUNAVAIL;
+    return volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX ? DSERR_INVALIDPARAM : DS_OK;
+}
+constexpr HResult CheckPanSetting(uint32_t flags, int32_t pan)
+{
+    if (!(flags & DSBCAPS_CTRLPAN))
+        return DSERR_CONTROLUNAVAIL;
+    return pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT ? DSERR_INVALIDPARAM : DS_OK;
+}
+
 constexpr float DS3D_DEFAULTMINDISTANCE = 1.0f;
 constexpr float DS3D_DEFAULTMAXDISTANCE = 1000000000.0f;
 

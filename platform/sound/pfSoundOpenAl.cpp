@@ -261,10 +261,8 @@ public:
 
     HResult SetVolume(int32_t volume) override
     {
-        if (!(flags_ & DSBCAPS_CTRLVOLUME))
-            return DSERR_CONTROLUNAVAIL;
-        if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
-            return DSERR_INVALIDPARAM;
+        if (const HResult refused = CheckVolumeSetting(flags_, volume); FAILED(refused))
+            return refused;
         volume_ = volume;
         device_.MakeCurrent();
         ApplyGain();
@@ -283,10 +281,8 @@ public:
 
     HResult SetPan(int32_t pan) override
     {
-        if (!(flags_ & DSBCAPS_CTRLPAN))
-            return DSERR_CONTROLUNAVAIL;
-        if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT)
-            return DSERR_INVALIDPARAM;
+        if (const HResult refused = CheckPanSetting(flags_, pan); FAILED(refused))
+            return refused;
         pan_ = pan;
         device_.MakeCurrent();
         ApplyPan();

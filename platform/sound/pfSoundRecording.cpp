@@ -278,10 +278,8 @@ HResult RecordingBuffer::SetVolume(int32_t value)
     system.Log(Line("SetVolume %g", value));
     if (FAILED(hr))
         return hr;
-    if (!(flags & DSBCAPS_CTRLVOLUME))
-        return DSERR_CONTROLUNAVAIL;
-    if (value < DSBVOLUME_MIN || value > DSBVOLUME_MAX)
-        return DSERR_INVALIDPARAM;
+    if (const HResult refused = CheckVolumeSetting(flags, value); FAILED(refused))
+        return refused;
     volume = value;
     return DS_OK;
 }
@@ -298,10 +296,8 @@ HResult RecordingBuffer::SetPan(int32_t value)
     system.Log(Line("SetPan %g", value));
     if (FAILED(hr))
         return hr;
-    if (!(flags & DSBCAPS_CTRLPAN))
-        return DSERR_CONTROLUNAVAIL;
-    if (value < DSBPAN_LEFT || value > DSBPAN_RIGHT)
-        return DSERR_INVALIDPARAM;
+    if (const HResult refused = CheckPanSetting(flags, value); FAILED(refused))
+        return refused;
     pan = value;
     return DS_OK;
 }
