@@ -36,12 +36,20 @@ function(vk_link_closure target)
     target_link_libraries(${target} PRIVATE ${all})
 endfunction()
 
+# vk_sanitizer_defaults(target): the sanitizers' options and suppressions of the tree.
+function(vk_sanitizer_defaults target)
+    if(VK_SANITIZE)
+        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
+    endif()
+endfunction()
+
 # vk_program(NAME name DEPS lib...): a program from the *.cpp files of the folder.
 function(vk_program)
     cmake_parse_arguments(A "" "NAME" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${A_NAME} ${sources})
     vk_link_closure(${A_NAME} ${A_DEPS})
+    vk_sanitizer_defaults(${A_NAME})
 endfunction()
 
 # vk_test(LABEL label DEPS lib...)
@@ -53,6 +61,7 @@ function(vk_test)
     string(REPLACE "/" "_" name "test_${A_LABEL}")
     add_executable(${name} ${sources})
     vk_link_closure(${name} ${A_DEPS} vk_test_support)
+    vk_sanitizer_defaults(${name})
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main pthread)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

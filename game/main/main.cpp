@@ -9,15 +9,6 @@
 #include <cstdio>
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__)
-// SDL's X11 video opens a session-bus connection whose read buffer libdbus keeps until
-// the process ends; that one is not ours to free.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-#endif
-
 int main(int argc, char** argv)
 {
     std::string error;

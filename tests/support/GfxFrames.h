@@ -26,8 +26,8 @@ inline bool StartGraphicsDisplay(std::string& error)
         if (display->Running()) {
             setenv("DISPLAY", display->Name().c_str(), 1);
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-            // llvmpipe rasterises on the calling thread: the frames are tiny, and no
-            // worker thread is left running while LeakSanitizer stops the process at exit.
+            // llvmpipe rasterises on the calling thread: the frames are tiny, and the
+            // suites run side by side on few cores.
             setenv("LP_NUM_THREADS", "0", 1);
         }
     }

@@ -21,10 +21,3 @@ std::vector<uint32_t> TakeScreenshot(const std::string& display, int width, int 
     XCloseDisplay(x);
     return pixels;
 }
-
-// SDL's X11 video opens a session-bus connection whose read buffer libdbus keeps until
-// the process ends; that one is not ours to free.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}

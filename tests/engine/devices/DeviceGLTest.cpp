@@ -8,12 +8,6 @@
 #include <gtest/gtest.h>
 
 // The device layer over the OpenGL backend, under Xvfb: what it draws, read back.
-extern "C" const char* __lsan_default_suppressions()
-{
-    // SDL's X11 video keeps a session-bus read buffer until the process ends.
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 using namespace pf;

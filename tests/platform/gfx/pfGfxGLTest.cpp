@@ -9,13 +9,6 @@
 
 // The OpenGL backend under Xvfb with Mesa's software renderer: small frames read back
 // and compared with pictures.
-// SDL's X11 video opens a session-bus connection whose read buffer libdbus keeps until
-// the process ends; that one is not ours to free.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 using namespace pf;

@@ -5,10 +5,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-// SDL's X11 video opens a session-bus connection whose read buffer libdbus keeps until
-// the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace {
 
 // Text put on the system's clipboard comes back whole, outside the first plane too.
