@@ -716,3 +716,10 @@ IDirect3D9* MakeRecordingDirect3D(std::shared_ptr<RecordingScript> script)
 }
 
 } // namespace pf
+
+namespace pf {
+
+RecordingDirectDrawScope::RecordingDirectDrawScope(std::shared_ptr<RecordingScript>) {}
+RecordingDirectDrawScope::~RecordingDirectDrawScope() = default;
+
+} // namespace pf
