@@ -171,6 +171,31 @@ TEST_F(GlImages, TheBackBufferIsSavedAndReadBackOnTheProcessor)
     EXPECT_TRUE(test::FrameMatches(pixels, kQuadrants, kColours, 0));
 }
 
+TEST_F(GlImages, VolumeAndCubeTexturesAreMadeAndBound)
+{
+    const std::vector<uint8_t> file = QuadrantFile(D3DXIFF_DDS);
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_DXT1}) {
+        SCOPED_TRACE(testing::Message() << format);
+        IDirect3DVolumeTexture9* volume = nullptr;
+        ASSERT_EQ(CreateVolumeTextureFromFileInMemoryEx(device_, file.data(), uint32_t(file.size()), D3DX_DEFAULT,
+                                                        D3DX_DEFAULT, 4, D3DX_DEFAULT, 0, format, D3DPOOL_MANAGED,
+                                                        D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &volume),
+                  D3D_OK);
+        EXPECT_EQ(volume->GetLevelCount(), 4u);
+        EXPECT_EQ(device_->SetTexture(1, volume), D3D_OK);
+        device_->SetTexture(1, nullptr);
+        volume->Release();
+        IDirect3DCubeTexture9* cube = nullptr;
+        ASSERT_EQ(CreateCubeTextureFromFileInMemoryEx(device_, file.data(), uint32_t(file.size()), D3DX_DEFAULT,
+                                                      D3DX_DEFAULT, 0, format, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                      D3DX_DEFAULT, 0, nullptr, nullptr, &cube),
+                  D3D_OK);
+        EXPECT_EQ(device_->SetTexture(1, cube), D3D_OK);
+        device_->SetTexture(1, nullptr);
+        cube->Release();
+    }
+}
+
 TEST_F(GlImages, TheSystemDirectDrawReportsTheContextsMemory)
 {
     ddraw::Library library;
