@@ -85,19 +85,25 @@ public:
             const size_t rowBytes = RowBytes(format_, width);
             for (uint32_t r = 0; r < RowCount(format_, height); ++r)
                 std::memcpy(bits + r * pitch, stored->bits + r * rowBytes, rowBytes);
-            previous_ = Plane();
             previousValid_ = false;
             return;
         }
         if (level == 0 || !previousValid_) {
-            Plane source = image_.Level(face_, SourceLevel(width, height));
-            ApplyColourKey(source, key_);
-            previous_ = Resize(source, width, height, IsPointFilter(filter_));
+            // The file's own plane is used in place when nothing changes it.
+            if (!image_.IsDds() && key_ == 0 && image_.plane.width == width && image_.plane.height == height) {
+                current_ = &image_.plane;
+            } else {
+                Plane source = image_.Level(face_, SourceLevel(width, height));
+                ApplyColourKey(source, key_);
+                previous_ = Resize(source, width, height, IsPointFilter(filter_));
+                current_ = &previous_;
+            }
         } else {
-            previous_ = Resize(previous_, width, height, IsPointFilter(mipFilter_));
+            previous_ = Resize(*current_, width, height, IsPointFilter(mipFilter_));
+            current_ = &previous_;
         }
         previousValid_ = true;
-        PackPlane(previous_, format_, bits, pitch);
+        PackPlane(*current_, format_, bits, pitch);
     }
 
 private:
@@ -128,6 +134,7 @@ private:
     uint32_t filter_, mipFilter_;
     D3DCOLOR key_;
     Plane previous_;
+    const Plane* current_ = nullptr;   // the level written last: previous_ or the file's plane
     bool previousValid_ = false;
 };
 
