@@ -12,6 +12,7 @@ packages=(
     python3-pyftpdlib tinyproxy vsftpd openssl xvfb xdotool
     libgl-dev libgl1-mesa-dri
     libsndfile1-dev sox
+    libstb-dev
 )
 
 missing=()

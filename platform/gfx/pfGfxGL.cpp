@@ -25,6 +25,7 @@ namespace {
 using namespace pf::gl;
 
 constexpr GLenum kDxt1 = 0x83F1, kDxt3 = 0x83F2, kDxt5 = 0x83F3;
+constexpr uint32_t kScratchSide = 16384;   // memory textures are not bound by the device's limits
 
 struct GlFormat {
     D3DFORMAT format;
@@ -143,11 +144,19 @@ public:
         if (locked_)
             return D3DERR_INVALIDCALL;
         const GlFormat* f = FindFormat(desc_.Format);
-        if (!IsMemory() && (!f || (desc_.Usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))))
-            return D3DERR_INVALIDCALL;   // targets are read through GetRenderTargetData
+        if (!IsMemory() && (!f || (desc_.Usage & D3DUSAGE_DEPTHSTENCIL)))
+            return D3DERR_INVALIDCALL;
         const uint32_t pitch = LevelPitch(desc_.Format, desc_.Width);
         if (memory_.empty())
             memory_.resize(size_t(pitch) * LevelRows(desc_.Format, desc_.Height));
+        if (!IsMemory() && (desc_.Usage & D3DUSAGE_RENDERTARGET)) {
+            if (f->compressed)
+                return D3DERR_INVALIDCALL;
+            // What was drawn is read back, rows from the top as everywhere in this backend.
+            PixelStorei(GL_PACK_ALIGNMENT, 1);
+            GetTextureSubImage(texture_, level_, 0, 0, face_ >= 0 ? face_ : 0, GLsizei(desc_.Width),
+                               GLsizei(desc_.Height), 1, f->pixels, f->type, GLsizei(memory_.size()), memory_.data());
+        }
         locked_ = true;
         readOnly_ = flags & D3DLOCK_READONLY;
         locked->Pitch = int32_t(pitch);
@@ -196,9 +205,10 @@ private:
     {
         const GlFormat* f = FindFormat(desc_.Format);
         PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (f->compressed) {
-            if (face_ >= 0)
-                return;   // compressed cube faces are not drawn by the engine
+        if (f->compressed && face_ >= 0) {
+            CompressedTextureSubImage3D(texture_, level_, 0, 0, face_, GLsizei(desc_.Width), GLsizei(desc_.Height), 1,
+                                        f->internal, GLsizei(memory_.size()), memory_.data());
+        } else if (f->compressed) {
             CompressedTextureSubImage2D(texture_, level_, 0, 0, GLsizei(desc_.Width), GLsizei(desc_.Height), f->internal,
                                         GLsizei(memory_.size()), memory_.data());
         } else if (face_ >= 0) {
@@ -239,13 +249,22 @@ GLuint MakeTexture(GLenum target, uint32_t width, uint32_t height, uint32_t& lev
     return texture;
 }
 
+// A texture of the scratch pool lives in memory only: it is never drawn, so its format
+// need not be one OpenGL samples (R8G8B8 for the processor's reads).
 class GlTexture : public Counted<IDirect3DTexture9> {
 public:
-    GlTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, const GlFormat& f, D3DPOOL pool)
+    GlTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, const GlFormat* f,
+              D3DPOOL pool)
     {
-        texture_ = MakeTexture(GL_TEXTURE_2D, width, height, levels, f);
+        if (pool != D3DPOOL_SCRATCH) {
+            texture_ = MakeTexture(GL_TEXTURE_2D, width, height, levels, *f);
+        } else if (levels == 0) {
+            levels = 1;
+            for (uint32_t size = std::max(width, height); size > 1; size /= 2)
+                ++levels;
+        }
         for (uint32_t l = 0; l < levels; ++l) {
-            D3DSURFACE_DESC desc{f.format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0,
+            D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0,
                                  std::max(1u, width >> l), std::max(1u, height >> l)};
             levels_.push_back(new GlSurface(this, texture_, GLint(l), -1, desc));
         }
@@ -254,7 +273,8 @@ public:
     {
         for (GlSurface* level : levels_)
             delete level;
-        DeleteTextures(1, &texture_);
+        if (texture_)
+            DeleteTextures(1, &texture_);
     }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     uint32_t GetLevelCount() override { return uint32_t(levels_.size()); }
@@ -324,8 +344,90 @@ private:
     std::vector<GlSurface*> surfaces_;
 };
 
+// A volume keeps each level in memory while it is locked and sends it whole on unlock.
+class GlVolumeTexture : public Counted<IDirect3DVolumeTexture9> {
+public:
+    GlVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage, const GlFormat& f,
+                    D3DPOOL pool)
+        : format_(f)
+    {
+        if (levels == 0)
+            for (uint32_t s = std::max({width, height, depth}); ; s /= 2) {
+                ++levels;
+                if (s <= 1)
+                    break;
+            }
+        CreateTextures(GL_TEXTURE_3D, 1, &texture_);
+        TextureStorage3D(texture_, GLsizei(levels), f.internal, GLsizei(width), GLsizei(height), GLsizei(depth));
+        TextureParameteri(texture_, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+        for (uint32_t l = 0; l < levels; ++l)
+            levels_.push_back({{f.format, D3DRTYPE_VOLUME, usage, pool, std::max(1u, width >> l),
+                                std::max(1u, height >> l), std::max(1u, depth >> l)},
+                               {},
+                               false});
+    }
+    ~GlVolumeTexture() override { DeleteTextures(1, &texture_); }
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VOLUMETEXTURE; }
+    uint32_t GetLevelCount() override { return uint32_t(levels_.size()); }
+    HResult GetLevelDesc(uint32_t level, D3DVOLUME_DESC* desc) override
+    {
+        if (level >= levels_.size())
+            return D3DERR_INVALIDCALL;
+        *desc = levels_[level].desc;
+        return D3D_OK;
+    }
+    HResult LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box, uint32_t flags) override
+    {
+        if (level >= levels_.size() || box || levels_[level].locked)
+            return D3DERR_INVALIDCALL;   // whole levels only
+        Level& l = levels_[level];
+        const size_t rowPitch = LevelPitch(l.desc.Format, l.desc.Width);
+        const size_t slicePitch = rowPitch * LevelRows(l.desc.Format, l.desc.Height);
+        l.memory.resize(slicePitch * l.desc.Depth);
+        l.locked = true;
+        l.readOnly = flags & D3DLOCK_READONLY;
+        locked->RowPitch = int32_t(rowPitch);
+        locked->SlicePitch = int32_t(slicePitch);
+        locked->pBits = l.memory.data();
+        return D3D_OK;
+    }
+    HResult UnlockBox(uint32_t level) override
+    {
+        if (level >= levels_.size() || !levels_[level].locked)
+            return D3DERR_INVALIDCALL;
+        Level& l = levels_[level];
+        l.locked = false;
+        if (l.readOnly)
+            return D3D_OK;
+        PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const GLsizei w = GLsizei(l.desc.Width), h = GLsizei(l.desc.Height), d = GLsizei(l.desc.Depth);
+        if (format_.compressed)
+            CompressedTextureSubImage3D(texture_, GLint(level), 0, 0, 0, w, h, d, format_.internal,
+                                        GLsizei(l.memory.size()), l.memory.data());
+        else
+            TextureSubImage3D(texture_, GLint(level), 0, 0, 0, w, h, d, format_.pixels, format_.type, l.memory.data());
+        return D3D_OK;
+    }
+    GLuint Name() const { return texture_; }
+
+private:
+    struct Level {
+        D3DVOLUME_DESC desc;
+        std::vector<uint8_t> memory;
+        bool locked = false;
+        bool readOnly = false;
+    };
+    GlFormat format_;
+    GLuint texture_ = 0;
+    std::vector<Level> levels_;
+};
+
 GLuint TextureName(IDirect3DBaseTexture9* texture, GLenum& target)
 {
+    if (auto* v = dynamic_cast<GlVolumeTexture*>(texture)) {
+        target = GL_TEXTURE_3D;
+        return v->Name();
+    }
     if (auto* t = dynamic_cast<GlTexture*>(texture)) {
         target = GL_TEXTURE_2D;
         return t->Name();
@@ -720,9 +822,15 @@ public:
                           IDirect3DTexture9** texture, void*) override
     {
         const GlFormat* f = FindFormat(format);
-        if (!f || width == 0 || height == 0 || width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight)
+        if (pool == D3DPOOL_SCRATCH) {
+            if ((!f && format != D3DFMT_R8G8B8) || (f && f->depth) || width == 0 || height == 0 ||
+                width > kScratchSide || height > kScratchSide)
+                return D3DERR_INVALIDCALL;
+        } else if (!f || width == 0 || height == 0 || width > caps_.MaxTextureWidth ||
+                   height > caps_.MaxTextureHeight) {
             return D3DERR_INVALIDCALL;
-        *texture = new GlTexture(width, height, levels, usage, *f, pool);
+        }
+        *texture = new GlTexture(width, height, levels, usage, format, f, pool);
         return D3D_OK;
     }
     HResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
@@ -732,6 +840,17 @@ public:
         if (!f || edge == 0 || edge > caps_.MaxTextureWidth)
             return D3DERR_INVALIDCALL;
         *texture = new GlCubeTexture(edge, levels, usage, *f, pool);
+        return D3D_OK;
+    }
+    HResult CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture, void*) override
+    {
+        // S3TC has no three-dimensional form in OpenGL.
+        const GlFormat* f = FindFormat(format);
+        if (!f || f->depth || f->compressed || width == 0 || height == 0 || depth == 0 || width > caps_.MaxVolumeExtent ||
+            height > caps_.MaxVolumeExtent || depth > caps_.MaxVolumeExtent)
+            return D3DERR_INVALIDCALL;
+        *texture = new GlVolumeTexture(width, height, depth, levels, usage, *f, pool);
         return D3D_OK;
     }
     HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
@@ -1484,7 +1603,7 @@ public:
             return D3DERR_NOTAVAILABLE;
         return FindFormat(displayFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
-    HResult CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT, uint32_t usage, D3DRESOURCETYPE,
+    HResult CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT, uint32_t usage, D3DRESOURCETYPE resourceType,
                               D3DFORMAT format) override
     {
         if (adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL)
@@ -1495,6 +1614,8 @@ public:
         if ((usage & D3DUSAGE_DEPTHSTENCIL) != 0 && !f->depth)
             return D3DERR_NOTAVAILABLE;
         if ((usage & D3DUSAGE_RENDERTARGET) != 0 && (f->depth || f->compressed))
+            return D3DERR_NOTAVAILABLE;
+        if (resourceType == D3DRTYPE_VOLUMETEXTURE && (f->depth || f->compressed))
             return D3DERR_NOTAVAILABLE;
         return D3D_OK;
     }
@@ -1516,6 +1637,7 @@ public:
         caps->DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
         caps->TextureFilterCaps = 0x03030300;   // point and linear for min, mag and mip, anisotropic min and mag
         caps->MaxTextureWidth = caps->MaxTextureHeight = 8192;
+        caps->MaxVolumeExtent = 2048;
         caps->MaxAnisotropy = 16;
         caps->MaxSimultaneousTextures = kStages;
         caps->MaxActiveLights = 8;

@@ -34,6 +34,10 @@ struct RecordingScript {
     std::set<uint32_t> unsupportedQueries{D3DQUERYTYPE_RESOURCEMANAGER, D3DQUERYTYPE_VERTEXSTATS};
     std::map<uint32_t, std::vector<uint8_t>> queryData;   // what GetData copies out, by type
     bool queryReady = true;
+    // What the DirectDraw stand-in answers while a RecordingDirectDrawScope lives.
+    uint32_t videoMemoryTotal = 0, videoMemoryFree = 0;
+    bool directDrawMissing = false;        // the library cannot be loaded
+    bool directDrawEntryMissing = false;   // it lacks DirectDrawCreateEx
 
     std::vector<std::string> calls;   // "Name(arguments)"
     int devicesAlive = 0;
@@ -48,5 +52,17 @@ struct RecordingScript {
 std::shared_ptr<RecordingScript> MakeDefaultRecordingScript();
 
 IDirect3D9* MakeRecordingDirect3D(std::shared_ptr<RecordingScript> script);
+
+// While it lives, the DirectDraw library that ddraw::LoadLibrary hands out answers from
+// the script (its missing flags are read when the scope is made); "DirectDrawCreateEx"
+// and "GetCaps" in its failures fail those calls. The system backend comes back when it
+// dies.
+class RecordingDirectDrawScope {
+public:
+    explicit RecordingDirectDrawScope(std::shared_ptr<RecordingScript> script);
+    ~RecordingDirectDrawScope();
+    RecordingDirectDrawScope(const RecordingDirectDrawScope&) = delete;
+    RecordingDirectDrawScope& operator=(const RecordingDirectDrawScope&) = delete;
+};
 
 } // namespace pf

@@ -11,4 +11,5 @@ void WriteConsoleSeeds(const std::string& folder);
 void WriteAnimSeeds(const std::string& folder);
 void WriteNetSeeds(const std::string& folder);
 void WriteUpdaterSeeds(const std::string& folder);
+void WriteImageSeeds(const std::string& folder);
 } // namespace fuzz

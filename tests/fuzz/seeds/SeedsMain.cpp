@@ -22,6 +22,7 @@ const Group kGroups[] = {
     {"anim", &fuzz::WriteAnimSeeds},
     {"net", &fuzz::WriteNetSeeds},
     {"updater", &fuzz::WriteUpdaterSeeds},
+    {"images", &fuzz::WriteImageSeeds},
 };
 
 } // namespace
