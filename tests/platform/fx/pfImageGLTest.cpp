@@ -10,13 +10,6 @@
 // The image layer on the OpenGL backend under Xvfb: a compressed texture made from a
 // file and drawn, the back buffer saved as a file and read back on the processor, and
 // the video memory of the context.
-// SDL's X11 video opens a session-bus connection whose read buffer libdbus keeps until
-// the process ends; that one is not ours to free.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 using namespace pf;
