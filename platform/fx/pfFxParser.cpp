@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
+#include <set>
 
 namespace pf::fx {
 namespace {
@@ -762,7 +762,10 @@ private:
         call.version = TargetVersion(call.target);
         if (call.version == 0 || ((call.version >> 16) == 0xFFFE) != vertex)
             Fail(target, "unknown " + std::string(vertex ? "vertex" : "pixel") + " shader target '" + call.target + "'");
+        const Token& function = Peek();
         call.function = Identifier("function name");
+        if (!functions_.count(call.function))
+            Fail(function, "no function '" + call.function + "' before the technique");
         Expect("(");
         if (!IsPunct(")"))
             Fail(Peek(), "arguments to compile targets are not supported");
@@ -879,7 +882,7 @@ private:
             Fail(nameToken, "name expected" + Found());
         if (IsPunct("(", 1)) {
             // A function: the shader compiler reads it as written.
-            Take();
+            functions_.insert(Take().text);
             SkipGroup();
             if (Accept(":"))
                 Identifier("semantic");
@@ -1005,6 +1008,7 @@ private:
     size_t at_ = 0;
     uint32_t nextRegister_ = 0;
     std::vector<Pending> pending_;
+    std::set<std::string> functions_;
 };
 
 } // namespace
