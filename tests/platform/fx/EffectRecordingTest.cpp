@@ -47,11 +47,17 @@ technique Main
 
 TEST_F(EffectRecording, IncludesAndMacrosReachTheFrontEnd)
 {
-    TableInclude include({{"common.fxh", "#ifdef Zorvane\nfloat fromInclude = 2;\n#endif\n"},
+    TableInclude include({{"common.fxh", "#ifdef Zorvane\nfloat fromInclude = 2;\n#endif\n"
+                                         "float4 Shade() : COLOR { return fromInclude; }\n"},
+                          {"wrong.fxh", "\nfloat4 Wrong() : COLOR { return nothingHere; }\n"},
                           {"broken.fxh", "\nfloat4 a = 3;\n"}});
     ID3DXEffect* effect = nullptr;
     std::string log;
-    ASSERT_EQ(Compile("#include \"common.fxh\"\nfloat after;", &effect, &log, &include), D3D_OK) << log;
+    ASSERT_EQ(Compile("#include \"common.fxh\"\nfloat after;\n"
+                      "technique T { pass P { PixelShader = compile ps_2_0 Shade(); } }",
+                      &effect, &log, &include),
+              D3D_OK)
+        << log;
     EXPECT_EQ(include.open_, 0);
     float value = 0;
     EXPECT_EQ(effect->GetFloat("fromInclude", &value), D3D_OK);
@@ -61,6 +67,11 @@ TEST_F(EffectRecording, IncludesAndMacrosReachTheFrontEnd)
 
     EXPECT_EQ(Compile("#include \"broken.fxh\"\n", &effect, &log, &include), E_FAIL);
     EXPECT_EQ(log, "broken.fxh(2,12): error: 'a' needs 4 values, not 1\n");
+    // The shader compiler's errors name the included file and its line.
+    EXPECT_EQ(Compile("#include \"wrong.fxh\"\ntechnique T { pass P { PixelShader = compile ps_2_0 Wrong(); } }",
+                      &effect, &log, &include),
+              E_FAIL);
+    EXPECT_NE(log.find("wrong.fxh:2"), std::string::npos) << log;
     EXPECT_EQ(Compile("#include \"missing.fxh\"\n", &effect, &log, &include), E_FAIL);
     EXPECT_NE(log.find("missing.fxh"), std::string::npos) << log;
     EXPECT_EQ(Compile("#include \"common.fxh\"\n", &effect, &log), E_FAIL) << "no handler: no includes";
