@@ -145,7 +145,7 @@ public:
                                     uint32_t stride) = 0;
 
     virtual HResult GetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE state, uint32_t* value) = 0;
-    // Shaders replace the fixed-function stage while both stages are set.
+    // A shader set replaces its half of the fixed-function stage.
     virtual HResult CreateVertexShader(const D3DSHADERSOURCE* source, IDirect3DVertexShader9** shader) = 0;
     virtual HResult CreatePixelShader(const D3DSHADERSOURCE* source, IDirect3DPixelShader9** shader) = 0;
     virtual HResult SetVertexShader(IDirect3DVertexShader9* shader) = 0;

@@ -461,7 +461,9 @@ private:
 // The stand-in for Direct3D's fixed-function stage: transformed or pre-transformed
 // positions, the diffuse colour, stage 0's texture, alpha test. Its last step moves
 // every position by half a pixel, so that Direct3D's pixel centres fall where OpenGL
-// samples.
+// samples. Its separate halves stand in for the stage a shader pass leaves to the
+// device, handing the diffuse colour and the texture coordinates over at the locations
+// of COLOR0 and TEXCOORD0.
 const char* kVertexShader = R"(
 layout(location = 0) in vec4 inPosition;
 #if HAS_DIFFUSE
@@ -473,8 +475,14 @@ layout(location = 4) in vec4 inTexture0;
 uniform mat4 worldViewProjection;
 uniform int pretransformed;
 uniform vec4 viewport;
+#if SEPARATE
+out gl_PerVertex { vec4 gl_Position; };
+layout(location = 8) out vec4 diffuse;
+layout(location = 0) out vec2 texture0;
+#else
 out vec4 diffuse;
 out vec2 texture0;
+#endif
 void main()
 {
     vec4 p;
@@ -502,9 +510,14 @@ void main()
 }
 )";
 
-const char* kFragmentShader = R"(#version 450 core
+const char* kFragmentShader = R"(
+#if SEPARATE
+layout(location = 8) in vec4 diffuse;
+layout(location = 0) in vec2 texture0;
+#else
 in vec4 diffuse;
 in vec2 texture0;
+#endif
 uniform sampler2D sampler0;
 uniform int useTexture;
 uniform int alphaFunc;
@@ -685,8 +698,8 @@ public:
                                         (variant & 1 ? "1" : "0") + "\n#define HAS_TEXTURE " + (variant & 2 ? "1" : "0") +
                                         "\n";
             stage.program = CreateProgram();
-            GLuint vs = Compile(GL_VERTEX_SHADER, defines + kVertexShader);
-            GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+            GLuint vs = Compile(GL_VERTEX_SHADER, defines + "#define SEPARATE 0\n" + kVertexShader);
+            GLuint fs = Compile(GL_FRAGMENT_SHADER, std::string("#version 450 core\n#define SEPARATE 0\n") + kFragmentShader);
             AttachShader(stage.program, vs);
             AttachShader(stage.program, fs);
             LinkProgram(stage.program);
@@ -700,7 +713,10 @@ public:
             stage.alphaFunc = GetUniformLocation(stage.program, "alphaFunc");
             stage.alphaRef = GetUniformLocation(stage.program, "alphaRef");
             Uniform1i(GetUniformLocation(stage.program, "sampler0"), 0);
+            standInVertex_[variant] = Separate(GL_VERTEX_SHADER, defines + "#define SEPARATE 1\n" + kVertexShader);
         }
+        standInPixel_ = Separate(GL_FRAGMENT_SHADER, std::string("#version 450 core\n#define SEPARATE 1\n") + kFragmentShader);
+        ProgramUniform1i(standInPixel_.program, GetUniformLocation(standInPixel_.program, "sampler0"), 0);
         UseProgram(stages_[0].program);
         CreateProgramPipelines(1, &pipeline_);
         ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
@@ -724,6 +740,9 @@ public:
         DeleteSamplers(GLsizei(kStages), samplers_);
         for (Stage& stage : stages_)
             DeleteProgram(stage.program);
+        for (Stage& stage : standInVertex_)
+            DeleteProgram(stage.program);
+        DeleteProgram(standInPixel_.program);
         SDL_GL_DeleteContext(context_);
     }
 
@@ -1251,6 +1270,13 @@ public:
 
 private:
     static constexpr uint32_t kRenderStates = 256;
+    // The stand-in stage's programs and the values of their uniforms, uploaded to a
+    // program when it draws with values older than the device's.
+    struct Stage {
+        GLuint program = 0;
+        GLint wvp = -1, pretransformed = -1, viewport = -1, useTexture = -1, alphaFunc = -1, alphaRef = -1;
+        uint64_t version = 0;
+    };
 
     static HResult SetConstants(float* registers, uint32_t start, const float* data, uint32_t count, bool& dirty)
     {
@@ -1260,11 +1286,46 @@ private:
         dirty = true;
         return D3D_OK;
     }
-    // Both shader stages set: their programs draw through the pipeline object, with the
-    // constant registers they read.
+    // A half of the stand-in stage as a separate program, with its uniforms' places.
+    static Stage Separate(GLenum kind, const std::string& text)
+    {
+        Stage stage;
+        const char* code = text.c_str();
+        stage.program = CreateShaderProgramv(kind, 1, &code);
+        GLint linked = 0;
+        GetProgramiv(stage.program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char log[1024] = {};
+            GetProgramInfoLog(stage.program, sizeof log, nullptr, log);
+            std::fprintf(stderr, "pf::gfx: stand-in stage does not link: %s\n", log);
+        }
+        stage.wvp = GetUniformLocation(stage.program, "worldViewProjection");
+        stage.pretransformed = GetUniformLocation(stage.program, "pretransformed");
+        stage.viewport = GetUniformLocation(stage.program, "viewport");
+        stage.useTexture = GetUniformLocation(stage.program, "useTexture");
+        stage.alphaFunc = GetUniformLocation(stage.program, "alphaFunc");
+        stage.alphaRef = GetUniformLocation(stage.program, "alphaRef");
+        return stage;
+    }
+    void UploadSeparate(Stage& stage)
+    {
+        if (stage.version == uniformsVersion_)
+            return;
+        stage.version = uniformsVersion_;
+        ProgramUniformMatrix4fv(stage.program, stage.wvp, 1, GL_FALSE, &uniforms_.wvp.m[0][0]);
+        ProgramUniform1i(stage.program, stage.pretransformed, uniforms_.pretransformed);
+        ProgramUniform4f(stage.program, stage.viewport, uniforms_.viewport[0], uniforms_.viewport[1],
+                         uniforms_.viewport[2], uniforms_.viewport[3]);
+        ProgramUniform1i(stage.program, stage.useTexture, uniforms_.useTexture);
+        ProgramUniform1i(stage.program, stage.alphaFunc, uniforms_.alphaFunc);
+        ProgramUniform1f(stage.program, stage.alphaRef, uniforms_.alphaRef);
+    }
+    // A shader stage set: the programs draw through the pipeline object, a stage the
+    // pass leaves to the device by its half of the stand-in, and each shader with the
+    // constant registers it reads.
     bool PrepareShaders()
     {
-        if (!vertexShader_ || !pixelShader_) {
+        if (!vertexShader_ && !pixelShader_) {
             if (usingPipeline_) {
                 BindProgramPipeline(0);
                 usingPipeline_ = false;
@@ -1279,21 +1340,36 @@ private:
             usingPipeline_ = true;
             shadersDirty_ = true;
         }
-        if (shadersDirty_) {
-            UseProgramStages(pipeline_, GL_VERTEX_SHADER_BIT, vertexShader_->Program());
-            UseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, pixelShader_->Program());
+        if (transformDirty_) {
+            transformDirty_ = false;
+            uniforms_.wvp = Multiply(Multiply(world_, view_), projection_);
+            ++uniformsVersion_;
+        }
+        Stage* vertexStandIn = vertexShader_ ? nullptr : &standInVertex_[stage_ - stages_];
+        const GLuint vertexProgram = vertexShader_ ? vertexShader_->Program() : vertexStandIn->program;
+        const GLuint pixelProgram = pixelShader_ ? pixelShader_->Program() : standInPixel_.program;
+        if (shadersDirty_ || vertexProgram != boundVertex_ || pixelProgram != boundPixel_) {
+            UseProgramStages(pipeline_, GL_VERTEX_SHADER_BIT, vertexProgram);
+            UseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, pixelProgram);
+            boundVertex_ = vertexProgram;
+            boundPixel_ = pixelProgram;
             vertexConstantsDirty_ = pixelConstantsDirty_ = true;
             shadersDirty_ = false;
         }
-        if (vertexConstantsDirty_ && vertexShader_->Constants() >= 0)
+        if (vertexStandIn)
+            UploadSeparate(*vertexStandIn);
+        else if (vertexConstantsDirty_ && vertexShader_->Constants() >= 0)
             ProgramUniform4fv(vertexShader_->Program(), vertexShader_->Constants(), GLsizei(vertexShader_->Registers()),
                               vertexConstants_);
-        if (pixelConstantsDirty_ && pixelShader_->Constants() >= 0)
+        if (!pixelShader_)
+            UploadSeparate(standInPixel_);
+        else if (pixelConstantsDirty_ && pixelShader_->Constants() >= 0)
             ProgramUniform4fv(pixelShader_->Program(), pixelShader_->Constants(), GLsizei(pixelShader_->Registers()),
                               pixelConstants_);
         vertexConstantsDirty_ = pixelConstantsDirty_ = false;
-        ProgramUniform4f(vertexShader_->Program(), vertexShader_->HalfPixel(), 1.0f / uniforms_.viewport[2],
-                         -1.0f / uniforms_.viewport[3], 0.0f, 0.0f);
+        if (vertexShader_)
+            ProgramUniform4f(vertexShader_->Program(), vertexShader_->HalfPixel(), 1.0f / uniforms_.viewport[2],
+                             -1.0f / uniforms_.viewport[3], 0.0f, 0.0f);
         return true;
     }
 
@@ -1518,13 +1594,6 @@ private:
     bool targetsDirty_ = true;
     bool inScene_ = false;
     GLuint drawFbo_ = 0, readFbo_ = 0, writeFbo_ = 0, vao_ = 0, ring_ = 0;
-    // The stand-in stage's programs and the values of their uniforms, uploaded to a
-    // program when it draws with values older than the device's.
-    struct Stage {
-        GLuint program = 0;
-        GLint wvp = -1, pretransformed = -1, viewport = -1, useTexture = -1, alphaFunc = -1, alphaRef = -1;
-        uint64_t version = 0;
-    };
     struct Uniforms {
         D3DMATRIX wvp = Identity();
         GLint pretransformed = 0;
@@ -1534,6 +1603,9 @@ private:
         float alphaRef = 0;
     };
     Stage stages_[4];
+    Stage standInVertex_[4];   // the separate halves, by the same variants
+    Stage standInPixel_;
+    GLuint boundVertex_ = 0, boundPixel_ = 0;
     Stage* stage_ = &stages_[0];
     Stage* currentStage_ = &stages_[0];
     Uniforms uniforms_;

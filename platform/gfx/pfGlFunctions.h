@@ -83,6 +83,9 @@ namespace pf::gl {
     X(PFNGLBINDPROGRAMPIPELINEPROC, BindProgramPipeline)                                                             \
     X(PFNGLPROGRAMUNIFORM4FVPROC, ProgramUniform4fv)                                                                 \
     X(PFNGLPROGRAMUNIFORM4FPROC, ProgramUniform4f)                                                                   \
+    X(PFNGLPROGRAMUNIFORMMATRIX4FVPROC, ProgramUniformMatrix4fv)                                                     \
+    X(PFNGLPROGRAMUNIFORM1IPROC, ProgramUniform1i)                                                                   \
+    X(PFNGLPROGRAMUNIFORM1FPROC, ProgramUniform1f)                                                                   \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                                               \
     X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)                                                       \
     X(PFNGLDEPTHFUNCPROC, DepthFunc)                                                                                 \

@@ -179,3 +179,89 @@ TEST_F(EffectGl, TwoPassQuadMatchesItsPictureAndEndPutsTheBlendBack)
 }
 
 } // namespace
+
+namespace {
+
+// A pass may set one shader and leave the other stage to the device: a pixel shader
+// over pre-transformed vertices, a vertex shader whose colour the fixed stage draws.
+const char* kOneStage = R"(
+float4 colour;
+float4 Ps(float4 diffuse : COLOR0, float2 uv : TEXCOORD0) : COLOR { return diffuse * colour + float4(0, uv.x, 0, 0); }
+float4x4 shift;
+struct VsOut { float4 position : POSITION; float4 diffuse : COLOR0; };
+VsOut Vs(float4 position : POSITION)
+{
+    VsOut o;
+    o.position = mul(position, shift);
+    o.diffuse = float4(0, 0, 1, 1);
+    return o;
+}
+technique PixelOnly { pass P { PixelShader = compile ps_2_0 Ps(); } }
+technique VertexOnly { pass P { VertexShader = compile vs_1_1 Vs(); } }
+)";
+
+struct LitScreenVertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+};
+
+TEST_F(EffectGl, APassWithOneShaderLeavesTheOtherStageToTheDevice)
+{
+    ID3DXBuffer* errors = nullptr;
+    const HResult hr = D3DXCreateEffect(device_, kOneStage, uint32_t(std::strlen(kOneStage)), nullptr, nullptr, 0,
+                                        nullptr, &effect_, &errors);
+    const std::string log = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "";
+    if (errors)
+        errors->Release();
+    ASSERT_EQ(hr, D3D_OK) << log;
+    const D3DXVECTOR4 half{0.5f, 0.5f, 0.5f, 1};
+    effect_->SetVector("colour", &half);
+    // Moves the square of the vertex shader two pixels to the right.
+    const D3DXMATRIX shift{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 0, 0, 1}}};
+    effect_->SetMatrix("shift", &shift);
+
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device_->BeginScene();
+    // Columns 1 and 2, rows 1 and 2, in screen pixels: red halved, the texture
+    // coordinate u = 1 in green.
+    const LitScreenVertex square[4] = {{0.5f, 0.5f, 0, 1, 0xFFFF0000, 1, 0}, {2.5f, 0.5f, 0, 1, 0xFFFF0000, 1, 0},
+                                       {0.5f, 2.5f, 0, 1, 0xFFFF0000, 1, 0}, {2.5f, 2.5f, 0, 1, 0xFFFF0000, 1, 0}};
+    device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    effect_->SetTechnique("PixelOnly");
+    ASSERT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, square, sizeof(LitScreenVertex)), D3D_OK);
+    effect_->EndPass();
+    effect_->End();
+
+    // Clip space -0.625..-0.125 by 0.125..-0.375, moved right by a quarter of the
+    // width: edges between pixel centres, around columns 4 and 5, rows 4 and 5, in the
+    // vertex shader's blue.
+    struct Position {
+        float x, y, z;
+    };
+    const Position quad[4] = {{-0.625f, 0.125f, 0.5f}, {-0.125f, 0.125f, 0.5f}, {-0.625f, -0.375f, 0.5f},
+                              {-0.125f, -0.375f, 0.5f}};
+    device_->SetFVF(D3DFVF_XYZ);
+    effect_->SetTechnique("VertexOnly");
+    ASSERT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Position)), D3D_OK);
+    effect_->EndPass();
+    effect_->End();
+    device_->EndScene();
+
+    const std::map<char, uint32_t> colours = {{'.', 0x000000}, {'y', 0x80FF00}, {'b', 0x0000FF}};
+    EXPECT_TRUE(test::FrameMatches(test::ReadBackBuffer(device_), {"........",
+                                                                   ".yy.....",
+                                                                   ".yy.....",
+                                                                   "........",
+                                                                   "....bb..",
+                                                                   "....bb..",
+                                                                   "........",
+                                                                   "........"},
+                                   colours, 1));
+}
+
+} // namespace
