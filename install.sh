@@ -13,6 +13,7 @@ packages=(
     libgl-dev libgl1-mesa-dri
     libsndfile1-dev sox
     libstb-dev
+    glslang-dev libspirv-cross-c-shared-dev glslang-tools spirv-cross
 )
 
 missing=()

@@ -563,7 +563,9 @@ private:
 // The stand-in for Direct3D's fixed-function stage: transformed or pre-transformed
 // positions, the diffuse colour, stage 0's texture, alpha test. Its last step moves
 // every position by half a pixel, so that Direct3D's pixel centres fall where OpenGL
-// samples.
+// samples. Its separate halves stand in for the stage a shader pass leaves to the
+// device, handing the diffuse colour and the texture coordinates over at the locations
+// of COLOR0 and TEXCOORD0.
 const char* kVertexShader = R"(
 layout(location = 0) in vec4 inPosition;
 #if HAS_DIFFUSE
@@ -575,8 +577,14 @@ layout(location = 4) in vec4 inTexture0;
 uniform mat4 worldViewProjection;
 uniform int pretransformed;
 uniform vec4 viewport;
+#if SEPARATE
+out gl_PerVertex { vec4 gl_Position; };
+layout(location = 8) out vec4 diffuse;
+layout(location = 0) out vec2 texture0;
+#else
 out vec4 diffuse;
 out vec2 texture0;
+#endif
 void main()
 {
     vec4 p;
@@ -604,9 +612,14 @@ void main()
 }
 )";
 
-const char* kFragmentShader = R"(#version 450 core
+const char* kFragmentShader = R"(
+#if SEPARATE
+layout(location = 8) in vec4 diffuse;
+layout(location = 0) in vec2 texture0;
+#else
 in vec4 diffuse;
 in vec2 texture0;
+#endif
 uniform sampler2D sampler0;
 uniform int useTexture;
 uniform int alphaFunc;
@@ -706,6 +719,61 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
     return out;
 }
 
+constexpr uint32_t kConstantRegisters = 256;
+
+// A shader stage as a separate program. A vertex shader's position moves by half a pixel
+// after the shader's own main, as the stand-in stage's does, so that Direct3D's pixel
+// centres fall where OpenGL samples.
+template <class I>
+class GlShader : public Counted<I> {
+public:
+    static GlShader* Make(GLenum kind, const D3DSHADERSOURCE& source)
+    {
+        if (!source.Glsl || source.Constants > kConstantRegisters)
+            return nullptr;
+        std::string text = source.Glsl;
+        if (kind == GL_VERTEX_SHADER) {
+            const size_t main = text.find("void main()");
+            if (main == std::string::npos)
+                return nullptr;
+            text.replace(main, 11, "void vk_main()");
+            text += "\nuniform vec4 vk_halfPixel;\nvoid main()\n{\n    vk_main();\n"
+                    "    gl_Position.xy += vk_halfPixel.xy * gl_Position.w;\n}\n";
+        }
+        const char* code = text.c_str();
+        const GLuint program = CreateShaderProgramv(kind, 1, &code);
+        GLint linked = 0;
+        GetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char log[1024] = {};
+            GetProgramInfoLog(program, sizeof log, nullptr, log);
+            std::fprintf(stderr, "pf::gfx: shader does not link: %s\n", log);
+            DeleteProgram(program);
+            return nullptr;
+        }
+        auto* shader = new GlShader();
+        shader->program_ = program;
+        shader->registers_ = source.Constants;
+        shader->constants_ = GetUniformLocation(program, "_Global");
+        shader->halfPixel_ = GetUniformLocation(program, "vk_halfPixel");
+        return shader;
+    }
+    ~GlShader() override { DeleteProgram(program_); }
+    GLuint Program() const { return program_; }
+    uint32_t Registers() const { return registers_; }
+    GLint Constants() const { return constants_; }
+    GLint HalfPixel() const { return halfPixel_; }
+
+private:
+    GlShader() = default;
+    GLuint program_ = 0;
+    uint32_t registers_ = 0;
+    GLint constants_ = -1, halfPixel_ = -1;
+};
+
+using GlVertexShader = GlShader<IDirect3DVertexShader9>;
+using GlPixelShader = GlShader<IDirect3DPixelShader9>;
+
 constexpr uint32_t kStreamRingBytes = 4u << 20;   // vertices drawn from memory, several frames' worth
 constexpr uint32_t kStages = 8;
 
@@ -732,8 +800,8 @@ public:
                                         (variant & 1 ? "1" : "0") + "\n#define HAS_TEXTURE " + (variant & 2 ? "1" : "0") +
                                         "\n";
             stage.program = CreateProgram();
-            GLuint vs = Compile(GL_VERTEX_SHADER, defines + kVertexShader);
-            GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+            GLuint vs = Compile(GL_VERTEX_SHADER, defines + "#define SEPARATE 0\n" + kVertexShader);
+            GLuint fs = Compile(GL_FRAGMENT_SHADER, std::string("#version 450 core\n#define SEPARATE 0\n") + kFragmentShader);
             AttachShader(stage.program, vs);
             AttachShader(stage.program, fs);
             LinkProgram(stage.program);
@@ -747,8 +815,12 @@ public:
             stage.alphaFunc = GetUniformLocation(stage.program, "alphaFunc");
             stage.alphaRef = GetUniformLocation(stage.program, "alphaRef");
             Uniform1i(GetUniformLocation(stage.program, "sampler0"), 0);
+            standInVertex_[variant] = Separate(GL_VERTEX_SHADER, defines + "#define SEPARATE 1\n" + kVertexShader);
         }
+        standInPixel_ = Separate(GL_FRAGMENT_SHADER, std::string("#version 450 core\n#define SEPARATE 1\n") + kFragmentShader);
+        ProgramUniform1i(standInPixel_.program, GetUniformLocation(standInPixel_.program, "sampler0"), 0);
         UseProgram(stages_[0].program);
+        CreateProgramPipelines(1, &pipeline_);
         ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         MakeSwapChain(parameters);
         ResetStates();
@@ -756,6 +828,9 @@ public:
     ~GlDevice() override
     {
         SDL_GL_MakeCurrent(window_, context_);
+        SafeRelease(vertexShader_);
+        SafeRelease(pixelShader_);
+        DeleteProgramPipelines(1, &pipeline_);
         ReleaseTargets();
         SafeRelease(backBuffer_);
         SafeRelease(autoDepth_);
@@ -767,6 +842,9 @@ public:
         DeleteSamplers(GLsizei(kStages), samplers_);
         for (Stage& stage : stages_)
             DeleteProgram(stage.program);
+        for (Stage& stage : standInVertex_)
+            DeleteProgram(stage.program);
+        DeleteProgram(standInPixel_.program);
         SDL_GL_DeleteContext(context_);
     }
 
@@ -1239,8 +1317,180 @@ public:
         return D3D_OK;
     }
 
+    HResult GetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE state, uint32_t* value) override
+    {
+        if (sampler >= kStages || state > D3DSAMP_MAXANISOTROPY)
+            return D3DERR_INVALIDCALL;
+        *value = samplerStates_[sampler][state];
+        return D3D_OK;
+    }
+    HResult CreateVertexShader(const D3DSHADERSOURCE* source, IDirect3DVertexShader9** shader) override
+    {
+        *shader = source && (source->Version >> 16) == 0xFFFE ? GlVertexShader::Make(GL_VERTEX_SHADER, *source) : nullptr;
+        return *shader ? D3D_OK : D3DERR_INVALIDCALL;
+    }
+    HResult CreatePixelShader(const D3DSHADERSOURCE* source, IDirect3DPixelShader9** shader) override
+    {
+        *shader = source && (source->Version >> 16) == 0xFFFF ? GlPixelShader::Make(GL_FRAGMENT_SHADER, *source) : nullptr;
+        return *shader ? D3D_OK : D3DERR_INVALIDCALL;
+    }
+    HResult SetVertexShader(IDirect3DVertexShader9* shader) override
+    {
+        auto* own = dynamic_cast<GlVertexShader*>(shader);
+        if (shader && !own)
+            return D3DERR_INVALIDCALL;
+        if (own != vertexShader_) {
+            if (own)
+                own->AddRef();
+            SafeRelease(vertexShader_);
+            vertexShader_ = own;
+            shadersDirty_ = true;
+        }
+        return D3D_OK;
+    }
+    HResult SetPixelShader(IDirect3DPixelShader9* shader) override
+    {
+        auto* own = dynamic_cast<GlPixelShader*>(shader);
+        if (shader && !own)
+            return D3DERR_INVALIDCALL;
+        if (own != pixelShader_) {
+            if (own)
+                own->AddRef();
+            SafeRelease(pixelShader_);
+            pixelShader_ = own;
+            shadersDirty_ = true;
+        }
+        return D3D_OK;
+    }
+    HResult GetVertexShader(IDirect3DVertexShader9** shader) override
+    {
+        *shader = Referenced<IDirect3DVertexShader9>(vertexShader_);
+        return D3D_OK;
+    }
+    HResult GetPixelShader(IDirect3DPixelShader9** shader) override
+    {
+        *shader = Referenced<IDirect3DPixelShader9>(pixelShader_);
+        return D3D_OK;
+    }
+    HResult SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override
+    {
+        return SetConstants(vertexConstants_, start, data, count, vertexConstantsDirty_);
+    }
+    HResult SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override
+    {
+        return SetConstants(pixelConstants_, start, data, count, pixelConstantsDirty_);
+    }
+    HResult SetSoftwareVertexProcessing(int32_t software) override
+    {
+        software_ = software;
+        return D3D_OK;
+    }
+    int32_t GetSoftwareVertexProcessing() override { return software_; }
+
 private:
     static constexpr uint32_t kRenderStates = 256;
+    // The stand-in stage's programs and the values of their uniforms, uploaded to a
+    // program when it draws with values older than the device's.
+    struct Stage {
+        GLuint program = 0;
+        GLint wvp = -1, pretransformed = -1, viewport = -1, useTexture = -1, alphaFunc = -1, alphaRef = -1;
+        uint64_t version = 0;
+    };
+
+    static HResult SetConstants(float* registers, uint32_t start, const float* data, uint32_t count, bool& dirty)
+    {
+        if (!data || start > kConstantRegisters || count > kConstantRegisters - start)
+            return D3DERR_INVALIDCALL;
+        std::memcpy(registers + size_t(start) * 4, data, size_t(count) * 16);
+        dirty = true;
+        return D3D_OK;
+    }
+    // A half of the stand-in stage as a separate program, with its uniforms' places.
+    static Stage Separate(GLenum kind, const std::string& text)
+    {
+        Stage stage;
+        const char* code = text.c_str();
+        stage.program = CreateShaderProgramv(kind, 1, &code);
+        GLint linked = 0;
+        GetProgramiv(stage.program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char log[1024] = {};
+            GetProgramInfoLog(stage.program, sizeof log, nullptr, log);
+            std::fprintf(stderr, "pf::gfx: stand-in stage does not link: %s\n", log);
+        }
+        stage.wvp = GetUniformLocation(stage.program, "worldViewProjection");
+        stage.pretransformed = GetUniformLocation(stage.program, "pretransformed");
+        stage.viewport = GetUniformLocation(stage.program, "viewport");
+        stage.useTexture = GetUniformLocation(stage.program, "useTexture");
+        stage.alphaFunc = GetUniformLocation(stage.program, "alphaFunc");
+        stage.alphaRef = GetUniformLocation(stage.program, "alphaRef");
+        return stage;
+    }
+    void UploadSeparate(Stage& stage)
+    {
+        if (stage.version == uniformsVersion_)
+            return;
+        stage.version = uniformsVersion_;
+        ProgramUniformMatrix4fv(stage.program, stage.wvp, 1, GL_FALSE, &uniforms_.wvp.m[0][0]);
+        ProgramUniform1i(stage.program, stage.pretransformed, uniforms_.pretransformed);
+        ProgramUniform4f(stage.program, stage.viewport, uniforms_.viewport[0], uniforms_.viewport[1],
+                         uniforms_.viewport[2], uniforms_.viewport[3]);
+        ProgramUniform1i(stage.program, stage.useTexture, uniforms_.useTexture);
+        ProgramUniform1i(stage.program, stage.alphaFunc, uniforms_.alphaFunc);
+        ProgramUniform1f(stage.program, stage.alphaRef, uniforms_.alphaRef);
+    }
+    // A shader stage set: the programs draw through the pipeline object, a stage the
+    // pass leaves to the device by its half of the stand-in, and each shader with the
+    // constant registers it reads.
+    bool PrepareShaders()
+    {
+        if (!vertexShader_ && !pixelShader_) {
+            if (usingPipeline_) {
+                BindProgramPipeline(0);
+                usingPipeline_ = false;
+                currentStage_ = nullptr;
+            }
+            return false;
+        }
+        if (!usingPipeline_) {
+            UseProgram(0);
+            currentStage_ = nullptr;
+            BindProgramPipeline(pipeline_);
+            usingPipeline_ = true;
+            shadersDirty_ = true;
+        }
+        if (transformDirty_) {
+            transformDirty_ = false;
+            uniforms_.wvp = Multiply(Multiply(world_, view_), projection_);
+            ++uniformsVersion_;
+        }
+        Stage* vertexStandIn = vertexShader_ ? nullptr : &standInVertex_[stage_ - stages_];
+        const GLuint vertexProgram = vertexShader_ ? vertexShader_->Program() : vertexStandIn->program;
+        const GLuint pixelProgram = pixelShader_ ? pixelShader_->Program() : standInPixel_.program;
+        if (shadersDirty_ || vertexProgram != boundVertex_ || pixelProgram != boundPixel_) {
+            UseProgramStages(pipeline_, GL_VERTEX_SHADER_BIT, vertexProgram);
+            UseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, pixelProgram);
+            boundVertex_ = vertexProgram;
+            boundPixel_ = pixelProgram;
+            vertexConstantsDirty_ = pixelConstantsDirty_ = true;
+            shadersDirty_ = false;
+        }
+        if (vertexStandIn)
+            UploadSeparate(*vertexStandIn);
+        else if (vertexConstantsDirty_ && vertexShader_->Constants() >= 0)
+            ProgramUniform4fv(vertexShader_->Program(), vertexShader_->Constants(), GLsizei(vertexShader_->Registers()),
+                              vertexConstants_);
+        if (!pixelShader_)
+            UploadSeparate(standInPixel_);
+        else if (pixelConstantsDirty_ && pixelShader_->Constants() >= 0)
+            ProgramUniform4fv(pixelShader_->Program(), pixelShader_->Constants(), GLsizei(pixelShader_->Registers()),
+                              pixelConstants_);
+        vertexConstantsDirty_ = pixelConstantsDirty_ = false;
+        if (vertexShader_)
+            ProgramUniform4f(vertexShader_->Program(), vertexShader_->HalfPixel(), 1.0f / uniforms_.viewport[2],
+                             -1.0f / uniforms_.viewport[3], 0.0f, 0.0f);
+        return true;
+    }
 
     void MakeSwapChain(const D3DPRESENT_PARAMETERS& parameters)
     {
@@ -1366,7 +1616,7 @@ private:
     }
     void ApplyFvf()
     {
-        for (GLuint a = 0; a < 14; ++a)
+        for (GLuint a = 0; a < 16; ++a)
             DisableVertexArrayAttrib(vao_, a);
         GLuint offset = 0;
         auto attribute = [&](GLuint index, GLint size, GLenum type, GLboolean normalised, GLuint bytes) {
@@ -1376,31 +1626,31 @@ private:
             offset += bytes;
         };
         const uint32_t position = fvf_ & D3DFVF_POSITION_MASK;
-        attribute(0, position == D3DFVF_XYZRHW ? 4 : 3, GL_FLOAT, GL_FALSE, position == D3DFVF_XYZRHW ? 16 : 12);
+        attribute(kAttributePosition, position == D3DFVF_XYZRHW ? 4 : 3, GL_FLOAT, GL_FALSE, position == D3DFVF_XYZRHW ? 16 : 12);
         if (position >= D3DFVF_XYZB1 && position <= D3DFVF_XYZB4 + 2) {
             const GLint betas = GLint((position - D3DFVF_XYZB1) / 2 + 1);
             const bool indices = fvf_ & D3DFVF_LASTBETA_UBYTE4;
             const GLint weights = indices ? betas - 1 : betas;
             if (weights > 0)
-                attribute(12, weights, GL_FLOAT, GL_FALSE, GLuint(4 * weights));
+                attribute(kAttributeBlendWeight, weights, GL_FLOAT, GL_FALSE, GLuint(4 * weights));
             if (indices) {
-                EnableVertexArrayAttrib(vao_, 13);
-                VertexArrayAttribIFormat(vao_, 13, 4, GL_UNSIGNED_BYTE, offset);
-                VertexArrayAttribBinding(vao_, 13, 0);
+                EnableVertexArrayAttrib(vao_, kAttributeBlendIndices);
+                VertexArrayAttribIFormat(vao_, kAttributeBlendIndices, 4, GL_UNSIGNED_BYTE, offset);
+                VertexArrayAttribBinding(vao_, kAttributeBlendIndices, 0);
                 offset += 4;
             }
         }
         if (fvf_ & D3DFVF_NORMAL)
-            attribute(1, 3, GL_FLOAT, GL_FALSE, 12);
+            attribute(kAttributeNormal, 3, GL_FLOAT, GL_FALSE, 12);
         if (fvf_ & D3DFVF_DIFFUSE)
-            attribute(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+            attribute(kAttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
         if (fvf_ & D3DFVF_SPECULAR)
-            attribute(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+            attribute(kAttributeSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
         const uint32_t textures = (fvf_ & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
         for (uint32_t t = 0; t < textures && t < 8; ++t) {
             static const GLint kFloats[4] = {2, 3, 4, 1};
             const GLint floats = kFloats[(fvf_ >> (16 + 2 * t)) & 3];
-            attribute(4 + t, floats, GL_FLOAT, GL_FALSE, GLuint(4 * floats));
+            attribute(GLuint(kAttributeTexture0 + t), floats, GL_FLOAT, GL_FALSE, GLuint(4 * floats));
         }
         uniforms_.pretransformed = position == D3DFVF_XYZRHW;
         stage_ = &stages_[(fvf_ & D3DFVF_DIFFUSE ? 1 : 0) | (textures > 0 ? 2 : 0)];
@@ -1429,6 +1679,8 @@ private:
     void PrepareDraw()
     {
         BindTargets();
+        if (PrepareShaders())
+            return;
         if (transformDirty_) {
             transformDirty_ = false;
             uniforms_.wvp = Multiply(Multiply(world_, view_), projection_);
@@ -1461,13 +1713,6 @@ private:
     bool targetsDirty_ = true;
     bool inScene_ = false;
     GLuint drawFbo_ = 0, readFbo_ = 0, writeFbo_ = 0, vao_ = 0, ring_ = 0;
-    // The stand-in stage's programs and the values of their uniforms, uploaded to a
-    // program when it draws with values older than the device's.
-    struct Stage {
-        GLuint program = 0;
-        GLint wvp = -1, pretransformed = -1, viewport = -1, useTexture = -1, alphaFunc = -1, alphaRef = -1;
-        uint64_t version = 0;
-    };
     struct Uniforms {
         D3DMATRIX wvp = Identity();
         GLint pretransformed = 0;
@@ -1477,6 +1722,9 @@ private:
         float alphaRef = 0;
     };
     Stage stages_[4];
+    Stage standInVertex_[4];   // the separate halves, by the same variants
+    Stage standInPixel_;
+    GLuint boundVertex_ = 0, boundPixel_ = 0;
     Stage* stage_ = &stages_[0];
     Stage* currentStage_ = &stages_[0];
     Uniforms uniforms_;
@@ -1494,6 +1742,14 @@ private:
     uint32_t renderStates_[kRenderStates] = {};
     uint32_t samplerStates_[kStages][D3DSAMP_MAXANISOTROPY + 1] = {};
     std::vector<D3DLIGHT9> lights_;
+    int32_t software_ = 0;
+    GLuint pipeline_ = 0;
+    bool usingPipeline_ = false, shadersDirty_ = true;
+    GlVertexShader* vertexShader_ = nullptr;
+    GlPixelShader* pixelShader_ = nullptr;
+    float vertexConstants_[kConstantRegisters * 4] = {};
+    float pixelConstants_[kConstantRegisters * 4] = {};
+    bool vertexConstantsDirty_ = true, pixelConstantsDirty_ = true;
     D3DGAMMARAMP gamma_{};
 };
 

@@ -78,6 +78,16 @@ namespace pf::gl {
     X(PFNGLUNIFORM4FPROC, Uniform4f)                                                                                 \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                                 \
     X(PFNGLUNIFORM1FPROC, Uniform1f)                                                                                 \
+    X(PFNGLCREATESHADERPROGRAMVPROC, CreateShaderProgramv)                                                           \
+    X(PFNGLCREATEPROGRAMPIPELINESPROC, CreateProgramPipelines)                                                       \
+    X(PFNGLDELETEPROGRAMPIPELINESPROC, DeleteProgramPipelines)                                                       \
+    X(PFNGLUSEPROGRAMSTAGESPROC, UseProgramStages)                                                                   \
+    X(PFNGLBINDPROGRAMPIPELINEPROC, BindProgramPipeline)                                                             \
+    X(PFNGLPROGRAMUNIFORM4FVPROC, ProgramUniform4fv)                                                                 \
+    X(PFNGLPROGRAMUNIFORM4FPROC, ProgramUniform4f)                                                                   \
+    X(PFNGLPROGRAMUNIFORMMATRIX4FVPROC, ProgramUniformMatrix4fv)                                                     \
+    X(PFNGLPROGRAMUNIFORM1IPROC, ProgramUniform1i)                                                                   \
+    X(PFNGLPROGRAMUNIFORM1FPROC, ProgramUniform1f)                                                                   \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                                               \
     X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)                                                       \
     X(PFNGLDEPTHFUNCPROC, DepthFunc)                                                                                 \
