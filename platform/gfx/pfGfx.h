@@ -65,6 +65,24 @@ public:
     virtual HResult GetData(void* data, uint32_t size, uint32_t flags) = 0;
 };
 
+// A shader stage in its compiled forms: the GLSL 450 text the OpenGL backend builds a
+// separate program from (inputs and outputs at the locations of VertexAttributeLocation
+// and VaryingLocation, the constant registers as `uniform vec4 vk_c[n]`, samplers bound
+// at their stage), and the SPIR-V it came from.
+struct D3DSHADERSOURCE {
+    uint32_t Version;          // 0xFFFE0101 is vs_1_1, 0xFFFF0200 ps_2_0
+    const char* Glsl;
+    const uint32_t* Spirv;
+    uint32_t SpirvWords;
+    uint32_t Constants;        // vec4 registers the stage reads
+};
+
+class IDirect3DVertexShader9 : public IUnknown {
+};
+
+class IDirect3DPixelShader9 : public IUnknown {
+};
+
 class IDirect3DDevice9 : public IUnknown {
 public:
     virtual HResult TestCooperativeLevel() = 0;
@@ -125,6 +143,21 @@ public:
                                          uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) = 0;
     virtual HResult DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices,
                                     uint32_t stride) = 0;
+
+    virtual HResult GetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE state, uint32_t* value) = 0;
+    // Shaders replace the fixed-function stage while both stages are set.
+    virtual HResult CreateVertexShader(const D3DSHADERSOURCE* source, IDirect3DVertexShader9** shader) = 0;
+    virtual HResult CreatePixelShader(const D3DSHADERSOURCE* source, IDirect3DPixelShader9** shader) = 0;
+    virtual HResult SetVertexShader(IDirect3DVertexShader9* shader) = 0;
+    virtual HResult SetPixelShader(IDirect3DPixelShader9* shader) = 0;
+    virtual HResult GetVertexShader(IDirect3DVertexShader9** shader) = 0;
+    virtual HResult GetPixelShader(IDirect3DPixelShader9** shader) = 0;
+    // Constant registers, four floats each.
+    virtual HResult SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) = 0;
+    virtual HResult SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) = 0;
+    // Only meaningful on a device made with mixed vertex processing.
+    virtual HResult SetSoftwareVertexProcessing(int32_t software) = 0;
+    virtual int32_t GetSoftwareVertexProcessing() = 0;
 };
 
 class IDirect3D9 : public IUnknown {

@@ -1120,6 +1120,44 @@ public:
         return D3D_OK;
     }
 
+    HResult GetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE state, uint32_t* value) override
+    {
+        if (sampler >= kStages || state > D3DSAMP_MAXANISOTROPY)
+            return D3DERR_INVALIDCALL;
+        *value = samplerStates_[sampler][state];
+        return D3D_OK;
+    }
+    HResult CreateVertexShader(const D3DSHADERSOURCE*, IDirect3DVertexShader9** shader) override
+    {
+        *shader = nullptr;
+        return D3DERR_NOTAVAILABLE;
+    }
+    HResult CreatePixelShader(const D3DSHADERSOURCE*, IDirect3DPixelShader9** shader) override
+    {
+        *shader = nullptr;
+        return D3DERR_NOTAVAILABLE;
+    }
+    HResult SetVertexShader(IDirect3DVertexShader9*) override { return D3D_OK; }
+    HResult SetPixelShader(IDirect3DPixelShader9*) override { return D3D_OK; }
+    HResult GetVertexShader(IDirect3DVertexShader9** shader) override
+    {
+        *shader = nullptr;
+        return D3D_OK;
+    }
+    HResult GetPixelShader(IDirect3DPixelShader9** shader) override
+    {
+        *shader = nullptr;
+        return D3D_OK;
+    }
+    HResult SetVertexShaderConstantF(uint32_t, const float*, uint32_t) override { return D3D_OK; }
+    HResult SetPixelShaderConstantF(uint32_t, const float*, uint32_t) override { return D3D_OK; }
+    HResult SetSoftwareVertexProcessing(int32_t software) override
+    {
+        software_ = software;
+        return D3D_OK;
+    }
+    int32_t GetSoftwareVertexProcessing() override { return software_; }
+
 private:
     static constexpr uint32_t kRenderStates = 256;
 
@@ -1375,6 +1413,7 @@ private:
     uint32_t renderStates_[kRenderStates] = {};
     uint32_t samplerStates_[kStages][D3DSAMP_MAXANISOTROPY + 1] = {};
     std::vector<D3DLIGHT9> lights_;
+    int32_t software_ = 0;
     D3DGAMMARAMP gamma_{};
 };
 

@@ -275,6 +275,17 @@ private:
     D3DQUERYTYPE type_;
 };
 
+// A shader keeps its version; the device checks it against its limits when it is made.
+template <class I>
+class RecShader : public Counted<I>, public Named {
+public:
+    RecShader(const Script& script, const char* kind, uint32_t version) : Named(script, kind), version_(version) {}
+    uint32_t Version() const { return version_; }
+
+private:
+    uint32_t version_;
+};
+
 class RecDevice : public Counted<IDirect3DDevice9> {
 public:
     RecDevice(const Script& script, const D3DCAPS9& caps, const D3DPRESENT_PARAMETERS& parameters)
@@ -285,6 +296,8 @@ public:
     }
     ~RecDevice() override
     {
+        SafeRelease(vertexShader_);
+        SafeRelease(pixelShader_);
         for (IDirect3DSurface9*& target : targets_)
             SafeRelease(target);
         SafeRelease(depth_);
@@ -522,6 +535,7 @@ public:
     }
     HResult SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE state, uint32_t value) override
     {
+        samplerStates_[{sampler, state}] = value;
         return Call("SetSamplerState(" + std::to_string(sampler) + "," + std::to_string(state) + "," +
                     std::to_string(value) + ")");
     }
@@ -553,7 +567,103 @@ public:
                     std::to_string(stride) + ")");
     }
 
+    HResult GetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE state, uint32_t* value) override
+    {
+        auto found = samplerStates_.find({sampler, state});
+        *value = found == samplerStates_.end() ? DefaultSamplerState(state) : found->second;
+        return D3D_OK;
+    }
+    HResult CreateVertexShader(const D3DSHADERSOURCE* source, IDirect3DVertexShader9** shader) override
+    {
+        return MakeShader<IDirect3DVertexShader9>("CreateVertexShader", "vs", source, caps_.VertexShaderVersion,
+                                                  software_ != 0, shader);
+    }
+    HResult CreatePixelShader(const D3DSHADERSOURCE* source, IDirect3DPixelShader9** shader) override
+    {
+        return MakeShader<IDirect3DPixelShader9>("CreatePixelShader", "ps", source, caps_.PixelShaderVersion, false,
+                                                 shader);
+    }
+    HResult SetVertexShader(IDirect3DVertexShader9* shader) override
+    {
+        return SetShader("SetVertexShader", vertexShader_, shader);
+    }
+    HResult SetPixelShader(IDirect3DPixelShader9* shader) override
+    {
+        return SetShader("SetPixelShader", pixelShader_, shader);
+    }
+    HResult GetVertexShader(IDirect3DVertexShader9** shader) override
+    {
+        *shader = Referenced(vertexShader_);
+        return D3D_OK;
+    }
+    HResult GetPixelShader(IDirect3DPixelShader9** shader) override
+    {
+        *shader = Referenced(pixelShader_);
+        return D3D_OK;
+    }
+    HResult SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override
+    {
+        return SetConstants("SetVertexShaderConstantF", script_->vertexConstants, start, data, count);
+    }
+    HResult SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override
+    {
+        return SetConstants("SetPixelShaderConstantF", script_->pixelConstants, start, data, count);
+    }
+    HResult SetSoftwareVertexProcessing(int32_t software) override
+    {
+        software_ = software;
+        return Call("SetSoftwareVertexProcessing(" + std::to_string(software) + ")");
+    }
+    int32_t GetSoftwareVertexProcessing() override { return software_; }
+
 private:
+    static uint32_t DefaultSamplerState(D3DSAMPLERSTATETYPE state)
+    {
+        switch (state) {
+        case D3DSAMP_ADDRESSU: case D3DSAMP_ADDRESSV: case D3DSAMP_ADDRESSW: return D3DTADDRESS_WRAP;
+        case D3DSAMP_MAGFILTER: case D3DSAMP_MINFILTER: return D3DTEXF_POINT;
+        case D3DSAMP_MAXANISOTROPY: return 1;
+        default: return 0;
+        }
+    }
+    template <class I>
+    HResult MakeShader(const char* call, const char* kind, const D3DSHADERSOURCE* source, uint32_t limit, bool software,
+                       I** shader)
+    {
+        *shader = nullptr;
+        if (!source)
+            return D3DERR_INVALIDCALL;
+        Record(std::string(call) + "(" + Hex(source->Version) + ")");
+        if (HResult hr = Fails(call))
+            return hr;
+        // Software vertex processing runs every vertex shader model.
+        if ((source->Version & 0xFFFF) > (limit & 0xFFFF) && !software)
+            return D3DERR_INVALIDCALL;
+        *shader = new RecShader<I>(script_, kind, source->Version);
+        return D3D_OK;
+    }
+    template <class I>
+    HResult SetShader(const char* call, I*& current, I* shader)
+    {
+        if (HResult hr = Call(std::string(call) + "(" + NameOf(shader) + ")"))
+            return hr;
+        if (shader)
+            shader->AddRef();
+        SafeRelease(current);
+        current = shader;
+        return D3D_OK;
+    }
+    HResult SetConstants(const char* call, std::vector<float>& registers, uint32_t start, const float* data,
+                         uint32_t count)
+    {
+        Record(std::string(call) + "(" + std::to_string(start) + "," + std::to_string(count) + ")");
+        if (HResult hr = Fails(call))
+            return hr;
+        if (!data || start > registers.size() / 4 || count > registers.size() / 4 - start)
+            return D3DERR_INVALIDCALL;
+        std::copy(data, data + size_t(count) * 4, registers.begin() + ptrdiff_t(start) * 4);
+        return D3D_OK;
+    }
     void Record(const std::string& call) { script_->calls.push_back(call); }
     HResult Fails(const std::string& name)
     {
@@ -608,6 +718,10 @@ private:
     D3DVIEWPORT9 viewport_{};
     std::map<uint32_t, D3DMATRIX> transforms_;
     std::map<uint32_t, uint32_t> renderStates_;
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> samplerStates_;
+    IDirect3DVertexShader9* vertexShader_ = nullptr;
+    IDirect3DPixelShader9* pixelShader_ = nullptr;
+    int32_t software_ = 0;
     D3DGAMMARAMP gamma_{};
 };
 

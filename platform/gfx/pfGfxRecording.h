@@ -36,6 +36,9 @@ struct RecordingScript {
     bool queryReady = true;
 
     std::vector<std::string> calls;   // "Name(arguments)"
+    // The constant registers as the shaders would read them, four floats each.
+    std::vector<float> vertexConstants = std::vector<float>(256 * 4);
+    std::vector<float> pixelConstants = std::vector<float>(224 * 4);
     int devicesAlive = 0;
     int objectsAlive = 0;             // textures, surfaces, buffers and queries
 

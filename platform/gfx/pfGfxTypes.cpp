@@ -1,7 +1,77 @@
 #include "platform/gfx/pfGfxObject.h"
 #include "platform/gfx/pfGfxTypes.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
 namespace pf {
+
+namespace {
+
+struct SemanticLocation {
+    const char* name;
+    int first;   // location of index 0
+    int count;   // indices that exist
+};
+
+const SemanticLocation kAttributes[] = {
+//    semantic          first location           indices
+    { "POSITION",       kAttributePosition,      1 },
+    { "NORMAL",         kAttributeNormal,        1 },
+    { "COLOR",          kAttributeDiffuse,       2 },
+    { "TEXCOORD",       kAttributeTexture0,      8 },
+    { "BLENDWEIGHT",    kAttributeBlendWeight,   1 },
+    { "BLENDINDICES",   kAttributeBlendIndices,  1 },
+    { "TANGENT",        kAttributeTangent,       1 },
+    { "BINORMAL",       kAttributeBinormal,      1 },
+};
+
+const SemanticLocation kVaryings[] = {
+    { "TEXCOORD",       0,                       8 },
+    { "COLOR",          8,                       2 },
+    { "NORMAL",         10,                      1 },
+    { "TANGENT",        11,                      1 },
+    { "BINORMAL",       12,                      1 },
+    { "FOG",            13,                      1 },
+    { "POSITION",       14,                      1 },
+};
+
+template <size_t N>
+int Find(const SemanticLocation (&table)[N], const char* semantic)
+{
+    if (!semantic)
+        return -1;
+    size_t length = std::strlen(semantic);
+    size_t digits = length;
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(semantic[digits - 1])))
+        --digits;
+    if (length - digits > 2)
+        return -1;
+    const int index = digits < length ? std::atoi(semantic + digits) : 0;
+    for (const SemanticLocation& entry : table) {
+        if (std::strlen(entry.name) != digits)
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < digits && same; ++i)
+            same = std::toupper(static_cast<unsigned char>(semantic[i])) == entry.name[i];
+        if (same)
+            return index < entry.count ? entry.first + index : -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+int VertexAttributeLocation(const char* semantic)
+{
+    return Find(kAttributes, semantic);
+}
+
+int VaryingLocation(const char* semantic)
+{
+    return Find(kVaryings, semantic);
+}
 
 uint32_t FvfVertexSize(uint32_t fvf)
 {

@@ -244,4 +244,21 @@ struct D3DDEVINFO_D3DVERTEXSTATS {
 // does not draw.
 uint32_t FvfVertexSize(uint32_t fvf);
 
+// Where vertex data meet shaders: the attribute location of each part of a vertex, one
+// table for the device's vertex formats and the shaders' input semantics.
+enum VertexAttribute : int {
+    kAttributePosition = 0, kAttributeNormal = 1, kAttributeDiffuse = 2, kAttributeSpecular = 3,
+    kAttributeTexture0 = 4,   // to 11
+    kAttributeBlendWeight = 12, kAttributeBlendIndices = 13, kAttributeTangent = 14, kAttributeBinormal = 15,
+};
+
+// The location of a vertex input semantic ("POSITION", "TEXCOORD3", "COLOR1"; case does
+// not count, no index is index 0); -1 when the device gives no such part.
+int VertexAttributeLocation(const char* semantic);
+
+// The location of a value handed from the vertex to the pixel stage, by its semantic:
+// TEXCOORD0-7 at 0-7, COLOR0-1 at 8-9, then NORMAL, TANGENT, BINORMAL, FOG, POSITION
+// (as a varying). -1 for another.
+int VaryingLocation(const char* semantic);
+
 } // namespace pf
