@@ -76,6 +76,12 @@ std::u16string TakeText(pf::ID3DXBuffer* buffer)
     return x::ToWide(text.c_str());
 }
 
+void SetSoftwareVertexProcessing(bool on)
+{
+    if (GfxDevice* device = GetGfxDevice())
+        SetLastDXResult(device->GetInterface()->SetSoftwareVertexProcessing(on ? 1 : 0));
+}
+
 bool IsOff(Environment* environment, const char16_t* name)
 {
     return environment->Text(name).value_or(u"") == u"off";
@@ -166,7 +172,8 @@ void Effect::Compile(const std::u16string& name)
     pf::ID3DXEffectPool* pool = manager ? manager->GetEffectPool() : nullptr;
 
     Environment* environment = GetEnvironment();
-    const bool debug = environment && environment->Text(u"gfx:debugEffects") == x::file::GetFileName(name);
+    const std::u16string fileName = x::file::GetFileName(name);
+    const bool debug = environment && !fileName.empty() && environment->Text(u"gfx:debugEffects") == fileName;
     pf::ID3DXEffect* fx = nullptr;
     pf::ID3DXBuffer* errors = nullptr;
     pf::HResult hr;
@@ -301,10 +308,12 @@ bool Effect::IsTechniqueUsable(pf::D3DXHANDLE technique, int32_t sweep, bool& ne
             return false;
         }
     }
-    // The layer has no software vertex processing to switch on around the validation:
-    // every device processes vertices in software and hardware alike.
+    if (needsSoftwareVertexProcessing)
+        SetSoftwareVertexProcessing(true);
     const pf::HResult hr = fx->ValidateTechnique(technique);
     SetLastDXResult(hr);
+    if (needsSoftwareVertexProcessing)
+        SetSoftwareVertexProcessing(false);
     if (pf::SUCCEEDED(hr))
         return true;
     try {
@@ -392,6 +401,8 @@ void Effect::Begin(bool applyParameters)
     active_ = true;
     if (currentTechnique_ && currentTechnique_->script)
         currentTechnique_->script->Reset();
+    if (currentTechnique_ && currentTechnique_->needsSoftwareVertexProcessing)
+        SetSoftwareVertexProcessing(true);
 }
 
 bool Effect::NextPass()
@@ -440,6 +451,8 @@ void Effect::End()
     EndCurrentPass();
     if (pf::ID3DXEffect* fx = GetInterface())
         SetLastDXResult(fx->End());
+    if (currentTechnique_ && currentTechnique_->needsSoftwareVertexProcessing)
+        SetSoftwareVertexProcessing(false);
     active_ = false;
 }
 
