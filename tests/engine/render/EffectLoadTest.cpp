@@ -5,6 +5,7 @@
 #include "engine/frame/zoResourceControl.h"
 #include "tests/engine/frame/FrameTestSupport.h"
 #include "tests/support/DffBuilder.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,28 @@ TEST_F(EffectLoad, ADeviceThatCannotBeResetYetIsOnlyAskedAgain)
     EXPECT_EQ(Count(u"Device lost. Trying again."), 0u);
     EXPECT_EQ(Count(u"Shaders version too high\n"), 5u);
     EXPECT_TRUE(script->cooperativeLevel.empty());   // asked after each of the first four
+}
+
+TEST_F(EffectLoad, TheDeviceNeedsAResetOnceItCanBeReset)
+{
+    struct Case {
+        pf::HResult answer;
+        bool needed;
+        bool logged;
+    } cases[] = {
+        {pf::D3D_OK, false, false},
+        {pf::D3DERR_DEVICELOST, false, false},
+        {pf::D3DERR_DEVICENOTRESET, true, false},
+        {pf::D3DERR_DRIVERINTERNALERROR, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        test::LogCapture log;
+        script->cooperativeLevel = {c.answer};
+        EXPECT_EQ(Device().IsResetNeeded(), c.needed);
+        EXPECT_EQ(zo::GetLastDXResult(), c.answer);
+        EXPECT_EQ(log.Text().find("^1Direct3D driver internal error") != std::string::npos, c.logged);
+    }
 }
 
 // A reset only forwards to the compiled effect: the file is not read again.
