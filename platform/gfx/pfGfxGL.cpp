@@ -604,6 +604,61 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
     return out;
 }
 
+constexpr uint32_t kConstantRegisters = 256;
+
+// A shader stage as a separate program. A vertex shader's position moves by half a pixel
+// after the shader's own main, as the stand-in stage's does, so that Direct3D's pixel
+// centres fall where OpenGL samples.
+template <class I>
+class GlShader : public Counted<I> {
+public:
+    static GlShader* Make(GLenum kind, const D3DSHADERSOURCE& source)
+    {
+        if (!source.Glsl || source.Constants > kConstantRegisters)
+            return nullptr;
+        std::string text = source.Glsl;
+        if (kind == GL_VERTEX_SHADER) {
+            const size_t main = text.find("void main()");
+            if (main == std::string::npos)
+                return nullptr;
+            text.replace(main, 11, "void vk_main()");
+            text += "\nuniform vec4 vk_halfPixel;\nvoid main()\n{\n    vk_main();\n"
+                    "    gl_Position.xy += vk_halfPixel.xy * gl_Position.w;\n}\n";
+        }
+        const char* code = text.c_str();
+        const GLuint program = CreateShaderProgramv(kind, 1, &code);
+        GLint linked = 0;
+        GetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char log[1024] = {};
+            GetProgramInfoLog(program, sizeof log, nullptr, log);
+            std::fprintf(stderr, "pf::gfx: shader does not link: %s\n", log);
+            DeleteProgram(program);
+            return nullptr;
+        }
+        auto* shader = new GlShader();
+        shader->program_ = program;
+        shader->registers_ = source.Constants;
+        shader->constants_ = GetUniformLocation(program, "_Global");
+        shader->halfPixel_ = GetUniformLocation(program, "vk_halfPixel");
+        return shader;
+    }
+    ~GlShader() override { DeleteProgram(program_); }
+    GLuint Program() const { return program_; }
+    uint32_t Registers() const { return registers_; }
+    GLint Constants() const { return constants_; }
+    GLint HalfPixel() const { return halfPixel_; }
+
+private:
+    GlShader() = default;
+    GLuint program_ = 0;
+    uint32_t registers_ = 0;
+    GLint constants_ = -1, halfPixel_ = -1;
+};
+
+using GlVertexShader = GlShader<IDirect3DVertexShader9>;
+using GlPixelShader = GlShader<IDirect3DPixelShader9>;
+
 constexpr uint32_t kStreamRingBytes = 4u << 20;   // vertices drawn from memory, several frames' worth
 constexpr uint32_t kStages = 8;
 
@@ -647,6 +702,7 @@ public:
             Uniform1i(GetUniformLocation(stage.program, "sampler0"), 0);
         }
         UseProgram(stages_[0].program);
+        CreateProgramPipelines(1, &pipeline_);
         ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         MakeSwapChain(parameters);
         ResetStates();
@@ -654,6 +710,9 @@ public:
     ~GlDevice() override
     {
         SDL_GL_MakeCurrent(window_, context_);
+        SafeRelease(vertexShader_);
+        SafeRelease(pixelShader_);
+        DeleteProgramPipelines(1, &pipeline_);
         ReleaseTargets();
         SafeRelease(backBuffer_);
         SafeRelease(autoDepth_);
@@ -1127,30 +1186,62 @@ public:
         *value = samplerStates_[sampler][state];
         return D3D_OK;
     }
-    HResult CreateVertexShader(const D3DSHADERSOURCE*, IDirect3DVertexShader9** shader) override
+    HResult CreateVertexShader(const D3DSHADERSOURCE* source, IDirect3DVertexShader9** shader) override
     {
-        *shader = nullptr;
-        return D3DERR_NOTAVAILABLE;
+        *shader = source && (source->Version >> 16) == 0xFFFE ? GlVertexShader::Make(GL_VERTEX_SHADER, *source) : nullptr;
+        return *shader ? D3D_OK : D3DERR_INVALIDCALL;
     }
-    HResult CreatePixelShader(const D3DSHADERSOURCE*, IDirect3DPixelShader9** shader) override
+    HResult CreatePixelShader(const D3DSHADERSOURCE* source, IDirect3DPixelShader9** shader) override
     {
-        *shader = nullptr;
-        return D3DERR_NOTAVAILABLE;
+        *shader = source && (source->Version >> 16) == 0xFFFF ? GlPixelShader::Make(GL_FRAGMENT_SHADER, *source) : nullptr;
+        return *shader ? D3D_OK : D3DERR_INVALIDCALL;
     }
-    HResult SetVertexShader(IDirect3DVertexShader9*) override { return D3D_OK; }
-    HResult SetPixelShader(IDirect3DPixelShader9*) override { return D3D_OK; }
+    HResult SetVertexShader(IDirect3DVertexShader9* shader) override
+    {
+        auto* own = dynamic_cast<GlVertexShader*>(shader);
+        if (shader && !own)
+            return D3DERR_INVALIDCALL;
+        if (own != vertexShader_) {
+            if (own)
+                own->AddRef();
+            SafeRelease(vertexShader_);
+            vertexShader_ = own;
+            shadersDirty_ = true;
+        }
+        return D3D_OK;
+    }
+    HResult SetPixelShader(IDirect3DPixelShader9* shader) override
+    {
+        auto* own = dynamic_cast<GlPixelShader*>(shader);
+        if (shader && !own)
+            return D3DERR_INVALIDCALL;
+        if (own != pixelShader_) {
+            if (own)
+                own->AddRef();
+            SafeRelease(pixelShader_);
+            pixelShader_ = own;
+            shadersDirty_ = true;
+        }
+        return D3D_OK;
+    }
     HResult GetVertexShader(IDirect3DVertexShader9** shader) override
     {
-        *shader = nullptr;
+        *shader = Referenced<IDirect3DVertexShader9>(vertexShader_);
         return D3D_OK;
     }
     HResult GetPixelShader(IDirect3DPixelShader9** shader) override
     {
-        *shader = nullptr;
+        *shader = Referenced<IDirect3DPixelShader9>(pixelShader_);
         return D3D_OK;
     }
-    HResult SetVertexShaderConstantF(uint32_t, const float*, uint32_t) override { return D3D_OK; }
-    HResult SetPixelShaderConstantF(uint32_t, const float*, uint32_t) override { return D3D_OK; }
+    HResult SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override
+    {
+        return SetConstants(vertexConstants_, start, data, count, vertexConstantsDirty_);
+    }
+    HResult SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override
+    {
+        return SetConstants(pixelConstants_, start, data, count, pixelConstantsDirty_);
+    }
     HResult SetSoftwareVertexProcessing(int32_t software) override
     {
         software_ = software;
@@ -1160,6 +1251,51 @@ public:
 
 private:
     static constexpr uint32_t kRenderStates = 256;
+
+    static HResult SetConstants(float* registers, uint32_t start, const float* data, uint32_t count, bool& dirty)
+    {
+        if (!data || start > kConstantRegisters || count > kConstantRegisters - start)
+            return D3DERR_INVALIDCALL;
+        std::memcpy(registers + size_t(start) * 4, data, size_t(count) * 16);
+        dirty = true;
+        return D3D_OK;
+    }
+    // Both shader stages set: their programs draw through the pipeline object, with the
+    // constant registers they read.
+    bool PrepareShaders()
+    {
+        if (!vertexShader_ || !pixelShader_) {
+            if (usingPipeline_) {
+                BindProgramPipeline(0);
+                usingPipeline_ = false;
+                currentStage_ = nullptr;
+            }
+            return false;
+        }
+        if (!usingPipeline_) {
+            UseProgram(0);
+            currentStage_ = nullptr;
+            BindProgramPipeline(pipeline_);
+            usingPipeline_ = true;
+            shadersDirty_ = true;
+        }
+        if (shadersDirty_) {
+            UseProgramStages(pipeline_, GL_VERTEX_SHADER_BIT, vertexShader_->Program());
+            UseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, pixelShader_->Program());
+            vertexConstantsDirty_ = pixelConstantsDirty_ = true;
+            shadersDirty_ = false;
+        }
+        if (vertexConstantsDirty_ && vertexShader_->Constants() >= 0)
+            ProgramUniform4fv(vertexShader_->Program(), vertexShader_->Constants(), GLsizei(vertexShader_->Registers()),
+                              vertexConstants_);
+        if (pixelConstantsDirty_ && pixelShader_->Constants() >= 0)
+            ProgramUniform4fv(pixelShader_->Program(), pixelShader_->Constants(), GLsizei(pixelShader_->Registers()),
+                              pixelConstants_);
+        vertexConstantsDirty_ = pixelConstantsDirty_ = false;
+        ProgramUniform4f(vertexShader_->Program(), vertexShader_->HalfPixel(), 1.0f / uniforms_.viewport[2],
+                         -1.0f / uniforms_.viewport[3], 0.0f, 0.0f);
+        return true;
+    }
 
     void MakeSwapChain(const D3DPRESENT_PARAMETERS& parameters)
     {
@@ -1285,7 +1421,7 @@ private:
     }
     void ApplyFvf()
     {
-        for (GLuint a = 0; a < 14; ++a)
+        for (GLuint a = 0; a < 16; ++a)
             DisableVertexArrayAttrib(vao_, a);
         GLuint offset = 0;
         auto attribute = [&](GLuint index, GLint size, GLenum type, GLboolean normalised, GLuint bytes) {
@@ -1295,31 +1431,31 @@ private:
             offset += bytes;
         };
         const uint32_t position = fvf_ & D3DFVF_POSITION_MASK;
-        attribute(0, position == D3DFVF_XYZRHW ? 4 : 3, GL_FLOAT, GL_FALSE, position == D3DFVF_XYZRHW ? 16 : 12);
+        attribute(kAttributePosition, position == D3DFVF_XYZRHW ? 4 : 3, GL_FLOAT, GL_FALSE, position == D3DFVF_XYZRHW ? 16 : 12);
         if (position >= D3DFVF_XYZB1 && position <= D3DFVF_XYZB4 + 2) {
             const GLint betas = GLint((position - D3DFVF_XYZB1) / 2 + 1);
             const bool indices = fvf_ & D3DFVF_LASTBETA_UBYTE4;
             const GLint weights = indices ? betas - 1 : betas;
             if (weights > 0)
-                attribute(12, weights, GL_FLOAT, GL_FALSE, GLuint(4 * weights));
+                attribute(kAttributeBlendWeight, weights, GL_FLOAT, GL_FALSE, GLuint(4 * weights));
             if (indices) {
-                EnableVertexArrayAttrib(vao_, 13);
-                VertexArrayAttribIFormat(vao_, 13, 4, GL_UNSIGNED_BYTE, offset);
-                VertexArrayAttribBinding(vao_, 13, 0);
+                EnableVertexArrayAttrib(vao_, kAttributeBlendIndices);
+                VertexArrayAttribIFormat(vao_, kAttributeBlendIndices, 4, GL_UNSIGNED_BYTE, offset);
+                VertexArrayAttribBinding(vao_, kAttributeBlendIndices, 0);
                 offset += 4;
             }
         }
         if (fvf_ & D3DFVF_NORMAL)
-            attribute(1, 3, GL_FLOAT, GL_FALSE, 12);
+            attribute(kAttributeNormal, 3, GL_FLOAT, GL_FALSE, 12);
         if (fvf_ & D3DFVF_DIFFUSE)
-            attribute(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+            attribute(kAttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
         if (fvf_ & D3DFVF_SPECULAR)
-            attribute(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+            attribute(kAttributeSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
         const uint32_t textures = (fvf_ & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
         for (uint32_t t = 0; t < textures && t < 8; ++t) {
             static const GLint kFloats[4] = {2, 3, 4, 1};
             const GLint floats = kFloats[(fvf_ >> (16 + 2 * t)) & 3];
-            attribute(4 + t, floats, GL_FLOAT, GL_FALSE, GLuint(4 * floats));
+            attribute(GLuint(kAttributeTexture0 + t), floats, GL_FLOAT, GL_FALSE, GLuint(4 * floats));
         }
         uniforms_.pretransformed = position == D3DFVF_XYZRHW;
         stage_ = &stages_[(fvf_ & D3DFVF_DIFFUSE ? 1 : 0) | (textures > 0 ? 2 : 0)];
@@ -1348,6 +1484,8 @@ private:
     void PrepareDraw()
     {
         BindTargets();
+        if (PrepareShaders())
+            return;
         if (transformDirty_) {
             transformDirty_ = false;
             uniforms_.wvp = Multiply(Multiply(world_, view_), projection_);
@@ -1414,6 +1552,13 @@ private:
     uint32_t samplerStates_[kStages][D3DSAMP_MAXANISOTROPY + 1] = {};
     std::vector<D3DLIGHT9> lights_;
     int32_t software_ = 0;
+    GLuint pipeline_ = 0;
+    bool usingPipeline_ = false, shadersDirty_ = true;
+    GlVertexShader* vertexShader_ = nullptr;
+    GlPixelShader* pixelShader_ = nullptr;
+    float vertexConstants_[kConstantRegisters * 4] = {};
+    float pixelConstants_[kConstantRegisters * 4] = {};
+    bool vertexConstantsDirty_ = true, pixelConstantsDirty_ = true;
     D3DGAMMARAMP gamma_{};
 };
 

@@ -639,6 +639,9 @@ private:
         // Software vertex processing runs every vertex shader model.
         if ((source->Version & 0xFFFF) > (limit & 0xFFFF) && !software)
             return D3DERR_INVALIDCALL;
+        const size_t registers = (kind[0] == 'v' ? script_->vertexConstants : script_->pixelConstants).size() / 4;
+        if (source->Constants > registers)
+            return D3DERR_INVALIDCALL;
         *shader = new RecShader<I>(script_, kind, source->Version);
         return D3D_OK;
     }

@@ -76,6 +76,13 @@ namespace pf::gl {
     X(PFNGLUNIFORM4FPROC, Uniform4f)                                                                                 \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                                 \
     X(PFNGLUNIFORM1FPROC, Uniform1f)                                                                                 \
+    X(PFNGLCREATESHADERPROGRAMVPROC, CreateShaderProgramv)                                                           \
+    X(PFNGLCREATEPROGRAMPIPELINESPROC, CreateProgramPipelines)                                                       \
+    X(PFNGLDELETEPROGRAMPIPELINESPROC, DeleteProgramPipelines)                                                       \
+    X(PFNGLUSEPROGRAMSTAGESPROC, UseProgramStages)                                                                   \
+    X(PFNGLBINDPROGRAMPIPELINEPROC, BindProgramPipeline)                                                             \
+    X(PFNGLPROGRAMUNIFORM4FVPROC, ProgramUniform4fv)                                                                 \
+    X(PFNGLPROGRAMUNIFORM4FPROC, ProgramUniform4f)                                                                   \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                                               \
     X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)                                                       \
     X(PFNGLDEPTHFUNCPROC, DepthFunc)                                                                                 \
