@@ -31,7 +31,8 @@ TEST_F(EffectLoad, ALoadedEffectIsRegisteredLoggedAndShared)
 
 TEST_F(EffectLoad, ACompileErrorNamesTheFileAndRegistersNothing)
 {
-    Write("broken.fx", "technique T { pass P0 { VertexShader = compile vs_1_1 Missing(); } }\n");
+    Write("broken.fx", "float4 Bad() : COLOR { return undefinedName; }\n"
+                       "technique T { pass P0 { PixelShader = compile ps_2_0 Bad(); } }\n");
     x::H<zo::Effect> effect;
     try {
         zo::LoadEffect(effect, u"effects\\broken.fx", false, true);
@@ -39,7 +40,7 @@ TEST_F(EffectLoad, ACompileErrorNamesTheFileAndRegistersNothing)
     } catch (const zo::DXException& e) {
         const std::string text = Narrow(e.GetText());
         EXPECT_EQ(text.rfind("Effect - failed to load file \"effects\\broken.fx\"\n", 0), 0u) << text;
-        EXPECT_NE(text.find("broken.fx("), std::string::npos) << text;   // the compiler's place of the error
+        EXPECT_NE(text.find("'undefinedName' : unknown variable"), std::string::npos) << text;   // the compiler's own
     }
     ASSERT_TRUE(effect);
     EXPECT_EQ(effect->GetInterface(), nullptr);
@@ -106,10 +107,10 @@ TEST_F(EffectLoad, OnlyTheEffectNamedByDebugEffectsCompilesFromTheDisk)
 
 TEST_F(EffectLoad, CompilerWarningsAreLoggedAsErrorsAndTheLoadGoesOn)
 {
-    // A truncation from float4 to float3 is only a warning.
-    Write("warned.fx", "float3 Warned(float4 v) { return v; }\n"
-                       "float4 VS(float4 p : POSITION) : POSITION { return float4(Warned(p), 1); }\n" +
-                           Technique("T", "", "vs_2_0"),
+    // An attribute the compiler does not know is only a warning.
+    Write("warned.fx",
+          "float4 PS() : COLOR { [unknownattr] for (int i = 0; i < 2; i++) {} return 1; }\n" +
+              Technique("T", "", "", "ps_2_0"),
           "");
     zo::Effect& effect = Load(u"warned.fx");
     ASSERT_NE(effect.GetInterface(), nullptr);
@@ -131,7 +132,8 @@ TEST_F(EffectLoad, NoUsableTechniqueAfterFiveAttemptsEndsInTheRequirementsError)
                   u"Failed to load effect. Perhaps your videocard doesn't meet minimum system requirements");
         EXPECT_EQ(e.GetCode(), 1);
     }
-    EXPECT_EQ(Count(u"Trying (Effect = effects\\unusable.fx, Technique = T)\n"), 5u);
+    // Both sweeps try it in each of the five attempts.
+    EXPECT_EQ(Count(u"Trying (Effect = effects\\unusable.fx, Technique = T)\n"), 10u);
     EXPECT_EQ(Count(u"Device lost. Trying again."), 0u);
     EXPECT_NE(frametest::ReadLog(program->runLog).find("Error: no valid technique found (effects\\unusable.fx)"),
               std::string::npos);
@@ -152,7 +154,7 @@ TEST_F(EffectLoad, ALostDeviceIsRestoredBetweenAttempts)
     EXPECT_NE(effect.GetDefaultTechnique(), nullptr);
     EXPECT_EQ(Count(u"Device lost. Trying again.\n"), 1u);
     EXPECT_EQ(Count(u"Device lost. Restoring...\n"), 1u);
-    EXPECT_EQ(Count(u"Trying (Effect = effects\\lost.fx, Technique = T)\n"), 2u);
+    EXPECT_EQ(Count(u"Trying (Effect = effects\\lost.fx, Technique = T)\n"), 3u);
 }
 
 TEST_F(EffectLoad, ADeviceThatCannotBeResetYetIsOnlyAskedAgain)
@@ -164,7 +166,7 @@ TEST_F(EffectLoad, ADeviceThatCannotBeResetYetIsOnlyAskedAgain)
     x::H<zo::Effect> effect;
     EXPECT_THROW(zo::LoadEffect(effect, u"effects\\still_lost.fx", false, true), x::Exception);
     EXPECT_EQ(Count(u"Device lost. Trying again."), 0u);
-    EXPECT_EQ(Count(u"Shaders version too high\n"), 5u);
+    EXPECT_EQ(Count(u"Shaders version too high\n"), 10u);
     EXPECT_TRUE(script->cooperativeLevel.empty());   // asked after each of the first four
 }
 

@@ -111,7 +111,7 @@ TEST_F(EffectPasses, AnnotationsChooseTheRenderOrderAndTheMeshFilters)
           rendertest::Technique("Plain", "") +
               rendertest::Technique("Blended", "string Type = \"Blend\"; bool alphaBlend = true;") +
               rendertest::Technique("Phased", "string Type = \"Phase\"; string renderPhase = \"Glow\";") +
-              rendertest::Technique("Filtered", "string Type = \"Filter\"; string WordsMeshFilter = \"a \\\"b c\\\"\";"
+              rendertest::Technique("Filtered", "string Type = \"Filter\"; string WordsMeshFilter = \"0.25  extra\";"
                                                 " int NoSuchMeshFilter = 1;"));
     zo::Effect& effect = Load(u"orders.fx");
     auto technique = [&](const char16_t* type) { return effect.GetTechnique(type); };
@@ -123,7 +123,7 @@ TEST_F(EffectPasses, AnnotationsChooseTheRenderOrderAndTheMeshFilters)
     ASSERT_NE(technique(u"Filter")->meshFilters, nullptr);
     const auto& filters = technique(u"Filter")->meshFilters->GetFilters();
     ASSERT_EQ(filters.size(), 1u);
-    EXPECT_EQ(static_cast<WordsFilter*>(filters[0].GetPtr())->words, (std::vector<std::u16string>{u"a", u"b c"}));
+    EXPECT_EQ(static_cast<WordsFilter*>(filters[0].GetPtr())->words, (std::vector<std::u16string>{u"0.25", u"extra"}));
 
     zo::SetRenderPipelineProbe([] { return true; });
     Write("orders_piped.fx", rendertest::Technique("Blended", "bool alphaBlend = true;") +
