@@ -240,6 +240,8 @@ public:
         if (!o || !desc)
             return D3DERR_INVALIDCALL;
         *desc = o->desc;
+        desc->Name = o->name.c_str();
+        desc->Semantic = o->semantic.empty() ? nullptr : o->semantic.c_str();
         return D3D_OK;
     }
     HResult GetTechniqueDesc(D3DXHANDLE technique, D3DXTECHNIQUE_DESC* desc) override
@@ -330,12 +332,12 @@ public:
     }
     D3DXHANDLE GetAnnotation(D3DXHANDLE object, uint32_t index) override
     {
-        const Object* o = AnyObject(object);
+        const Object* o = Annotated(object);
         return o && index < o->annotations.size() ? Handle(o->annotations[index]) : nullptr;
     }
     D3DXHANDLE GetAnnotationByName(D3DXHANDLE object, const char* name) override
     {
-        const Object* o = AnyObject(object);
+        const Object* o = Annotated(object);
         if (!o || !name)
             return nullptr;
         for (size_t i : o->annotations)
@@ -677,6 +679,15 @@ private:
                 return &objects_[i];
         return nullptr;
     }
+    // What annotations hang on: a handle, or a parameter's or a technique's name.
+    Object* Annotated(D3DXHANDLE handle)
+    {
+        if (Object* o = AnyObject(handle))
+            return o;
+        if (Object* o = Param(handle))
+            return o;
+        return Technique(handle);
+    }
     Object* Numeric(D3DXHANDLE handle)
     {
         Object* o = Param(handle);
@@ -758,9 +769,7 @@ private:
 
     static D3DXPARAMETER_DESC Describe(const Object& o, const FxParameter* p, uint32_t elements)
     {
-        D3DXPARAMETER_DESC d{};
-        d.Name = o.name.c_str();
-        d.Semantic = o.semantic.empty() ? nullptr : o.semantic.c_str();
+        D3DXPARAMETER_DESC d{};   // names are filled in when it is read: the objects still move
         if (p) {
             d.Class = p->cls;
             d.Type = p->type;
@@ -1128,13 +1137,14 @@ HResult Create(IDirect3DDevice9* device, const std::string& source, const std::s
     if (!device || !effect || (pool && !ownPool))
         return D3DERR_INVALIDCALL;
     std::string text, log;
-    if (!fx::Preprocess(source, file, defines, open, text, log)) {
+    std::map<std::string, std::string> sources;
+    if (!fx::Preprocess(source, file, defines, open, text, log, &sources)) {
         Hand(errors, log);
         return E_FAIL;
     }
     FxEffect description;
     std::string error;
-    if (!fx::ParseEffect(text, file, description, error)) {
+    if (!fx::ParseEffect(text, file, description, error, &sources)) {
         Hand(errors, error + "\n");
         return E_FAIL;
     }

@@ -30,7 +30,10 @@ const EShMessages kMessages = EShMessages(EShMsgReadHlsl | EShMsgHlslDX9Compatib
 
 class Includer : public glslang::TShader::Includer {
 public:
-    Includer(const IncludeOpener& open, std::string mainFile) : open_(open), mainFile_(std::move(mainFile)) {}
+    Includer(const IncludeOpener& open, std::string mainFile, std::map<std::string, std::string>* sources)
+        : open_(open), mainFile_(std::move(mainFile)), sources_(sources)
+    {
+    }
 
     IncludeResult* includeSystem(const char* name, const char* includer, size_t depth) override
     {
@@ -51,12 +54,15 @@ private:
         const std::string parent = includer && *includer ? includer : mainFile_;
         if (!open_(name, system, parent, text))
             return nullptr;
+        if (sources_)
+            (*sources_)[name] = text;
         texts_.push_back(std::move(text));
         return new IncludeResult(name, texts_.back().data(), texts_.back().size(), nullptr);
     }
 
     const IncludeOpener& open_;
     std::string mainFile_;
+    std::map<std::string, std::string>* sources_;
     std::list<std::string> texts_;   // alive until the preprocessor is done
 };
 
@@ -195,8 +201,11 @@ private:
 } // namespace
 
 bool Preprocess(const std::string& source, const std::string& file, const D3DXMACRO* defines,
-                const IncludeOpener& open, std::string& text, std::string& log)
+                const IncludeOpener& open, std::string& text, std::string& log,
+                std::map<std::string, std::string>* sources)
 {
+    if (sources)
+        (*sources)[file] = source;
     InitializeOnce();
     glslang::TShader shader(EShLangVertex);
     const char* strings[] = {source.c_str()};
@@ -206,7 +215,7 @@ bool Preprocess(const std::string& source, const std::string& file, const D3DXMA
     shader.setEnvInput(glslang::EShSourceHlsl, EShLangVertex, glslang::EShClientOpenGL, kHlslVersion);
     const std::string preamble = Preamble(defines);
     shader.setPreamble(preamble.c_str());
-    Includer includer(open, file);
+    Includer includer(open, file, sources);
     text.clear();
     const bool ok = shader.preprocess(GetDefaultResources(), kHlslVersion, ENoProfile, false, false, kMessages, &text,
                                       includer);

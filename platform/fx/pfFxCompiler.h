@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@ using IncludeOpener = std::function<bool(const std::string& name, bool system, c
                                          std::string& text)>;
 
 // Runs the preprocessor over an effect's text with its macros and includes. The result
-// keeps the lines of each file, with #line marks where files change.
+// keeps the lines of each file, with #line marks where files change; `sources` (may be
+// null) gets the text of every file read, by the name the marks give it.
 bool Preprocess(const std::string& source, const std::string& file, const D3DXMACRO* defines,
-                const IncludeOpener& open, std::string& text, std::string& log);
+                const IncludeOpener& open, std::string& text, std::string& log,
+                std::map<std::string, std::string>* sources = nullptr);
 
 // One compiled shader stage.
 struct CompiledStage {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
+#include <set>
 
 namespace pf::fx {
 namespace {
@@ -200,8 +200,12 @@ public:
             atLineStart = false;
             tokens.push_back(Next());
         }
-        Token end = Make(Token::End, pos_);
-        end.end = pos_;
+        // The end of the text is reported where its last token ends.
+        Token end = tokens.empty() ? Make(Token::End, pos_) : tokens.back();
+        end.kind = Token::End;
+        end.text.clear();
+        end.column += int(end.end - end.begin);
+        end.begin = end.end = pos_;
         tokens.push_back(end);
         return tokens;
     }
@@ -758,7 +762,10 @@ private:
         call.version = TargetVersion(call.target);
         if (call.version == 0 || ((call.version >> 16) == 0xFFFE) != vertex)
             Fail(target, "unknown " + std::string(vertex ? "vertex" : "pixel") + " shader target '" + call.target + "'");
+        const Token& function = Peek();
         call.function = Identifier("function name");
+        if (!functions_.count(call.function))
+            Fail(function, "no function '" + call.function + "' before the technique");
         Expect("(");
         if (!IsPunct(")"))
             Fail(Peek(), "arguments to compile targets are not supported");
@@ -875,7 +882,7 @@ private:
             Fail(nameToken, "name expected" + Found());
         if (IsPunct("(", 1)) {
             // A function: the shader compiler reads it as written.
-            Take();
+            functions_.insert(Take().text);
             SkipGroup();
             if (Accept(":"))
                 Identifier("semantic");
@@ -1001,6 +1008,7 @@ private:
     size_t at_ = 0;
     uint32_t nextRegister_ = 0;
     std::vector<Pending> pending_;
+    std::set<std::string> functions_;
 };
 
 } // namespace
@@ -1013,12 +1021,58 @@ uint32_t TargetVersion(const std::string& target)
     return 0;
 }
 
-bool ParseEffect(const std::string& text, const std::string& file, FxEffect& effect, std::string& error)
+// The preprocessor spaces tokens its own way; each token is found again, in order, on its
+// line of the file as written. A token that is not there (a macro's) keeps its column.
+void SourceColumns(std::vector<Token>& tokens, const std::string& text, const std::vector<std::string>& files,
+                   const std::map<std::string, std::string>& sources)
+{
+    int file = -1, line = -1;
+    std::string original;
+    size_t cursor = 0;
+    for (Token& t : tokens) {
+        if (t.file != file || t.line != line) {
+            file = t.file;
+            line = t.line;
+            cursor = 0;
+            original.clear();
+            auto found = file >= 0 && size_t(file) < files.size() ? sources.find(files[size_t(file)]) : sources.end();
+            if (found != sources.end()) {
+                const std::string& s = found->second;
+                size_t start = 0;
+                for (int l = 1; l < line && start != std::string::npos; ++l) {
+                    start = s.find('\n', start);
+                    if (start != std::string::npos)
+                        ++start;
+                }
+                if (start != std::string::npos) {
+                    const size_t stop = s.find('\n', start);
+                    original = s.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+                }
+            }
+        }
+        const size_t length = t.end - t.begin;
+        if (t.kind == Token::End) {
+            if (cursor > 0)
+                t.column = int(cursor) + 1;
+            continue;
+        }
+        const size_t at = original.find(text.data() + t.begin, cursor, length);
+        if (at == std::string::npos)
+            continue;
+        t.column = int(at) + 1;
+        cursor = at + length;
+    }
+}
+
+bool ParseEffect(const std::string& text, const std::string& file, FxEffect& effect, std::string& error,
+                 const std::map<std::string, std::string>* sources)
 {
     effect = FxEffect{};
     Lexer lexer(text, file);
     try {
         std::vector<Token> tokens = lexer.Run();
+        if (sources)
+            SourceColumns(tokens, text, lexer.Files(), *sources);
         Parser parser(text, std::move(tokens), effect);
         parser.Run();
         parser.ApplyPending();

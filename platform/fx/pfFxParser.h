@@ -2,6 +2,7 @@
 #include "platform/fx/pfEffect.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,10 @@ constexpr uint32_t kMaxRegisters = 256;
 constexpr uint32_t kMaxElements = 4096;
 
 // Reads preprocessed text (with its #line marks). `file` names the main file in errors.
-// False with the error as "file(line,column): error: text".
-bool ParseEffect(const std::string& text, const std::string& file, FxEffect& effect, std::string& error);
+// False with the error as "file(line,column): error: text"; columns count in the files
+// as written when `sources` (by file name) is given, else in the preprocessed text.
+bool ParseEffect(const std::string& text, const std::string& file, FxEffect& effect, std::string& error,
+                 const std::map<std::string, std::string>* sources = nullptr);
 
 // The version word of a compile target ("vs_1_1" is 0xFFFE0101); 0 for an unknown one.
 uint32_t TargetVersion(const std::string& target);
