@@ -219,8 +219,10 @@ TEST_F(EffectLoad, ListedEffectsShareTheirIndexAndUnlistedOnesGiveTheirsBack)
         info->filename = name;
         return info;
     };
-    Manager().SetEffectsOrder({entry(u"order_a.fx"), nullptr, entry(u"order_b.fx"), entry(u"order_a.fx")});
-    for (const char* name : {"order_a.fx", "order_b.fx", "order_u1.fx", "order_u2.fx", "order_u3.fx"})
+    Manager().SetEffectsOrder({entry(u"order_a.fx"), nullptr, entry(u"order_b.fx"), entry(u"order_a.fx"),
+                               entry(u"order_c.fx")});
+    for (const char* name : {"order_a.fx", "order_b.fx", "order_c.fx", "order_u1.fx", "order_u2.fx", "order_u3.fx",
+                              "order_u4.fx"})
         Write(name, Technique("T", ""));
     folder.Write("effects/pipeline/order_a.fx", std::string(rendertest::kBodies) + Technique("T", ""));
 
@@ -238,6 +240,13 @@ TEST_F(EffectLoad, ListedEffectsShareTheirIndexAndUnlistedOnesGiveTheirsBack)
     EXPECT_NE(u1, b);
     first = nullptr;
     EXPECT_EQ(Load(u"order_u3.fx").GetOrderIndex(), u1);
+    // A listed effect keeps its index for the next effect of its name.
+    x::H<zo::Effect> listed;
+    zo::LoadEffect(listed, u"effects\\order_c.fx", false, true);
+    const int32_t c = listed->GetOrderIndex();
+    EXPECT_EQ(c, b + 1);
+    listed = nullptr;
+    EXPECT_NE(Load(u"order_u4.fx").GetOrderIndex(), c);
     EXPECT_EQ(Manager().GetOrderIndex(nullptr), 0);
 }
 

@@ -99,9 +99,12 @@ TEST_F(EffectPasses, WithoutTheConditionGroupEveryPassRuns)
     Write("all.fx", "technique T { pass A < bool skip = true; > { } pass B { } }\n");
     zo::Effect& effect = Load(u"all.fx");
     EXPECT_EQ(Walk(effect), (std::vector<int32_t>{0, 1}));
+    effect.Begin(false);
     EXPECT_TRUE(effect.BeginPass(1));
     EXPECT_EQ(effect.GetCurrentPass(), 1);
+    EXPECT_EQ(effect.CommitChanges(), pf::D3D_OK);
     effect.End();
+    EXPECT_EQ(effect.GetCurrentPass(), -1);
 }
 
 TEST_F(EffectPasses, AnnotationsChooseTheRenderOrderAndTheMeshFilters)
