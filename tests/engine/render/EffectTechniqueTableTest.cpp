@@ -1,5 +1,7 @@
 #include "EffectTestSupport.h"
 
+#include "tests/support/RecordingSceneServices.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,6 +155,31 @@ TEST_F(EffectTable, PixelShaderLimitsRefuseTechniquesAboveThem)
                                                           : std::string(c.chosen) == "OneFour" ? 1u : 2u);
     }
     limit->SetText(&Manager(), u"3.0");
+}
+
+// The device refuses to make the pixel shader: the technique does not validate, and the
+// reason reaches the log only while the debug panel is shown.
+TEST_F(EffectTable, ATechniqueThatDoesNotValidateIsPassedOver)
+{
+    script->failures["CreatePixelShader"] = pf::D3DERR_INVALIDCALL;
+    for (bool panelShown : {false, true}) {
+        SCOPED_TRACE(panelShown);
+        std::unique_ptr<test::RecordingDebugPanel> panel;
+        if (panelShown)
+            panel = std::make_unique<test::RecordingDebugPanel>();
+        const std::string file = panelShown ? "invalid_panel.fx" : "invalid.fx";
+        Write(file, Technique("Refused", "", "vs_1_1", "ps_2_0") + Technique("Plain", ""));
+        program->lines.clear();
+        zo::Effect& effect = Load(std::u16string(file.begin(), file.end()));
+        EXPECT_EQ(Narrow(effect.GetDefaultTechnique()->name), "Plain");
+        EXPECT_EQ(Count(u"Can't validate\n"), 1u);
+        const auto reasons = program->Holding(u"^3Failed to validate technique (Effect = effects\\" +
+                                              std::u16string(file.begin(), file.end()) + u", Technique = Refused)");
+        EXPECT_EQ(reasons.size(), panelShown ? 1u : 0u);
+        if (!reasons.empty()) {
+            EXPECT_NE(reasons[0].find(u"D3DERR_INVALIDCALL"), std::u16string::npos) << Narrow(reasons[0]);
+        }
+    }
 }
 
 } // namespace
