@@ -135,9 +135,10 @@ public:
     virtual D3DXHANDLE GetAnnotation(D3DXHANDLE object, uint32_t index) = 0;
     virtual D3DXHANDLE GetAnnotationByName(D3DXHANDLE object, const char* name) = 0;
 
-    // Values. Numbers convert between bool, int and float as D3DX converts them; a
-    // matrix is given row by row (m[row][column]); the Transpose forms take the
-    // transposed matrix. Arrays give their element count.
+    // Values. Numbers convert between bool, int and float (a float becomes the nearest
+    // int, any number but 0 a true bool); a matrix is given row by row (m[row][column]),
+    // the Transpose forms take it transposed; SetValue and GetValue copy the cells (four
+    // bytes each, every matrix row by row). Array calls give their element count.
     virtual HResult SetValue(D3DXHANDLE parameter, const void* data, uint32_t bytes) = 0;
     virtual HResult GetValue(D3DXHANDLE parameter, void* data, uint32_t bytes) = 0;
     virtual HResult SetBool(D3DXHANDLE parameter, int32_t value) = 0;

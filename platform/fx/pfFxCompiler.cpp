@@ -258,9 +258,9 @@ bool CompileStage(const std::string& hlsl, const std::string& entry, uint32_t ve
     }
     glslang::SpvOptions options;
     options.generateDebugInfo = (flags & D3DXSHADER_DEBUG) != 0;
-    // Legalizing HLSL needs the optimizer; only a compilation asked not to optimise goes
-    // without it.
-    options.disableOptimizer = (flags & D3DXSHADER_SKIPOPTIMIZATION) != 0;
+    // HLSL is legalized by the optimizer (samplers handed to functions, for one), so it
+    // runs even when the compilation is asked not to optimise.
+    options.disableOptimizer = false;
     options.validate = true;
     spv::SpvBuildLogger logger;
     glslang::GlslangToSpv(*program.getIntermediate(language), stage.spirv, &logger, &options);

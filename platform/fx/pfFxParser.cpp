@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string_view>
 
 namespace pf::fx {
 namespace {
@@ -1026,27 +1027,30 @@ uint32_t TargetVersion(const std::string& target)
 void SourceColumns(std::vector<Token>& tokens, const std::string& text, const std::vector<std::string>& files,
                    const std::map<std::string, std::string>& sources)
 {
+    std::map<int, std::vector<size_t>> lineStarts;   // of each file, found once
     int file = -1, line = -1;
-    std::string original;
+    std::string_view original;
     size_t cursor = 0;
     for (Token& t : tokens) {
         if (t.file != file || t.line != line) {
             file = t.file;
             line = t.line;
             cursor = 0;
-            original.clear();
+            original = {};
             auto found = file >= 0 && size_t(file) < files.size() ? sources.find(files[size_t(file)]) : sources.end();
             if (found != sources.end()) {
                 const std::string& s = found->second;
-                size_t start = 0;
-                for (int l = 1; l < line && start != std::string::npos; ++l) {
-                    start = s.find('\n', start);
-                    if (start != std::string::npos)
-                        ++start;
+                std::vector<size_t>& starts = lineStarts[file];
+                if (starts.empty()) {
+                    starts.push_back(0);
+                    for (size_t i = 0; i < s.size(); ++i)
+                        if (s[i] == '\n')
+                            starts.push_back(i + 1);
                 }
-                if (start != std::string::npos) {
-                    const size_t stop = s.find('\n', start);
-                    original = s.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+                if (line >= 1 && size_t(line) <= starts.size()) {
+                    const size_t start = starts[size_t(line) - 1];
+                    const size_t stop = size_t(line) < starts.size() ? starts[size_t(line)] : s.size();
+                    original = std::string_view(s).substr(start, stop - start);
                 }
             }
         }
@@ -1056,8 +1060,8 @@ void SourceColumns(std::vector<Token>& tokens, const std::string& text, const st
                 t.column = int(cursor) + 1;
             continue;
         }
-        const size_t at = original.find(text.data() + t.begin, cursor, length);
-        if (at == std::string::npos)
+        const size_t at = original.find(std::string_view(text).substr(t.begin, length), cursor);
+        if (at == std::string_view::npos)
             continue;
         t.column = int(at) + 1;
         cursor = at + length;

@@ -67,8 +67,8 @@ public:
 
 // A shader stage in its compiled forms: the GLSL 450 text the OpenGL backend builds a
 // separate program from (inputs and outputs at the locations of VertexAttributeLocation
-// and VaryingLocation, the constant registers as `uniform vec4 vk_c[n]`, samplers bound
-// at their stage), and the SPIR-V it came from.
+// and VaryingLocation, the constant registers as `uniform vec4 _Global[n]`, samplers
+// bound at their stage), and the SPIR-V it came from.
 struct D3DSHADERSOURCE {
     uint32_t Version;          // 0xFFFE0101 is vs_1_1, 0xFFFF0200 ps_2_0
     const char* Glsl;

@@ -47,11 +47,17 @@ technique Main
 
 TEST_F(EffectRecording, IncludesAndMacrosReachTheFrontEnd)
 {
-    TableInclude include({{"common.fxh", "#ifdef Zorvane\nfloat fromInclude = 2;\n#endif\n"},
+    TableInclude include({{"common.fxh", "#ifdef Zorvane\nfloat fromInclude = 2;\n#endif\n"
+                                         "float4 Shade() : COLOR { return fromInclude; }\n"},
+                          {"wrong.fxh", "\nfloat4 Wrong() : COLOR { return nothingHere; }\n"},
                           {"broken.fxh", "\nfloat4 a = 3;\n"}});
     ID3DXEffect* effect = nullptr;
     std::string log;
-    ASSERT_EQ(Compile("#include \"common.fxh\"\nfloat after;", &effect, &log, &include), D3D_OK) << log;
+    ASSERT_EQ(Compile("#include \"common.fxh\"\nfloat after;\n"
+                      "technique T { pass P { PixelShader = compile ps_2_0 Shade(); } }",
+                      &effect, &log, &include),
+              D3D_OK)
+        << log;
     EXPECT_EQ(include.open_, 0);
     float value = 0;
     EXPECT_EQ(effect->GetFloat("fromInclude", &value), D3D_OK);
@@ -61,6 +67,11 @@ TEST_F(EffectRecording, IncludesAndMacrosReachTheFrontEnd)
 
     EXPECT_EQ(Compile("#include \"broken.fxh\"\n", &effect, &log, &include), E_FAIL);
     EXPECT_EQ(log, "broken.fxh(2,12): error: 'a' needs 4 values, not 1\n");
+    // The shader compiler's errors name the included file and its line.
+    EXPECT_EQ(Compile("#include \"wrong.fxh\"\ntechnique T { pass P { PixelShader = compile ps_2_0 Wrong(); } }",
+                      &effect, &log, &include),
+              E_FAIL);
+    EXPECT_NE(log.find("wrong.fxh:2"), std::string::npos) << log;
     EXPECT_EQ(Compile("#include \"missing.fxh\"\n", &effect, &log, &include), E_FAIL);
     EXPECT_NE(log.find("missing.fxh"), std::string::npos) << log;
     EXPECT_EQ(Compile("#include \"common.fxh\"\n", &effect, &log), E_FAIL) << "no handler: no includes";
@@ -346,14 +357,23 @@ TEST_F(EffectRecording, ShaderErrorsSurfaceWithTheCompilersText)
 TEST_F(EffectRecording, FilesIncludeTheirNeighboursOnly)
 {
     test::TempFolder folder;
-    folder.Write("main.fx", "#include \"part.fxh\"\nfloat main;\n");
+    folder.Write("main.fx", "#include \"part.fxh\"\nfloat main;\n"
+                            "sampler2D s;\n"
+                            "float4 Lookup(sampler2D from, float2 uv) { return tex2D(from, uv); }\n"
+                            "float4 Ps(float2 uv : TEXCOORD0) : COLOR { return Lookup(s, uv) * main; }\n"
+                            "technique T { pass P { PixelShader = compile ps_2_0 Ps(); } }\n");
     folder.Write("part.fxh", "float part;\n");
     folder.Write("escape.fx", "#include \"../secret.fxh\"\n");
     const std::u16string base = pf::Utf8ToUtf16(folder.Native());
     ID3DXBuffer* errors = nullptr;
-    ASSERT_EQ(D3DXCreateEffectFromFileW(device_, (base + u"\\main.fx").c_str(), nullptr, nullptr, 0, nullptr, &effect_,
-                                        &errors),
+    // The debug compilation too: a sampler handed to a function still compiles.
+    ASSERT_EQ(D3DXCreateEffectFromFileW(device_, (base + u"\\main.fx").c_str(), nullptr, nullptr,
+                                        D3DXSHADER_DEBUG | D3DXSHADER_SKIPOPTIMIZATION, nullptr, &effect_, &errors),
               D3D_OK);
+    if (errors)
+        errors->Release();
+    errors = nullptr;
+    EXPECT_EQ(effect_->ValidateTechnique("T"), D3D_OK);
     EXPECT_NE(effect_->GetParameterByName(nullptr, "part"), nullptr);
     ID3DXEffect* escaped = nullptr;
     EXPECT_EQ(D3DXCreateEffectFromFileW(device_, (base + u"\\escape.fx").c_str(), nullptr, nullptr, 0, nullptr, &escaped,
@@ -364,6 +384,47 @@ TEST_F(EffectRecording, FilesIncludeTheirNeighboursOnly)
     EXPECT_EQ(D3DXCreateEffectFromFileW(device_, (base + u"\\none.fx").c_str(), nullptr, nullptr, 0, nullptr, &escaped,
                                         nullptr),
               D3DERR_NOTFOUND);
+}
+
+} // namespace
+
+namespace {
+
+using namespace pf;
+using test::EffectRecording;
+
+TEST_F(EffectRecording, PassStatesReachTheirStages)
+{
+    Load(R"(
+texture t;
+sampler s = sampler_state { Texture = (t); MagFilter = Linear; };
+float4 Ps(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv); }
+technique T
+{
+    pass P
+    {
+        PixelShader = compile ps_2_0 Ps();
+        Texture[1] = <t>; AddressU[1] = Mirror; Sampler[2] = (s);
+        CullMode = CW; StencilFunc = NotEqual; DepthBias = 0.5;
+    }
+}
+)");
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    effect_->SetTexture("t", texture);
+    const std::string created = script_->Calls("CreateTexture(")[0];   // "CreateTexture(texture7,4,..."
+    const std::string name = created.substr(14, created.find(',') - 14);
+    script_->calls.clear();
+    ASSERT_EQ(effect_->Begin(nullptr, D3DXFX_DONOTSAVESTATE), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    for (const std::string& call :
+         {"SetTexture(1," + name + ")", std::string("SetSamplerState(1,1,2)"), "SetTexture(2," + name + ")",
+          std::string("SetSamplerState(2,5,2)"), std::string("SetRenderState(22,2)"), std::string("SetRenderState(56,6)"),
+          std::string("SetRenderState(195,1056964608)"), "SetTexture(0," + name + ")", std::string("SetSamplerState(0,5,2)")})
+        EXPECT_EQ(script_->Calls(call).size(), 1u) << call;
+    effect_->EndPass();
+    effect_->End();
+    texture->Release();
 }
 
 } // namespace
