@@ -58,6 +58,9 @@ public:
 
     // Loss, reset and statistics.
     void RestoreIfLost();
+    // Whether the device waits for a reset (a driver's internal error counts); false
+    // while it is still lost and cannot be reset yet.
+    bool IsResetNeeded();
     pf::HResult Present();
     void Reset();
     void PublishFrameStatistics();

@@ -82,6 +82,16 @@ void GfxDevice::RestoreIfLost()
     CheckCooperativeLevel();
 }
 
+bool GfxDevice::IsResetNeeded()
+{
+    const HResult hr = StoreDX(GetInterface()->TestCooperativeLevel());
+    if (hr == D3DERR_DRIVERINTERNALERROR) {
+        x::LogOutput(u"^1Direct3D driver internal error");
+        return true;
+    }
+    return hr == D3DERR_DEVICENOTRESET;
+}
+
 void GfxDevice::RestoreSequence()
 {
     restoring_ = true;

@@ -20,6 +20,7 @@
 #include "engine/frame/zoDXException.h"
 #include "engine/frame/zoResourceControl.h"
 #include "engine/frame/zoSystemRequirements.h"
+#include "engine/render/zoShaderVersionTest.h"
 #include "platform/gfx/pfGfx.h"
 #include "platform/window/pfMainWindow.h"
 #include "platform/window/pfSdlClipboard.h"
@@ -125,6 +126,7 @@ void HostProgram::Init()
     x::CPU_Info::Instance().Report();
     zo::SystemRequirementsChecker requirements;
     requirements.AddTest(new zo::SystemMemoryTest(kRequiredMegabytes));
+    requirements.AddTest(new zo::ShaderVersionTest(1, 1, 1, 1));
     requirements.Check();
     Frame();
 }
