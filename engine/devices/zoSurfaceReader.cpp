@@ -1,5 +1,6 @@
 #include "engine/devices/zoSurfaceReader.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace zo {
@@ -52,6 +53,10 @@ std::array<uint32_t, 4> SurfaceReader::ReadPixel(int32_t x, int32_t y) const
     if (!format_ || !locked_.pBits)
         return channels;
     const int32_t bytes = format_->bitsPerPixel / 8;
+    // A surface stored tighter than its format's size (three bytes of R8G8B8) is never
+    // read past the end of a row.
+    if (x < 0 || y < 0 || int64_t(x + 1) * bytes > std::abs(int64_t(locked_.Pitch)))
+        return channels;
     const uint8_t* at = static_cast<const uint8_t*>(locked_.pBits) + ptrdiff_t(y) * locked_.Pitch + ptrdiff_t(x) * bytes;
     uint32_t value = 0;
     switch (format_->bitsPerPixel) {
