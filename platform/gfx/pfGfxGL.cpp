@@ -25,6 +25,7 @@ namespace {
 using namespace pf::gl;
 
 constexpr GLenum kDxt1 = 0x83F1, kDxt3 = 0x83F2, kDxt5 = 0x83F3;
+constexpr uint32_t kScratchSide = 16384;   // memory textures are not bound by the device's limits
 
 struct GlFormat {
     D3DFORMAT format;
@@ -143,11 +144,19 @@ public:
         if (locked_)
             return D3DERR_INVALIDCALL;
         const GlFormat* f = FindFormat(desc_.Format);
-        if (!IsMemory() && (!f || (desc_.Usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))))
-            return D3DERR_INVALIDCALL;   // targets are read through GetRenderTargetData
+        if (!IsMemory() && (!f || (desc_.Usage & D3DUSAGE_DEPTHSTENCIL)))
+            return D3DERR_INVALIDCALL;
         const uint32_t pitch = LevelPitch(desc_.Format, desc_.Width);
         if (memory_.empty())
             memory_.resize(size_t(pitch) * LevelRows(desc_.Format, desc_.Height));
+        if (!IsMemory() && (desc_.Usage & D3DUSAGE_RENDERTARGET)) {
+            if (f->compressed)
+                return D3DERR_INVALIDCALL;
+            // What was drawn is read back, rows from the top as everywhere in this backend.
+            PixelStorei(GL_PACK_ALIGNMENT, 1);
+            GetTextureSubImage(texture_, level_, 0, 0, face_ >= 0 ? face_ : 0, GLsizei(desc_.Width),
+                               GLsizei(desc_.Height), 1, f->pixels, f->type, GLsizei(memory_.size()), memory_.data());
+        }
         locked_ = true;
         readOnly_ = flags & D3DLOCK_READONLY;
         locked->Pitch = int32_t(pitch);
@@ -239,13 +248,22 @@ GLuint MakeTexture(GLenum target, uint32_t width, uint32_t height, uint32_t& lev
     return texture;
 }
 
+// A texture of the scratch pool lives in memory only: it is never drawn, so its format
+// need not be one OpenGL samples (R8G8B8 for the processor's reads).
 class GlTexture : public Counted<IDirect3DTexture9> {
 public:
-    GlTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, const GlFormat& f, D3DPOOL pool)
+    GlTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, const GlFormat* f,
+              D3DPOOL pool)
     {
-        texture_ = MakeTexture(GL_TEXTURE_2D, width, height, levels, f);
+        if (pool != D3DPOOL_SCRATCH) {
+            texture_ = MakeTexture(GL_TEXTURE_2D, width, height, levels, *f);
+        } else if (levels == 0) {
+            levels = 1;
+            for (uint32_t size = std::max(width, height); size > 1; size /= 2)
+                ++levels;
+        }
         for (uint32_t l = 0; l < levels; ++l) {
-            D3DSURFACE_DESC desc{f.format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0,
+            D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0,
                                  std::max(1u, width >> l), std::max(1u, height >> l)};
             levels_.push_back(new GlSurface(this, texture_, GLint(l), -1, desc));
         }
@@ -254,7 +272,8 @@ public:
     {
         for (GlSurface* level : levels_)
             delete level;
-        DeleteTextures(1, &texture_);
+        if (texture_)
+            DeleteTextures(1, &texture_);
     }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     uint32_t GetLevelCount() override { return uint32_t(levels_.size()); }
@@ -720,9 +739,15 @@ public:
                           IDirect3DTexture9** texture, void*) override
     {
         const GlFormat* f = FindFormat(format);
-        if (!f || width == 0 || height == 0 || width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight)
+        if (pool == D3DPOOL_SCRATCH) {
+            if ((!f && format != D3DFMT_R8G8B8) || (f && f->depth) || width == 0 || height == 0 ||
+                width > kScratchSide || height > kScratchSide)
+                return D3DERR_INVALIDCALL;
+        } else if (!f || width == 0 || height == 0 || width > caps_.MaxTextureWidth ||
+                   height > caps_.MaxTextureHeight) {
             return D3DERR_INVALIDCALL;
-        *texture = new GlTexture(width, height, levels, usage, *f, pool);
+        }
+        *texture = new GlTexture(width, height, levels, usage, format, f, pool);
         return D3D_OK;
     }
     HResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,

@@ -32,6 +32,11 @@ private:
 // Bytes per pixel of the formats the backends keep in memory; 4 for the rest.
 uint32_t BytesPerPixel(D3DFORMAT format);
 
+// The locked layout of a level: bytes from one row to the next (a row of 4 by 4 blocks
+// for DXT1-5) and the number of such rows.
+uint32_t SurfacePitch(D3DFORMAT format, uint32_t width);
+uint32_t SurfaceRows(D3DFORMAT format, uint32_t height);
+
 template <class T>
 void SafeRelease(T*& object)
 {

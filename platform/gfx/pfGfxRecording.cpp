@@ -1,5 +1,6 @@
 #include "platform/gfx/pfGfxRecording.h"
 
+#include "platform/gfx/pfDirectDraw.h"
 #include "platform/gfx/pfGfxObject.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ class RecSurface : public Contained<IDirect3DSurface9>, public Named {
 public:
     RecSurface(const Script& script, const char* kind, IUnknown* container, const D3DSURFACE_DESC& desc)
         : Contained(container), Named(script, kind), desc_(desc),
-          bytes_(size_t(desc.Width) * desc.Height * BytesPerPixel(desc.Format))
+          bytes_(size_t(SurfacePitch(desc.Format, desc.Width)) * SurfaceRows(desc.Format, desc.Height))
     {
     }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
@@ -103,9 +104,16 @@ public:
         script_->calls.push_back("LockRect(" + name_ + "," + Hex(flags) + ")");
         if (auto f = script_->failures.find("LockRect"); f != script_->failures.end())
             return f->second;
-        const int32_t pitch = int32_t(desc_.Width * BytesPerPixel(desc_.Format));
+        const int32_t pitch = int32_t(SurfacePitch(desc_.Format, desc_.Width));
         locked->Pitch = pitch;
-        locked->pBits = bytes_.data() + (rect ? size_t(rect->top) * pitch + size_t(rect->left) * BytesPerPixel(desc_.Format) : 0);
+        size_t offset = 0;
+        if (rect) {
+            // Within a DXT level a rectangle starts at its block.
+            const bool blocks = SurfaceRows(desc_.Format, 4) == 1;
+            offset = blocks ? size_t(rect->top / 4) * pitch + size_t(rect->left / 4) * SurfacePitch(desc_.Format, 4)
+                            : size_t(rect->top) * pitch + size_t(rect->left) * BytesPerPixel(desc_.Format);
+        }
+        locked->pBits = bytes_.data() + offset;
         return D3D_OK;
     }
     HResult UnlockRect() override
@@ -173,36 +181,47 @@ private:
 
 class RecCubeTexture : public Counted<IDirect3DCubeTexture9>, public Named {
 public:
-    RecCubeTexture(const Script& script, uint32_t edge, uint32_t usage, D3DFORMAT format, D3DPOOL pool)
+    RecCubeTexture(const Script& script, uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool)
         : Named(script, "cube")
     {
-        D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0, edge, edge};
-        for (auto& face : faces_)
-            face = new RecSurface(script, "face", this, desc);
+        if (levels == 0)
+            for (uint32_t e = edge; ; e = std::max(1u, e / 2)) {
+                ++levels;
+                if (e == 1)
+                    break;
+            }
+        levels_ = levels;
+        for (uint32_t face = 0; face < 6; ++face)
+            for (uint32_t l = 0; l < levels; ++l) {
+                const uint32_t side = std::max(1u, edge >> l);
+                D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0, side, side};
+                surfaces_.push_back(new RecSurface(script, "face", this, desc));
+            }
     }
     ~RecCubeTexture() override
     {
-        for (RecSurface* face : faces_)
-            delete face;
+        for (RecSurface* surface : surfaces_)
+            delete surface;
     }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
-    uint32_t GetLevelCount() override { return 1; }
+    uint32_t GetLevelCount() override { return levels_; }
     HResult GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override
     {
         if (auto f = script_->failures.find("GetLevelDesc"); f != script_->failures.end())
             return f->second;
-        return level == 0 ? faces_[0]->GetDesc(desc) : D3DERR_INVALIDCALL;
+        return level < levels_ ? surfaces_[level]->GetDesc(desc) : D3DERR_INVALIDCALL;
     }
     HResult GetCubeMapSurface(D3DCUBEMAP_FACES face, uint32_t level, IDirect3DSurface9** surface) override
     {
-        if (face > 5 || level != 0)
+        if (face > 5 || level >= levels_)
             return D3DERR_INVALIDCALL;
-        *surface = Referenced<IDirect3DSurface9>(faces_[face]);
+        *surface = Referenced<IDirect3DSurface9>(surfaces_[face * levels_ + level]);
         return D3D_OK;
     }
 
 private:
-    RecSurface* faces_[6] = {};
+    uint32_t levels_ = 1;
+    std::vector<RecSurface*> surfaces_;
 };
 
 template <class I, class Desc>
@@ -347,7 +366,7 @@ public:
     {
         if (HResult hr = Fails("CreateCubeTexture"))
             return hr;
-        auto* made = new RecCubeTexture(script_, edge, usage, format, pool);
+        auto* made = new RecCubeTexture(script_, edge, levels, usage, format, pool);
         Record("CreateCubeTexture(" + made->Name() + "," + std::to_string(edge) + "," + std::to_string(levels) + "," +
                Hex(usage) + "," + std::to_string(format) + "," + std::to_string(pool) + ")");
         *texture = made;
@@ -719,7 +738,76 @@ IDirect3D9* MakeRecordingDirect3D(std::shared_ptr<RecordingScript> script)
 
 namespace pf {
 
-RecordingDirectDrawScope::RecordingDirectDrawScope(std::shared_ptr<RecordingScript>) {}
-RecordingDirectDrawScope::~RecordingDirectDrawScope() = default;
+namespace {
+
+std::shared_ptr<RecordingScript> g_directDrawScript;   // the scope's; main thread only
+
+bool SameGuid(const GUID& a, const GUID& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+class RecDirectDraw : public Counted<ddraw::IDirectDraw7> {
+public:
+    explicit RecDirectDraw(Script script) : script_(std::move(script)) {}
+    HResult GetCaps(ddraw::DDCAPS* driver, ddraw::DDCAPS* emulation) override
+    {
+        script_->calls.push_back("GetCaps()");
+        if (auto f = script_->failures.find("GetCaps"); f != script_->failures.end())
+            return f->second;
+        if ((driver && driver->dwSize != sizeof(ddraw::DDCAPS)) ||
+            (emulation && emulation->dwSize != sizeof(ddraw::DDCAPS)))
+            return ddraw::DDERR_INVALIDPARAMS;
+        if (driver) {
+            driver->dwVidMemTotal = script_->videoMemoryTotal;
+            driver->dwVidMemFree = script_->videoMemoryFree;
+        }
+        if (emulation)
+            emulation->dwVidMemTotal = emulation->dwVidMemFree = 0;
+        return ddraw::DD_OK;
+    }
+
+private:
+    Script script_;
+};
+
+HResult CreateRecordingDirectDraw(const GUID*, void** out, const GUID& iid, IUnknown* outer)
+{
+    if (!out)
+        return ddraw::DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    const Script script = g_directDrawScript;
+    if (!script)
+        return ddraw::DDERR_NODIRECTDRAWHW;
+    script->calls.push_back("DirectDrawCreateEx()");
+    if (auto f = script->failures.find("DirectDrawCreateEx"); f != script->failures.end())
+        return f->second;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    if (!SameGuid(iid, ddraw::IID_IDirectDraw7))
+        return E_NOINTERFACE;
+    *out = static_cast<ddraw::IDirectDraw7*>(new RecDirectDraw(script));
+    return ddraw::DD_OK;
+}
+
+const ddraw::Backend kRecordingDirectDraw{&CreateRecordingDirectDraw, "DirectDrawCreateEx"};
+const ddraw::Backend kMissingDirectDraw{nullptr, "DirectDrawCreateEx"};
+const ddraw::Backend kNoEntryDirectDraw{&CreateRecordingDirectDraw, "DirectDrawCreate"};
+
+} // namespace
+
+RecordingDirectDrawScope::RecordingDirectDrawScope(std::shared_ptr<RecordingScript> script)
+{
+    g_directDrawScript = script;
+    ddraw::SetBackend(script->directDrawMissing        ? &kMissingDirectDraw
+                      : script->directDrawEntryMissing ? &kNoEntryDirectDraw
+                                                       : &kRecordingDirectDraw);
+}
+
+RecordingDirectDrawScope::~RecordingDirectDrawScope()
+{
+    ddraw::SetBackend(nullptr);
+    g_directDrawScript.reset();
+}
 
 } // namespace pf

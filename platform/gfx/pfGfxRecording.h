@@ -54,8 +54,9 @@ std::shared_ptr<RecordingScript> MakeDefaultRecordingScript();
 IDirect3D9* MakeRecordingDirect3D(std::shared_ptr<RecordingScript> script);
 
 // While it lives, the DirectDraw library that ddraw::LoadLibrary hands out answers from
-// the script; "DirectDrawCreateEx" and "GetCaps" in its failures fail those calls. The
-// previous backend comes back when it dies.
+// the script (its missing flags are read when the scope is made); "DirectDrawCreateEx"
+// and "GetCaps" in its failures fail those calls. The system backend comes back when it
+// dies.
 class RecordingDirectDrawScope {
 public:
     explicit RecordingDirectDrawScope(std::shared_ptr<RecordingScript> script);

@@ -1,6 +1,8 @@
 #include "platform/gfx/pfGfxObject.h"
 #include "platform/gfx/pfGfxTypes.h"
 
+#include <algorithm>
+
 namespace pf {
 
 uint32_t FvfVertexSize(uint32_t fvf)
@@ -31,6 +33,8 @@ uint32_t FvfVertexSize(uint32_t fvf)
 uint32_t BytesPerPixel(D3DFORMAT format)
 {
     switch (format) {
+    case D3DFMT_R8G8B8:
+        return 3;
     case D3DFMT_A8:
     case D3DFMT_L8:
     case D3DFMT_P8:
@@ -59,6 +63,28 @@ uint32_t BytesPerPixel(D3DFORMAT format)
     default:
         return 4;
     }
+}
+
+namespace {
+
+bool IsBlockFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
+           format == D3DFMT_DXT5;
+}
+
+} // namespace
+
+uint32_t SurfacePitch(D3DFORMAT format, uint32_t width)
+{
+    if (IsBlockFormat(format))
+        return std::max(1u, (width + 3) / 4) * (format == D3DFMT_DXT1 ? 8 : 16);
+    return width * BytesPerPixel(format);
+}
+
+uint32_t SurfaceRows(D3DFORMAT format, uint32_t height)
+{
+    return IsBlockFormat(format) ? std::max(1u, (height + 3) / 4) : height;
 }
 
 } // namespace pf

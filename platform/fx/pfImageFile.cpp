@@ -1,0 +1,266 @@
+#include "platform/fx/pfImageFile.h"
+
+#include "platform/fx/pfPortableMaps.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace pf::image {
+
+namespace {
+
+// What a file of a format without compression can expand to: run-length packets of
+// TGA give at most 128 texels for two bytes of 8-bit grey, BMP 8 texels a byte.
+constexpr uint64_t kMaxTexelsPerByte = 64;
+
+struct Signature {
+    D3DXIMAGE_FILEFORMAT format;
+    const char* bytes;
+    size_t length;
+};
+const Signature kSignatures[] = {
+    { D3DXIFF_PNG, "\x89PNG\r\n\x1a\n", 8 },
+    { D3DXIFF_JPG, "\xFF\xD8\xFF",      3 },
+    { D3DXIFF_BMP, "BM",                2 },
+    { D3DXIFF_PPM, "P5",                2 },
+    { D3DXIFF_PPM, "P6",                2 },
+    { D3DXIFF_HDR, "#?RADIANCE",        10 },
+    { D3DXIFF_HDR, "#?RGBE",            6 },
+};
+
+const char* FileFormatName(D3DXIMAGE_FILEFORMAT format)
+{
+    static const char* const kNames[] = {"BMP", "JPG", "TGA", "PNG", "DDS", "PPM", "DIB", "HDR", "PFM"};
+    return format <= D3DXIFF_PFM ? kNames[format] : "image";
+}
+
+// The format a file goes through stb as, by its first bytes; TGA has no signature and
+// is what stb recognises when nothing else matched.
+D3DXIMAGE_FILEFORMAT Identify(const uint8_t* data, size_t size)
+{
+    for (const Signature& s : kSignatures)
+        if (size >= s.length && std::memcmp(data, s.bytes, s.length) == 0)
+            return s.format;
+    return D3DXIFF_TGA;
+}
+
+D3DFORMAT StbFormat(D3DXIMAGE_FILEFORMAT file, int channels, bool sixteen)
+{
+    if (file == D3DXIFF_HDR)
+        return D3DFMT_A32B32G32R32F;
+    if (sixteen)
+        return channels == 1 ? D3DFMT_L16 : D3DFMT_A16B16G16R16;
+    switch (channels) {
+    case 1: return D3DFMT_L8;
+    case 2: return D3DFMT_A8L8;
+    case 3: return D3DFMT_R8G8B8;
+    default: return D3DFMT_A8R8G8B8;
+    }
+}
+
+bool StbInfo(const uint8_t* data, size_t size, ImageInfo& info, std::string& error)
+{
+    const D3DXIMAGE_FILEFORMAT file = Identify(data, size);
+    if (size > size_t(INT_MAX)) {
+        error = "the file is too large";
+        return false;
+    }
+    int x = 0, y = 0, channels = 0;
+    if (!stbi_info_from_memory(data, int(size), &x, &y, &channels)) {
+        const char* reason = stbi_failure_reason();
+        error = file == D3DXIFF_TGA ? std::string("not an image file of a known format")
+                                    : std::string(FileFormatName(file)) + ": " + (reason ? reason : "corrupt file");
+        return false;
+    }
+    if (x < 1 || y < 1 || uint32_t(x) > kMaxImageSide || uint32_t(y) > kMaxImageSide) {
+        error = std::string(FileFormatName(file)) + ": a side is larger than 16384";
+        return false;
+    }
+    const uint64_t texels = uint64_t(x) * uint64_t(y);
+    const bool packed = file == D3DXIFF_TGA || file == D3DXIFF_BMP || file == D3DXIFF_PPM;
+    if (texels > kMaxTexels || (packed && texels > uint64_t(size) * kMaxTexelsPerByte)) {
+        error = std::string(FileFormatName(file)) + ": the image is larger than its file can hold";
+        return false;
+    }
+    info = ImageInfo{};
+    info.Width = uint32_t(x);
+    info.Height = uint32_t(y);
+    info.Depth = 1;
+    info.MipLevels = 1;
+    info.Format = StbFormat(file, channels, stbi_is_16_bit_from_memory(data, int(size)) != 0);
+    info.ResourceType = D3DRTYPE_TEXTURE;
+    info.ImageFileFormat = file;
+    return true;
+}
+
+bool StbRead(const uint8_t* data, size_t size, SourceImage& image, std::string& error)
+{
+    if (!StbInfo(data, size, image.info, error))
+        return false;
+    const ImageInfo& info = image.info;
+    int x = 0, y = 0, channels = 0;
+    image.plane = Plane(info.Width, info.Height);
+    float* out = image.plane.texels.data();
+    const size_t count = size_t(info.Width) * info.Height * 4;
+    if (info.ImageFileFormat == D3DXIFF_HDR) {
+        std::unique_ptr<float, void (*)(void*)> texels(stbi_loadf_from_memory(data, int(size), &x, &y, &channels, 4),
+                                                       stbi_image_free);
+        if (texels && uint32_t(x) == info.Width && uint32_t(y) == info.Height)
+            std::memcpy(out, texels.get(), count * sizeof(float));
+        else
+            x = 0;
+    } else if (info.Format == D3DFMT_L16 || info.Format == D3DFMT_A16B16G16R16) {
+        std::unique_ptr<stbi_us, void (*)(void*)> texels(
+            stbi_load_16_from_memory(data, int(size), &x, &y, &channels, 4), stbi_image_free);
+        if (texels && uint32_t(x) == info.Width && uint32_t(y) == info.Height)
+            for (size_t i = 0; i < count; ++i)
+                out[i] = float(texels.get()[i]) / 65535.0f;
+        else
+            x = 0;
+    } else {
+        std::unique_ptr<stbi_uc, void (*)(void*)> texels(stbi_load_from_memory(data, int(size), &x, &y, &channels, 4),
+                                                         stbi_image_free);
+        if (texels && uint32_t(x) == info.Width && uint32_t(y) == info.Height)
+            for (size_t i = 0; i < count; ++i)
+                out[i] = float(texels.get()[i]) / 255.0f;
+        else
+            x = 0;
+    }
+    if (x == 0) {
+        const char* reason = stbi_failure_reason();
+        error = std::string(FileFormatName(info.ImageFileFormat)) + ": " + (reason ? reason : "corrupt file");
+        image.plane = Plane();
+        return false;
+    }
+    return true;
+}
+
+void Append(void* context, void* data, int size)
+{
+    auto* file = static_cast<std::vector<uint8_t>*>(context);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    file->insert(file->end(), bytes, bytes + size);
+}
+
+constexpr int kJpegQuality = 90;
+
+} // namespace
+
+bool ReadInfo(const uint8_t* data, size_t size, ImageInfo& info, std::string& error)
+{
+    if (!data || size == 0) {
+        error = "the file is empty";
+        return false;
+    }
+    if (IsDds(data, size)) {
+        DdsFile dds;
+        if (!ReadDds(data, size, dds, error))
+            return false;
+        info = dds.info;
+        return true;
+    }
+    if (IsPfm(data, size)) {
+        uint32_t width, height;
+        bool grey;
+        if (!ReadPfmHeader(data, size, width, height, grey, error))
+            return false;
+        info = ImageInfo{};
+        info.Width = width;
+        info.Height = height;
+        info.Depth = 1;
+        info.MipLevels = 1;
+        info.Format = grey ? D3DFMT_R32F : D3DFMT_A32B32G32R32F;
+        info.ResourceType = D3DRTYPE_TEXTURE;
+        info.ImageFileFormat = D3DXIFF_PFM;
+        return true;
+    }
+    return StbInfo(data, size, info, error);
+}
+
+bool ReadImage(const uint8_t* data, size_t size, SourceImage& image, std::string& error)
+{
+    image = SourceImage{};
+    if (!data || size == 0) {
+        error = "the file is empty";
+        return false;
+    }
+    if (IsDds(data, size)) {
+        if (!ReadDds(data, size, image.dds, error))
+            return false;
+        image.info = image.dds.info;
+        return true;
+    }
+    if (IsPfm(data, size)) {
+        bool grey;
+        if (!ReadInfo(data, size, image.info, error) || !ReadPfm(data, size, image.plane, grey, error))
+            return false;
+        return true;
+    }
+    return StbRead(data, size, image, error);
+}
+
+Plane SourceImage::Level(uint32_t face, uint32_t level) const
+{
+    if (!IsDds())
+        return plane;
+    const DdsLevel& l = dds.faces[face][level];
+    Plane out(l.width, l.height);
+    UnpackPlane(l.bits, RowBytes(info.Format, l.width), info.Format, out);
+    return out;
+}
+
+bool WriteImage(const Plane& plane, D3DXIMAGE_FILEFORMAT format, bool alpha, std::vector<uint8_t>& file,
+                std::string& error)
+{
+    file.clear();
+    if (plane.width == 0 || plane.height == 0) {
+        error = "the image is empty";
+        return false;
+    }
+    if (format == D3DXIFF_PFM) {
+        WritePfm(plane, file);
+        return true;
+    }
+    if (format == D3DXIFF_PPM) {
+        WritePpm(plane, file);
+        return true;
+    }
+    const int w = int(plane.width), h = int(plane.height);
+    int ok = 0;
+    if (format == D3DXIFF_HDR) {
+        std::vector<float> rgb(size_t(w) * h * 3);
+        for (size_t i = 0, n = size_t(w) * h; i < n; ++i)
+            for (int c = 0; c < 3; ++c)
+                rgb[i * 3 + c] = plane.texels[i * 4 + c];
+        ok = stbi_write_hdr_to_func(Append, &file, w, h, 3, rgb.data());
+    } else {
+        const bool keepsAlpha = alpha && (format == D3DXIFF_PNG || format == D3DXIFF_TGA);
+        const int channels = keepsAlpha ? 4 : 3;
+        std::vector<uint8_t> bytes(size_t(w) * h * channels);
+        for (size_t i = 0, n = size_t(w) * h; i < n; ++i)
+            for (int c = 0; c < channels; ++c) {
+                const float v = plane.texels[i * 4 + c];
+                bytes[i * channels + c] = uint8_t((v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f) * 255.0f + 0.5f);
+            }
+        switch (format) {
+        case D3DXIFF_BMP:
+        case D3DXIFF_DIB: ok = stbi_write_bmp_to_func(Append, &file, w, h, channels, bytes.data()); break;
+        case D3DXIFF_JPG: ok = stbi_write_jpg_to_func(Append, &file, w, h, channels, bytes.data(), kJpegQuality); break;
+        case D3DXIFF_PNG: ok = stbi_write_png_to_func(Append, &file, w, h, channels, bytes.data(), w * channels); break;
+        case D3DXIFF_TGA: ok = stbi_write_tga_to_func(Append, &file, w, h, channels, bytes.data()); break;
+        default: error = "the file format cannot be written"; return false;
+        }
+    }
+    if (!ok) {
+        error = std::string(FileFormatName(format)) + ": the image could not be written";
+        file.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace pf::image
