@@ -29,7 +29,9 @@ protected:
         x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
         zo::FrameTime = 0;
         zo::Texture::EnableQualitySettings();
-        MakeAll();
+        OpenWindow(true, windowWidth, windowHeight);
+        MakeGfx();
+        MakeDevice();
     }
     void TearDown() override
     {
@@ -77,6 +79,7 @@ protected:
     }
 
     TempFolder folder;
+    int windowWidth = 960, windowHeight = 720;
 };
 
 } // namespace test
