@@ -70,6 +70,14 @@ HResult CreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
                                             void* palette, IDirect3DCubeTexture9** texture,
                                             std::string* error = nullptr);
 
+// The same for volume textures: a volume DDS gives its slices, any other image is one
+// slice (repeated for a larger depth).
+HResult CreateVolumeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, uint32_t size,
+                                              uint32_t width, uint32_t height, uint32_t depth, uint32_t mipLevels,
+                                              uint32_t usage, D3DFORMAT format, D3DPOOL pool, uint32_t filter,
+                                              uint32_t mipFilter, D3DCOLOR colorKey, ImageInfo* info, void* palette,
+                                              IDirect3DVolumeTexture9** texture, std::string* error = nullptr);
+
 // The image at its own size in D3DFMT_R8G8B8 (three bytes a texel: blue, green, red),
 // one level in the scratch pool: for reading pixels on the processor.
 HResult CreateScratchTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, uint32_t size,

@@ -213,6 +213,20 @@ Plane SourceImage::Level(uint32_t face, uint32_t level) const
     return out;
 }
 
+std::vector<Plane> SourceImage::Slices(uint32_t level) const
+{
+    if (!IsDds())
+        return {plane};
+    const DdsLevel& l = dds.faces[0][level];
+    std::vector<Plane> out;
+    for (uint32_t z = 0; z < l.depth; ++z) {
+        Plane slice(l.width, l.height);
+        UnpackPlane(l.bits + z * l.sliceBytes, RowBytes(info.Format, l.width), info.Format, slice);
+        out.push_back(std::move(slice));
+    }
+    return out;
+}
+
 bool WriteImage(const Plane& plane, D3DXIMAGE_FILEFORMAT format, bool alpha, std::vector<uint8_t>& file,
                 std::string& error)
 {

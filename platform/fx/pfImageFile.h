@@ -28,8 +28,10 @@ struct SourceImage {
 
     bool IsDds() const { return info.ImageFileFormat == D3DXIFF_DDS; }
     uint32_t FaceCount() const { return IsDds() ? uint32_t(dds.faces.size()) : 1; }
-    // The texels of one level of one face (the first slice of a volume).
+    // The texels of one level of one face (the first slice of a volume), and every slice
+    // of a level.
     Plane Level(uint32_t face, uint32_t level) const;
+    std::vector<Plane> Slices(uint32_t level) const;
 };
 bool ReadImage(const uint8_t* data, size_t size, SourceImage& image, std::string& error);
 

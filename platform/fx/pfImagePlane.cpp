@@ -526,10 +526,31 @@ Plane Resize(const Plane& source, uint32_t width, uint32_t height, bool point)
     return result;
 }
 
-uint32_t FullChain(uint32_t width, uint32_t height)
+std::vector<Plane> ResizeVolume(const std::vector<Plane>& slices, uint32_t width, uint32_t height, uint32_t depth,
+                                bool point)
+{
+    std::vector<Plane> flat;
+    for (const Plane& slice : slices)
+        flat.push_back(Resize(slice, width, height, point));
+    if (flat.empty())
+        return std::vector<Plane>(depth, Plane(width, height));
+    if (flat.size() == depth)
+        return flat;
+    std::vector<Plane> out;
+    for (const std::vector<Tap>& taps : AxisTaps(uint32_t(flat.size()), depth, point)) {
+        Plane slice(width, height);
+        for (const Tap& tap : taps)
+            for (size_t i = 0; i < slice.texels.size(); ++i)
+                slice.texels[i] += flat[tap.source].texels[i] * tap.weight;
+        out.push_back(std::move(slice));
+    }
+    return out;
+}
+
+uint32_t FullChain(uint32_t width, uint32_t height, uint32_t depth)
 {
     uint32_t levels = 1;
-    for (uint32_t size = std::max(width, height); size > 1; size /= 2)
+    for (uint32_t size = std::max({width, height, depth}); size > 1; size /= 2)
         ++levels;
     return levels;
 }

@@ -54,11 +54,15 @@ void UnpackPlane(const uint8_t* bits, size_t pitch, D3DFORMAT format, Plane& pla
 // texel (for any ratio, up or down); point takes the texel under its centre.
 Plane Resize(const Plane& source, uint32_t width, uint32_t height, bool point);
 
+// Slices of a volume at another size: each slice as Resize, then across the slices.
+std::vector<Plane> ResizeVolume(const std::vector<Plane>& slices, uint32_t width, uint32_t height, uint32_t depth,
+                                bool point);
+
 // The next level of a mip chain: half the size, at least 1.
 inline uint32_t NextLevel(uint32_t size)
 {
     return size > 1 ? size / 2 : 1;
 }
-uint32_t FullChain(uint32_t width, uint32_t height);   // levels down to 1 by 1
+uint32_t FullChain(uint32_t width, uint32_t height, uint32_t depth = 1);   // levels down to 1 by 1 (by 1)
 
 } // namespace pf::image

@@ -85,19 +85,25 @@ public:
             const size_t rowBytes = RowBytes(format_, width);
             for (uint32_t r = 0; r < RowCount(format_, height); ++r)
                 std::memcpy(bits + r * pitch, stored->bits + r * rowBytes, rowBytes);
-            previous_ = Plane();
             previousValid_ = false;
             return;
         }
         if (level == 0 || !previousValid_) {
-            Plane source = image_.Level(face_, SourceLevel(width, height));
-            ApplyColourKey(source, key_);
-            previous_ = Resize(source, width, height, IsPointFilter(filter_));
+            // The file's own plane is used in place when nothing changes it.
+            if (!image_.IsDds() && key_ == 0 && image_.plane.width == width && image_.plane.height == height) {
+                current_ = &image_.plane;
+            } else {
+                Plane source = image_.Level(face_, SourceLevel(width, height));
+                ApplyColourKey(source, key_);
+                previous_ = Resize(source, width, height, IsPointFilter(filter_));
+                current_ = &previous_;
+            }
         } else {
-            previous_ = Resize(previous_, width, height, IsPointFilter(mipFilter_));
+            previous_ = Resize(*current_, width, height, IsPointFilter(mipFilter_));
+            current_ = &previous_;
         }
         previousValid_ = true;
-        PackPlane(previous_, format_, bits, pitch);
+        PackPlane(*current_, format_, bits, pitch);
     }
 
 private:
@@ -128,6 +134,71 @@ private:
     uint32_t filter_, mipFilter_;
     D3DCOLOR key_;
     Plane previous_;
+    const Plane* current_ = nullptr;   // the level written last: previous_ or the file's plane
+    bool previousValid_ = false;
+};
+
+// The levels of a volume, as LevelMaker makes those of a face.
+class VolumeMaker {
+public:
+    VolumeMaker(const SourceImage& image, D3DFORMAT format, uint32_t filter, uint32_t mipFilter, D3DCOLOR key)
+        : image_(image), format_(format), filter_(filter), mipFilter_(mipFilter), key_(key)
+    {
+    }
+
+    void Write(uint32_t level, const D3DVOLUME_DESC& desc, const D3DLOCKED_BOX& locked)
+    {
+        auto* bits = static_cast<uint8_t*>(locked.pBits);
+        const size_t rowBytes = RowBytes(format_, desc.Width);
+        const uint32_t rows = RowCount(format_, desc.Height);
+        if (const DdsLevel* stored = StoredLevel(desc)) {
+            for (uint32_t z = 0; z < desc.Depth; ++z)
+                for (uint32_t r = 0; r < rows; ++r)
+                    std::memcpy(bits + z * size_t(locked.SlicePitch) + r * size_t(locked.RowPitch),
+                                stored->bits + z * stored->sliceBytes + r * rowBytes, rowBytes);
+            previousValid_ = false;
+            return;
+        }
+        if (level == 0 || !previousValid_) {
+            std::vector<Plane> source = image_.Slices(SourceLevel(desc));
+            for (Plane& slice : source)
+                ApplyColourKey(slice, key_);
+            previous_ = ResizeVolume(source, desc.Width, desc.Height, desc.Depth, IsPointFilter(filter_));
+        } else {
+            previous_ = ResizeVolume(previous_, desc.Width, desc.Height, desc.Depth, IsPointFilter(mipFilter_));
+        }
+        previousValid_ = true;
+        for (uint32_t z = 0; z < desc.Depth; ++z)
+            PackPlane(previous_[z], format_, bits + z * size_t(locked.SlicePitch), size_t(locked.RowPitch));
+    }
+
+private:
+    const DdsLevel* StoredLevel(const D3DVOLUME_DESC& desc) const
+    {
+        if (!image_.IsDds() || image_.info.Format != format_ || key_ != 0)
+            return nullptr;
+        for (const DdsLevel& l : image_.dds.faces[0])
+            if (l.width == desc.Width && l.height == desc.Height && l.depth == desc.Depth)
+                return &l;
+        return nullptr;
+    }
+    uint32_t SourceLevel(const D3DVOLUME_DESC& desc) const
+    {
+        uint32_t best = 0;
+        if (image_.IsDds())
+            for (uint32_t l = 0; l < image_.dds.faces[0].size(); ++l) {
+                const DdsLevel& stored = image_.dds.faces[0][l];
+                if (stored.width >= desc.Width && stored.height >= desc.Height && stored.depth >= desc.Depth)
+                    best = l;
+            }
+        return best;
+    }
+
+    const SourceImage& image_;
+    D3DFORMAT format_;
+    uint32_t filter_, mipFilter_;
+    D3DCOLOR key_;
+    std::vector<Plane> previous_;
     bool previousValid_ = false;
 };
 
@@ -136,8 +207,6 @@ HResult ReadSource(const void* data, uint32_t size, SourceImage& image, std::str
     std::string reason;
     if (!ReadImage(static_cast<const uint8_t*>(data), size, image, reason))
         return Refuse(error, D3DXERR_INVALIDDATA, reason);
-    if (image.info.ResourceType == D3DRTYPE_VOLUMETEXTURE)
-        return Refuse(error, D3DERR_NOTAVAILABLE, "volume textures are not supported");
     return D3D_OK;
 }
 
@@ -260,6 +329,61 @@ HResult CreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
             surface->UnlockRect();
             surface->Release();
         }
+    }
+    if (info)
+        *info = image.info;
+    *texture = made;
+    return D3D_OK;
+}
+
+HResult CreateVolumeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, uint32_t size,
+                                              uint32_t width, uint32_t height, uint32_t depth, uint32_t mipLevels,
+                                              uint32_t usage, D3DFORMAT format, D3DPOOL pool, uint32_t filter,
+                                              uint32_t mipFilter, D3DCOLOR colorKey, ImageInfo* info, void* /*palette*/,
+                                              IDirect3DVolumeTexture9** texture, std::string* error)
+{
+    if (texture)
+        *texture = nullptr;
+    if (!device || !data || size == 0 || !texture)
+        return Refuse(error, D3DERR_INVALIDCALL, "no device, file or texture");
+    SourceImage image;
+    if (HResult hr = ReadSource(data, size, image, error); FAILED(hr))
+        return hr;
+    width = ChooseSide(width, image.info.Width);
+    height = ChooseSide(height, image.info.Height);
+    depth = ChooseSide(depth, image.info.Depth);
+    D3DCAPS9 caps{};
+    if (SUCCEEDED(device->GetDeviceCaps(&caps)) && caps.MaxVolumeExtent) {
+        width = std::min(width, caps.MaxVolumeExtent);
+        height = std::min(height, caps.MaxVolumeExtent);
+        depth = std::min(depth, caps.MaxVolumeExtent);
+    }
+    const uint32_t chain = FullChain(width, height, depth);
+    uint32_t levels = mipLevels == 0 || mipLevels == D3DX_DEFAULT ? chain
+                      : mipLevels == D3DX_FROM_FILE            ? std::max(1u, image.info.MipLevels)
+                                                                : mipLevels;
+    levels = std::min(levels, chain);
+    format = ChooseFormat(format, image.info);
+    if (!IsKnownFormat(format))
+        return Refuse(error, D3DERR_INVALIDCALL, std::string("the format ") + FormatName(format) + " is not supported");
+
+    IDirect3DVolumeTexture9* made = nullptr;
+    if (HResult hr = device->CreateVolumeTexture(width, height, depth, levels, usage, format, pool, &made, nullptr);
+        FAILED(hr))
+        return Refuse(error, hr, "the device could not create the volume texture");
+    VolumeMaker maker(image, format, filter, mipFilter, colorKey);
+    for (uint32_t l = 0; l < made->GetLevelCount(); ++l) {
+        D3DVOLUME_DESC desc{};
+        D3DLOCKED_BOX locked{};
+        HResult hr = made->GetLevelDesc(l, &desc);
+        if (SUCCEEDED(hr))
+            hr = made->LockBox(l, &locked, nullptr, 0);
+        if (FAILED(hr)) {
+            made->Release();
+            return Refuse(error, hr, "a level of the volume texture could not be locked");
+        }
+        maker.Write(l, desc, locked);
+        made->UnlockBox(l);
     }
     if (info)
         *info = image.info;

@@ -42,6 +42,14 @@ public:
     virtual HResult GetCubeMapSurface(D3DCUBEMAP_FACES face, uint32_t level, IDirect3DSurface9** surface) = 0;
 };
 
+// Levels of width, height and depth; a level is locked as slices of rows.
+class IDirect3DVolumeTexture9 : public IDirect3DBaseTexture9 {
+public:
+    virtual HResult GetLevelDesc(uint32_t level, D3DVOLUME_DESC* desc) = 0;
+    virtual HResult LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box, uint32_t flags) = 0;
+    virtual HResult UnlockBox(uint32_t level) = 0;
+};
+
 class IDirect3DVertexBuffer9 : public IDirect3DResource9 {
 public:
     virtual HResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) = 0;
@@ -79,6 +87,9 @@ public:
                                   D3DPOOL pool, IDirect3DTexture9** texture, void* shared) = 0;
     virtual HResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DCubeTexture9** texture, void* shared) = 0;
+    virtual HResult CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
+                                        D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture,
+                                        void* shared) = 0;
     virtual HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
                                        IDirect3DVertexBuffer9** buffer, void* shared) = 0;
     virtual HResult CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,

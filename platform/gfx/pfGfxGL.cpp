@@ -343,8 +343,90 @@ private:
     std::vector<GlSurface*> surfaces_;
 };
 
+// A volume keeps each level in memory while it is locked and sends it whole on unlock.
+class GlVolumeTexture : public Counted<IDirect3DVolumeTexture9> {
+public:
+    GlVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage, const GlFormat& f,
+                    D3DPOOL pool)
+        : format_(f)
+    {
+        if (levels == 0)
+            for (uint32_t s = std::max({width, height, depth}); ; s /= 2) {
+                ++levels;
+                if (s <= 1)
+                    break;
+            }
+        CreateTextures(GL_TEXTURE_3D, 1, &texture_);
+        TextureStorage3D(texture_, GLsizei(levels), f.internal, GLsizei(width), GLsizei(height), GLsizei(depth));
+        TextureParameteri(texture_, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+        for (uint32_t l = 0; l < levels; ++l)
+            levels_.push_back({{f.format, D3DRTYPE_VOLUME, usage, pool, std::max(1u, width >> l),
+                                std::max(1u, height >> l), std::max(1u, depth >> l)},
+                               {},
+                               false});
+    }
+    ~GlVolumeTexture() override { DeleteTextures(1, &texture_); }
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VOLUMETEXTURE; }
+    uint32_t GetLevelCount() override { return uint32_t(levels_.size()); }
+    HResult GetLevelDesc(uint32_t level, D3DVOLUME_DESC* desc) override
+    {
+        if (level >= levels_.size())
+            return D3DERR_INVALIDCALL;
+        *desc = levels_[level].desc;
+        return D3D_OK;
+    }
+    HResult LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box, uint32_t flags) override
+    {
+        if (level >= levels_.size() || box || levels_[level].locked)
+            return D3DERR_INVALIDCALL;   // whole levels only
+        Level& l = levels_[level];
+        const size_t rowPitch = LevelPitch(l.desc.Format, l.desc.Width);
+        const size_t slicePitch = rowPitch * LevelRows(l.desc.Format, l.desc.Height);
+        l.memory.resize(slicePitch * l.desc.Depth);
+        l.locked = true;
+        l.readOnly = flags & D3DLOCK_READONLY;
+        locked->RowPitch = int32_t(rowPitch);
+        locked->SlicePitch = int32_t(slicePitch);
+        locked->pBits = l.memory.data();
+        return D3D_OK;
+    }
+    HResult UnlockBox(uint32_t level) override
+    {
+        if (level >= levels_.size() || !levels_[level].locked)
+            return D3DERR_INVALIDCALL;
+        Level& l = levels_[level];
+        l.locked = false;
+        if (l.readOnly)
+            return D3D_OK;
+        PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const GLsizei w = GLsizei(l.desc.Width), h = GLsizei(l.desc.Height), d = GLsizei(l.desc.Depth);
+        if (format_.compressed)
+            CompressedTextureSubImage3D(texture_, GLint(level), 0, 0, 0, w, h, d, format_.internal,
+                                        GLsizei(l.memory.size()), l.memory.data());
+        else
+            TextureSubImage3D(texture_, GLint(level), 0, 0, 0, w, h, d, format_.pixels, format_.type, l.memory.data());
+        return D3D_OK;
+    }
+    GLuint Name() const { return texture_; }
+
+private:
+    struct Level {
+        D3DVOLUME_DESC desc;
+        std::vector<uint8_t> memory;
+        bool locked = false;
+        bool readOnly = false;
+    };
+    GlFormat format_;
+    GLuint texture_ = 0;
+    std::vector<Level> levels_;
+};
+
 GLuint TextureName(IDirect3DBaseTexture9* texture, GLenum& target)
 {
+    if (auto* v = dynamic_cast<GlVolumeTexture*>(texture)) {
+        target = GL_TEXTURE_3D;
+        return v->Name();
+    }
     if (auto* t = dynamic_cast<GlTexture*>(texture)) {
         target = GL_TEXTURE_2D;
         return t->Name();
@@ -757,6 +839,16 @@ public:
         if (!f || edge == 0 || edge > caps_.MaxTextureWidth)
             return D3DERR_INVALIDCALL;
         *texture = new GlCubeTexture(edge, levels, usage, *f, pool);
+        return D3D_OK;
+    }
+    HResult CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture, void*) override
+    {
+        const GlFormat* f = FindFormat(format);
+        if (!f || f->depth || width == 0 || height == 0 || depth == 0 || width > caps_.MaxVolumeExtent ||
+            height > caps_.MaxVolumeExtent || depth > caps_.MaxVolumeExtent)
+            return D3DERR_INVALIDCALL;
+        *texture = new GlVolumeTexture(width, height, depth, levels, usage, *f, pool);
         return D3D_OK;
     }
     HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
@@ -1541,6 +1633,7 @@ public:
         caps->DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
         caps->TextureFilterCaps = 0x03030300;   // point and linear for min, mag and mip, anisotropic min and mag
         caps->MaxTextureWidth = caps->MaxTextureHeight = 8192;
+        caps->MaxVolumeExtent = 2048;
         caps->MaxAnisotropy = 16;
         caps->MaxSimultaneousTextures = kStages;
         caps->MaxActiveLights = 8;

@@ -29,6 +29,7 @@ std::shared_ptr<RecordingScript> MakeDefaultRecordingScript()
     adapter.caps.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
     adapter.caps.PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
     adapter.caps.MaxTextureWidth = adapter.caps.MaxTextureHeight = 4096;
+    adapter.caps.MaxVolumeExtent = 256;
     adapter.caps.MaxSimultaneousTextures = 8;
     adapter.caps.MaxStreams = 16;
     adapter.caps.NumSimultaneousRTs = 4;
@@ -224,6 +225,63 @@ private:
     std::vector<RecSurface*> surfaces_;
 };
 
+class RecVolumeTexture : public Counted<IDirect3DVolumeTexture9>, public Named {
+public:
+    RecVolumeTexture(const Script& script, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                     uint32_t usage, D3DFORMAT format, D3DPOOL pool)
+        : Named(script, "volume")
+    {
+        if (levels == 0)
+            for (uint32_t s = std::max({width, height, depth}); ; s /= 2) {
+                ++levels;
+                if (s <= 1)
+                    break;
+            }
+        for (uint32_t l = 0; l < levels; ++l) {
+            Level level;
+            level.desc = {format, D3DRTYPE_VOLUME, usage, pool, std::max(1u, width >> l), std::max(1u, height >> l),
+                          std::max(1u, depth >> l)};
+            level.bytes.resize(size_t(SurfacePitch(format, level.desc.Width)) * SurfaceRows(format, level.desc.Height) *
+                               level.desc.Depth);
+            levels_.push_back(std::move(level));
+        }
+    }
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VOLUMETEXTURE; }
+    uint32_t GetLevelCount() override { return uint32_t(levels_.size()); }
+    HResult GetLevelDesc(uint32_t level, D3DVOLUME_DESC* desc) override
+    {
+        if (level >= levels_.size())
+            return D3DERR_INVALIDCALL;
+        *desc = levels_[level].desc;
+        return D3D_OK;
+    }
+    HResult LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box, uint32_t flags) override
+    {
+        script_->calls.push_back("LockBox(" + name_ + "," + std::to_string(level) + "," + Hex(flags) + ")");
+        if (auto f = script_->failures.find("LockBox"); f != script_->failures.end())
+            return f->second;
+        if (level >= levels_.size() || box)
+            return D3DERR_INVALIDCALL;   // whole levels only
+        Level& l = levels_[level];
+        locked->RowPitch = int32_t(SurfacePitch(l.desc.Format, l.desc.Width));
+        locked->SlicePitch = int32_t(size_t(locked->RowPitch) * SurfaceRows(l.desc.Format, l.desc.Height));
+        locked->pBits = l.bytes.data();
+        return D3D_OK;
+    }
+    HResult UnlockBox(uint32_t level) override
+    {
+        script_->calls.push_back("UnlockBox(" + name_ + "," + std::to_string(level) + ")");
+        return level < levels_.size() ? D3D_OK : D3DERR_INVALIDCALL;
+    }
+
+private:
+    struct Level {
+        D3DVOLUME_DESC desc;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Level> levels_;
+};
+
 template <class I, class Desc>
 class RecBuffer : public Counted<I>, public Named {
 public:
@@ -369,6 +427,20 @@ public:
         auto* made = new RecCubeTexture(script_, edge, levels, usage, format, pool);
         Record("CreateCubeTexture(" + made->Name() + "," + std::to_string(edge) + "," + std::to_string(levels) + "," +
                Hex(usage) + "," + std::to_string(format) + "," + std::to_string(pool) + ")");
+        *texture = made;
+        return D3D_OK;
+    }
+    HResult CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture, void*) override
+    {
+        if (HResult hr = Fails("CreateVolumeTexture"))
+            return hr;
+        if (width == 0 || height == 0 || depth == 0)
+            return D3DERR_INVALIDCALL;
+        auto* made = new RecVolumeTexture(script_, width, height, depth, levels, usage, format, pool);
+        Record("CreateVolumeTexture(" + made->Name() + "," + std::to_string(width) + "," + std::to_string(height) + "," +
+               std::to_string(depth) + "," + std::to_string(levels) + "," + Hex(usage) + "," + std::to_string(format) +
+               "," + std::to_string(pool) + ")");
         *texture = made;
         return D3D_OK;
     }

@@ -161,6 +161,7 @@ struct D3DCAPS9 {
     uint32_t MaxStreams;
     uint32_t NumSimultaneousRTs;
     uint32_t VertexShaderVersion, PixelShaderVersion;   // 0xFFFE0000 | major << 8 | minor, 0xFFFF for pixels
+    uint32_t MaxVolumeExtent;
 };
 
 struct D3DPRESENT_PARAMETERS {
@@ -191,6 +192,23 @@ struct D3DSURFACE_DESC {
 
 struct D3DLOCKED_RECT {
     int32_t Pitch;
+    void* pBits;
+};
+
+struct D3DVOLUME_DESC {
+    D3DFORMAT Format;
+    D3DRESOURCETYPE Type;
+    uint32_t Usage;
+    D3DPOOL Pool;
+    uint32_t Width, Height, Depth;
+};
+
+struct D3DBOX {
+    uint32_t Left, Top, Right, Bottom, Front, Back;
+};
+
+struct D3DLOCKED_BOX {
+    int32_t RowPitch, SlicePitch;
     void* pBits;
 };
 

@@ -31,6 +31,8 @@ namespace pf::gl {
     X(PFNGLTEXTURESTORAGE2DPROC, TextureStorage2D)                                                                   \
     X(PFNGLTEXTURESUBIMAGE2DPROC, TextureSubImage2D)                                                                 \
     X(PFNGLTEXTURESUBIMAGE3DPROC, TextureSubImage3D)                                                                 \
+    X(PFNGLTEXTURESTORAGE3DPROC, TextureStorage3D)                                                                   \
+    X(PFNGLCOMPRESSEDTEXTURESUBIMAGE3DPROC, CompressedTextureSubImage3D)                                             \
     X(PFNGLCOMPRESSEDTEXTURESUBIMAGE2DPROC, CompressedTextureSubImage2D)                                             \
     X(PFNGLGETTEXTURESUBIMAGEPROC, GetTextureSubImage)                                                               \
     X(PFNGLTEXTUREPARAMETERIPROC, TextureParameteri)                                                                 \

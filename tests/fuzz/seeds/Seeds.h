@@ -12,4 +12,5 @@ void WriteAnimSeeds(const std::string& folder);
 void WriteTextureAnimSeeds(const std::string& folder);
 void WriteNetSeeds(const std::string& folder);
 void WriteUpdaterSeeds(const std::string& folder);
+void WriteImageSeeds(const std::string& folder);
 } // namespace fuzz

@@ -23,6 +23,7 @@ const Group kGroups[] = {
     {"textureanim", &fuzz::WriteTextureAnimSeeds},
     {"net", &fuzz::WriteNetSeeds},
     {"updater", &fuzz::WriteUpdaterSeeds},
+    {"images", &fuzz::WriteImageSeeds},
 };
 
 } // namespace

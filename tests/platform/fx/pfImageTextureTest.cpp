@@ -342,25 +342,73 @@ TEST_F(ImageTest, CubeFilesGiveTheirFacesAndOtherFilesFillEveryFace)
     }
 }
 
-TEST_F(ImageTest, VolumeFilesGiveTheirInformationButNoTexture)
+std::vector<uint8_t> VolumeFile()
 {
+    // 2 by 2 by 4 in A8R8G8B8, each slice one colour: red 0x10, 0x30, 0x50, 0x70.
     test::DdsBuilder b;
     b.width = b.height = 2;
-    b.depth = 3;
+    b.depth = 4;
     b.caps2 = 0x200000;
-    b.texels.assign(2 * 2 * 3 * 4, 0x40);
-    const std::vector<uint8_t> file = b.Build();
+    for (uint32_t z = 0; z < 4; ++z)
+        for (int texel = 0; texel < 4; ++texel) {
+            const uint32_t colour = 0xFF000000 | (0x10 + z * 0x20) << 16;
+            for (int i = 0; i < 4; ++i)
+                b.texels.push_back(uint8_t(colour >> (8 * i)));
+        }
+    return b.Build();
+}
+
+TEST_F(ImageTest, VolumeFilesGiveTheirSlicesAndAChainThroughThem)
+{
+    const std::vector<uint8_t> file = VolumeFile();
     ImageInfo info;
     ASSERT_EQ(GetImageInfoFromFileInMemory(file.data(), uint32_t(file.size()), &info), D3D_OK);
     EXPECT_EQ(info.ResourceType, D3DRTYPE_VOLUMETEXTURE);
-    EXPECT_EQ(info.Depth, 3u);
-    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(info.Depth, 4u);
+
+    IDirect3DVolumeTexture9* texture = nullptr;
     std::string error;
-    EXPECT_EQ(CreateTextureFromFileInMemoryEx(device_, file.data(), uint32_t(file.size()), D3DX_DEFAULT, D3DX_DEFAULT,
-                                              1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                              nullptr, nullptr, &texture, &error),
-              D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(error, "volume textures are not supported");
+    ASSERT_EQ(CreateVolumeTextureFromFileInMemoryEx(device_, file.data(), uint32_t(file.size()), D3DX_DEFAULT,
+                                                    D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8,
+                                                    D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                                    &texture, &error),
+              D3D_OK)
+        << error;
+    ASSERT_EQ(texture->GetLevelCount(), 3u);   // 2x2x4, 1x1x2, 1x1x1
+    // Each level's slices, first texel: as stored, then the mean of two, then of four.
+    const std::vector<std::vector<uint32_t>> want = {
+        {0xFF100000, 0xFF300000, 0xFF500000, 0xFF700000}, {0xFF200000, 0xFF600000}, {0xFF400000}};
+    for (uint32_t l = 0; l < 3; ++l) {
+        SCOPED_TRACE(l);
+        D3DVOLUME_DESC desc{};
+        texture->GetLevelDesc(l, &desc);
+        ASSERT_EQ(desc.Depth, want[l].size());
+        D3DLOCKED_BOX locked{};
+        ASSERT_EQ(texture->LockBox(l, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (uint32_t z = 0; z < desc.Depth; ++z) {
+            uint32_t texel;
+            std::memcpy(&texel, static_cast<const uint8_t*>(locked.pBits) + z * locked.SlicePitch, 4);
+            EXPECT_EQ(texel, want[l][z]) << z;
+        }
+        texture->UnlockBox(l);
+    }
+    texture->Release();
+
+    // A flat image makes a volume of one slice, or repeats for a depth asked.
+    IDirect3DTexture9* flat = MakeTexture(4, 4, Uniform);
+    const std::vector<uint8_t> png = Save(flat, D3DXIFF_PNG);
+    flat->Release();
+    ASSERT_EQ(CreateVolumeTextureFromFileInMemoryEx(device_, png.data(), uint32_t(png.size()), D3DX_DEFAULT,
+                                                    D3DX_DEFAULT, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                                    D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
+              D3D_OK);
+    D3DLOCKED_BOX locked{};
+    texture->LockBox(0, &locked, nullptr, D3DLOCK_READONLY);
+    uint32_t texel;
+    std::memcpy(&texel, static_cast<const uint8_t*>(locked.pBits) + locked.SlicePitch, 4);
+    EXPECT_EQ(texel, 0xC0408020u);
+    texture->UnlockBox(0);
+    texture->Release();
 }
 
 TEST_F(ImageTest, TheScratchLoadKeepsTheSizeInThreeBytesATexel)
