@@ -1,5 +1,8 @@
 #include "engine/devices/zoSurfaceReader.h"
 
+#include "platform/gfx/pfGfxObject.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,14 +55,15 @@ std::array<uint32_t, 4> SurfaceReader::ReadPixel(int32_t x, int32_t y) const
     std::array<uint32_t, 4> channels{};
     if (!format_ || !locked_.pBits)
         return channels;
-    const int32_t bytes = format_->bitsPerPixel / 8;
-    // A surface stored tighter than its format's size (three bytes of R8G8B8) is never
-    // read past the end of a row.
+    // The graphics layer keeps R8G8B8 in three bytes, though the format table counts 32
+    // bits: such a surface reads as the 24 bits it holds, which is no size read here.
+    const int32_t bits = std::min(format_->bitsPerPixel, int32_t(pf::BytesPerPixel(desc_.Format) * 8));
+    const int32_t bytes = bits / 8;
     if (x < 0 || y < 0 || int64_t(x + 1) * bytes > std::abs(int64_t(locked_.Pitch)))
         return channels;
     const uint8_t* at = static_cast<const uint8_t*>(locked_.pBits) + ptrdiff_t(y) * locked_.Pitch + ptrdiff_t(x) * bytes;
     uint32_t value = 0;
-    switch (format_->bitsPerPixel) {
+    switch (bits) {
     case 8: value = *at; break;
     case 16: {
         uint16_t v;

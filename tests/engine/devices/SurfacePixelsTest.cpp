@@ -121,6 +121,7 @@ TEST_F(SurfacePixelsTest, ChannelsByFormat)
         {pf::D3DFMT_R5G6B5, 0xF81F, 2, 0x1F, 0, 0x1F, 0, 0.0f},
         {pf::D3DFMT_A1R5G5B5, 0x8000, 2, 0, 0, 0, 1, 1.0f},
         {pf::D3DFMT_A16B16G16R16, 0xFFFFFFFF, 4, 0, 0, 0, 0, 0.0f},       // 64 bits: nothing read
+        {pf::D3DFMT_R8G8B8, 0xFFFFFF, 3, 0, 0, 0, 0, 0.0f},               // 24 bits: nothing read
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
