@@ -71,7 +71,7 @@ const FormatSpec* Find(D3DFORMAT format)
 
 float Clamp01(float v)
 {
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);   // NaN becomes 1 through neither test: caught below
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);   // NaN passes through: Quantise takes it as 0
 }
 
 uint32_t Quantise(float v, uint32_t max)

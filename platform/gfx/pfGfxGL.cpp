@@ -205,9 +205,10 @@ private:
     {
         const GlFormat* f = FindFormat(desc_.Format);
         PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (f->compressed) {
-            if (face_ >= 0)
-                return;   // compressed cube faces are not drawn by the engine
+        if (f->compressed && face_ >= 0) {
+            CompressedTextureSubImage3D(texture_, level_, 0, 0, face_, GLsizei(desc_.Width), GLsizei(desc_.Height), 1,
+                                        f->internal, GLsizei(memory_.size()), memory_.data());
+        } else if (f->compressed) {
             CompressedTextureSubImage2D(texture_, level_, 0, 0, GLsizei(desc_.Width), GLsizei(desc_.Height), f->internal,
                                         GLsizei(memory_.size()), memory_.data());
         } else if (face_ >= 0) {
@@ -844,8 +845,9 @@ public:
     HResult CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
                                 D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture, void*) override
     {
+        // S3TC has no three-dimensional form in OpenGL.
         const GlFormat* f = FindFormat(format);
-        if (!f || f->depth || width == 0 || height == 0 || depth == 0 || width > caps_.MaxVolumeExtent ||
+        if (!f || f->depth || f->compressed || width == 0 || height == 0 || depth == 0 || width > caps_.MaxVolumeExtent ||
             height > caps_.MaxVolumeExtent || depth > caps_.MaxVolumeExtent)
             return D3DERR_INVALIDCALL;
         *texture = new GlVolumeTexture(width, height, depth, levels, usage, *f, pool);
@@ -1601,7 +1603,7 @@ public:
             return D3DERR_NOTAVAILABLE;
         return FindFormat(displayFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
-    HResult CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT, uint32_t usage, D3DRESOURCETYPE,
+    HResult CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT, uint32_t usage, D3DRESOURCETYPE resourceType,
                               D3DFORMAT format) override
     {
         if (adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL)
@@ -1612,6 +1614,8 @@ public:
         if ((usage & D3DUSAGE_DEPTHSTENCIL) != 0 && !f->depth)
             return D3DERR_NOTAVAILABLE;
         if ((usage & D3DUSAGE_RENDERTARGET) != 0 && (f->depth || f->compressed))
+            return D3DERR_NOTAVAILABLE;
+        if (resourceType == D3DRTYPE_VOLUMETEXTURE && (f->depth || f->compressed))
             return D3DERR_NOTAVAILABLE;
         return D3D_OK;
     }

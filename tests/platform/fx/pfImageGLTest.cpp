@@ -173,18 +173,31 @@ TEST_F(GlImages, TheBackBufferIsSavedAndReadBackOnTheProcessor)
 
 TEST_F(GlImages, VolumeAndCubeTexturesAreMadeAndBound)
 {
+    // The uploads of every level and face must be calls OpenGL accepts.
+    using GetError = unsigned (*)();
+    auto getError = reinterpret_cast<GetError>(SDL_GL_GetProcAddress("glGetError"));
+    ASSERT_NE(getError, nullptr);
+    while (getError() != 0) {
+    }
     const std::vector<uint8_t> file = QuadrantFile(D3DXIFF_DDS);
     for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_DXT1}) {
         SCOPED_TRACE(testing::Message() << format);
+        // DXT has no volumes in OpenGL: refused, and the format check says so first.
+        const bool volumes = format == D3DFMT_A8R8G8B8;
+        EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_VOLUMETEXTURE, format),
+                  volumes ? D3D_OK : D3DERR_NOTAVAILABLE);
         IDirect3DVolumeTexture9* volume = nullptr;
         ASSERT_EQ(CreateVolumeTextureFromFileInMemoryEx(device_, file.data(), uint32_t(file.size()), D3DX_DEFAULT,
                                                         D3DX_DEFAULT, 4, D3DX_DEFAULT, 0, format, D3DPOOL_MANAGED,
                                                         D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &volume),
-                  D3D_OK);
-        EXPECT_EQ(volume->GetLevelCount(), 4u);
-        EXPECT_EQ(device_->SetTexture(1, volume), D3D_OK);
-        device_->SetTexture(1, nullptr);
-        volume->Release();
+                  volumes ? D3D_OK : D3DERR_INVALIDCALL);
+        if (volume) {
+            EXPECT_EQ(volume->GetLevelCount(), 4u);
+            EXPECT_EQ(device_->SetTexture(1, volume), D3D_OK);
+            device_->SetTexture(1, nullptr);
+            volume->Release();
+        }
+        EXPECT_EQ(getError(), 0u);
         IDirect3DCubeTexture9* cube = nullptr;
         ASSERT_EQ(CreateCubeTextureFromFileInMemoryEx(device_, file.data(), uint32_t(file.size()), D3DX_DEFAULT,
                                                       D3DX_DEFAULT, 0, format, D3DPOOL_MANAGED, D3DX_DEFAULT,
@@ -193,6 +206,7 @@ TEST_F(GlImages, VolumeAndCubeTexturesAreMadeAndBound)
         EXPECT_EQ(device_->SetTexture(1, cube), D3D_OK);
         device_->SetTexture(1, nullptr);
         cube->Release();
+        EXPECT_EQ(getError(), 0u);
     }
 }
 
