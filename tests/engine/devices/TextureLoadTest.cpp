@@ -190,6 +190,57 @@ TEST_F(TextureLoadTest, DdsKeepsItsFormat)
     EXPECT_EQ(FormatLines(), std::vector<std::u16string>{u"A8R8G8B8 -> A8R8G8B8\n"});
 }
 
+// A cube map in a DDS file of six 4 by 4 faces in A8R8G8B8, one level each.
+std::vector<uint8_t> CubeDds()
+{
+    std::vector<uint8_t> file{'D', 'D', 'S', ' '};
+    auto put = [&file](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file.push_back(uint8_t(v >> (8 * i)));
+    };
+    put(124);
+    put(0x1 | 0x2 | 0x4 | 0x1000 | 0x20000);   // caps, height, width, pixel format, mip count
+    put(4);                                       // height
+    put(4);                                       // width
+    put(16);                                      // pitch
+    put(0);                                       // depth
+    put(1);                                       // mip levels
+    for (int i = 0; i < 11; ++i)
+        put(0);
+    put(32);
+    put(0x40 | 0x1);   // RGB with alpha
+    put(0);
+    put(32);
+    put(0x00FF0000);
+    put(0x0000FF00);
+    put(0x000000FF);
+    put(0xFF000000);
+    put(0x1000 | 0x8);     // texture, complex
+    put(0x200 | 0xFC00);   // cube map with all six faces
+    put(0);
+    put(0);
+    put(0);
+    for (int face = 0; face < 6; ++face)
+        for (int texel = 0; texel < 16; ++texel)
+            put(0xFF000000u | uint32_t(face * 40));
+    return file;
+}
+
+TEST_F(TextureLoadTest, CubeMapsFromDdsFiles)
+{
+    folder.Write("sky.dds", CubeDds());
+    x::H<zo::Texture> cube = Load("sky.dds");
+    ASSERT_TRUE(cube);
+    EXPECT_EQ(cube->GetKind(), zo::Texture::kCube);
+    ASSERT_NE(cube->GetInterface(), nullptr);
+    EXPECT_EQ(cube->GetInterface()->GetType(), pf::D3DRTYPE_CUBETEXTURE);
+    EXPECT_EQ(cube->GetWidth(), 4);
+    EXPECT_EQ(FormatLines(), std::vector<std::u16string>{u"A8R8G8B8 -> A8R8G8B8\n"});
+    int32_t pitch = 0;
+    void* bits = nullptr;
+    EXPECT_THROW(cube->LockRect(nullptr, pitch, bits), zo::DXException);   // level 0 is a plain texture's
+}
+
 TEST_F(TextureLoadTest, SharedByNameAndFoundUnderTheTextureFolders)
 {
     folder.MakeFolder("textures");
