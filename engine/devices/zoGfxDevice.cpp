@@ -4,6 +4,7 @@
 #include "base/xFormat.h"
 #include "engine/devices/zoGfx.h"
 #include "engine/devices/zoGfxCall.h"
+#include "engine/devices/zoScreenshotMaker.h"
 #include "engine/devices/zoSceneHooks.h"
 #include "engine/frame/zoProgram.h"
 #include "platform/gfx/pfGfxObject.h"
@@ -65,6 +66,7 @@ void SetGfxDevice(GfxDevice* device)
 GfxDevice::GfxDevice(int32_t backBufferCount, bool wantsStencil, bool dialogBoxMode)
     : backBufferCount_(backBufferCount), wantsStencil_(wantsStencil), dialogBoxMode_(dialogBoxMode)
 {
+    screenshotMaker_ = new ScreenshotMaker;
     for (D3DFORMAT format : kTextureFormats) {
         textureFormats.emplace_back(format);
         formatScores.emplace_back(format, 0);
@@ -82,6 +84,7 @@ GfxDevice::GfxDevice(int32_t backBufferCount, bool wantsStencil, bool dialogBoxM
 
 GfxDevice::~GfxDevice()
 {
+    screenshotMaker_ = nullptr;   // its tile surface and image hold device objects
     SafeRelease(defaultDepthStencil_);
     if (IDirect3DDevice9* device = GetInterface()) {
         // Besides this holder and the extra reference taken here, nothing may hold it.
@@ -308,6 +311,11 @@ void GfxDevice::BeginScene()
 void GfxDevice::EndScene()
 {
     ZO_GFX_VERIFY(GetInterface()->EndScene());
+}
+
+bool GfxDevice::MakeScreenshot(const std::u16string& folder)
+{
+    return screenshotMaker_->Take(folder);
 }
 
 Surface* GfxDevice::GetRenderTarget()

@@ -15,6 +15,8 @@
 
 namespace zo {
 
+class ScreenshotMaker;
+
 using VertexBufferObject = COMInterface<pf::IDirect3DVertexBuffer9>;
 using IndexBufferObject = COMInterface<pf::IDirect3DIndexBuffer9>;
 using TextureObject = COMInterface<pf::IDirect3DBaseTexture9>;
@@ -70,6 +72,11 @@ public:
 
     pf::D3DFORMAT FindDepthFormat(pf::D3DFORMAT adapterFormat) const;
 
+    // Saves the current frame (or, with "gfx:hugeScreenshot", a tiled one over the next
+    // frames) as the next numbered file in the folder.
+    bool MakeScreenshot(const std::u16string& folder);
+    ScreenshotMaker& GetScreenshotMaker() { return *screenshotMaker_; }
+
     std::vector<FormatInfo> textureFormats;
     std::vector<std::pair<pf::D3DFORMAT, int32_t>> formatScores;
     int32_t primitiveCount = 0;
@@ -115,6 +122,7 @@ private:
     int64_t currentFvf_ = -1;
     x::H<GfxQuery> resourceStatistics_;
     x::H<GfxQuery> vertexStatistics_;
+    x::H<ScreenshotMaker> screenshotMaker_;
 };
 
 // The process's device; null before the program makes it and after shut-down.

@@ -2,6 +2,7 @@
 #include "base/xLogOutput.h"
 #include "engine/devices/zoDeviceInfo.h"
 #include "engine/devices/zoGfxCall.h"
+#include "engine/devices/zoScreenshotMaker.h"
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoSceneHooks.h"
 #include "engine/frame/zoProgram.h"
@@ -110,7 +111,7 @@ void GfxDevice::RestoreSequence()
 
 HResult GfxDevice::Present()
 {
-    // The screenshot maker's per-frame step joins here with the screenshots.
+    screenshotMaker_->Update();
     PollStatisticsQueries();
     CheckCooperativeLevel();
     return StoreDX(GetInterface()->Present(nullptr, nullptr, nullptr, nullptr));

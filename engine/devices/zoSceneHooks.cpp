@@ -5,6 +5,7 @@ namespace zo {
 namespace {
 DebugPanel* gDebugPanel = nullptr;
 CurrentCameraProbe gCameraProbe = nullptr;
+CurrentCamera* gCurrentCamera = nullptr;
 } // namespace
 
 DebugPanel* GetDebugPanel()
@@ -25,6 +26,16 @@ bool HasCurrentCamera()
 void SetCurrentCameraProbe(CurrentCameraProbe probe)
 {
     gCameraProbe = probe;
+}
+
+CurrentCamera* GetCurrentCamera()
+{
+    return gCurrentCamera;
+}
+
+void SetCurrentCamera(CurrentCamera* camera)
+{
+    gCurrentCamera = camera;
 }
 
 } // namespace zo

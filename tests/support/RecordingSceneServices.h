@@ -26,6 +26,22 @@ public:
     ~ScopedCurrentCamera() { zo::SetCurrentCameraProbe(nullptr); }
 };
 
+// The scene's current camera while it lives: its projection, and every projection set.
+class RecordingCamera : public zo::CurrentCamera {
+public:
+    RecordingCamera() { zo::SetCurrentCamera(this); }
+    ~RecordingCamera() override { zo::SetCurrentCamera(nullptr); }
+    x::Matrix4x4 GetProjection() const override { return projection; }
+    void SetProjection(const x::Matrix4x4& p) override
+    {
+        projection = p;
+        set.push_back(p);
+    }
+
+    x::Matrix4x4 projection;
+    std::vector<x::Matrix4x4> set;
+};
+
 // A light array of the scene's light filters: the lights given, in order.
 class RecordingLightArray : public zo::LightArray {
 public:

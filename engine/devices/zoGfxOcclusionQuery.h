@@ -1,0 +1,22 @@
+#pragma once
+#include "engine/devices/zoCOMInterface.h"
+#include "platform/gfx/pfGfx.h"
+
+#include <cstdint>
+
+namespace zo {
+
+class GfxDevice;
+
+// Counts the pixels drawn between Begin and End that pass the depth test.
+class GfxOcclusionQuery : public COMInterface<pf::IDirect3DQuery9> {
+public:
+    explicit GfxOcclusionQuery(GfxDevice& device);
+
+    void Begin();
+    void End();
+    // Waits for the processor of the pictures; 0 when the query fails without an answer.
+    uint32_t GetPixelCount();
+};
+
+} // namespace zo
