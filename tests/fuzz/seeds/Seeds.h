@@ -9,6 +9,7 @@ void WriteSettingsSeeds(const std::string& folder);
 void WriteRecordSeeds(const std::string& folder);
 void WriteConsoleSeeds(const std::string& folder);
 void WriteAnimSeeds(const std::string& folder);
+void WriteSffSeeds(const std::string& folder);
 void WriteNetSeeds(const std::string& folder);
 void WriteUpdaterSeeds(const std::string& folder);
 } // namespace fuzz

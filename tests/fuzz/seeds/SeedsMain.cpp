@@ -20,6 +20,7 @@ const Group kGroups[] = {
     {"records", &fuzz::WriteRecordSeeds},
     {"console", &fuzz::WriteConsoleSeeds},
     {"anim", &fuzz::WriteAnimSeeds},
+    {"sff", &fuzz::WriteSffSeeds},
     {"net", &fuzz::WriteNetSeeds},
     {"updater", &fuzz::WriteUpdaterSeeds},
 };
