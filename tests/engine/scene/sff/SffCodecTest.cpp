@@ -402,6 +402,33 @@ TEST(SffWriter, AnUnknownPositionLeavesTheObjectUnregistered)
     EXPECT_EQ(Bytes(stream->written.end() - 6, stream->written.end()), (Bytes{20, 0, 70, 0, 0, 0}));
 }
 
+// The builder's fields are the stream's forms: both string forms read back as texts.
+TEST(SffBuilderForms, StringsAndCountsReadBackThroughTheStream)
+{
+    const std::u16string longName(200, u'n');
+    const Bytes bytes = SffBuilder()
+                            .WideString(u"Ball\u00e9")
+                            .AnsiString("cue")
+                            .WideString(longName)
+                            .AnsiString(std::string(300, 'a'))
+                            .PackedCount(70000)
+                            .Vector(1, 2, 3)
+                            .Build();
+    x::mStream stream(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+    stream.position = 7;
+    std::u16string a, b, c, d;
+    stream >> a >> b >> c >> d;
+    EXPECT_EQ(a, u"Ball\u00e9");
+    EXPECT_EQ(b, u"cue");
+    EXPECT_EQ(c, longName);
+    EXPECT_EQ(d, std::u16string(300, u'a'));
+    EXPECT_EQ(stream.ReadPackedCount(), 70000u);
+    float x = 0, y = 0, z = 0;
+    stream >> x >> y >> z;
+    EXPECT_EQ(z, 3.0f);
+    EXPECT_EQ(stream.Remaining(), 0u);
+}
+
 TEST(SffChunkNames, IdToString)
 {
     struct Case {
