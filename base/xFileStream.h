@@ -32,7 +32,7 @@ public:
         return WriteText(text.data(), static_cast<uint32_t>(text.size()));
     }
     virtual int32_t Seek(int32_t offset, int origin);   // SEEK_SET, SEEK_CUR, SEEK_END
-    virtual int32_t Tell();
+    int32_t Tell() override;
     virtual uint32_t GetSize();
     virtual bool IsEOF();   // set by a read that hit the end, not by the position alone
     // What a regular file holds behind the position, so that no length read from it

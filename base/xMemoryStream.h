@@ -21,6 +21,7 @@ public:
     int32_t Write(const void* source, uint32_t n) override;
     uint64_t Remaining() override { return position < size ? size - position : 0; }
     virtual int32_t Peek(void* destination, uint32_t n);   // Read without moving
+    int32_t Tell() override { return position <= 0x7FFFFFFFu ? static_cast<int32_t>(position) : -1; }
 
     void Alloc(uint32_t newCapacity);
     uint32_t GetCapacity() const { return capacity_; }

@@ -28,6 +28,10 @@ public:
     virtual uint64_t Remaining() { return kMaxClaim; }
     void ExpectBytes(uint64_t bytes);   // throws fStreamException readError beyond Remaining
 
+    // The position from the start, or -1 for a stream that cannot tell. Scene files
+    // refer to their shared objects by it.
+    virtual int32_t Tell() { return -1; }
+
     // Fixed-width values in little-endian byte order; bool is one byte, 0 or 1. A short
     // read leaves the bytes it did not get as they were.
     template <class T>

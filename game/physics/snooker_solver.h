@@ -4,7 +4,7 @@
 #include "game/physics/debug_lines.h"
 #include "game/physics/fixed.h"
 #include "game/physics/snooker_observer.h"
-#include "game/physics/zoSpline.h"
+#include "engine/spline/zoSpline.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 #include "game/physics/fixed.h"
 #include "game/physics/snooker_solver.h"
-#include "game/physics/zoSpline.h"
+#include "engine/spline/zoSpline.h"
 #include "game/protocol/message.h"
 
 namespace snMsg {

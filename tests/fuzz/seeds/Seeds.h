@@ -10,6 +10,7 @@ void WriteRecordSeeds(const std::string& folder);
 void WriteConsoleSeeds(const std::string& folder);
 void WriteAnimSeeds(const std::string& folder);
 void WriteTextureAnimSeeds(const std::string& folder);
+void WriteSffSeeds(const std::string& folder);
 void WriteNetSeeds(const std::string& folder);
 void WriteUpdaterSeeds(const std::string& folder);
 void WriteImageSeeds(const std::string& folder);

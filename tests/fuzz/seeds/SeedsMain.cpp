@@ -21,6 +21,7 @@ const Group kGroups[] = {
     {"console", &fuzz::WriteConsoleSeeds},
     {"anim", &fuzz::WriteAnimSeeds},
     {"textureanim", &fuzz::WriteTextureAnimSeeds},
+    {"sff", &fuzz::WriteSffSeeds},
     {"net", &fuzz::WriteNetSeeds},
     {"updater", &fuzz::WriteUpdaterSeeds},
     {"images", &fuzz::WriteImageSeeds},

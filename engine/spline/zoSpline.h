@@ -1,6 +1,6 @@
 #pragma once
 #include "base/xBox.h"
-#include "base/xSmartPtr.h"
+#include "base/xClassBuilder.h"
 #include "base/xVector.h"
 
 #include <vector>
@@ -14,8 +14,9 @@ namespace zo {
 
 // A polyline through 3D points with a parameter per point: its distance from the first
 // point along the line. Objects travel along it by parameter; the snooker solver uses
-// splines as the jaws of a pocket and as the path of a ball falling into it.
-class Spline : public x::RefCount {
+// splines as the jaws of a pocket and as the path of a ball falling into it. Curves are
+// sampled into splines by BuildFromCurve and drawn by DebugDraw (engine/anim).
+class Spline : public x::ImplementType<Spline> {
 public:
     using Point = x::Vector3_<float>;
 
@@ -36,6 +37,9 @@ public:
 
     const std::vector<Point>& GetPoints() const { return points_; }
     const std::vector<float>& GetParameters() const { return parameters_; }
+
+    // "Spline": the tolerance, the length and the box; the points are not reflected.
+    static void DescribeClass(x::StdClass& cls);
 
     float m_fEpsilon = 0.0001f;   // the tolerance the spline was sampled with
     float m_fLength = 0.0f;       // total length

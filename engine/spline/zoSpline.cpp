@@ -1,4 +1,4 @@
-#include "game/physics/zoSpline.h"
+#include "engine/spline/zoSpline.h"
 
 #include "base/xMathStream.h"
 #include "base/xMatrix.h"
@@ -21,6 +21,14 @@ Spline::Point TurnedDirection(const Spline::Point& previous, const Spline::Point
 }
 
 } // namespace
+
+void Spline::DescribeClass(x::StdClass& cls)
+{
+    cls.Register(u"Spline", &x::NewObject<Spline>);
+    cls.AddPublicProperty(u"m_fEpsilon", &Spline::m_fEpsilon);
+    cls.AddPublicProperty(u"m_fLength", &Spline::m_fLength);
+    cls.AddPublicProperty(u"aabb", &Spline::aabb);
+}
 
 size_t Spline::FindSegment(float t) const
 {

@@ -1,4 +1,4 @@
-#include "game/physics/zoSpline.h"
+#include "engine/spline/zoSpline.h"
 
 #include "base/xMatrix.h"
 #include "base/xMemoryStream.h"

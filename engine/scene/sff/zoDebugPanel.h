@@ -1,0 +1,25 @@
+#pragma once
+#include "base/xColor.h"
+#include "base/xContext.h"
+#include "base/xVector.h"
+
+#include <string>
+
+namespace zo {
+
+// What the scene layer needs of the tools' debug panel: text lines and 3D labels for the
+// current frame, and 3D lines drawn later through the line renderer. There is no panel
+// until the tools install one; every caller tests for it.
+class DebugPanel : public x::Context {
+public:
+    virtual void AddText(const std::u16string& text) = 0;
+    virtual void AddLabel(const x::Vector3_<float>& point, const std::u16string& text) = 0;
+    virtual void AddLine(const x::Vector3_<float>& from, const x::Vector3_<float>& to,
+                         const x::Color4_<float>& colour) = 0;
+};
+
+// The installed panel, not owned: null until the tools (or a test) install one.
+DebugPanel* GetDebugPanel();
+void SetDebugPanel(DebugPanel* panel);
+
+} // namespace zo
