@@ -3,20 +3,9 @@
 namespace zo {
 
 namespace {
-DebugPanel* gDebugPanel = nullptr;
 CurrentCameraProbe gCameraProbe = nullptr;
 CurrentCamera* gCurrentCamera = nullptr;
 } // namespace
-
-DebugPanel* GetDebugPanel()
-{
-    return gDebugPanel;
-}
-
-void SetDebugPanel(DebugPanel* panel)
-{
-    gDebugPanel = panel;
-}
 
 bool HasCurrentCamera()
 {

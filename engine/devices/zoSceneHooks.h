@@ -1,22 +1,13 @@
 #pragma once
 #include "base/xMatrix.h"
+#include "engine/scene/sff/zoDebugPanel.h"
 
 #include <string>
 
 namespace zo {
 
-// What the device layer asks of the scene and the tools above it, which fill these in
-// when they exist: whether a camera is current, and the debug panel's text lines.
-class DebugPanel {
-public:
-    virtual ~DebugPanel() = default;
-    virtual void AddText(const std::u16string& line) = 0;
-};
-
-// The panel while the tools show it; null otherwise. The caller keeps it alive.
-DebugPanel* GetDebugPanel();
-void SetDebugPanel(DebugPanel* panel);
-
+// What the device layer asks of the scene above it, which fills these in when it exists;
+// the tools' debug panel is the scene layer's own (zoDebugPanel.h).
 using CurrentCameraProbe = bool (*)();
 // Whether a scene camera is current; false while no probe is set.
 bool HasCurrentCamera();

@@ -6,6 +6,7 @@
 #include "engine/devices/zoSoundScene.h"
 #include "engine/frame/zoDXException.h"
 #include "engine/frame/zoProgram.h"
+#include "engine/scene/sff/zoDebugPanel.h"
 
 #include <cmath>
 
@@ -176,7 +177,7 @@ void SoundBuffer3D::SetEnabled(bool enabled, bool)
 
 void SoundBuffer3D::DebugDraw()
 {
-    SoundDebugPanel* panel = GetSoundDebugPanel();
+    DebugPanel* panel = GetDebugPanel();
     if (panel == nullptr || positional_ == nullptr)
         return;
     const uint32_t frame = GetProgram() ? GetProgram()->frameCount : 0;
@@ -200,14 +201,14 @@ void SoundBuffer3D::DebugDraw()
     std::u16string name = GetName();
     if (name.empty() && GetSource() != nullptr)
         name = GetSource()->GetName();
-    panel->DrawText(position_, name);
+    panel->AddLabel(position_, name);
     const float minimum = GetMinDistance();
     const float maximum = GetMaxDistance();
     for (int32_t axis = 0; axis < 3; ++axis)
-        panel->DrawCircle(position_, minimum, kMinCircleSegments, axis, colour, false);
+        DrawDebugCircle(position_, minimum, kMinCircleSegments, axis, colour, false);
     if (maximum < kDrawnMaxDistance) {
         for (int32_t axis = 0; axis < 3; ++axis)
-            panel->DrawCircle(position_, maximum, kMaxCircleSegments, axis, colour, true);
+            DrawDebugCircle(position_, maximum, kMaxCircleSegments, axis, colour, true);
     }
 }
 

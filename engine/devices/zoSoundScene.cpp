@@ -5,7 +5,6 @@ namespace zo {
 namespace {
 
 SoundCamera* g_camera = nullptr;
-SoundDebugPanel* g_panel = nullptr;
 
 } // namespace
 
@@ -17,16 +16,6 @@ SoundCamera* GetSoundCamera()
 void SetSoundCamera(SoundCamera* camera)
 {
     g_camera = camera;
-}
-
-SoundDebugPanel* GetSoundDebugPanel()
-{
-    return g_panel;
-}
-
-void SetSoundDebugPanel(SoundDebugPanel* panel)
-{
-    g_panel = panel;
 }
 
 } // namespace zo

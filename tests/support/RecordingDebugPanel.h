@@ -33,6 +33,12 @@ public:
     {
         lines.push_back({from, to, colour});
     }
+    void Clear()
+    {
+        texts.clear();
+        labels.clear();
+        lines.clear();
+    }
 
     std::vector<std::u16string> texts;
     std::vector<Label> labels;

@@ -2,22 +2,12 @@
 // Header-only: the suites that use it link the device layer themselves.
 #include "engine/devices/zoLightArray.h"
 #include "engine/devices/zoSceneHooks.h"
+#include "tests/support/RecordingDebugPanel.h"
 
 #include <string>
 #include <vector>
 
 namespace test {
-
-// The debug panel as the tools show it: every text line of the frame, kept in order.
-// It is the process's panel while it lives.
-class RecordingDebugPanel : public zo::DebugPanel {
-public:
-    RecordingDebugPanel() { zo::SetDebugPanel(this); }
-    ~RecordingDebugPanel() override { zo::SetDebugPanel(nullptr); }
-    void AddText(const std::u16string& line) override { lines.push_back(line); }
-
-    std::vector<std::u16string> lines;
-};
 
 // A current scene camera while it lives.
 class ScopedCurrentCamera {

@@ -40,6 +40,14 @@ public:
     void AddTimed(const std::string& call) { calls.push_back(call + " " + std::to_string(zo::FrameTime)); }
 
     void AddText(const std::u16string& line) override { Add("PanelText " + std::string(line.begin(), line.end())); }
+    void AddLabel(const x::Vector3_<float>&, const std::u16string& text) override
+    {
+        Add("PanelLabel " + std::string(text.begin(), text.end()));
+    }
+    void AddLine(const x::Vector3_<float>&, const x::Vector3_<float>&, const x::Color4_<float>&) override
+    {
+        Add("PanelLine");
+    }
 
     void Clear() override { Add("ClearPipeline"); }
 

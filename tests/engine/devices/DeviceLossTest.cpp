@@ -144,9 +144,9 @@ TEST_F(DeviceLoss, FrameStatisticsOnThePanel)
     for (int i = 0; i < 120; ++i)
         Device().DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 12);
     Device().EndScene();
-    panel.lines.clear();
+    panel.texts.clear();
     Device().BeginScene();
-    EXPECT_EQ(panel.lines, (std::vector<std::u16string>{u"triangleCount = 120", u"drawPrimitiveCount = 120",
+    EXPECT_EQ(panel.texts, (std::vector<std::u16string>{u"triangleCount = 120", u"drawPrimitiveCount = 120",
                                                         u"batches/sec=6000.000000"}));
     EXPECT_EQ(Device().drawCallCount, 0);
 }
@@ -175,13 +175,13 @@ TEST_F(DeviceLoss, ResourceStatisticsFromTheSecondFrameOn)
     script->queryData[D3DQUERYTYPE_RESOURCEMANAGER] = Bytes(Statistics());
     SetInt(u"gfx:resourceStatistics", 3);
     Frame();   // the query is made; Present fetches its first data
-    panel.lines.clear();
+    panel.texts.clear();
     Device().BeginScene();
-    ASSERT_EQ(panel.lines.size(), 3u + 12u);
-    EXPECT_EQ(panel.lines[3], u"resStat.type=Texture");
-    EXPECT_EQ(panel.lines[4], u"resStat.bThrashing=-3");
-    EXPECT_EQ(panel.lines[5], u"resStat.ApproxBytesDownloaded=0");
-    EXPECT_EQ(panel.lines[14], u"resStat.TotalBytes=1003");
+    ASSERT_EQ(panel.texts.size(), 3u + 12u);
+    EXPECT_EQ(panel.texts[3], u"resStat.type=Texture");
+    EXPECT_EQ(panel.texts[4], u"resStat.bThrashing=-3");
+    EXPECT_EQ(panel.texts[5], u"resStat.ApproxBytesDownloaded=0");
+    EXPECT_EQ(panel.texts[14], u"resStat.TotalBytes=1003");
     Device().EndScene();
 
     SetInt(u"gfx:resourceStatistics", -1);
@@ -219,9 +219,9 @@ TEST_F(DeviceLoss, VertexStatisticsAndUnsupportedQueries)
     test::RecordingDebugPanel panel;
     SetBool(u"gfx:vertexStatistics", true);
     Frame();   // the backend offers no vertex statistics: the holder stays empty
-    panel.lines.clear();
+    panel.texts.clear();
     Device().BeginScene();
-    EXPECT_EQ(panel.lines.size(), 3u);
+    EXPECT_EQ(panel.texts.size(), 3u);
     Device().EndScene();
 
     script->unsupportedQueries.clear();
@@ -232,9 +232,9 @@ TEST_F(DeviceLoss, VertexStatisticsAndUnsupportedQueries)
     Frame();   // dropped
     SetBool(u"gfx:vertexStatistics", true);
     Frame();   // made again, and fetched at Present
-    panel.lines.clear();
+    panel.texts.clear();
     Device().BeginScene();
-    EXPECT_EQ(panel.lines, (std::vector<std::u16string>{u"triangleCount = 0", u"drawPrimitiveCount = 0",
+    EXPECT_EQ(panel.texts, (std::vector<std::u16string>{u"triangleCount = 0", u"drawPrimitiveCount = 0",
                                                         u"batches/sec=0.000000", u"vertStat.NumRenderedTriangles=12",
                                                         u"vertStat.NumExtraClippingTriangles=3"}));
 }

@@ -1,6 +1,7 @@
 // Sound buffers and positional sounds: the volume law, loading WAVE files by name, loops
 // with random pauses, the enabled state, duplicates, audibility and lost buffers.
 #include "tests/engine/devices/SoundTestSupport.h"
+#include "tests/support/RecordingDebugPanel.h"
 #include "tests/support/RecordingSoundScene.h"
 
 #include "base/xException.h"
@@ -352,7 +353,7 @@ TEST_F(SoundTest, DeviceResetLoadsNamedBuffersAgain)
 
 TEST_F(SoundTest, PositionalBuffersDrawThemselvesOnTheDebugPanel)
 {
-    test::RecordingSoundPanel panel;
+    test::RecordingDebugPanel panel;
     x::H<zo::SoundBuffer3D> a = Loaded3D("a.wav");
     x::H<zo::SoundBuffer3D> b = Loaded3D("b.wav");
     a->SetPosition(1, 2, 3);
@@ -366,32 +367,36 @@ TEST_F(SoundTest, PositionalBuffersDrawThemselvesOnTheDebugPanel)
     a->DebugDraw();
     b->DebugDraw();
     copy->DebugDraw();
-    ASSERT_EQ(panel.lines.size(), 1u);
-    EXPECT_EQ(panel.lines[0], u"Sounds: 0 of 0 active");
+    ASSERT_EQ(panel.texts.size(), 1u);
+    EXPECT_EQ(panel.texts[0], u"Sounds: 0 of 0 active");
     ASSERT_EQ(panel.labels.size(), 3u);
     EXPECT_EQ(panel.labels[0].text, u"a.wav");
-    EXPECT_EQ(panel.labels[0].position, x::Vector3_<float>(1, 2, 3));
+    EXPECT_EQ(panel.labels[0].point, x::Vector3_<float>(1, 2, 3));
     EXPECT_EQ(panel.labels[2].text, u"b.wav");   // a duplicate shows its source's name
-    // a: three small circles, three large with diameters; b only the small ones.
-    ASSERT_EQ(panel.circles.size(), 6u + 3u + 3u);
-    EXPECT_EQ(panel.circles[0].radius, 2);
-    EXPECT_EQ(panel.circles[0].segments, 8);
-    EXPECT_EQ(panel.circles[0].colour, x::Color4_<float>(0, 1, 0, 1));
-    EXPECT_EQ(panel.circles[3].radius, 20);
-    EXPECT_EQ(panel.circles[3].segments, 24);
-    EXPECT_TRUE(panel.circles[3].diameter);
-    EXPECT_EQ(panel.circles[6].colour, x::Color4_<float>(0.5f, 0.6f, 0.5f, 1));
+    // a: three circles of 8 pieces at the minimum distance, three of 24 with a diameter at
+    // the maximum; b and its copy only the small ones.
+    constexpr size_t kSmall = 3 * 8, kLarge = 3 * (24 + 1);
+    ASSERT_EQ(panel.lines.size(), kSmall + kLarge + kSmall + kSmall);
+    auto distance = [](const test::RecordingDebugPanel::Line& line) {
+        x::Vector3_<float> d = line.from;
+        d -= x::Vector3_<float>(1, 2, 3);
+        return d.Length();
+    };
+    EXPECT_NEAR(distance(panel.lines[0]), 2.0f, 1e-5f);
+    EXPECT_EQ(panel.lines[0].colour, x::Color4_<float>(0, 1, 0, 1));
+    EXPECT_NEAR(distance(panel.lines[kSmall]), 20.0f, 1e-4f);
+    EXPECT_EQ(panel.lines[kSmall + kLarge].colour, x::Color4_<float>(0.5f, 0.6f, 0.5f, 1));
 
     panel.Clear();
     ++program->frameCount;
     a->DebugDraw();
-    ASSERT_EQ(panel.lines.size(), 1u);
-    EXPECT_EQ(panel.lines[0], u"Sounds: 1 of 3 active");
+    ASSERT_EQ(panel.texts.size(), 1u);
+    EXPECT_EQ(panel.texts[0], u"Sounds: 1 of 3 active");
 }
 
 TEST_F(SoundTest, ShowBuffersDrawsEveryBufferInTheFrameUpdate)
 {
-    test::RecordingSoundPanel panel;
+    test::RecordingDebugPanel panel;
     x::H<zo::Environment> environment(new zo::Environment);
     environment->RegisterAll();
     zo::SetEnvironment(environment.GetPtr());
