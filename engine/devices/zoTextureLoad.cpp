@@ -166,7 +166,7 @@ void Texture::LoadImage(const std::u16string& path, const std::u16string& extens
     uint32_t d = NextPowerOfTwo(std::max<uint32_t>(info.Depth >> halvings, 1));
     w = std::min(w, Capability(device.caps.MaxTextureWidth));
     h = std::min(h, Capability(device.caps.MaxTextureHeight));
-    d = std::min(d, kZeroCapabilityMeans);   // the layer reports no volume extent
+    d = std::min(d, Capability(device.caps.MaxVolumeExtent));
     if (device.caps.TextureCaps & kSquareOnlyCap)
         w = h = std::max(w, h);
 
@@ -216,9 +216,16 @@ void Texture::LoadImage(const std::u16string& path, const std::u16string& extens
         kind_ = kCube;
         break;
     }
-    case pf::D3DRTYPE_VOLUMETEXTURE:
-        (void)d;
-        throw x::Exception(u"Texture::Load() - volume textures are not supported");
+    case pf::D3DRTYPE_VOLUMETEXTURE: {
+        pf::IDirect3DVolumeTexture9* texture = nullptr;
+        hr = pf::CreateVolumeTextureFromFileInMemoryEx(device.GetInterface(), bytes.data(), size, w, h, d, mipLevels, 0,
+                                                       format, pf::D3DPOOL_MANAGED, pf::D3DX_DEFAULT, pf::D3DX_DEFAULT,
+                                                       0, nullptr, nullptr, &texture, &reason);
+        if (pf::SUCCEEDED(hr))
+            Adopt(texture);
+        kind_ = kVolume;
+        break;
+    }
     default:
         break;
     }

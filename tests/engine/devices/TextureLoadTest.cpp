@@ -190,8 +190,9 @@ TEST_F(TextureLoadTest, DdsKeepsItsFormat)
     EXPECT_EQ(FormatLines(), std::vector<std::u16string>{u"A8R8G8B8 -> A8R8G8B8\n"});
 }
 
-// A cube map in a DDS file of six 4 by 4 faces in A8R8G8B8, one level each.
-std::vector<uint8_t> CubeDds()
+// A DDS file of 4 by 4 images in A8R8G8B8, one level each: six cube faces, or the
+// slices of a volume.
+std::vector<uint8_t> ArgbDds(uint32_t caps2, uint32_t depth, int images)
 {
     std::vector<uint8_t> file{'D', 'D', 'S', ' '};
     auto put = [&file](uint32_t v) {
@@ -199,12 +200,13 @@ std::vector<uint8_t> CubeDds()
             file.push_back(uint8_t(v >> (8 * i)));
     };
     put(124);
-    put(0x1 | 0x2 | 0x4 | 0x1000 | 0x20000);   // caps, height, width, pixel format, mip count
-    put(4);                                       // height
-    put(4);                                       // width
-    put(16);                                      // pitch
-    put(0);                                       // depth
-    put(1);                                       // mip levels
+    // caps, height, width, pixel format, mip count, and the depth for a volume
+    put(0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | (depth ? 0x800000 : 0));
+    put(4);        // height
+    put(4);        // width
+    put(16);       // pitch
+    put(depth);    // depth
+    put(1);        // mip levels
     for (int i = 0; i < 11; ++i)
         put(0);
     put(32);
@@ -215,15 +217,20 @@ std::vector<uint8_t> CubeDds()
     put(0x0000FF00);
     put(0x000000FF);
     put(0xFF000000);
-    put(0x1000 | 0x8);     // texture, complex
-    put(0x200 | 0xFC00);   // cube map with all six faces
+    put(0x1000 | 0x8);   // texture, complex
+    put(caps2);
     put(0);
     put(0);
     put(0);
-    for (int face = 0; face < 6; ++face)
+    for (int image = 0; image < images; ++image)
         for (int texel = 0; texel < 16; ++texel)
-            put(0xFF000000u | uint32_t(face * 40));
+            put(0xFF000000u | uint32_t(image * 40));
     return file;
+}
+
+std::vector<uint8_t> CubeDds()
+{
+    return ArgbDds(0x200 | 0xFC00, 0, 6);   // a cube map with all six faces
 }
 
 TEST_F(TextureLoadTest, CubeMapsFromDdsFiles)
@@ -239,6 +246,18 @@ TEST_F(TextureLoadTest, CubeMapsFromDdsFiles)
     int32_t pitch = 0;
     void* bits = nullptr;
     EXPECT_THROW(cube->LockRect(nullptr, pitch, bits), zo::DXException);   // level 0 is a plain texture's
+}
+
+TEST_F(TextureLoadTest, VolumesFromDdsFilesKeepTheirSlices)
+{
+    folder.Write("fog.dds", ArgbDds(0x200000, 4, 4));
+    x::H<zo::Texture> volume = Load("fog.dds");
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->GetKind(), zo::Texture::kVolume);
+    ASSERT_NE(volume->GetInterface(), nullptr);
+    EXPECT_EQ(volume->GetInterface()->GetType(), pf::D3DRTYPE_VOLUMETEXTURE);
+    EXPECT_EQ(volume->GetWidth(), 4);
+    EXPECT_EQ(volume->GetDepth(), 4);
 }
 
 TEST_F(TextureLoadTest, SharedByNameAndFoundUnderTheTextureFolders)
