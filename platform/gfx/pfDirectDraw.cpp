@@ -1,9 +1,10 @@
 #include "platform/gfx/pfDirectDraw.h"
 
+#include "platform/os/pfLibraryStandIn.h"
+
 #include <SDL2/SDL.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 
 namespace pf::ddraw {
@@ -24,28 +25,12 @@ void SetBackend(const Backend* backend)
 
 bool LoadLibrary(const char16_t* /*name*/, Library& library, int32_t& error)
 {
-    const Backend* backend = g_backend.load();
-    if (backend == nullptr)
-        backend = &kSystem;
-    if (backend->create == nullptr) {
-        error = ENOENT;
-        library.backend = nullptr;
-        return false;
-    }
-    library.backend = backend;
-    error = 0;
-    return true;
+    return LoadStandIn(g_backend, kSystem, library.backend, error);
 }
 
 CreateFunc GetProcAddress(const Library& library, const char* name)
 {
-    if (library.backend == nullptr || name == nullptr || library.backend->entryName == nullptr)
-        return nullptr;
-    if (std::strcmp(library.backend->entryName, name) != 0) {
-        errno = ENOSYS;
-        return nullptr;
-    }
-    return library.backend->create;
+    return FindStandInEntry(library.backend, name);
 }
 
 void FreeLibrary(Library& library)
