@@ -112,4 +112,60 @@ inline ::testing::AssertionResult FrameMatches(const std::vector<uint32_t>& pixe
     return ::testing::AssertionFailure() << "frame differs from the picture; seen ('?' = other colour):\n" << seen;
 }
 
+// A hidden OpenGL window on the test display with a Direct3D device of size by size
+// pixels on it, released at the end (every reference given back); the test is skipped
+// where there is no display.
+class GlDeviceTest : public ::testing::Test {
+protected:
+    explicit GlDeviceTest(uint32_t size, bool depthStencil = false) : size_(size), depthStencil_(depthStencil) {}
+
+    void SetUp() override
+    {
+        std::string error;
+        if (!StartGraphicsDisplay(error))
+            GTEST_SKIP() << error;
+        d3d_ = pf::Direct3DCreate9(pf::D3D_SDK_VERSION);
+        ASSERT_NE(d3d_, nullptr) << SDL_GetError();
+        window_ = SDL_CreateWindow("gl test", 0, 0, int(size_), int(size_), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        pf::D3DPRESENT_PARAMETERS parameters{};
+        parameters.BackBufferWidth = size_;
+        parameters.BackBufferHeight = size_;
+        parameters.BackBufferFormat = pf::D3DFMT_X8R8G8B8;
+        parameters.BackBufferCount = 1;
+        parameters.SwapEffect = pf::D3DSWAPEFFECT_DISCARD;
+        parameters.hDeviceWindow = window_;
+        parameters.Windowed = 1;
+        if (depthStencil_) {
+            parameters.EnableAutoDepthStencil = 1;
+            parameters.AutoDepthStencilFormat = pf::D3DFMT_D24S8;
+        }
+        parameters.PresentationInterval = pf::D3DPRESENT_INTERVAL_IMMEDIATE;
+        ASSERT_EQ(d3d_->CreateDevice(0, pf::D3DDEVTYPE_HAL, window_, pf::D3DCREATE_MIXED_VERTEXPROCESSING, &parameters,
+                                     &device_),
+                  pf::D3D_OK);
+        device_->SetRenderState(pf::D3DRS_LIGHTING, 0);
+    }
+    void TearDown() override
+    {
+        if (device_) {
+            EXPECT_EQ(device_->Release(), 0u);
+        }
+        if (window_)
+            SDL_DestroyWindow(window_);
+        if (d3d_)
+            d3d_->Release();
+    }
+    // Whether SetUp made the device: a derived SetUp goes on only then.
+    bool Ready() const { return device_ != nullptr && !IsSkipped() && !HasFatalFailure(); }
+
+    pf::IDirect3D9* d3d_ = nullptr;
+    pf::IDirect3DDevice9* device_ = nullptr;
+    SDL_Window* window_ = nullptr;
+
+private:
+    uint32_t size_;
+    bool depthStencil_;
+};
+
 } // namespace test

@@ -51,29 +51,14 @@ struct ScreenVertex {
     D3DCOLOR colour;
 };
 
-class EffectGl : public ::testing::Test {
+class EffectGl : public test::GlDeviceTest {
 protected:
+    EffectGl() : GlDeviceTest(kSize) {}
     void SetUp() override
     {
-        std::string error;
-        if (!test::StartGraphicsDisplay(error))
-            GTEST_SKIP() << error;
-        d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(d3d_, nullptr) << SDL_GetError();
-        window_ = SDL_CreateWindow("fx test", 0, 0, int(kSize), int(kSize), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = kSize;
-        parameters.BackBufferHeight = kSize;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window_;
-        parameters.Windowed = 1;
-        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_MIXED_VERTEXPROCESSING, &parameters, &device_),
-                  D3D_OK);
-        device_->SetRenderState(D3DRS_LIGHTING, 0);
+        GlDeviceTest::SetUp();
+        if (!Ready())
+            return;
         device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     }
     void TearDown() override
@@ -82,13 +67,7 @@ protected:
             effect_->Release();
         if (texture_)
             texture_->Release();
-        if (device_) {
-            EXPECT_EQ(device_->Release(), 0u);
-        }
-        if (window_)
-            SDL_DestroyWindow(window_);
-        if (d3d_)
-            d3d_->Release();
+        GlDeviceTest::TearDown();
     }
 
     // A 4 by 4 texture of four 2 by 2 blocks: red, green over blue, white.
@@ -105,9 +84,6 @@ protected:
         texture_->UnlockRect(0);
     }
 
-    IDirect3D9* d3d_ = nullptr;
-    IDirect3DDevice9* device_ = nullptr;
-    SDL_Window* window_ = nullptr;
     IDirect3DTexture9* texture_ = nullptr;
     ID3DXEffect* effect_ = nullptr;
 };

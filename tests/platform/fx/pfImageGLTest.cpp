@@ -27,40 +27,9 @@ uint32_t Quadrant(uint32_t x, uint32_t y)
 const std::vector<std::string> kQuadrants = {"rrrrgggg", "rrrrgggg", "rrrrgggg", "rrrrgggg",
                                              "bbbb####", "bbbb####", "bbbb####", "bbbb####"};
 
-class GlImages : public ::testing::Test {
+class GlImages : public test::GlDeviceTest {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        if (!test::StartGraphicsDisplay(error))
-            GTEST_SKIP() << error;
-        d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(d3d_, nullptr) << SDL_GetError();
-        window_ = SDL_CreateWindow("image test", 0, 0, int(kSize), int(kSize), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = kSize;
-        parameters.BackBufferHeight = kSize;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window_;
-        parameters.Windowed = 1;
-        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_MIXED_VERTEXPROCESSING, &parameters, &device_),
-                  D3D_OK);
-        device_->SetRenderState(D3DRS_LIGHTING, 0);
-    }
-    void TearDown() override
-    {
-        if (device_) {
-            EXPECT_EQ(device_->Release(), 0u);
-        }
-        if (window_)
-            SDL_DestroyWindow(window_);
-        if (d3d_)
-            d3d_->Release();
-    }
+    GlImages() : GlDeviceTest(kSize) {}
 
     // A file of the quadrants, written from a memory texture of the scratch pool.
     std::vector<uint8_t> QuadrantFile(D3DXIMAGE_FILEFORMAT format)
@@ -105,9 +74,6 @@ protected:
         device_->SetTexture(0, nullptr);
     }
 
-    IDirect3D9* d3d_ = nullptr;
-    IDirect3DDevice9* device_ = nullptr;
-    SDL_Window* window_ = nullptr;
 };
 
 TEST_F(GlImages, ACompressedTextureFromAFileIsDrawnAsItsPicture)

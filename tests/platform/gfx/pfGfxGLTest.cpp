@@ -27,42 +27,9 @@ D3DMATRIX Identity()
     return D3DMATRIX{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 }
 
-class GlBackend : public ::testing::Test {
+class GlBackend : public test::GlDeviceTest {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        if (!test::StartGraphicsDisplay(error))
-            GTEST_SKIP() << error;
-        d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(d3d_, nullptr) << SDL_GetError();
-        window_ = SDL_CreateWindow("gfx test", 0, 0, int(kSize), int(kSize), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = kSize;
-        parameters.BackBufferHeight = kSize;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window_;
-        parameters.Windowed = 1;
-        parameters.EnableAutoDepthStencil = 1;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_MIXED_VERTEXPROCESSING, &parameters, &device_),
-                  D3D_OK);
-        device_->SetRenderState(D3DRS_LIGHTING, 0);
-    }
-    void TearDown() override
-    {
-        if (device_) {
-            EXPECT_EQ(device_->Release(), 0u);
-        }
-        if (window_)
-            SDL_DestroyWindow(window_);
-        if (d3d_)
-            d3d_->Release();
-    }
+    GlBackend() : GlDeviceTest(kSize, true) {}
 
     // An orthographic view of 8 by 8 world units: world (x, y) lands on Direct3D's
     // screen position (x + 4, 4 - y), whose integer points are pixel centres.
@@ -91,9 +58,6 @@ protected:
         device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(ColouredVertex));
     }
 
-    IDirect3D9* d3d_ = nullptr;
-    IDirect3DDevice9* device_ = nullptr;
-    SDL_Window* window_ = nullptr;
 };
 
 TEST_F(GlBackend, ClearFillsTheViewportOnly)
