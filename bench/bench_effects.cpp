@@ -6,6 +6,7 @@
 // renderer under a private Xvfb. Goal: the load no slower than the tools.
 #include "platform/fx/pfEffect.h"
 #include "platform/gfx/pfGfxRecording.h"
+#include "tests/support/GlStage.h"
 #include "tests/support/UpdaterDisplay.h"
 
 #include <SDL2/SDL.h>
@@ -72,32 +73,12 @@ struct Stage {
         setenv("DISPLAY", display->Name().c_str(), 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        window = SDL_CreateWindow("bench", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!d3d || !window)
-            return;
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = p.BackBufferHeight = kSize;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.hDeviceWindow = window;
-        p.Windowed = 1;
-        p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device) != D3D_OK)
-            device = nullptr;
-    }
-    ~Stage()
-    {
-        if (device)
-            device->Release();
-        if (window)
-            SDL_DestroyWindow(window);
-        if (d3d)
-            d3d->Release();
+        gl = std::make_unique<test::GlStage>(kSize, false);
+        device = gl->device;
     }
 
     std::unique_ptr<test::UpdaterDisplay> display;
-    IDirect3D9* d3d = nullptr;
-    SDL_Window* window = nullptr;
+    std::unique_ptr<test::GlStage> gl;
     IDirect3DDevice9* device = nullptr;
 };
 

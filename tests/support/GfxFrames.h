@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/gfx/pfGfx.h"
+#include "tests/support/GlStage.h"
 #include "tests/support/UpdaterDisplay.h"
 
 #include <SDL2/SDL.h>
@@ -124,37 +125,19 @@ protected:
         std::string error;
         if (!StartGraphicsDisplay(error))
             GTEST_SKIP() << error;
-        d3d_ = pf::Direct3DCreate9(pf::D3D_SDK_VERSION);
-        ASSERT_NE(d3d_, nullptr) << SDL_GetError();
-        window_ = SDL_CreateWindow("gl test", 0, 0, int(size_), int(size_), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        pf::D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = size_;
-        parameters.BackBufferHeight = size_;
-        parameters.BackBufferFormat = pf::D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = pf::D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window_;
-        parameters.Windowed = 1;
-        if (depthStencil_) {
-            parameters.EnableAutoDepthStencil = 1;
-            parameters.AutoDepthStencilFormat = pf::D3DFMT_D24S8;
-        }
-        parameters.PresentationInterval = pf::D3DPRESENT_INTERVAL_IMMEDIATE;
-        ASSERT_EQ(d3d_->CreateDevice(0, pf::D3DDEVTYPE_HAL, window_, pf::D3DCREATE_MIXED_VERTEXPROCESSING, &parameters,
-                                     &device_),
-                  pf::D3D_OK);
+        stage_ = std::make_unique<GlStage>(size_, depthStencil_);
+        ASSERT_NE(stage_->device, nullptr) << SDL_GetError();
+        d3d_ = stage_->d3d;
+        device_ = stage_->device;
+        window_ = stage_->window;
         device_->SetRenderState(pf::D3DRS_LIGHTING, 0);
     }
     void TearDown() override
     {
-        if (device_) {
-            EXPECT_EQ(device_->Release(), 0u);
+        if (stage_) {
+            EXPECT_EQ(stage_->ReleaseDevice(), 0u);
         }
-        if (window_)
-            SDL_DestroyWindow(window_);
-        if (d3d_)
-            d3d_->Release();
+        stage_.reset();
     }
     // Whether SetUp made the device: a derived SetUp goes on only then.
     bool Ready() const { return device_ != nullptr && !IsSkipped() && !HasFatalFailure(); }
@@ -166,6 +149,7 @@ protected:
 private:
     uint32_t size_;
     bool depthStencil_;
+    std::unique_ptr<GlStage> stage_;
 };
 
 } // namespace test
