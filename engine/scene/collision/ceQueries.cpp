@@ -9,6 +9,12 @@ namespace {
 
 constexpr float kNear = 0.0001f;
 
+// num / den for an edge parameter; a zero-length edge gives its start.
+float Ratio(float num, float den)
+{
+    return den > 0 ? num / den : 0;
+}
+
 } // namespace
 
 void Segment::Update()
@@ -187,7 +193,11 @@ float ClosestPointOnTriangle(const Triangle& T, const Vector3& p, Vector3& out)
     const Vector3& c = T.vertex[2];
     const Vector3 ab = b - a, ac = c - a, ap = p - a;
     const float d1 = x::Dot(ab, ap), d2 = x::Dot(ac, ap);
-    if (d1 <= 0 && d2 <= 0) {
+    const Vector3 n = x::Cross(ab, ac);
+    if (n.LengthSquared() <= 1e-10f * ab.LengthSquared() * ac.LengthSquared()) {
+        // No face to speak of: the nearest point lies on an edge.
+        out = ClosestPointOnTriangleEdges(p, a, b, c);
+    } else if (d1 <= 0 && d2 <= 0) {
         out = a;
     } else {
         const Vector3 bp = p - b;
@@ -202,20 +212,14 @@ float ClosestPointOnTriangle(const Triangle& T, const Vector3& p, Vector3& out)
         } else if (d6 >= 0 && d5 <= d6) {
             out = c;
         } else if (vc <= 0 && d1 >= 0 && d3 <= 0) {
-            out = a + ab * (d1 / (d1 - d3));
+            out = a + ab * Ratio(d1, d1 - d3);
         } else if (vb <= 0 && d2 >= 0 && d6 <= 0) {
-            out = a + ac * (d2 / (d2 - d6));
+            out = a + ac * Ratio(d2, d2 - d6);
         } else if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
-            out = b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+            out = b + (c - b) * Ratio(d4 - d3, (d4 - d3) + (d5 - d6));
         } else {
-            const float sum = va + vb + vc;
-            if (!(sum != 0)) {
-                // A degenerate triangle: its nearest point lies on one of its edges.
-                out = ClosestPointOnTriangleEdges(p, a, b, c);
-            } else {
-                const float denom = 1 / sum;
-                out = a + ab * (vb * denom) + ac * (vc * denom);
-            }
+            const float denom = 1 / (va + vb + vc);
+            out = a + ab * (vb * denom) + ac * (vc * denom);
         }
     }
     return std::sqrt((out - p).LengthSquared());
