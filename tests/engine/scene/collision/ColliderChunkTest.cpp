@@ -182,6 +182,9 @@ TEST(ColliderReflection, ClassesAndTextForms)
     plain->aabb = {{1, 2, 3}, {4, 5, 6}};
     EXPECT_EQ(pf::Utf16ToUtf8(aabb->GetText(plain.GetPtr())),
               "(1.000000, 2.000000, 3.000000, 4.000000, 5.000000, 6.000000)");
+    const std::string identity = "(1.000000, 0.000000, 0.000000, 0.000000, 0.000000, 1.000000, 0.000000, 0.000000, "
+                                 "0.000000, 0.000000, 1.000000, 0.000000, 0.000000, 0.000000, 0.000000, 1.000000)";
+    EXPECT_EQ(pf::Utf16ToUtf8(matrix->GetText(plain.GetPtr())), identity);
     EXPECT_NE(ce::Box::GetStaticClass()->FindProperty(u"halfSize"), nullptr);
 }
 
