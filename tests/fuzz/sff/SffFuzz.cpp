@@ -1,6 +1,6 @@
 // Random bytes as a scene file: the reader's header and chunk loop, references and
 // nesting, and every chunk reader that stands (the matrix controllers 901 and 903 to
-// 907). Scenes and nodes (100, 200) are walked as plain containers whose objects others
+// 907, the colliders 1400 and 1401). Scenes and nodes (100, 200) are walked as plain containers whose objects others
 // may reference. What a controller read gives a matrix, and written again it must read
 // back to the same chunk. Bad input ends with the reader's error, nothing else.
 #include "base/xException.h"
@@ -10,6 +10,7 @@
 #include "engine/anim/zoTransformC.h"
 #include "engine/scene/sff/zoSffReader.h"
 #include "engine/scene/sff/zoSffWriter.h"
+#include "tests/fuzz/collision/ColliderFuzz.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -91,6 +92,8 @@ void Walk(zo::SffReader& reader)
         case zo::QuatRotationControlID: Controller<zo::QuatRotationC>(reader, id); break;
         case zo::ScaleControlID: Controller<zo::ScaleC>(reader, id); break;
         case zo::PathConstraintID: Controller<zo::PathConstraintC>(reader, id); break;
+        case zo::CollisionID:
+        case zo::StaticMeshCollisionID: fuzz::ReadCollider(reader); break;
         default: reader.ThrowChunkError(u"Invalid child of Fuzz");
         }
     }

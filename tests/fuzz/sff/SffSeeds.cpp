@@ -9,6 +9,7 @@
 #include "engine/anim/zoTransformC.h"
 #include "engine/scene/sff/zoSffWriter.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/collision/ColliderFuzz.h"
 #include "tests/fuzz/seeds/Seeds.h"
 #include "tests/support/SffBuilder.h"
 
@@ -105,6 +106,7 @@ void WriteSffSeeds(const std::string& folder)
                   .Close()
                   .Build());
     WriteSeed(folder, "empty.sff", test::SffBuilder().Id(100).Close().Build());
+    WriteColliderSeeds(folder);
 }
 
 } // namespace fuzz

@@ -1,0 +1,7 @@
+#include "engine/scene/collision/ceStatistics.h"
+
+namespace ce {
+
+x::H<Statistics> statistics;
+
+} // namespace ce
