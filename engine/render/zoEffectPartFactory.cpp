@@ -1,7 +1,11 @@
 #include "engine/render/zoEffectPartFactory.h"
 
+#include "engine/render/zoEffectFunctionParam.h"
+#include "engine/render/zoEffectLightEnableCondition.h"
+#include "engine/render/zoEffectMatrixParam.h"
 #include "engine/render/zoEffectParam.h"
 #include "engine/render/zoEffectPassCondition.h"
+#include "engine/render/zoEffectScalarParamFactory.h"
 
 namespace zo {
 
@@ -24,6 +28,17 @@ EffectPartFactoryGroup<EffectPassCondition>* GetEffectPassConditionFactories()
 void SetEffectPassConditionFactories(EffectPartFactoryGroup<EffectPassCondition>* group)
 {
     conditionFactories = group;
+}
+
+void RegisterEffectPartFactories()
+{
+    if (EffectPartFactoryGroup<EffectParam>* params = GetEffectParamFactories()) {
+        params->Add(x::H<EffectPartFactory<EffectParam>>(new EffectFunctionParamFactory));
+        params->Add(x::H<EffectPartFactory<EffectParam>>(new EffectMatrixParamFactory));
+        params->Add(x::H<EffectPartFactory<EffectParam>>(new EffectScalarParamFactory));
+    }
+    if (EffectPartFactoryGroup<EffectPassCondition>* conditions = GetEffectPassConditionFactories())
+        conditions->Add(x::H<EffectPartFactory<EffectPassCondition>>(new EffectLightEnableConditionFactory));
 }
 
 } // namespace zo

@@ -20,6 +20,9 @@
 #include "engine/frame/zoDXException.h"
 #include "engine/frame/zoResourceControl.h"
 #include "engine/frame/zoSystemRequirements.h"
+#include "engine/render/zoEffectParam.h"
+#include "engine/render/zoEffectPartFactory.h"
+#include "engine/render/zoEffectPassCondition.h"
 #include "engine/render/zoShaderVersionTest.h"
 #include "platform/gfx/pfGfx.h"
 #include "platform/window/pfMainWindow.h"
@@ -122,6 +125,10 @@ void HostProgram::Init()
     if (quitting)
         return;
     zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
+    // The effects loaded from here on make their parameters and pass conditions.
+    zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
+    zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
+    zo::RegisterEffectPartFactories();
     environment_->AdaptToDevice();
     x::CPU_Info::Instance().Report();
     zo::SystemRequirementsChecker requirements;
@@ -255,6 +262,8 @@ void HostProgram::ShutdownEngine()
     Log(u"Shutting down Zorvane engine...\n", true);
     state_.reset();
     // The game data goes before this, once it exists.
+    zo::SetEffectParamFactories(nullptr);
+    zo::SetEffectPassConditionFactories(nullptr);
     zo::SetGfxDevice(nullptr);
     zo::SetGfx(nullptr);
     if (environment_) {

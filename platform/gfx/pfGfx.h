@@ -141,6 +141,7 @@ public:
     virtual HResult GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) = 0;
     virtual HResult SetLight(uint32_t index, const D3DLIGHT9* light) = 0;
     virtual HResult LightEnable(uint32_t index, int32_t enable) = 0;
+    virtual HResult GetLightEnable(uint32_t index, int32_t* enable) = 0;
     virtual HResult SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) = 0;
     virtual HResult GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) = 0;
     virtual HResult SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE state, uint32_t value) = 0;

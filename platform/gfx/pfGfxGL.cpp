@@ -1159,7 +1159,24 @@ public:
         lights_[index] = *light;
         return D3D_OK;
     }
-    HResult LightEnable(uint32_t, int32_t) override { return D3D_OK; }
+    // As Direct3D, enabling a light never set makes it (with the default light).
+    HResult LightEnable(uint32_t index, int32_t enable) override
+    {
+        if (index >= kMaxLights)
+            return D3DERR_INVALIDCALL;
+        if (index >= lightsOn_.size())
+            lightsOn_.resize(index + 1);
+        lightsOn_[index] = enable != 0;
+        return D3D_OK;
+    }
+    // A light neither set nor switched is unknown to the device: the query fails.
+    HResult GetLightEnable(uint32_t index, int32_t* enable) override
+    {
+        if (index >= lights_.size() && index >= lightsOn_.size())
+            return D3DERR_INVALIDCALL;
+        *enable = index < lightsOn_.size() && lightsOn_[index] ? 1 : 0;
+        return D3D_OK;
+    }
     HResult SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) override
     {
         if (state >= kRenderStates)
@@ -1742,6 +1759,8 @@ private:
     uint32_t renderStates_[kRenderStates] = {};
     uint32_t samplerStates_[kStages][D3DSAMP_MAXANISOTROPY + 1] = {};
     std::vector<D3DLIGHT9> lights_;
+    static constexpr uint32_t kMaxLights = 4096;
+    std::vector<bool> lightsOn_;
     int32_t software_ = 0;
     GLuint pipeline_ = 0;
     bool usingPipeline_ = false, shadersDirty_ = true;

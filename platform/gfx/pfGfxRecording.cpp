@@ -612,7 +612,17 @@ public:
     HResult SetLight(uint32_t index, const D3DLIGHT9*) override { return Call("SetLight(" + std::to_string(index) + ")"); }
     HResult LightEnable(uint32_t index, int32_t enable) override
     {
+        lightsOn_[index] = enable != 0;
         return Call("LightEnable(" + std::to_string(index) + "," + std::to_string(enable) + ")");
+    }
+    // Unrecorded, as the other queries; a light never switched is off.
+    HResult GetLightEnable(uint32_t index, int32_t* enable) override
+    {
+        if (HResult hr = Fails("GetLightEnable"))
+            return hr;
+        auto found = lightsOn_.find(index);
+        *enable = found != lightsOn_.end() && found->second ? 1 : 0;
+        return D3D_OK;
     }
     HResult SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) override
     {
@@ -812,6 +822,7 @@ private:
     D3DVIEWPORT9 viewport_{};
     std::map<uint32_t, D3DMATRIX> transforms_;
     std::map<uint32_t, uint32_t> renderStates_;
+    std::map<uint32_t, bool> lightsOn_;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> samplerStates_;
     IDirect3DVertexShader9* vertexShader_ = nullptr;
     IDirect3DPixelShader9* pixelShader_ = nullptr;

@@ -1,0 +1,99 @@
+#include "engine/render/zoEffectMatrixParam.h"
+
+#include "base/xException.h"
+#include "base/xObjectXml.h"
+#include "base/xPath.h"
+#include "base/xStr.h"
+#include "base/xml/xXmlDocument.h"
+#include "engine/anim/zoAnimMatrixC.h"
+#include "engine/frame/zoProgram.h"
+#include "engine/render/zoEffect.h"
+
+namespace zo {
+
+namespace {
+
+void Log(const std::u16string& text)
+{
+    if (Program* program = GetProgram())
+        program->Log(text, false);
+}
+
+} // namespace
+
+EffectMatrixParam::EffectMatrixParam(Effect* effect, pf::D3DXHANDLE handle, const x::H<BaseMatrixC>& controller)
+    : x::ImplementType<EffectMatrixParam, EffectParam>(effect, handle), controller_(controller)
+{
+}
+
+void EffectMatrixParam::DescribeClass(x::StdClass& cls)
+{
+    cls.Register(u"EffectMatrixParam", &x::NewObject<EffectMatrixParam>);
+}
+
+void EffectMatrixParam::Apply()
+{
+    if (!controller_ || !GetEffect())
+        return;
+    controller_->Update();
+    GetEffect()->SetMatrix(GetHandle(), controller_->GetMatrix());
+}
+
+void EffectMatrixParam::SetMatrix(const x::Matrix4x4& matrix)
+{
+    if (auto* constant = x::DynamicCast<MatrixC>(controller_.GetPtr()))
+        constant->SetMatrix(matrix);
+}
+
+x::H<BaseMatrixC> ReadMatrixControllerFile(const std::u16string& fileName)
+{
+    if (!x::file::CheckDataName(fileName))
+        return {};
+    try {
+        x::xml::Document document;
+        x::ReadXmlFile(fileName, document);
+        const x::xml::Tag& root = document.root;
+        x::xml::ErrorTagExpected(root, u"control");
+        for (const x::H<x::xml::Tag>& child : root.children) {
+            if (!child)
+                continue;
+            x::H<MatrixC> made;
+            if (child->name == u"matrix")
+                made = new MatrixC;
+            else if (child->name == u"animMatrix")
+                made = new AnimMatrixC;
+            else
+                continue;
+            made->ReadXml(*child);
+            return x::H<BaseMatrixC>(made.GetPtr());
+        }
+    } catch (const x::Exception& e) {
+        Log(u"^1" + fileName + u": " + e.GetText() + u"\n");
+    }
+    return {};
+}
+
+EffectParam* EffectMatrixParamFactory::Create(Effect* effect, pf::D3DXHANDLE handle,
+                                              const pf::D3DXPARAMETER_DESC& description)
+{
+    pf::ID3DXEffect* fx = effect ? effect->GetInterface() : nullptr;
+    if (!fx || description.Type != pf::D3DXPT_FLOAT || description.Rows != 4 || description.Columns != 4 ||
+        (description.Class != pf::D3DXPC_MATRIX_ROWS && description.Class != pf::D3DXPC_MATRIX_COLUMNS))
+        return nullptr;
+    std::u16string file;
+    bool found = false;
+    for (uint32_t i = 0; i < description.Annotations; ++i) {
+        const pf::D3DXHANDLE annotation = fx->GetAnnotation(handle, i);
+        pf::D3DXPARAMETER_DESC a{};
+        if (!annotation || pf::FAILED(fx->GetParameterDesc(annotation, &a)) || !a.Name ||
+            std::string(a.Name) != "filename")
+            continue;
+        file = effect->GetString(annotation);
+        found = true;
+    }
+    if (!found)
+        return nullptr;
+    return new EffectMatrixParam(effect, handle, ReadMatrixControllerFile(x::file::ExtractPath(effect->GetName()) + file));
+}
+
+} // namespace zo
