@@ -81,11 +81,16 @@ uint32_t FvfVertexSize(uint32_t fvf)
     case D3DFVF_XYZ: size = 12; break;
     case D3DFVF_XYZRHW: size = 16; break;
     case D3DFVF_XYZB1: size = 16; break;
+    case D3DFVF_XYZB2: size = 20; break;
+    case D3DFVF_XYZB3: size = 24; break;
     case D3DFVF_XYZB4: size = 28; break;
+    case D3DFVF_XYZB5: size = 32; break;
     default: return 0;
     }
     if (fvf & D3DFVF_NORMAL)
         size += 12;
+    if (fvf & D3DFVF_PSIZE)
+        size += 4;
     if (fvf & D3DFVF_DIFFUSE)
         size += 4;
     if (fvf & D3DFVF_SPECULAR)
