@@ -96,6 +96,8 @@ uint32_t FvfVertexSize(uint32_t fvf)
     if (fvf & D3DFVF_SPECULAR)
         size += 4;
     const uint32_t textures = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    if (textures > 8)
+        return 0;   // there are eight sets at most
     for (uint32_t t = 0; t < textures; ++t) {
         // Two bits a set; 0 means two floats.
         static const uint32_t kFloats[4] = {2, 3, 4, 1};

@@ -102,6 +102,7 @@ TEST(SoftwareMesh, RefusesWhatItCannotStoreOrRead)
         {"vertices beyond the end", {4, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x0F}},
         {"negative vertex count", {4, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"vertices without position", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}},
+        {"fifteen texture sets", {4, 0, 0, 0, 0x02, 0x0F, 0, 0, 0, 0, 1, 0, 0, 0}},
         {"index past the vertices",
          {4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
