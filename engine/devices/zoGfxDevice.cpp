@@ -276,6 +276,13 @@ void GfxDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t count, const voi
     cachedStreams_[0].Forget();
 }
 
+void GfxDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                     uint32_t startIndex, uint32_t primitiveCount)
+{
+    StoreDX(GetInterface()->DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount));
+    CountDraw(primitiveCount);
+}
+
 void GfxDevice::CountDraw(uint32_t count)
 {
     primitiveCount += int32_t(count);

@@ -48,6 +48,9 @@ public:
     void InvalidateBindingCaches();
 
     void DrawPrimitiveUP(pf::D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
+    // The one indexed draw; counted in the frame statistics.
+    void DrawIndexedPrimitive(pf::D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                              uint32_t startIndex, uint32_t primitiveCount);
     // The mesh draws count through this too.
     void CountDraw(uint32_t primitiveCount);
     void Clear(pf::D3DCOLOR colour, float z, uint32_t stencil, bool clearColour, bool clearDepth, bool clearStencil);

@@ -1,6 +1,7 @@
 #include "engine/render/zoMeshFilter.h"
 
 #include <map>
+#include <typeinfo>
 
 namespace zo {
 
@@ -13,6 +14,28 @@ std::map<std::u16string, MeshFilterFactory>& Registry()
 }
 
 } // namespace
+
+bool MeshFilter::IsSameKind(const MeshFilter& other) const
+{
+    return typeid(*this) == typeid(other);
+}
+
+bool MeshFilterGroup::IsSameKind(const MeshFilter& other) const
+{
+    const auto* group = dynamic_cast<const MeshFilterGroup*>(&other);
+    if (!group || group->filters_.size() != filters_.size())
+        return false;
+    for (size_t i = 0; i < filters_.size(); ++i)
+        if (!filters_[i]->IsSameKind(*group->filters_[i]))
+            return false;
+    return true;
+}
+
+void MeshFilterGroup::Apply(SWMesh& mesh)
+{
+    for (const x::H<MeshFilter>& filter : filters_)
+        filter->Apply(mesh);
+}
 
 void MeshFilterGroup::Add(const x::H<MeshFilter>& filter)
 {

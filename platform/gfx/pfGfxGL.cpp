@@ -1646,7 +1646,7 @@ private:
         attribute(kAttributePosition, position == D3DFVF_XYZRHW ? 4 : 3, GL_FLOAT, GL_FALSE, position == D3DFVF_XYZRHW ? 16 : 12);
         if (position >= D3DFVF_XYZB1 && position <= D3DFVF_XYZB4 + 2) {
             const GLint betas = GLint((position - D3DFVF_XYZB1) / 2 + 1);
-            const bool indices = fvf_ & D3DFVF_LASTBETA_UBYTE4;
+            const bool indices = fvf_ & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR);
             const GLint weights = indices ? betas - 1 : betas;
             if (weights > 0)
                 attribute(kAttributeBlendWeight, weights, GL_FLOAT, GL_FALSE, GLuint(4 * weights));
@@ -1659,6 +1659,8 @@ private:
         }
         if (fvf_ & D3DFVF_NORMAL)
             attribute(kAttributeNormal, 3, GL_FLOAT, GL_FALSE, 12);
+        if (fvf_ & D3DFVF_PSIZE)
+            offset += 4;   // the fixed stage draws points at their render-state size
         if (fvf_ & D3DFVF_DIFFUSE)
             attribute(kAttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
         if (fvf_ & D3DFVF_SPECULAR)

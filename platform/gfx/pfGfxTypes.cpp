@@ -81,16 +81,23 @@ uint32_t FvfVertexSize(uint32_t fvf)
     case D3DFVF_XYZ: size = 12; break;
     case D3DFVF_XYZRHW: size = 16; break;
     case D3DFVF_XYZB1: size = 16; break;
+    case D3DFVF_XYZB2: size = 20; break;
+    case D3DFVF_XYZB3: size = 24; break;
     case D3DFVF_XYZB4: size = 28; break;
+    case D3DFVF_XYZB5: size = 32; break;
     default: return 0;
     }
     if (fvf & D3DFVF_NORMAL)
         size += 12;
+    if (fvf & D3DFVF_PSIZE)
+        size += 4;
     if (fvf & D3DFVF_DIFFUSE)
         size += 4;
     if (fvf & D3DFVF_SPECULAR)
         size += 4;
     const uint32_t textures = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    if (textures > 8)
+        return 0;   // there are eight sets at most
     for (uint32_t t = 0; t < textures; ++t) {
         // Two bits a set; 0 means two floats.
         static const uint32_t kFloats[4] = {2, 3, 4, 1};
