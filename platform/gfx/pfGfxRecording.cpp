@@ -297,6 +297,8 @@ public:
     {
         script_->calls.push_back("Lock(" + name_ + "," + std::to_string(offset) + "," + std::to_string(size) + "," +
                                  Hex(flags) + ")");
+        if (auto f = script_->failures.find("Lock"); f != script_->failures.end())
+            return f->second;
         if (offset > bytes_.size() || size > bytes_.size() - offset)
             return D3DERR_INVALIDCALL;
         *data = bytes_.data() + offset;
