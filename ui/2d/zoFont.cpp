@@ -1,5 +1,7 @@
 #include "ui/2d/zoFont.h"
 
+#include "ui/2d/zoImageRenderer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -101,6 +103,51 @@ int32_t Font::GetCharIndexAt(const char16_t* text, float x, float scale, float& 
         w += kerning * scale;
     }
     return i;
+}
+
+float Font::Align(float x, float width) const
+{
+    if (align & kCentre)
+        x -= width / 2;
+    if (align & kRight)
+        x -= width;
+    if ((align & kGrid) && gridX > 0) {
+        x += gridX / 2;
+        x -= std::fmod(x, gridX);
+    }
+    return x;
+}
+
+void Font::DrawText(float x, float y, const char16_t* text, float scale)
+{
+    ImageRenderer* renderer = GetImageRenderer();
+    if (!text || !charset || !renderer)
+        return;
+    const x::Color4_<float> saved = renderer->color;
+    const float startX = x;
+    x = Align(startX, GetTextWidth(text, scale));
+    x::Color4_<float> current = independentColorTags ? x::Color4_<float>{1, 1, 1, color.a} : color;
+    for (const char16_t* p = text; *p; ++p) {
+        if (*p == u'\n') {
+            x = Align(startX, GetTextWidth(p + 1, scale));
+            y += (charset->lineHeight + lineInterval) * scale;
+            continue;
+        }
+        if (IsColorCode(p)) {
+            const int d = p[1] - u'0';
+            const auto pick = [&](int bit, float own) { return (d & bit) ? (independentColorTags ? 1.0f : own) : 0.0f; };
+            current = {pick(1, color.r), pick(2, color.g), pick(4, color.b), color.a};
+            ++p;
+            continue;
+        }
+        Image* glyph = charset->GetGlyph(*p) ? const_cast<Image*>(charset->GetGlyph(*p)) : nullptr;
+        if (!glyph)
+            continue;
+        glyph->color = current;
+        glyph->DrawScaled({x, y}, scale);
+        x += GlyphWidth(*glyph) * scale + kerning * scale;
+    }
+    renderer->color = saved;
 }
 
 std::u16string Font::GetFileName() const

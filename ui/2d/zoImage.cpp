@@ -1,6 +1,7 @@
 #include "ui/2d/zoImage.h"
 
 #include "engine/devices/zoTexture.h"
+#include "ui/2d/zoImageRenderer.h"
 
 namespace zo {
 
@@ -42,6 +43,51 @@ Image* Image::Resolve()
     FBaseAnim<Image>* anim = frames.GetActiveAnim();
     Image* current = anim ? anim->GetCurrent() : nullptr;
     return current ? current : this;
+}
+
+namespace {
+
+// An animated texture shows its current frame.
+BaseTexture* CurrentTexture(BaseTexture* texture)
+{
+    auto* animated = dynamic_cast<Texture*>(texture);
+    if (!animated)
+        return texture;
+    FBaseAnim<Texture>* anim = animated->GetAnimControl().GetActiveAnim();
+    Texture* frame = anim ? anim->GetCurrent() : nullptr;
+    return frame ? frame : texture;
+}
+
+void DrawAt(Image& image, const x::Vector2_<float>& p, float s, const x::Color4_<float>& colour)
+{
+    ImageRenderer* renderer = GetImageRenderer();
+    if (!renderer)
+        return;
+    renderer->color = colour;
+    const x::Vector4_<float>& r = image.size;
+    const x::Vector4_<float>& t = image.texRgn;
+    const x::Vector2_<float>& o = image.offset;
+    renderer->DrawQuad(p.x + s * (r.x + o.x), p.y + s * (r.y + o.y), p.x + s * (r.z + o.x), p.y + s * (r.w + o.y), t.x,
+                       t.y, t.z, t.w, CurrentTexture(image.texture.GetPtr()));
+}
+
+} // namespace
+
+void Image::Draw(const x::Vector2_<float>& position)
+{
+    Image* drawn = Resolve();
+    DrawAt(*drawn, position, 1, drawn->color);
+}
+
+void Image::DrawColored(const x::Vector2_<float>& position, const x::Color4_<float>& colour)
+{
+    DrawAt(*Resolve(), position, 1, colour);
+}
+
+void Image::DrawScaled(const x::Vector2_<float>& position, float scale)
+{
+    Image* drawn = Resolve();
+    DrawAt(*drawn, position, scale, drawn->color);
 }
 
 } // namespace zo

@@ -28,6 +28,11 @@ public:
     // The image that is drawn for this one: the current frame item's answer, else itself.
     Image* Resolve();
 
+    // Through the process's renderer, which keeps the colour used afterwards.
+    void Draw(const x::Vector2_<float>& position);
+    void DrawColored(const x::Vector2_<float>& position, const x::Color4_<float>& colour);
+    void DrawScaled(const x::Vector2_<float>& position, float scale);
+
     x::H<BaseTexture> texture;
     x::Vector4_<float> size{0, 0, 0, 0};
     x::Vector4_<float> texRgn{0, 0, 1, 1};
