@@ -5,6 +5,7 @@
 #include "base/xPackManager.h"
 #include "platform/os/pfFiles.h"
 #include "tests/support/FffBuilder.h"
+#include "tests/engine/devices/DeviceFixture.h"
 #include "tests/support/TempFolder.h"
 #include "ui/2d/zoCharset.h"
 #include "ui/2d/zoFont.h"
@@ -70,14 +71,19 @@ inline FffBuilder AbcFont(int32_t kerning = 0)
         .Glyph('^', 18, 0, 20, 10);
 }
 
+// A white 4 by 4 BMP: the glyph texture when a device loads it.
+inline std::vector<uint8_t> WhiteBmp()
+{
+    std::vector<uint8_t> out = {'B', 'M', 102, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0,
+                                1, 0, 24, 0, 0, 0, 0, 0, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    out.resize(out.size() + 48, 0xFF);
+    return out;
+}
+
 inline std::u16string U16(const std::string& text)
 {
     return std::u16string(text.begin(), text.end());
 }
 
-inline std::string Narrow(const std::u16string& text)
-{
-    return std::string(text.begin(), text.end());
-}
 
 } // namespace test
