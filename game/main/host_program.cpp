@@ -25,6 +25,7 @@
 #include "platform/window/pfMainWindow.h"
 #include "platform/window/pfSdlClipboard.h"
 #include "script/xScriptTypes.h"
+#include "ui/2d/zoImageRenderer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -122,6 +123,9 @@ void HostProgram::Init()
     if (quitting)
         return;
     zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
+    // The 2D renderer lives on the device; its effect is data and may be absent.
+    zo::SetImageRenderer(new zo::ImageRenderer);
+    zo::LoadEffect(zo::GetImageRenderer()->effect, u"effects\\bitmaps.fx", false, false);
     environment_->AdaptToDevice();
     x::CPU_Info::Instance().Report();
     zo::SystemRequirementsChecker requirements;
@@ -255,6 +259,7 @@ void HostProgram::ShutdownEngine()
     Log(u"Shutting down Zorvane engine...\n", true);
     state_.reset();
     // The game data goes before this, once it exists.
+    zo::SetImageRenderer(nullptr);
     zo::SetGfxDevice(nullptr);
     zo::SetGfx(nullptr);
     if (environment_) {

@@ -151,11 +151,13 @@ void Charset::ReadGlyphs(x::Stream& stream, const std::u16string& fileName, cons
             Fail(u"Font::", fileName, u" - unsupported mode");
         const int32_t left = ReadInt(stream), top = ReadInt(stream);
         const int32_t right = ReadInt(stream), bottom = ReadInt(stream);
-        lineHeight = std::max(lineHeight, float(bottom - top));
+        // The cell's extent in 64 bits: far corners of a broken file must not overflow.
+        const float cellWidth = float(int64_t(right) - left), cellHeight = float(int64_t(bottom) - top);
+        lineHeight = std::max(lineHeight, cellHeight);
         x::H<Image> glyph(new Image(texture.GetPtr(),
                                     {float(left) / float(width), float(top) / float(height),
                                      float(right) / float(width), float(bottom) / float(height)},
-                                    float(right - left) * scale, float(bottom - top) * scale));
+                                    cellWidth * scale, cellHeight * scale));
         glyph->offset = offset;
         glyphs[x::CodePage::ToWide(static_cast<unsigned char>(code))] = glyph;
     }

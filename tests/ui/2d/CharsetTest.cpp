@@ -119,6 +119,16 @@ TEST_F(Charset, GlyphsReadBeforeAnErrorStay)
     EXPECT_EQ(kept->lineHeight, 0);
 }
 
+TEST_F(Charset, FarCornersOfACellDoNotOverflow)
+{
+    const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    x::H<zo::Charset> charset = Read(FffBuilder().Glyph('a', lo, lo, hi, hi).Glyph('b', hi, hi, lo, lo));
+    ASSERT_TRUE(charset && charset->GetGlyph(u'a') && charset->GetGlyph(u'b'));
+    EXPECT_FLOAT_EQ(charset->GetGlyph(u'a')->size.z, 4294967295.0f);
+    EXPECT_FLOAT_EQ(charset->GetGlyph(u'b')->size.w, -4294967295.0f);
+    EXPECT_FLOAT_EQ(charset->lineHeight, 4294967295.0f);
+}
+
 TEST_F(Charset, LaterGlyphOfACodeReplacesTheEarlier)
 {
     x::H<zo::Charset> charset = Read(FffBuilder().Glyph('a', 0, 0, 4, 4).Glyph('a', 0, 0, 9, 2));
