@@ -77,4 +77,23 @@ TEST_F(FontConverter, SameInputSameBytesForEveryVersion)
     EXPECT_NE(std::system((std::string(VK_FONTCONV) + " missing.ttf 11 1252 3 . x > /dev/null 2>&1").c_str()), 0);
 }
 
+#ifdef VK_CONSOLE_FONT_DIR
+TEST_F(FontConverter, ConsoleFontOfTheClientLoadsMonospaced)
+{
+    folder.MakeFolder("engine");
+    folder.MakeFolder("engine/console");
+    for (const char* file : {"console.fff", "console.xml", "console.png"}) {
+        const std::vector<char> bytes = Contents(std::string(VK_CONSOLE_FONT_DIR) + "/" + file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        folder.Write(std::string("engine/console/") + file, std::string(bytes.begin(), bytes.end()));
+    }
+    zo::Font font;
+    font.Load(u"engine\\console\\console.xml");
+    ASSERT_TRUE(font.charset);
+    EXPECT_EQ(font.GetFileName(), u"engine\\console\\console.xml");
+    EXPECT_GT(font.GetTextWidth(u"W", 1), 0);
+    EXPECT_FLOAT_EQ(font.GetTextWidth(u"iiii", 1), font.GetTextWidth(u"WWWW", 1));
+}
+#endif
+
 } // namespace
