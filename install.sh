@@ -12,7 +12,7 @@ packages=(
     python3-pyftpdlib tinyproxy vsftpd openssl xvfb xdotool
     libgl-dev libgl1-mesa-dri
     libsndfile1-dev sox
-    libstb-dev
+    libstb-dev libfreetype-dev fonts-dejavu-core
     glslang-dev libspirv-cross-c-shared-dev glslang-tools spirv-cross
 )
 

@@ -28,6 +28,7 @@
 #include "platform/window/pfMainWindow.h"
 #include "platform/window/pfSdlClipboard.h"
 #include "script/xScriptTypes.h"
+#include "ui/2d/zoImageRenderer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -129,6 +130,9 @@ void HostProgram::Init()
     zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
     zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
     zo::RegisterEffectPartFactories();
+    // The 2D renderer lives on the device; its effect is data and may be absent.
+    zo::SetImageRenderer(new zo::ImageRenderer);
+    zo::LoadEffect(zo::GetImageRenderer()->effect, u"effects\\bitmaps.fx", false, false);
     environment_->AdaptToDevice();
     x::CPU_Info::Instance().Report();
     zo::SystemRequirementsChecker requirements;
@@ -262,6 +266,7 @@ void HostProgram::ShutdownEngine()
     Log(u"Shutting down Zorvane engine...\n", true);
     state_.reset();
     // The game data goes before this, once it exists.
+    zo::SetImageRenderer(nullptr);
     zo::SetEffectParamFactories(nullptr);
     zo::SetEffectPassConditionFactories(nullptr);
     zo::SetGfxDevice(nullptr);

@@ -14,4 +14,5 @@ void WriteSffSeeds(const std::string& folder);
 void WriteNetSeeds(const std::string& folder);
 void WriteUpdaterSeeds(const std::string& folder);
 void WriteImageSeeds(const std::string& folder);
+void WriteFontSeeds(const std::string& folder);
 } // namespace fuzz

@@ -25,6 +25,7 @@ const Group kGroups[] = {
     {"net", &fuzz::WriteNetSeeds},
     {"updater", &fuzz::WriteUpdaterSeeds},
     {"images", &fuzz::WriteImageSeeds},
+    {"font", &fuzz::WriteFontSeeds},
 };
 
 } // namespace
