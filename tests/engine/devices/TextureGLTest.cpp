@@ -8,6 +8,7 @@
 #include "script/console/zoEnvironment.h"
 #include "tests/support/RecordingSceneServices.h"
 #include "platform/window/pfMainWindow.h"
+#include "tests/support/EngineGl.h"
 #include "tests/support/GfxFrames.h"
 #include "tests/support/TestProgram.h"
 
@@ -33,24 +34,16 @@ protected:
         std::string error;
         if (!test::StartGraphicsDisplay(error))
             GTEST_SKIP() << error;
-        program_ = std::make_unique<test::ScopedProgram<>>();
-        (*program_)->windowed = true;
-        pf::SetMainWindowOpenGL(true);
-        (*program_)->CreateMainWindow(u"Test", 0, kSize, kSize);
-        pf::SetMainWindowOpenGL(false);
+        program_ = test::MakeGlProgram(kSize, kSize);
         ASSERT_NE((*program_)->GetMainWindow(), nullptr);
         environment_ = new zo::Environment;
         zo::SetEnvironment(environment_.GetPtr());
         environment_->Init();
-        zo::SetGfx(new zo::Gfx());
-        zo::GetGfx()->Enumerate();
-        zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
-        device_ = zo::GetGfxDevice();
+        device_ = test::CreateEngineDevice();
     }
     void TearDown() override
     {
-        zo::SetGfxDevice(nullptr);
-        zo::SetGfx(nullptr);
+        test::ReleaseEngineDevice();
         zo::SetEnvironment(nullptr);
         environment_ = nullptr;
         program_.reset();

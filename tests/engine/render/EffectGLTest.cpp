@@ -5,6 +5,7 @@
 #include "engine/render/zoEffect.h"
 #include "platform/os/pfFiles.h"
 #include "platform/window/pfMainWindow.h"
+#include "tests/support/EngineGl.h"
 #include "tests/support/GfxFrames.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
@@ -40,16 +41,9 @@ protected:
         std::string error;
         if (!test::StartGraphicsDisplay(error))
             GTEST_SKIP() << error;
-        program_ = std::make_unique<test::ScopedProgram<>>();
-        (*program_)->windowed = true;
-        pf::SetMainWindowOpenGL(true);
-        (*program_)->CreateMainWindow(u"Test", 0, kSize, kSize);
-        pf::SetMainWindowOpenGL(false);
+        program_ = test::MakeGlProgram(kSize, kSize);
         ASSERT_NE((*program_)->GetMainWindow(), nullptr);
-        zo::SetGfx(new zo::Gfx());
-        zo::GetGfx()->Enumerate();
-        zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
-        device_ = zo::GetGfxDevice();
+        device_ = test::CreateEngineDevice();
         pf::SetCurrentFolder(folder_.Native());
         folder_.MakeFolder("effects");
         folder_.Write("effects/additive.fx", kAdditive);
@@ -60,8 +54,7 @@ protected:
     {
         effect_ = nullptr;
         x::g_PackManager.Reset();
-        zo::SetGfxDevice(nullptr);
-        zo::SetGfx(nullptr);
+        test::ReleaseEngineDevice();
         program_.reset();
     }
 

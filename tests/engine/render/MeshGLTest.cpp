@@ -2,6 +2,7 @@
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/render/zoMesh.h"
 #include "platform/window/pfMainWindow.h"
+#include "tests/support/EngineGl.h"
 #include "tests/support/GfxFrames.h"
 #include "tests/support/TestProgram.h"
 
@@ -23,21 +24,13 @@ protected:
         std::string error;
         if (!test::StartGraphicsDisplay(error))
             GTEST_SKIP() << error;
-        program_ = std::make_unique<test::ScopedProgram<>>();
-        (*program_)->windowed = true;
-        pf::SetMainWindowOpenGL(true);
-        (*program_)->CreateMainWindow(u"Test", 0, kSize, kSize);
-        pf::SetMainWindowOpenGL(false);
+        program_ = test::MakeGlProgram(kSize, kSize);
         ASSERT_NE((*program_)->GetMainWindow(), nullptr);
-        zo::SetGfx(new zo::Gfx());
-        zo::GetGfx()->Enumerate();
-        zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
-        device_ = zo::GetGfxDevice();
+        device_ = test::CreateEngineDevice();
     }
     void TearDown() override
     {
-        zo::SetGfxDevice(nullptr);
-        zo::SetGfx(nullptr);
+        test::ReleaseEngineDevice();
         program_.reset();
     }
     IDirect3DDevice9* D3D() { return device_->GetInterface(); }

@@ -8,6 +8,7 @@
 #include "engine/render/zoEffectPassCondition.h"
 #include "platform/os/pfFiles.h"
 #include "platform/window/pfMainWindow.h"
+#include "tests/support/EngineGl.h"
 #include "tests/support/GfxFrames.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
@@ -42,19 +43,12 @@ protected:
         std::string error;
         if (!test::StartGraphicsDisplay(error))
             GTEST_SKIP() << error;
-        program_ = std::make_unique<test::ScopedProgram<>>();
-        (*program_)->windowed = true;
-        pf::SetMainWindowOpenGL(true);
-        (*program_)->CreateMainWindow(u"Test", 0, kSize, kSize);
-        pf::SetMainWindowOpenGL(false);
+        program_ = test::MakeGlProgram(kSize, kSize);
         ASSERT_NE((*program_)->GetMainWindow(), nullptr);
-        zo::SetGfx(new zo::Gfx());
-        zo::GetGfx()->Enumerate();
-        zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
+        device_ = test::CreateEngineDevice();
         zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
         zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
         zo::RegisterEffectPartFactories();
-        device_ = zo::GetGfxDevice();
         pf::SetCurrentFolder(folder_.Native());
         folder_.MakeFolder("effects");
         folder_.Write("effects/lit.fx", kLit);
@@ -69,8 +63,7 @@ protected:
             device_->state.currentLights = &device_->state.defaultLights;
         zo::SetEffectParamFactories(nullptr);
         zo::SetEffectPassConditionFactories(nullptr);
-        zo::SetGfxDevice(nullptr);
-        zo::SetGfx(nullptr);
+        test::ReleaseEngineDevice();
         program_.reset();
     }
 

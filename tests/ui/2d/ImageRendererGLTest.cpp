@@ -5,6 +5,7 @@
 #include "engine/devices/zoTexture.h"
 #include "platform/window/pfMainWindow.h"
 #include "script/console/zoEnvironment.h"
+#include "tests/support/EngineGl.h"
 #include "tests/support/GfxFrames.h"
 #include "tests/support/TestProgram.h"
 #include "ui/2d/zoImageRenderer.h"
@@ -22,19 +23,12 @@ protected:
         std::string error;
         if (!test::StartGraphicsDisplay(error))
             GTEST_SKIP() << error;
-        program_ = std::make_unique<test::ScopedProgram<>>();
-        (*program_)->windowed = true;
-        pf::SetMainWindowOpenGL(true);
-        (*program_)->CreateMainWindow(u"Test", 0, width, height);
-        pf::SetMainWindowOpenGL(false);
+        program_ = test::MakeGlProgram(width, height);
         ASSERT_NE((*program_)->GetMainWindow(), nullptr);
         environment_ = new zo::Environment;
         zo::SetEnvironment(environment_.GetPtr());
         environment_->Init();
-        zo::SetGfx(new zo::Gfx());
-        zo::GetGfx()->Enumerate();
-        zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
-        device_ = zo::GetGfxDevice();
+        device_ = test::CreateEngineDevice();
         renderer_ = new zo::ImageRenderer;
         D3D()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         D3D()->SetRenderState(D3DRS_ZENABLE, 0);
@@ -43,8 +37,7 @@ protected:
     void TearDown() override
     {
         renderer_ = nullptr;
-        zo::SetGfxDevice(nullptr);
-        zo::SetGfx(nullptr);
+        test::ReleaseEngineDevice();
         zo::SetEnvironment(nullptr);
         environment_ = nullptr;
         program_.reset();
