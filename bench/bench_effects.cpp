@@ -7,7 +7,6 @@
 #include "platform/fx/pfEffect.h"
 #include "platform/gfx/pfGfxRecording.h"
 #include "tests/support/GlStage.h"
-#include "tests/support/UpdaterDisplay.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -64,27 +63,9 @@ std::string Effect()
     return text;
 }
 
-struct Stage {
-    Stage()
-    {
-        display = std::make_unique<test::UpdaterDisplay>(kSize, kSize);
-        if (!display->Running())
-            return;
-        setenv("DISPLAY", display->Name().c_str(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        gl = std::make_unique<test::GlStage>(kSize, false);
-        device = gl->device;
-    }
-
-    std::unique_ptr<test::UpdaterDisplay> display;
-    std::unique_ptr<test::GlStage> gl;
-    IDirect3DDevice9* device = nullptr;
-};
-
-Stage& TheStage()
+test::GlStageOnOwnDisplay& TheStage()
 {
-    static Stage stage;
+    static test::GlStageOnOwnDisplay stage(kSize, false);
     return stage;
 }
 

@@ -6,7 +6,6 @@
 #include "platform/gfx/pfGfx.h"
 #include "platform/gfx/pfGlFunctions.h"
 #include "tests/support/GlStage.h"
-#include "tests/support/UpdaterDisplay.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -35,27 +34,9 @@ void MakeTriangle(int batch, Vertex (&v)[3])
     v[2] = {x, y + 0.02f, 0.5f, 0xFF0000FF};
 }
 
-struct Stage {
-    Stage()
-    {
-        display = std::make_unique<test::UpdaterDisplay>(kSize, kSize);
-        if (!display->Running())
-            return;
-        setenv("DISPLAY", display->Name().c_str(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        gl = std::make_unique<test::GlStage>(kSize, true);
-        device = gl->device;
-    }
-
-    std::unique_ptr<test::UpdaterDisplay> display;
-    std::unique_ptr<test::GlStage> gl;
-    IDirect3DDevice9* device = nullptr;
-};
-
-Stage& TheStage()
+test::GlStageOnOwnDisplay& TheStage()
 {
-    static Stage stage;
+    static test::GlStageOnOwnDisplay stage(kSize, true);
     return stage;
 }
 

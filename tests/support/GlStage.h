@@ -1,9 +1,12 @@
 #pragma once
 #include "platform/gfx/pfGfx.h"
+#include "tests/support/UpdaterDisplay.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 namespace test {
 
@@ -56,6 +59,27 @@ struct GlStage {
 
     pf::IDirect3D9* d3d = nullptr;
     SDL_Window* window = nullptr;
+    pf::IDirect3DDevice9* device = nullptr;
+};
+
+// A GL stage on a display of its own (Xvfb, Mesa's software renderer), for programs
+// without the test suites' shared display: the benchmarks. The device is null where
+// there is no display.
+struct GlStageOnOwnDisplay {
+    GlStageOnOwnDisplay(uint32_t size, bool depthStencil)
+    {
+        display = std::make_unique<UpdaterDisplay>(int(size), int(size));
+        if (!display->Running())
+            return;
+        setenv("DISPLAY", display->Name().c_str(), 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        gl = std::make_unique<GlStage>(size, depthStencil);
+        device = gl->device;
+    }
+
+    std::unique_ptr<UpdaterDisplay> display;
+    std::unique_ptr<GlStage> gl;   // goes before the display it is on
     pf::IDirect3DDevice9* device = nullptr;
 };
 
