@@ -273,20 +273,15 @@ public:
     D3DXHANDLE GetParameter(D3DXHANDLE parent, uint32_t index) override
     {
         if (!parent)
-            return index < topParameters_.size() ? Handle(topParameters_[index]) : nullptr;
+            return At(topParameters_, index);
         const Object* o = Param(parent);
-        return o && index < o->children.size() ? Handle(o->children[index]) : nullptr;
+        return o ? At(o->children, index) : nullptr;
     }
     D3DXHANDLE GetParameterByName(D3DXHANDLE parent, const char* name) override
     {
-        if (!name)
-            return nullptr;
         if (parent)
             return nullptr;   // struct members: the effects have no struct parameters
-        for (size_t i : topParameters_)
-            if (objects_[i].name == name)
-                return Handle(i);
-        return nullptr;
+        return Named(topParameters_, name);
     }
     D3DXHANDLE GetParameterBySemantic(D3DXHANDLE parent, const char* semantic) override
     {
@@ -304,46 +299,28 @@ public:
     }
     D3DXHANDLE GetTechnique(uint32_t index) override
     {
-        return index < techniques_.size() ? Handle(techniques_[index]) : nullptr;
+        return At(techniques_, index);
     }
-    D3DXHANDLE GetTechniqueByName(const char* name) override
-    {
-        if (!name)
-            return nullptr;
-        for (size_t i : techniques_)
-            if (objects_[i].name == name)
-                return Handle(i);
-        return nullptr;
-    }
+    D3DXHANDLE GetTechniqueByName(const char* name) override { return Named(techniques_, name); }
     D3DXHANDLE GetPass(D3DXHANDLE technique, uint32_t index) override
     {
         const Object* o = Technique(technique);
-        return o && index < o->children.size() ? Handle(o->children[index]) : nullptr;
+        return o ? At(o->children, index) : nullptr;
     }
     D3DXHANDLE GetPassByName(D3DXHANDLE technique, const char* name) override
     {
         const Object* o = Technique(technique);
-        if (!o || !name)
-            return nullptr;
-        for (size_t i : o->children)
-            if (objects_[i].name == name)
-                return Handle(i);
-        return nullptr;
+        return o ? Named(o->children, name) : nullptr;
     }
     D3DXHANDLE GetAnnotation(D3DXHANDLE object, uint32_t index) override
     {
         const Object* o = Annotated(object);
-        return o && index < o->annotations.size() ? Handle(o->annotations[index]) : nullptr;
+        return o ? At(o->annotations, index) : nullptr;
     }
     D3DXHANDLE GetAnnotationByName(D3DXHANDLE object, const char* name) override
     {
         const Object* o = Annotated(object);
-        if (!o || !name)
-            return nullptr;
-        for (size_t i : o->annotations)
-            if (objects_[i].name == name)
-                return Handle(i);
-        return nullptr;
+        return o ? Named(o->annotations, name) : nullptr;
     }
 
     // -----------------------------------------------------------------------------------
@@ -892,10 +869,27 @@ private:
 
     const Object* TopParameter(const std::string& name) const
     {
-        for (size_t i : topParameters_)
-            if (objects_[i].name == name)
-                return &objects_[i];
-        return nullptr;
+        const size_t i = IndexNamed(topParameters_, name.c_str());
+        return i < objects_.size() ? &objects_[i] : nullptr;
+    }
+
+    // The handle of a list's entry by position or by name; null past the end or for none.
+    D3DXHANDLE At(const std::vector<size_t>& list, uint32_t index) const
+    {
+        return index < list.size() ? Handle(list[index]) : nullptr;
+    }
+    D3DXHANDLE Named(const std::vector<size_t>& list, const char* name) const
+    {
+        const size_t i = IndexNamed(list, name);
+        return i < objects_.size() ? Handle(i) : nullptr;
+    }
+    size_t IndexNamed(const std::vector<size_t>& list, const char* name) const
+    {
+        if (name)
+            for (size_t i : list)
+                if (objects_[i].name == name)
+                    return i;
+        return objects_.size();
     }
 
     void ApplySampler(uint32_t stage, const Object* sampler)
