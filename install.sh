@@ -14,6 +14,7 @@ packages=(
     libsndfile1-dev sox
     libstb-dev libfreetype-dev fonts-dejavu-core
     glslang-dev libspirv-cross-c-shared-dev glslang-tools spirv-cross
+    imagemagick
 )
 
 missing=()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace x {
 
@@ -208,6 +209,27 @@ char16_t LowerChar(char16_t c)
     if (c > run->last || (c - run->first) % run->stride != 0)
         return c;
     return static_cast<char16_t>(c + run->delta);
+}
+
+char16_t UpperChar(char16_t c)
+{
+    if (c < 0x80)
+        return pf::AsciiUpper(c);
+    // The inverse of the lower-case runs, built once; ASCII targets stay with the ASCII rule
+    // above, so that i goes back to I and not to the dotted capital, and the capital sharp s
+    // is a one-way mapping: the small one has no simple upper case.
+    static const std::vector<char16_t> upper = [] {
+        std::vector<char16_t> table(0x10000, 0);
+        for (const CaseRun& run : kLowerRuns)
+            for (int32_t u = run.first; u <= run.last; u += run.stride) {
+                const int32_t l = u + run.delta;
+                if (l >= 0x80 && l < 0x10000 && u != 0x1E9E && table[size_t(l)] == 0)
+                    table[size_t(l)] = static_cast<char16_t>(u);
+            }
+        return table;
+    }();
+    const char16_t u = upper[c];
+    return u ? u : c;
 }
 
 } // namespace x

@@ -6,4 +6,8 @@ namespace x {
 // on every machine and in every locale. Units without a lower-case form stay.
 char16_t LowerChar(char16_t c);
 
+// The upper-case form from the same table: the unit that LowerChar maps to c (the first
+// such in table order), c itself when none does.
+char16_t UpperChar(char16_t c);
+
 } // namespace x

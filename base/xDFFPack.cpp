@@ -31,7 +31,12 @@ std::u16string IncorrectCount(int32_t count)
 // The archive's stream, whose file the archived files share.
 class DFFPack::Archive : public fStream {
 public:
-    std::FILE* Shared() const { return file_; }
+    // Others move the file from here on, so this stream no longer knows where it stands.
+    std::FILE* Shared()
+    {
+        readSize_ = position_ = -1;
+        return file_;
+    }
 };
 
 // Reads the entry table straight from the shared file. Every claim of the table is

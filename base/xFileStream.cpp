@@ -4,6 +4,8 @@
 #include "base/xPath.h"
 
 #include <sys/stat.h>
+
+#include <cstring>
 #include <vector>
 
 namespace x {
@@ -32,13 +34,19 @@ bool fStream::TryOpen(const std::u16string& name, const char* mode)
     std::FILE* file = std::fopen(file::NativePath(name).c_str(), mode);
     if (!file)
         return false;
-    struct stat st;
-    if (::fstat(::fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    struct stat st {};
+    const bool known = ::fstat(::fileno(file), &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         std::fclose(file);   // a folder opens here, but is no file to read
         return false;
     }
     file_ = file;
     name_ = name;
+    // A file opened only for reading keeps the size it had when opened: the readers ask
+    // what remains before every value, and asking the system each time costs a call.
+    const bool readOnly = std::strchr(mode, 'r') && !std::strchr(mode, '+');
+    readSize_ = readOnly && known && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+    position_ = readSize_ >= 0 ? 0 : -1;
     return true;
 }
 
@@ -48,6 +56,8 @@ void fStream::Close()
         return;
     const int result = std::fclose(file_);
     file_ = nullptr;
+    readSize_ = -1;
+    position_ = -1;
     // What was buffered reaches the disk only here, so a full disk shows here too.
     if (result != 0)
         throw fStreamException(fStreamException::writeError);
@@ -58,6 +68,8 @@ int32_t fStream::Read(void* destination, uint32_t n)
     if (!file_)
         throw fStreamException(fStreamException::invalidCall);
     const size_t count = std::fread(destination, 1, n, file_);
+    if (position_ >= 0)
+        position_ += static_cast<int64_t>(count);
     if (count > 0)
         return static_cast<int32_t>(count);
     if (std::ferror(file_))
@@ -99,12 +111,16 @@ int32_t fStream::Seek(int32_t offset, int origin)
 {
     if (!file_ || std::fseek(file_, offset, origin) != 0)
         throw Exception(u"Failed to seek file ");
+    if (position_ >= 0)
+        position_ = origin == SEEK_SET ? offset : static_cast<int64_t>(std::ftell(file_));
     return 0;
 }
 
 int32_t fStream::Tell()
 {
-    return file_ ? static_cast<int32_t>(std::ftell(file_)) : -1;
+    if (!file_)
+        return -1;
+    return static_cast<int32_t>(position_ >= 0 ? position_ : std::ftell(file_));
 }
 
 uint32_t fStream::GetSize()
@@ -125,8 +141,10 @@ uint64_t fStream::Remaining()
 {
     if (!file_)
         return 0;
+    const int64_t here = position_ >= 0 ? position_ : static_cast<int64_t>(std::ftell(file_));
+    if (here >= 0 && readSize_ >= 0)
+        return readSize_ > here ? static_cast<uint64_t>(readSize_ - here) : 0;
     struct stat info {};
-    const long here = std::ftell(file_);
     if (here < 0 || ::fstat(::fileno(file_), &info) != 0 || !S_ISREG(info.st_mode))
         return Stream::Remaining();
     return info.st_size > here ? static_cast<uint64_t>(info.st_size - here) : 0;

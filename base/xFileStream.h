@@ -1,6 +1,7 @@
 #pragma once
 #include "base/xStream.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -45,6 +46,10 @@ public:
 protected:
     std::FILE* file_ = nullptr;
     std::u16string name_;
+    int64_t readSize_ = -1;   // the size at opening of a file opened only for reading
+    // Where a file opened only for reading stands, kept here so that asking costs no
+    // system call; -1 where it is not known (written files, a file handed to others).
+    int64_t position_ = -1;
 };
 
 } // namespace x

@@ -1,7 +1,9 @@
 // Sphere casts and closest-point queries on a terrain of 50,000 triangles with its tree,
 // beside Bullet's sphere sweeps against a btBvhTriangleMeshShape of the same triangles.
 // Counters: "queries_per_s". Goal: the sphere casts run at least at half of Bullet's rate.
+#include "engine/scene/collision/ceIntersect.h"
 #include "engine/scene/collision/ceMesh.h"
+#include "bench/BenchTerrain.h"
 #include "engine/scene/collision/ceQueries.h"
 
 #include <benchmark/benchmark.h>
@@ -14,29 +16,9 @@
 
 namespace {
 
-using V3 = x::Vector3_<float>;
+using namespace benchterrain;
 
-constexpr int kGrid = 158;   // 158 x 158 quads, two triangles each: 49,928 triangles
 constexpr float kRadius = 0.5f;
-constexpr float kDrop = 20;
-
-float Height(int i, int j)
-{
-    return 2 * std::sin(i * 0.21f) * std::cos(j * 0.17f);
-}
-
-std::vector<ce::LocalTriangle> Terrain()
-{
-    std::vector<ce::LocalTriangle> out;
-    for (int i = 0; i < kGrid; ++i)
-        for (int j = 0; j < kGrid; ++j) {
-            const V3 a{float(i), Height(i, j), float(j)}, b{float(i + 1), Height(i + 1, j), float(j)};
-            const V3 c{float(i), Height(i, j + 1), float(j + 1)}, d{float(i + 1), Height(i + 1, j + 1), float(j + 1)};
-            out.push_back({{a, b, c}});
-            out.push_back({{b, d, c}});
-        }
-    return out;
-}
 
 struct Query {
     V3 start;
@@ -52,51 +34,6 @@ std::vector<Query> Queries()
     return out;
 }
 
-// The first contact of a sphere moved along the unit direction, found through the tree:
-// each node narrows the box of its parent by its bound along the parent's axis.
-class MeshCaster {
-public:
-    explicit MeshCaster(const ce::Mesh& mesh) : mesh_(mesh) {}
-
-    bool Cast(const ce::Sphere& sphere, const V3& direction, float& length)
-    {
-        sphere_ = sphere;
-        direction_ = direction;
-        hit_ = false;
-        length_ = length;
-        Walk(1, mesh_.aabb);
-        length = length_;
-        return hit_;
-    }
-
-private:
-    void Walk(uint32_t a, x::Box_<float> box)
-    {
-        if (!ce::SweepSphereBounds(sphere_, direction_ * length_, box))
-            return;
-        const uint32_t word = mesh_.tree[a];
-        if (ce::Mesh::IsLeaf(word)) {
-            hit_ |= ce::SweepSphereTriangle(sphere_, direction_, mesh_.triangles[word >> 2], length_);
-            return;
-        }
-        const int k = static_cast<int>(word & 3);
-        auto at = [k](V3& v) -> float& { return k == 0 ? v.x : k == 1 ? v.y : v.z; };
-        x::Box_<float> left = box, right = box;
-        if (!ce::Mesh::IsLeaf(mesh_.tree[2 * a]))
-            at(left.max) = ce::Mesh::Bound(mesh_.tree[2 * a]);
-        if (!ce::Mesh::IsLeaf(mesh_.tree[2 * a + 1]))
-            at(right.min) = ce::Mesh::Bound(mesh_.tree[2 * a + 1]);
-        Walk(2 * a, left);
-        Walk(2 * a + 1, right);
-    }
-
-    const ce::Mesh& mesh_;
-    ce::Sphere sphere_;
-    V3 direction_;
-    float length_ = 0;
-    bool hit_ = false;
-};
-
 x::H<ce::Mesh> OurMesh()
 {
     x::H<ce::Mesh> mesh(new ce::Mesh);
@@ -108,14 +45,17 @@ x::H<ce::Mesh> OurMesh()
 void BM_SphereCast_Ours(benchmark::State& state)
 {
     const x::H<ce::Mesh> mesh = OurMesh();
-    MeshCaster caster(*mesh);
     const std::vector<Query> queries = Queries();
     size_t n = 0, hits = 0;
     for (auto _ : state) {
         const Query& q = queries[n++ % queries.size()];
-        float length = kDrop;
-        hits += caster.Cast({q.start, kRadius}, {0, -1, 0}, length);
-        benchmark::DoNotOptimize(length);
+        ce::Segment segment;
+        segment.radius = kRadius;
+        segment.start = q.start;
+        segment.end = {q.start.x, q.start.y - kDrop, q.start.z};
+        segment.Update();
+        hits += ce::Intersect(segment, mesh.GetPtr(), nullptr);
+        benchmark::DoNotOptimize(segment.end);
     }
     state.counters["queries_per_s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(n);
@@ -137,19 +77,8 @@ void BM_ClosestPoint_Ours(benchmark::State& state)
 
 void BM_SphereCast_Bullet(benchmark::State& state)
 {
-    btTriangleMesh triangles;
-    for (const ce::LocalTriangle& t : Terrain())
-        triangles.addTriangle({t.vertex[0].x, t.vertex[0].y, t.vertex[0].z}, {t.vertex[1].x, t.vertex[1].y, t.vertex[1].z},
-                              {t.vertex[2].x, t.vertex[2].y, t.vertex[2].z});
-    btBvhTriangleMeshShape shape(&triangles, true);
-    btCollisionObject object;
-    object.setCollisionShape(&shape);
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
-    world.addCollisionObject(&object);
-    world.updateAabbs();
+    BulletWorld bullet(Terrain());
+    btCollisionWorld& world = bullet.world;
     btSphereShape sphere(kRadius);
     const std::vector<Query> queries = Queries();
     size_t n = 0, hits = 0;
@@ -165,7 +94,6 @@ void BM_SphereCast_Bullet(benchmark::State& state)
         hits += result.hasHit();
         benchmark::DoNotOptimize(result.m_closestHitFraction);
     }
-    world.removeCollisionObject(&object);
     state.counters["queries_per_s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(n);
 }

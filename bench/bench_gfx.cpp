@@ -5,6 +5,7 @@
 // the direct time.
 #include "platform/gfx/pfGfx.h"
 #include "platform/gfx/pfGlFunctions.h"
+#include "bench/BenchGlProgram.h"
 #include "tests/support/GlStage.h"
 
 #include <SDL2/SDL.h>
@@ -84,15 +85,7 @@ void BM_DirectOpenGL(benchmark::State& state)
         return;
     }
     // The layer's context is current; the direct draws bring their own objects.
-    GLuint program = gl::CreateProgram();
-    for (auto [kind, source] : {std::pair{GLenum(GL_VERTEX_SHADER), kVertex}, std::pair{GLenum(GL_FRAGMENT_SHADER), kFragment}}) {
-        GLuint shader = gl::CreateShader(kind);
-        gl::ShaderSource(shader, 1, &source, nullptr);
-        gl::CompileShader(shader);
-        gl::AttachShader(program, shader);
-        gl::DeleteShader(shader);
-    }
-    gl::LinkProgram(program);
+    const GLuint program = benchgl::LinkProgram(kVertex, kFragment);
     GLuint vao = 0, buffer = 0, framebuffer = 0, target = 0;
     gl::CreateVertexArrays(1, &vao);
     gl::CreateBuffers(1, &buffer);

@@ -147,19 +147,28 @@ void BM_XmlParse_Ratio(benchmark::State& state)
 }
 
 // Parse and release together, in turns (the goal's measure): "vs_pugixml" of this run
-// is our time divided by pugixml's (goal: at most 2).
-double TimeOursWithRelease()
+// is our time divided by pugixml's (goal: at most 2). The split of our time between
+// parse and release is printed beside it, in milliseconds per document.
+struct Split {
+    double parse = 0;
+    double release = 0;
+};
+
+Split TimeOursWithRelease()
 {
     const std::vector<char>& bytes = FileBytes();
     const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point parsed;
     {
         x::xml::Document document;
         std::u16string text((bytes.size() - 2) / 2, u'\0');
         std::memcpy(text.data(), bytes.data() + 2, text.size() * 2);
         document.Parse(std::move(text));
         benchmark::DoNotOptimize(document.root.children.size());
+        parsed = std::chrono::steady_clock::now();
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto end = std::chrono::steady_clock::now();
+    return {std::chrono::duration<double>(parsed - start).count(), std::chrono::duration<double>(end - parsed).count()};
 }
 
 double TimePugiWithRelease()
@@ -177,14 +186,22 @@ double TimePugiWithRelease()
 
 void BM_XmlParseAndRelease_Ratio(benchmark::State& state)
 {
-    double ours = 0, pugi = 0;
+    Split ours;
+    double pugi = 0;
+    int documents = 0;
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
-            ours += TimeOursWithRelease();
+            const Split one = TimeOursWithRelease();
+            ours.parse += one.parse;
+            ours.release += one.release;
             pugi += TimePugiWithRelease();
+            ++documents;
         }
     }
-    state.counters["vs_pugixml"] = ours / pugi;
+    state.counters["vs_pugixml"] = (ours.parse + ours.release) / pugi;
+    state.counters["ours_parse_ms"] = 1000 * ours.parse / documents;
+    state.counters["ours_release_ms"] = 1000 * ours.release / documents;
+    state.counters["pugixml_ms"] = 1000 * pugi / documents;
 }
 
 // For reference: the same with the release of the tree, which our one allocation per

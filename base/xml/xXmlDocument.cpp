@@ -3,15 +3,36 @@
 #include "base/xException.h"
 #include "base/xStr.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace x::xml {
 
 namespace {
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsNameStart(char16_t c) { return IsLetter(c) || c == u'_' || c == u':'; }
-bool IsNameUnit(char16_t c) { return IsNameStart(c) || IsDigit(c) || c == u'-' || c == u'.'; }
+constexpr bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+constexpr bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Names are scanned unit by unit over the whole document: one look-up each.
+constexpr unsigned char kStartsName = 1;
+constexpr unsigned char kInName = 2;
+struct NameUnits {
+    unsigned char kind[128] = {};
+    constexpr NameUnits()
+    {
+        for (char16_t c = 0; c < 128; ++c) {
+            const bool start = IsLetter(c) || c == u'_' || c == u':';
+            kind[c] = static_cast<unsigned char>((start ? kStartsName : 0) |
+                                                ((start || IsDigit(c) || c == u'-' || c == u'.') ? kInName : 0));
+        }
+    }
+};
+constexpr NameUnits kNameUnits;
+
+bool IsNameStart(char16_t c) { return c < 128 && (kNameUnits.kind[c] & kStartsName) != 0; }
+bool IsNameUnit(char16_t c) { return c < 128 && (kNameUnits.kind[c] & kInName) != 0; }
 
 int HexValue(char16_t c)
 {
@@ -168,9 +189,35 @@ void Lexer::ReadAttributeValue(std::u16string& out)
 
 // --- Document ----------------------------------------------------------------------------
 
+Document::~Document()
+{
+    ReleaseTree();
+}
+
+void Document::ReleaseTree()
+{
+#if defined(__GLIBC__)
+    // A large tree is a few hundred thousand small blocks. Through glibc's fast bins
+    // every one of them is freed twice over: parked at once, then walked again in
+    // scattered order when the next large block merges them. Freed with the fast bins
+    // closed, each merges with its neighbour on the spot, while that is still in
+    // the cache: the release takes about half the time. The value given back is glibc's
+    // own default.
+    constexpr size_t kLargeTree = 4096;
+    constexpr int kGlibcMaxFast = 64 * static_cast<int>(sizeof(size_t)) / 4;
+    if (elementsRead_ >= kLargeTree) {
+        mallopt(M_MXFAST, 0);
+        root.Clear();
+        mallopt(M_MXFAST, kGlibcMaxFast);
+    }
+#endif
+    root.Clear();
+    elementsRead_ = 0;
+}
+
 void Document::Parse(std::u16string text)
 {
-    root.Clear();
+    ReleaseTree();
     lexer_.SetText(std::move(text));
     lexer_.SkipSpaces();
     if (lexer_.Peek() == u'<') {
@@ -271,6 +318,7 @@ void Document::ReadContent(Tag& tag, int depth, std::u16string& text, std::vecto
                 lexer_.Skip();
                 Tag* child = new Tag(this);
                 children.push_back(child);
+                ++elementsRead_;
                 ReadElement(*child, depth + 1);
             }
         }

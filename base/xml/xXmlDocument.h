@@ -35,6 +35,7 @@ public:
     static constexpr int kMaxDepth = 256;
 
     Document() : root(this) {}
+    ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
@@ -51,8 +52,10 @@ private:
     void ReadContent(Tag& tag, int depth, std::u16string& text, std::vector<H<Tag>>& children);
     void SkipComment();
     void SkipInstruction();
+    void ReleaseTree();
 
     Lexer lexer_;
+    size_t elementsRead_ = 0;
     // Attributes, text and children are gathered here and moved into each element at
     // their exact size; text and children per nesting level, since a child gathers its
     // own meanwhile.

@@ -4,7 +4,6 @@
 #include "engine/anim/zoLinearAnim.h"
 #include "engine/anim/zoSinAnim.h"
 #include "engine/anim/zoSplineAnim.h"
-#include "engine/render/zoEffectOrderInfo.h"
 
 namespace zo {
 
@@ -63,9 +62,6 @@ void RegisterKeysOf()
 void RegisterAnimClasses()
 {
     RegisterEarlyClasses();
-    // The pipeline's effect-order entry is described by the start-up unit it shares
-    // with the animation family, right before the family.
-    EffectOrderInfo::GetStaticClass();
 
     LinearAnim<V2>::GetStaticClass();
     KeyAnim<V2, AnimKey<V2>>::GetStaticClass();

@@ -2,6 +2,7 @@
 
 #include "base/xException.h"
 #include "base/xFormat.h"
+#include "engine/devices/zoFrameRenderables.h"
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoSceneHooks.h"
@@ -38,8 +39,9 @@ StateTools* PanelTools() { return GetDebugPanel() ? S().tools : nullptr; }
 
 } // namespace
 
-GameState::GameState()
+GameState::GameState() : graphs_{x::H<ValueGraph>(new ValueGraph(0.1f)), x::H<ValueGraph>(new ValueGraph(200000.0f))}
 {
+    MakeCurrentCamera(true);
     if (S().scene)
         S().scene->Create();
     if (S().gamma)
@@ -50,6 +52,9 @@ GameState::~GameState()
 {
     if (S().scene)
         S().scene->Release();
+    graphs_[0] = nullptr;
+    graphs_[1] = nullptr;
+    MakeCurrentCamera(false);
 }
 
 bool GameState::IsToolMode() const
@@ -177,6 +182,7 @@ void GameState::RenderScene()
     StateSection section(u"RenderScene");
     if (S().scene)
         S().scene->ApplyCamera();
+    RenderFrameRenderables();
     OnRenderScene();
     if (StateTools* tools = PanelTools())
         tools->RenderPanelLines();

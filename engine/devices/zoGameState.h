@@ -1,4 +1,7 @@
 #pragma once
+#include "base/xSmartPtr.h"
+#include "engine/scene/sff/zoValueGraph.h"
+
 #include <cstdint>
 
 namespace zo {
@@ -49,6 +52,8 @@ private:
     float savedFrameTime_ = 0;
     double savedFrameTimeD_ = 0;
     bool skipScene_ = false;
+    // The tools' two graphs of the frame; the state only makes and releases them.
+    x::H<ValueGraph> graphs_[2];
 };
 
 } // namespace zo

@@ -3,6 +3,7 @@
 #include "engine/devices/zoCOMInterface.h"
 #include "engine/devices/zoDeviceInfo.h"
 #include "platform/gfx/pfGfx.h"
+#include "platform/window/pfDialog.h"
 
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     bool CheckDepthFormat(uint32_t adapter, pf::D3DDEVTYPE type, pf::D3DFORMAT adapterFormat,
                           pf::D3DFORMAT depthFormat);
     bool CheckFormat(pf::D3DRESOURCETYPE resourceType, pf::D3DFORMAT format, uint32_t usage);
+
+    // The video options dialog, modal over the main window; Exit asks the program to quit.
+    void ShowVideoOptionsDialog();
+    void LoadDialogTexts();
+    void SetDialogTexts(pf::Dialog& dialog);
 
 private:
     void Open(pf::IDirect3D9* object);

@@ -5,7 +5,20 @@ namespace zo {
 namespace {
 CurrentCameraProbe gCameraProbe = nullptr;
 CurrentCamera* gCurrentCamera = nullptr;
+CurrentScene* gCurrentScene = nullptr;
+CurrentCameraMaker gCameraMaker = nullptr;
 } // namespace
+
+void SetCurrentCameraMaker(CurrentCameraMaker maker)
+{
+    gCameraMaker = maker;
+}
+
+void MakeCurrentCamera(bool make)
+{
+    if (gCameraMaker)
+        gCameraMaker(make);
+}
 
 bool HasCurrentCamera()
 {
@@ -25,6 +38,16 @@ CurrentCamera* GetCurrentCamera()
 void SetCurrentCamera(CurrentCamera* camera)
 {
     gCurrentCamera = camera;
+}
+
+CurrentScene* GetCurrentScene()
+{
+    return gCurrentScene;
+}
+
+void SetCurrentScene(CurrentScene* scene)
+{
+    gCurrentScene = scene;
 }
 
 } // namespace zo

@@ -127,6 +127,7 @@ bool ScreenshotMaker::Save(Surface* surface)
             program->Log(u"Failed to make screenshot (" + GetHResultText(hr) + u")", false);
         return false;
     }
+    lastFileName_ = name;
     ++shotNumber_;
     return true;
 }

@@ -30,6 +30,8 @@ public:
     // The file the next save writes: the first number from the shot number on whose
     // file does not exist yet, so that no shot replaces an older one.
     std::u16string NextFileName();
+    // The file the last successful save wrote.
+    const std::u16string& GetLastFileName() const { return lastFileName_; }
     bool IsTakingLargeShot() const { return tiles_ > 1 && tileIndex_ <= tiles_ * tiles_; }
 
 private:
@@ -38,6 +40,7 @@ private:
     void Finish();
 
     std::u16string folder_;
+    std::u16string lastFileName_;
     int32_t shotNumber_ = 0;
     int32_t tileWidth_ = 0, tileHeight_ = 0;
     int32_t tiles_ = 1;

@@ -43,7 +43,7 @@ public:
     virtual bool IsAnotherInstanceRunning();
     virtual bool ActivateOtherInstance(const std::u16string& title);
     virtual std::u16string GetAppDataFolder();
-    virtual std::u16string GetDocumentsFolder();
+    std::u16string GetDocumentsFolder() override;
     virtual void UpdateTime();
     virtual void Frame();
     virtual void Init() {}

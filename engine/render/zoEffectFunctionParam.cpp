@@ -7,9 +7,11 @@
 #include "engine/frame/zoProgram.h"
 #include "engine/render/zoEffect.h"
 #include "engine/render/zoLightShadowSource.h"
+#include "script/console/zoEnvironment.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace zo {
@@ -31,11 +33,6 @@ GfxDeviceState* State()
 }
 
 
-V3 EyeOf(const GfxDeviceState& s)
-{
-    const M inverse = InverseOf(s.view);
-    return {inverse.m[3][0], inverse.m[3][1], inverse.m[3][2]};
-}
 
 V3 PointTimes(const V3& p, const M& m)
 {
@@ -52,23 +49,149 @@ V3 DirectionTimes(const V3& d, const M& m)
             d.x * m.m[0][2] + d.y * m.m[1][2] + d.z * m.m[2][2]};
 }
 
+// The per-object rows call the interface's setters themselves: run many times a frame,
+// the wrapper's own steps cost about as much as the value, and a float4x4 or float4 goes
+// over as its raw cells. The result is kept as the wrapper keeps it, and while render
+// calls are logged the wrapper runs instead, so that its label reaches the log.
+bool LogsRenderCalls()
+{
+    Environment* environment = GetEnvironment();
+    return environment && environment->IsLogRenderCallsRequested();
+}
+
+using Shape = EffectFunctionParam::Shape;
+
+void SendMatrix(EffectFunctionParam& param, const M& m, bool transpose)
+{
+    Effect& effect = *param.GetEffect();
+    const pf::D3DXHANDLE handle = param.GetHandle();
+    if (LogsRenderCalls()) {
+        transpose ? effect.SetMatrixTranspose(handle, m) : effect.SetMatrix(handle, m);
+        return;
+    }
+    pf::ID3DXEffect* fx = effect.GetInterface();
+    if (!fx) {
+        SetLastDXResult(pf::D3DERR_INVALIDCALL);
+        return;
+    }
+    pf::D3DXMATRIX d;
+    static_assert(sizeof d.m == sizeof m.m && sizeof d.m == 64, "sixteen floats, row by row");
+    if (transpose) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                d.m[r][c] = m.m[c][r];
+    } else {
+        std::memcpy(d.m, m.m, sizeof d.m);
+    }
+    if (param.GetLayout(fx).shape == Shape::Matrix)
+        SetLastDXResult(fx->SetValue(handle, d.m, sizeof d.m));
+    else
+        SetLastDXResult(fx->SetMatrix(handle, &d));
+}
+
+void SendVector(Effect& effect, pf::D3DXHANDLE handle, const V4& v, bool raw)
+{
+    if (LogsRenderCalls()) {
+        effect.SetVector(handle, v);
+        return;
+    }
+    pf::ID3DXEffect* fx = effect.GetInterface();
+    if (!fx) {
+        SetLastDXResult(pf::D3DERR_INVALIDCALL);
+        return;
+    }
+    const pf::D3DXVECTOR4 d{v.x, v.y, v.z, v.w};
+    static_assert(sizeof d == 16, "four floats");
+    SetLastDXResult(raw ? fx->SetValue(handle, &d, sizeof d) : fx->SetVector(handle, &d));
+}
+
+void SendVector(EffectFunctionParam& param, const V4& v)
+{
+    Effect& effect = *param.GetEffect();
+    pf::ID3DXEffect* fx = effect.GetInterface();
+    SendVector(effect, param.GetHandle(), v, fx && param.GetLayout(fx).shape == Shape::Vector);
+}
+
 V4 Colour(const pf::D3DCOLORVALUE& c) { return {c.r, c.g, c.b, c.a}; }
 V3 Vec(const pf::D3DVECTOR& v) { return {v.x, v.y, v.z}; }
 
 // The matrix rows: which product, inverted or not, handed over transposed or not.
 enum class Source { W, V, P, WV, VP, WVP };
 
-M SourceMatrix(const GfxDeviceState& s, Source source)
-{
-    switch (source) {
-    case Source::W: return s.world;
-    case Source::V: return s.view;
-    case Source::P: return s.projection;
-    case Source::WV: return s.world * s.view;
-    case Source::VP: return s.view * s.projection;
-    case Source::WVP: return s.world * s.view * s.projection;
+// Two bits per source: its value and its inverse.
+constexpr uint32_t Bits(Source source) { return 3u << (2 * uint32_t(source)); }
+
+// The products and inverses that one object's parameters ask for many times over, kept
+// while the device's matrices stay the same to the byte: each is computed once per object
+// and comes out exactly as computed afresh.
+class DerivedMatrices {
+public:
+    const M& Get(const GfxDeviceState& s, Source source, bool inverse)
+    {
+        const uint32_t bits = Bits(source);
+        if (bits & kUsesWorld)
+            Follow(0, s.world, kUsesWorld);
+        if (bits & kUsesView)
+            Follow(1, s.view, kUsesView);
+        if (bits & kUsesProjection)
+            Follow(2, s.projection, kUsesProjection);
+        return Value(source, inverse);
     }
-    return {};
+
+private:
+    static constexpr uint32_t kUsesWorld = Bits(Source::W) | Bits(Source::WV) | Bits(Source::WVP);
+    static constexpr uint32_t kUsesView = Bits(Source::V) | Bits(Source::WV) | Bits(Source::VP) | Bits(Source::WVP);
+    static constexpr uint32_t kUsesProjection = Bits(Source::P) | Bits(Source::VP) | Bits(Source::WVP);
+
+    void Follow(int input, const M& now, uint32_t dependants)
+    {
+        uint64_t a[8], b[8], differ = 0;
+        std::memcpy(a, &inputs_[input], sizeof a);
+        std::memcpy(b, &now, sizeof b);
+        for (int i = 0; i < 8; ++i)
+            differ |= a[i] ^ b[i];
+        if (differ == 0)
+            return;
+        inputs_[input] = now;
+        known_ &= ~dependants;
+    }
+    const M& Value(Source source, bool inverse)
+    {
+        const uint32_t bit = 1u << (2 * uint32_t(source) + (inverse ? 1 : 0));
+        M& value = values_[int(source)][inverse ? 1 : 0];
+        if (known_ & bit)
+            return value;
+        if (inverse) {
+            value = InverseOf(Value(source, false));
+        } else {
+            switch (source) {
+            case Source::W: value = inputs_[0]; break;
+            case Source::V: value = inputs_[1]; break;
+            case Source::P: value = inputs_[2]; break;
+            case Source::WV: value = inputs_[0] * inputs_[1]; break;
+            case Source::VP: value = inputs_[1] * inputs_[2]; break;
+            case Source::WVP: value = Value(Source::WV, false) * inputs_[2]; break;
+            }
+        }
+        known_ |= bit;
+        return value;
+    }
+
+    M inputs_[3];
+    M values_[6][2];
+    uint32_t known_ = 0;
+};
+
+const M& Derived(const GfxDeviceState& s, Source source, bool inverse)
+{
+    thread_local DerivedMatrices cache;
+    return cache.Get(s, source, inverse);
+}
+
+V3 EyeOf(const GfxDeviceState& s)
+{
+    const M& inverse = Derived(s, Source::V, true);
+    return {inverse.m[3][0], inverse.m[3][1], inverse.m[3][2]};
 }
 
 template <Source S, bool Inverse, bool Transpose>
@@ -77,76 +200,100 @@ void MatrixRow(EffectFunctionParam& param)
     GfxDeviceState* s = State();
     if (!s)
         return;
-    const M m = Inverse ? InverseOf(SourceMatrix(*s, S)) : SourceMatrix(*s, S);
-    if (Transpose)
-        param.GetEffect()->SetMatrixTranspose(param.GetHandle(), m);
-    else
-        param.GetEffect()->SetMatrix(param.GetHandle(), m);
+    const M& m = Derived(*s, S, Inverse);
+    SendMatrix(param, m, Transpose);
 }
 
 void EyePosWorld(EffectFunctionParam& param)
 {
     if (GfxDeviceState* s = State()) {
         const V3 eye = EyeOf(*s);
-        param.GetEffect()->SetVector(param.GetHandle(), V4(eye.x, eye.y, eye.z, 1));
+        SendVector(param, V4(eye.x, eye.y, eye.z, 1));
     }
 }
 
 void EyePosObject(EffectFunctionParam& param)
 {
     if (GfxDeviceState* s = State()) {
-        const V3 eye = PointTimes(EyeOf(*s), InverseOf(s->world));
-        param.GetEffect()->SetVector(param.GetHandle(), V4(eye.x, eye.y, eye.z, 1));
+        const V3 eye = PointTimes(EyeOf(*s), Derived(*s, Source::W, true));
+        SendVector(param, V4(eye.x, eye.y, eye.z, 1));
     }
 }
 
 // One element per light of the type, in the array's order, up to the declared count;
-// the rest (0, 0, 0, 1) so that no element keeps an earlier object's value.
-template <int32_t Type, V4 (*Value)(const pf::D3DLIGHT9& light, const GfxDeviceState& s)>
+// the rest (0, 0, 0, 1) so that no element keeps an earlier object's value. The object-
+// space rows take the inverse world matrix, the others pass over it. A short float4
+// array whose elements all exist goes over in one call.
+template <int32_t Type, V4 (*Value)(const pf::D3DLIGHT9& light, const M& inverseWorld), bool ObjectSpace>
 void LightRow(EffectFunctionParam& param)
 {
     GfxDeviceState* s = State();
-    pf::ID3DXEffect* fx = param.GetEffect()->GetInterface();
+    Effect& effect = *param.GetEffect();
+    pf::ID3DXEffect* fx = effect.GetInterface();
     if (!s || !fx)
         return;
+    const std::vector<pf::D3DXHANDLE>& elements = param.GetElements(fx);
+    const EffectFunctionParam::Layout& layout = param.GetLayout(fx);
+    const bool raw = layout.elementShape == Shape::Vector;
+    auto element = [&](int32_t e) { return size_t(e) < elements.size() ? elements[size_t(e)] : nullptr; };
     const LightArray& lights = *s->currentLights;
-    const int32_t count = lights.GetLightCount();
-    int32_t element = 0;
-    for (int32_t i = 0; i < count && element < param.elementCount; ++i) {
-        const pf::D3DLIGHT9& light = lights.GetLight(i).light;
-        if (light.Type != Type)
-            continue;
-        param.GetEffect()->SetVector(fx->GetParameterElement(param.GetHandle(), uint32_t(element)), Value(light, *s));
-        ++element;
+    // Nearest first: the array's list of the type is sorted by distance from the eye.
+    const int32_t count = lights.GetCountOfType(Type);
+    const M* inverseWorld = ObjectSpace ? nullptr : &M::Identity;
+    constexpr int32_t kWhole = 16;
+    const int32_t n = param.elementCount;
+    if (raw && n > 0 && n <= kWhole && elements.size() == size_t(n) && layout.bytes == uint32_t(n) * 16 &&
+        !LogsRenderCalls()) {
+        pf::D3DXVECTOR4 values[kWhole];
+        int32_t e = 0;
+        for (int32_t i = 0; i < count && e < n; ++i) {
+            const pf::D3DLIGHT9& light = lights.GetLightOfType(Type, i).light;
+            if (!inverseWorld)
+                inverseWorld = &Derived(*s, Source::W, true);
+            const V4 v = Value(light, *inverseWorld);
+            values[e++] = {v.x, v.y, v.z, v.w};
+        }
+        for (; e < n; ++e)
+            values[e] = {0, 0, 0, 1};
+        SetLastDXResult(fx->SetValue(param.GetHandle(), values, uint32_t(n) * 16));
+        return;
     }
-    for (; element < param.elementCount; ++element)
-        param.GetEffect()->SetVector(fx->GetParameterElement(param.GetHandle(), uint32_t(element)), V4(0, 0, 0, 1));
+    int32_t e = 0;
+    for (int32_t i = 0; i < count && e < n; ++i) {
+        const pf::D3DLIGHT9& light = lights.GetLightOfType(Type, i).light;
+        if (!inverseWorld)
+            inverseWorld = &Derived(*s, Source::W, true);
+        SendVector(effect, element(e), Value(light, *inverseWorld), raw);
+        ++e;
+    }
+    for (; e < n; ++e)
+        SendVector(effect, element(e), V4(0, 0, 0, 1), raw);
 }
 
-V4 PositionWorld(const pf::D3DLIGHT9& l, const GfxDeviceState&) { return {l.Position.x, l.Position.y, l.Position.z, 1}; }
-V4 PositionObject(const pf::D3DLIGHT9& l, const GfxDeviceState& s)
+V4 PositionWorld(const pf::D3DLIGHT9& l, const M&) { return {l.Position.x, l.Position.y, l.Position.z, 1}; }
+V4 PositionObject(const pf::D3DLIGHT9& l, const M& inverseWorld)
 {
-    const V3 p = PointTimes(Vec(l.Position), InverseOf(s.world));
+    const V3 p = PointTimes(Vec(l.Position), inverseWorld);
     return {p.x, p.y, p.z, 1};
 }
-V4 DirectionWorld(const pf::D3DLIGHT9& l, const GfxDeviceState&)
+V4 DirectionWorld(const pf::D3DLIGHT9& l, const M&)
 {
     return {l.Direction.x, l.Direction.y, l.Direction.z, 1};
 }
-V4 DirectionObject(const pf::D3DLIGHT9& l, const GfxDeviceState& s)
+V4 DirectionObject(const pf::D3DLIGHT9& l, const M& inverseWorld)
 {
-    V3 d = DirectionTimes(Vec(l.Direction), InverseOf(s.world));
+    V3 d = DirectionTimes(Vec(l.Direction), inverseWorld);
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (length > 0)
         d = V3(d.x / length, d.y / length, d.z / length);
     return {d.x, d.y, d.z, 1};
 }
-V4 Atten(const pf::D3DLIGHT9& l, const GfxDeviceState&)
+V4 Atten(const pf::D3DLIGHT9& l, const M&)
 {
     return {l.Attenuation0, l.Attenuation1, 1 / (l.Attenuation2 - l.Attenuation1), 1};
 }
-V4 Ambient(const pf::D3DLIGHT9& l, const GfxDeviceState&) { return Colour(l.Ambient); }
-V4 Diffuse(const pf::D3DLIGHT9& l, const GfxDeviceState&) { return Colour(l.Diffuse); }
+V4 Ambient(const pf::D3DLIGHT9& l, const M&) { return Colour(l.Ambient); }
+V4 Diffuse(const pf::D3DLIGHT9& l, const M&) { return Colour(l.Diffuse); }
 
 void PointLighting(EffectFunctionParam& param)
 {
@@ -157,10 +304,8 @@ void PointLighting(EffectFunctionParam& param)
     V4 sum(0, 0, 0, 1);
     const LightArray& lights = *s->currentLights;
     int32_t taken = 0;
-    for (int32_t i = 0; i < lights.GetLightCount() && taken < kPointLightingLights; ++i) {
-        const pf::D3DLIGHT9& l = lights.GetLight(i).light;
-        if (l.Type != kPointLight)
-            continue;
+    for (int32_t i = 0; i < lights.GetCountOfType(kPointLight) && taken < kPointLightingLights; ++i) {
+        const pf::D3DLIGHT9& l = lights.GetLightOfType(kPointLight, i).light;
         ++taken;
         const float dx = l.Position.x - p.x, dy = l.Position.y - p.y, dz = l.Position.z - p.z;
         const float squared = dx * dx + dy * dy + dz * dz;
@@ -172,7 +317,7 @@ void PointLighting(EffectFunctionParam& param)
         sum.z += l.Diffuse.b * t;
         sum.w += l.Diffuse.a * t;
     }
-    param.GetEffect()->SetVector(param.GetHandle(), sum);
+    SendVector(param, sum);
 }
 
 // Light 0 of the array and its shadow side; null when the array is empty.
@@ -299,10 +444,7 @@ void WorldMatrixArray(EffectFunctionParam& param)
     if (!s || !fx)
         return;
     const int32_t used = std::clamp(s->paletteCount, 0, GfxDeviceState::kPaletteSize);
-    pf::D3DXPARAMETER_DESC description{};
-    if (pf::FAILED(fx->GetParameterDesc(param.GetHandle(), &description)))
-        description.Bytes = 0;
-    const uint32_t bytes = std::min<uint32_t>(uint32_t(used) * sizeof(M), description.Bytes);
+    const uint32_t bytes = std::min<uint32_t>(uint32_t(used) * sizeof(M), param.GetLayout(fx).bytes);
     if (bytes == 0)
         return;
     static_assert(sizeof(M) == 64, "the palette is copied raw");
@@ -379,6 +521,42 @@ EffectFunctionParam::EffectFunctionParam(Effect* effect, pf::D3DXHANDLE handle, 
 {
 }
 
+const std::vector<pf::D3DXHANDLE>& EffectFunctionParam::GetElements(pf::ID3DXEffect* fx)
+{
+    if (fx == elementsOf_ && GetHandle() == elementsFor_ && elementCount == elementsCounted_)
+        return elements_;
+    elements_.clear();
+    for (int32_t e = 0; e < elementCount; ++e) {
+        const pf::D3DXHANDLE element = fx->GetParameterElement(GetHandle(), uint32_t(e));
+        if (!element)
+            break;   // the elements run without a gap
+        elements_.push_back(element);
+    }
+    elementsOf_ = fx;
+    elementsFor_ = GetHandle();
+    elementsCounted_ = elementCount;
+    return elements_;
+}
+
+const EffectFunctionParam::Layout& EffectFunctionParam::ReadLayout(pf::ID3DXEffect* fx)
+{
+    layout_ = Layout{};
+    pf::D3DXPARAMETER_DESC d{};
+    if (fx && GetHandle() && pf::SUCCEEDED(fx->GetParameterDesc(GetHandle(), &d))) {
+        layout_.bytes = d.Bytes;
+        if (d.Type == pf::D3DXPT_FLOAT && d.Rows == 4 && d.Columns == 4 &&
+            (d.Class == pf::D3DXPC_MATRIX_ROWS || d.Class == pf::D3DXPC_MATRIX_COLUMNS))
+            layout_.elementShape = Shape::Matrix;
+        else if (d.Type == pf::D3DXPT_FLOAT && d.Rows == 1 && d.Columns == 4 && d.Class == pf::D3DXPC_VECTOR)
+            layout_.elementShape = Shape::Vector;
+        if (d.Elements == 0)
+            layout_.shape = layout_.elementShape;
+    }
+    layoutOf_ = fx;
+    layoutFor_ = GetHandle();
+    return layout_;
+}
+
 void EffectFunctionParam::DescribeClass(x::StdClass& cls)
 {
     cls.Register(u"EffectFunctionParam", &x::NewObject<EffectFunctionParam>);
@@ -403,17 +581,17 @@ EffectFunctionParamFactory::EffectFunctionParamFactory()
         {u"matWorldViewProjT", {nullptr, &MatrixRow<S::WVP, false, true>, true}},
         {u"vecEyePosWorld", {nullptr, &EyePosWorld, false}},
         {u"vecEyePosObject", {nullptr, &EyePosObject, true}},
-        {u"vecLightPosWorld", {C, &LightRow<kPointLight, &PositionWorld>, false}},
-        {u"vecLightPosObject", {C, &LightRow<kPointLight, &PositionObject>, true}},
-        {u"vecLightDirWorld", {C, &LightRow<kDirectionalLight, &DirectionWorld>, false}},
-        {u"vecLightDirObject", {C, &LightRow<kDirectionalLight, &DirectionObject>, true}},
-        {u"vecLightPointAtten", {C, &LightRow<kPointLight, &Atten>, false}},
-        {u"vecLightPointAmbient", {C, &LightRow<kPointLight, &Ambient>, false}},
-        {u"vecLightPointDiffuse", {C, &LightRow<kPointLight, &Diffuse>, false}},
+        {u"vecLightPosWorld", {C, &LightRow<kPointLight, &PositionWorld, false>, false}},
+        {u"vecLightPosObject", {C, &LightRow<kPointLight, &PositionObject, true>, true}},
+        {u"vecLightDirWorld", {C, &LightRow<kDirectionalLight, &DirectionWorld, false>, false}},
+        {u"vecLightDirObject", {C, &LightRow<kDirectionalLight, &DirectionObject, true>, true}},
+        {u"vecLightPointAtten", {C, &LightRow<kPointLight, &Atten, false>, false}},
+        {u"vecLightPointAmbient", {C, &LightRow<kPointLight, &Ambient, false>, false}},
+        {u"vecLightPointDiffuse", {C, &LightRow<kPointLight, &Diffuse, false>, false}},
         {u"vecLightPointLighting", {nullptr, &PointLighting, true}},
-        {u"vecLightDirectAtten", {C, &LightRow<kDirectionalLight, &Atten>, false}},
-        {u"vecLightDirectAmbient", {C, &LightRow<kDirectionalLight, &Ambient>, false}},
-        {u"vecLightDirectDiffuse", {C, &LightRow<kDirectionalLight, &Diffuse>, false}},
+        {u"vecLightDirectAtten", {C, &LightRow<kDirectionalLight, &Atten, false>, false}},
+        {u"vecLightDirectAmbient", {C, &LightRow<kDirectionalLight, &Ambient, false>, false}},
+        {u"vecLightDirectDiffuse", {C, &LightRow<kDirectionalLight, &Diffuse, false>, false}},
         {u"texLightShadowMap", {I, &ShadowMap, false}},
         {u"texLightShadowMapAlphablend", {nullptr, &ShadowMapAlphablend, false}},
         {u"texLightShadowMapMask", {nullptr, &ShadowMapMask, false}},

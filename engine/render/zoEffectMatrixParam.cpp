@@ -1,11 +1,10 @@
 #include "engine/render/zoEffectMatrixParam.h"
 
 #include "base/xException.h"
-#include "base/xObjectXml.h"
 #include "base/xPath.h"
 #include "base/xStr.h"
-#include "base/xml/xXmlDocument.h"
 #include "engine/anim/zoAnimMatrixC.h"
+#include "engine/anim/zoControlFile.h"
 #include "engine/frame/zoProgram.h"
 #include "engine/render/zoEffect.h"
 
@@ -47,30 +46,13 @@ void EffectMatrixParam::SetMatrix(const x::Matrix4x4& matrix)
 
 x::H<BaseMatrixC> ReadMatrixControllerFile(const std::u16string& fileName)
 {
-    if (!x::file::CheckDataName(fileName))
-        return {};
+    x::H<BaseMatrixC> controller;
     try {
-        x::xml::Document document;
-        x::ReadXmlFile(fileName, document);
-        const x::xml::Tag& root = document.root;
-        x::xml::ErrorTagExpected(root, u"control");
-        for (const x::H<x::xml::Tag>& child : root.children) {
-            if (!child)
-                continue;
-            x::H<MatrixC> made;
-            if (child->name == u"matrix")
-                made = new MatrixC;
-            else if (child->name == u"animMatrix")
-                made = new AnimMatrixC;
-            else
-                continue;
-            made->ReadXml(*child);
-            return x::H<BaseMatrixC>(made.GetPtr());
-        }
+        LoadControlFile(fileName, controller);
     } catch (const x::Exception& e) {
         Log(u"^1" + fileName + u": " + e.GetText() + u"\n");
     }
-    return {};
+    return controller;
 }
 
 EffectParam* EffectMatrixParamFactory::Create(Effect* effect, pf::D3DXHANDLE handle,

@@ -6,6 +6,7 @@
 #include "engine/render/zoEffectParam.h"
 #include "engine/render/zoEffectPassCondition.h"
 #include "engine/render/zoEffectScalarParamFactory.h"
+#include "engine/render/zoEffectTextureParam.h"
 
 namespace zo {
 
@@ -35,6 +36,7 @@ void RegisterEffectPartFactories()
     if (EffectPartFactoryGroup<EffectParam>* params = GetEffectParamFactories()) {
         params->Add(x::H<EffectPartFactory<EffectParam>>(new EffectFunctionParamFactory));
         params->Add(x::H<EffectPartFactory<EffectParam>>(new EffectMatrixParamFactory));
+        params->Add(x::H<EffectPartFactory<EffectParam>>(new EffectTextureParamFactory));
         params->Add(x::H<EffectPartFactory<EffectParam>>(new EffectScalarParamFactory));
     }
     if (EffectPartFactoryGroup<EffectPassCondition>* conditions = GetEffectPassConditionFactories())

@@ -42,8 +42,8 @@ void SetEffectParamFactories(EffectPartFactoryGroup<EffectParam>* group);
 EffectPartFactoryGroup<EffectPassCondition>* GetEffectPassConditionFactories();
 void SetEffectPassConditionFactories(EffectPartFactoryGroup<EffectPassCondition>* group);
 
-// Fills the groups that exist: parameters by semantic, matrix controllers, then scalars;
-// conditions by light state.
+// Fills the groups that exist: parameters by semantic, matrix controllers, textures, then
+// scalars; conditions by light state.
 void RegisterEffectPartFactories();
 
 } // namespace zo

@@ -6,6 +6,8 @@
 
 namespace zo {
 
+class BaseRenderTarget;
+
 // The shadow settings of a light as the scene keeps them.
 struct LightShadowSettings {
     uint32_t shadowMapSize = 512;
@@ -28,6 +30,8 @@ public:
     // Null for an index above 7 or a map not made.
     virtual pf::IDirect3DBaseTexture9* GetShadowMapTexture(int32_t index) const = 0;
     virtual pf::IDirect3DBaseTexture9* GetShadowMask() const = 0;
+    // The map as a target to render into; null as for its texture.
+    virtual BaseRenderTarget* GetShadowMap(int32_t /*index*/) const { return nullptr; }
 
 protected:
     ~LightShadowSource() = default;

@@ -7,6 +7,7 @@
 #include "engine/anim/zoAnimControl.h"
 #include "engine/frame/zoProgram.h"
 #include "engine/render/zoEffectScalarParam.h"
+#include "engine/render/zoEffectTextureParam.h"
 #include "engine/scene/sff/zoSffChunkID.h"
 #include "engine/scene/sff/zoSffReader.h"
 #include "engine/scene/sff/zoSffWriter.h"
@@ -102,6 +103,20 @@ x::H<EffectParam> Material::GetParam(int32_t index) const
     if (index < 0 || size_t(index) >= params_.size())
         return {};
     return params_[size_t(index)];
+}
+
+void Material::SetTexture(const std::u16string& name, BaseTexture* texture)
+{
+    pf::ID3DXEffect* fx = effect_ ? effect_->GetInterface() : nullptr;
+    if (!fx || !texture)
+        return;
+    const pf::D3DXHANDLE handle = fx->GetParameterByName(nullptr, x::ToNarrow(name).c_str());
+    pf::D3DXPARAMETER_DESC description{};
+    if (!handle || fx->GetParameterDesc(handle, &description) < 0 || description.Class != pf::D3DXPC_OBJECT ||
+        description.Type != pf::D3DXPT_TEXTURE)
+        return;
+    // An earlier parameter of the name stays: applied first, it loses to this one.
+    AddParam(new EffectTextureParam(effect_.GetPtr(), handle, x::H<BaseTexture>(texture)));
 }
 
 void Material::CopyMatchingParams(const Material& other)
@@ -265,8 +280,11 @@ void Material::Load(SffReader& reader)
         const bool scalar = d.Class == pf::D3DXPC_SCALAR, vector = d.Class == pf::D3DXPC_VECTOR;
         Effect* e = effect_.GetPtr();
         if (tag == u"texture" || tag == u"textureCUBE") {
-            // Texture parameters are not made from records yet: nothing takes them.
-            note(tag, u" : parameter type mismatch");
+            EffectTextureParamFactory factory;
+            if (EffectParam* made = factory.Create(e, handle, d, record.file))
+                AddParam(made);
+            else
+                note(tag, u" : parameter type mismatch");
         } else if (tag == u"vector4" || tag == u"float4") {
             if (!vector || d.Type != pf::D3DXPT_FLOAT)
                 continue;

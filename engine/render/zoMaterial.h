@@ -39,6 +39,9 @@ public:
     // A clone of every parameter of the other material whose name this effect has with
     // the same class and type.
     void CopyMatchingParams(const Material& other);
+    // Adds a texture parameter for the effect's plain texture parameter of that name;
+    // nothing without effect, texture or such a parameter.
+    void SetTexture(const std::u16string& name, BaseTexture* texture);
 
     void Begin();
     bool NextPass();

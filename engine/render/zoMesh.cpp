@@ -14,6 +14,7 @@
 #include "script/console/zoEnvironment.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -86,6 +87,28 @@ void SWMesh::Save(x::Stream& stream) const
         stream.Write(vertices.data(), uint32_t(size_t(vertexCount) * vertexSize));
 }
 
+namespace {
+
+// The stored little-endian indices in one read instead of one virtual call each; like
+// reading them one by one, what a short stream does not give stays 0.
+void ReadIndexBlock(x::Stream& stream, std::vector<uint16_t>& indices)
+{
+    auto* bytes = reinterpret_cast<uint8_t*>(indices.data());
+    const size_t total = indices.size() * 2;
+    size_t got = 0;
+    while (got < total) {
+        const int32_t n = stream.Read(bytes + got, uint32_t(total - got));
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    if constexpr (std::endian::native != std::endian::little)
+        for (uint16_t& index : indices)
+            index = uint16_t((index >> 8) | (index << 8));
+}
+
+} // namespace
+
 void SWMesh::Load(x::Stream& stream)
 {
     int32_t type = 0;
@@ -94,8 +117,7 @@ void SWMesh::Load(x::Stream& stream)
     stream >> type >> fvf >> storedIndices;
     stream.ExpectBytes(uint64_t(storedIndices) * 2 + 4);
     std::vector<uint16_t> readIndices(storedIndices);
-    for (uint16_t& index : readIndices)
-        stream >> index;
+    ReadIndexBlock(stream, readIndices);
     int32_t storedVertices = 0;
     stream >> storedVertices;
     SWMesh probe;
@@ -109,9 +131,12 @@ void SWMesh::Load(x::Stream& stream)
     if (!readVertices.empty() && stream.Read(readVertices.data(), uint32_t(readVertices.size())) !=
                                      int32_t(readVertices.size()))
         throw x::fStreamException(x::fStreamException::readError);
+    // The largest index in one pass the compiler can widen, then one comparison.
+    uint16_t highest = 0;
     for (uint16_t index : readIndices)
-        if (index >= uint32_t(storedVertices))
-            throw x::Exception(u"SWMesh::Load() - index past the last vertex");
+        highest = std::max(highest, index);
+    if (!readIndices.empty() && highest >= uint32_t(storedVertices))
+        throw x::Exception(u"SWMesh::Load() - index past the last vertex");
 
     SetFVF(fvf);
     primitiveType = type;
@@ -125,13 +150,22 @@ Bounds SWMesh::GetBounds() const
 {
     if (vertexCount == 0 || vertexSize < 12)
         return {{0, 0, 0}, {1, 1, 1}};
-    Bounds box{Position(0), Position(0)};
+    // Plain floats walked by the stride: the loop stays in registers while it runs over
+    // every vertex a scene load brings in.
+    const uint8_t* at = vertices.data();
+    float low[3], high[3];
+    std::memcpy(low, at, 12);
+    std::memcpy(high, at, 12);
     for (uint32_t i = 1; i < vertexCount; ++i) {
-        const x::Vector3_<float> p = Position(i);
-        box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z)};
-        box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
+        at += vertexSize;
+        float p[3];
+        std::memcpy(p, at, 12);
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], p[k]);
+            high[k] = std::max(high[k], p[k]);
+        }
     }
-    return box;
+    return {{low[0], low[1], low[2]}, {high[0], high[1], high[2]}};
 }
 
 HWMesh* HWMesh::Create(const SWMesh* mesh, bool software)

@@ -3,15 +3,14 @@
 #include "base/xException.h"
 #include "base/xStr.h"
 #include "base/xVector.h"
-#include "engine/frame/zoProgram.h"
 #include "engine/render/zoMesh.h"
+#include "engine/render/zoMeshEdges.h"
 #include "engine/render/zoMeshLayout.h"
 #include "engine/render/zoMeshWeld.h"
-#include "engine/scene/sff/zoDebugPanel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 namespace zo {
 
@@ -19,24 +18,18 @@ namespace {
 
 const MeshFilterRegistration<OutlineMeshFilter> kRegistration(u"Outline");
 
-using V3 = x::Vector3_<float>;
+using edges::EdgeTable;
+using edges::Read;
+using edges::V3;
+using edges::Write;
 
-V3 Read(const uint8_t* at)
-{
-    V3 v;
-    std::memcpy(&v.x, at, 12);
-    return v;
-}
+constexpr char16_t kName[] = u"OutlineMeshFilter";
 
-void Write(uint8_t* at, const V3& v)
-{
-    std::memcpy(at, &v.x, 12);
-}
-
+// The faces by number; a second face of kNoFace means the edge has one.
+constexpr uint32_t kNoFace = UINT32_MAX;
 struct Edge {
-    V3 f1, f2;
-    uint32_t first, second;   // input vertices
-    bool twoFaces;
+    uint32_t first, second;   // input vertices: the end and the start
+    uint32_t face, secondFace;
 };
 
 } // namespace
@@ -54,17 +47,19 @@ MergedInfluences MergeInfluences(const float* firstWeights, const uint8_t* first
         uint8_t bone;
         int32_t uses;
     };
-    std::vector<Entry> list;
+    // Two ends of at most four influences each.
+    Entry list[8];
+    size_t size = 0;
     auto add = [&](float weight, uint8_t bone) {
         if (weight <= 0.0001f)
             return;
-        for (Entry& e : list)
-            if (e.bone == bone) {
-                e.weight += weight;
-                ++e.uses;
+        for (size_t i = 0; i < size; ++i)
+            if (list[i].bone == bone) {
+                list[i].weight += weight;
+                ++list[i].uses;
                 return;
             }
-        list.push_back({weight, bone, 1});
+        list[size++] = {weight, bone, 1};
     };
     float firstSum = 0, secondSum = 0;
     for (int32_t i = 0; i < w; ++i) {
@@ -75,9 +70,20 @@ MergedInfluences MergeInfluences(const float* firstWeights, const uint8_t* first
     }
     add(1 - firstSum, firstBones[w]);
     add(1 - secondSum, secondBones[w]);
-    while (list.size() < size_t(w + 1))
-        list.push_back({0, 0, 1});
-    std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.weight > b.weight; });
+    while (size < size_t(w + 1))
+        list[size++] = {0, 0, 1};
+    // Heaviest first, equal weights in the order met. A weight that is not a number orders
+    // nothing, and the library's stable sort decides its place, as it always has.
+    bool numbers = true;
+    for (size_t i = 0; i < size; ++i)
+        numbers = numbers && !std::isnan(list[i].weight);
+    if (numbers) {
+        for (size_t i = 1; i < size; ++i)
+            for (size_t j = i; j > 0 && list[j].weight > list[j - 1].weight; --j)
+                std::swap(list[j], list[j - 1]);
+    } else {
+        std::stable_sort(list, list + size, [](const Entry& a, const Entry& b) { return a.weight > b.weight; });
+    }
     MergedInfluences merged{};
     float sum = 0;
     for (int32_t i = 0; i <= w; ++i) {
@@ -98,63 +104,67 @@ void OutlineMeshFilter::Apply(SWMesh& mesh)
     const int32_t w = group.weights;
     if (w > 3)
         throw x::Exception(u"OutlineMeshFilter: unsupported fvf");
-    if (mesh.primitiveType != pf::D3DPT_TRIANGLELIST || in.position < 0 || in.normal < 0)
-        throw x::Exception(u"OutlineMeshFilter: the mesh needs a triangle list with positions and normals");
+    edges::RequireTrianglesWithNormals(mesh, in, kName);
     const uint32_t n = mesh.indexCount / 3;
-    for (uint32_t i = 0; i < n * 3; ++i)
-        if (mesh.indices[i] >= mesh.vertexCount)
-            throw x::Exception(u"OutlineMeshFilter: index past the last vertex");
+    edges::RequireIndicesInRange(mesh, n, kName);
     const bool skinned = w > 0 && group.weightsOffset >= 0;
 
     uint32_t clusters = 0;
     const std::vector<uint32_t> ids = WeldPositions(mesh, in.position, clusters);
+    const std::vector<V3> unitNormals = edges::UnitNormals(mesh, in.normal);
     std::vector<V3> normals(clusters, V3{0, 0, 0});
     std::vector<Edge> edges;
-    std::unordered_map<uint64_t, uint32_t> edgeOf;   // (first id, second id) → edge
+    std::vector<V3> faces(n);
+    EdgeTable edgeOf(size_t(n) * 3 / 2);   // ids of the ends → edge; its second vertex is where it starts
     edges.reserve(size_t(n) * 2);
-    edgeOf.reserve(size_t(n) * 2);
-    auto key = [](uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; };
     for (uint32_t t = 0; t < n; ++t) {
         uint32_t corner[3];
         V3 p[3];
         for (int k = 0; k < 3; ++k) {
             corner[k] = mesh.indices[3 * t + k];
             p[k] = Read(mesh.Vertex(corner[k]) + in.position);
-            V3 normal = Read(mesh.Vertex(corner[k]) + in.normal);
-            normal.Normalize();
-            normals[ids[corner[k]]] += normal;
+            normals[ids[corner[k]]] += unitNormals[corner[k]];
         }
-        V3 face = x::Cross(p[1] - p[0], p[2] - p[0]);
+        V3& face = faces[t];
+        face = x::Cross(p[1] - p[0], p[2] - p[0]);
         face.Normalize();
         for (int k = 0; k < 3; ++k) {
             const int k1 = (k + 1) % 3;
             const uint32_t a = ids[corner[k]], b = ids[corner[k1]];
-            if (auto found = edgeOf.find(key(a, b)); found != edgeOf.end()) {
-                edges[found->second].f2 = face;
-                edges[found->second].twoFaces = true;
+            bool made = false;
+            const size_t slot = edgeOf.Enter(a, b, uint32_t(edges.size()), made);
+            const Edge edge{corner[k1], corner[k], t, kNoFace};
+            if (made) {
+                edges.push_back(edge);
                 continue;
             }
-            auto [slot, made] = edgeOf.emplace(key(b, a), uint32_t(edges.size()));
-            if (made)
-                edges.push_back({});
-            edges[slot->second] = {face, V3{0, 0, 0}, corner[k1], corner[k], false};
+            Edge& e = edges[edgeOf.Value(slot)];
+            if (ids[e.second] == b) {   // it ran the other way: the second face
+                e.secondFace = t;
+            } else {
+                e = edge;   // the same way again: the newer one counts
+            }
         }
     }
     for (V3& normal : normals)
         normal.Normalize();
 
-    auto hidden = [&](const SWMesh& input, const Edge& e) {
-        return in.diffuse >= 0 && input.Vertex(e.first)[in.diffuse + 3] == 0 &&
-               input.Vertex(e.second)[in.diffuse + 3] == 0;
+    // The input's vertices stay where they are when they move out of the mesh below.
+    std::vector<uint8_t> inputBytes;
+    const uint8_t* const inputData = mesh.vertices.data();
+    const uint32_t inputSize = mesh.vertexSize;
+    auto input = [&](uint32_t vertex) { return inputData + size_t(vertex) * inputSize; };
+    auto hidden = [&](const Edge& e) {
+        return in.diffuse >= 0 && input(e.first)[in.diffuse + 3] == 0 && input(e.second)[in.diffuse + 3] == 0;
     };
     uint32_t fins = 0;
     for (const Edge& e : edges)
-        fins += hidden(mesh, e) ? 0 : 1;
+        fins += hidden(e) ? 0 : 1;
     if (uint64_t(fins) * 4 > 0xFFFF)
         throw x::Exception(u"OutlineMeshFilter: " + x::UIntToString(fins) + u" fins need more than 65535 vertices");
 
     // Every check is behind us: the mesh changes from here on.
-    const SWMesh source(mesh);
+    inputBytes.swap(mesh.vertices);
     const uint32_t inputTriangles = n, inputVertices = mesh.vertexCount;
     uint32_t fvf = w == 0 ? 1377024u : w < 3 ? 1377344u : 5571648u;
     fvf |= mesh.vertexFormat & (pf::D3DFVF_POSITION_MASK | pf::D3DFVF_LASTBETA_UBYTE4 | pf::D3DFVF_LASTBETA_D3DCOLOR);
@@ -164,7 +174,7 @@ void OutlineMeshFilter::Apply(SWMesh& mesh)
     const VertexLayout out(mesh.vertexFormat);
     mesh.blendGroups = {{out.texture[0] + 36, w, out.diffuse}};
     mesh.vertices.assign(size_t(fins) * 4 * mesh.vertexSize, 0);
-    mesh.indices.assign(size_t(fins) * 6, 0);
+    mesh.indices.resize(size_t(fins) * 6);
     mesh.vertexCount = fins * 4;
     mesh.indexCount = fins * 6;
 
@@ -174,18 +184,28 @@ void OutlineMeshFilter::Apply(SWMesh& mesh)
                                                                          pf::D3DFVF_LASTBETA_D3DCOLOR));
     if (group.weightsOffset != 12 || 12 + boneBytes > positionPart)
         boneBytes = 0;
+    // Locals, so that the stores into the byte arrays do not make them be read again.
+    uint8_t* const outBytes = mesh.vertices.data();
+    uint16_t* const outIndices = mesh.indices.data();
+    const V3* const faceOf = faces.data();
+    const V3* const normalOf = normals.data();
+    const uint32_t* const idOf = ids.data();
+    const size_t outSize = mesh.vertexSize;
     uint32_t v = 0;
-    for (Edge& e : edges) {
-        if (!e.twoFaces)
-            e.f2 = -e.f1;
-        if (hidden(source, e))
+    for (const Edge& e : edges) {
+        if (hidden(e))
             continue;
-        const uint8_t* first = source.Vertex(e.first);
-        const uint8_t* second = source.Vertex(e.second);
+        const V3 f1 = faceOf[e.face], f2 = e.secondFace != kNoFace ? faceOf[e.secondFace] : -f1;
+        const uint8_t* first = input(e.first);
+        const uint8_t* second = input(e.second);
         const V3 p = Read(first + in.position), q = Read(second + in.position);
-        const V3 np = normals[ids[e.first]], nq = normals[ids[e.second]];
+        const V3 np = normalOf[idOf[e.first]], nq = normalOf[idOf[e.second]];
         const V3 middle = (p + q) * 0.5f;
         const V3 positions[4] = {p, q, q + nq * 2.0f, p + np * 2.0f};
+        // One index at a time, for the reason Read gives.
+        uint16_t* const quad = outIndices + size_t(v / 4) * 6;
+        quad[0] = uint16_t(v), quad[1] = uint16_t(v + 1), quad[2] = uint16_t(v + 2);
+        quad[3] = uint16_t(v), quad[4] = uint16_t(v + 2), quad[5] = uint16_t(v + 3);
         const uint8_t* owners[4] = {first, second, second, first};
         MergedInfluences merged{};
         if (skinned) {
@@ -200,10 +220,10 @@ void OutlineMeshFilter::Apply(SWMesh& mesh)
             merged = MergeInfluences(wa, ba, wb, bb, w);
         }
         for (int c = 0; c < 4; ++c) {
-            uint8_t* vertex = mesh.Vertex(v + c);
+            uint8_t* vertex = outBytes + size_t(v + c) * outSize;
             Write(vertex + out.position, positions[c]);
-            Write(vertex + out.texture[0], e.f1);
-            Write(vertex + out.texture[1], e.f2);
+            Write(vertex + out.texture[0], f1);
+            Write(vertex + out.texture[1], f2);
             Write(vertex + out.texture[2], middle);
             if (skinned) {
                 std::memcpy(vertex + 12, owners[c] + 12, boneBytes);
@@ -211,18 +231,9 @@ void OutlineMeshFilter::Apply(SWMesh& mesh)
                 std::memcpy(vertex + out.diffuse, merged.bones, size_t(w + 1));
             }
         }
-        const uint16_t quad[6] = {uint16_t(v), uint16_t(v + 1), uint16_t(v + 2),
-                                  uint16_t(v), uint16_t(v + 2), uint16_t(v + 3)};
-        std::memcpy(&mesh.indices[size_t(v / 4) * 6], quad, sizeof quad);
         v += 4;
     }
-    if (GetDebugPanel())
-        if (Program* program = GetProgram())
-            program->Log(u"OutlineMeshFilter: " + x::UIntToString(inputTriangles) + u" faces, " +
-                             x::UIntToString(inputVertices) + u" verts   become  " +
-                             x::UIntToString(mesh.indexCount / 3) + u" faces, " + x::UIntToString(mesh.vertexCount) +
-                             u" verts\n",
-                         false);
+    edges::LogSummary(kName, inputTriangles, inputVertices, mesh);
 }
 
 } // namespace zo

@@ -5,13 +5,12 @@
 #include "base/xVector.h"
 #include "engine/frame/zoProgram.h"
 #include "engine/render/zoMesh.h"
+#include "engine/render/zoMeshEdges.h"
 #include "engine/render/zoMeshLayout.h"
 #include "engine/render/zoMeshWeld.h"
-#include "engine/scene/sff/zoDebugPanel.h"
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 namespace zo {
 
@@ -19,19 +18,11 @@ namespace {
 
 const MeshFilterRegistration<ShadowVolumeMeshFilter> kRegistration(u"ShadowVolume");
 
-using V3 = x::Vector3_<float>;
+using edges::Read;
+using edges::V3;
+using edges::Write;
 
-V3 Read(const uint8_t* at)
-{
-    V3 v;
-    std::memcpy(&v.x, at, 12);
-    return v;
-}
-
-void Write(uint8_t* at, const V3& v)
-{
-    std::memcpy(at, &v.x, 12);
-}
+constexpr char16_t kName[] = u"ShadowVolumeMeshFilter";
 
 void Log(const std::u16string& text)
 {
@@ -84,20 +75,24 @@ void ShadowVolumeMeshFilter::Apply(SWMesh& mesh)
     const BlendGroup group = in.blendGroups.empty() ? BlendGroup{} : in.blendGroups[0];
     const int32_t w = group.weights;
     const uint32_t n = mesh.indexCount / 3;
-    if (mesh.primitiveType != pf::D3DPT_TRIANGLELIST || in.position < 0 || in.normal < 0)
-        throw x::Exception(u"ShadowVolumeMeshFilter: the mesh needs a triangle list with positions and normals");
+    edges::RequireTrianglesWithNormals(mesh, in, kName);
     if (w > 3)
         throw x::Exception(u"ShadowVolumeMeshFilter: four or more blend weights are not supported");
     if (uint64_t(n) * 3 > 0xFFFF)
         throw x::Exception(u"ShadowVolumeMeshFilter: the mesh has too many triangles (" + x::UIntToString(n) + u")");
-    for (uint32_t i = 0; i < n * 3; ++i)
-        if (mesh.indices[i] >= mesh.vertexCount)
-            throw x::Exception(u"ShadowVolumeMeshFilter: index past the last vertex");
+    edges::RequireIndicesInRange(mesh, n, kName);
     const bool bones = w > 0 && group.weightsOffset >= 0;
 
     uint32_t clusters = 0;
     const std::vector<uint32_t> ids = WeldPositions(mesh, in.position, clusters);
-    const SWMesh source(mesh);
+    const std::vector<V3> unitNormals = edges::UnitNormals(mesh, in.normal);
+    // The input's arrays move out of the mesh, which is made anew.
+    std::vector<uint16_t> inputIndices;
+    std::vector<uint8_t> inputBytes;
+    inputIndices.swap(mesh.indices);
+    inputBytes.swap(mesh.vertices);
+    const uint32_t inputSize = mesh.vertexSize;
+    auto input = [&](uint32_t vertex) { return inputBytes.data() + size_t(vertex) * inputSize; };
     const uint32_t inputVertices = mesh.vertexCount;
 
     mesh.SetFVF(OutputFormat(w));
@@ -113,27 +108,24 @@ void ShadowVolumeMeshFilter::Apply(SWMesh& mesh)
     mesh.vertexCount = 3 * n;
 
     std::vector<V3> normals(clusters, V3{0, 0, 0});
-    // Directed edge (from id, to id) → the output vertices that run the other way.
+    // Open edges by their ends' ids → the output vertices of the edge's end and start, the
+    // end in the high half. Output vertex a + k stands for input corner k of triangle a / 3.
     struct Open {
         uint16_t first, second;
         uint32_t fromVertex, toVertex;   // input vertices, for the report
     };
-    std::unordered_map<uint64_t, Open> edges;
-    edges.reserve(size_t(n) * 3);
+    edges::EdgeTable open(256);
     std::vector<uint32_t> cornerIds(size_t(n) * 3);
     uint32_t written = 0;
-    auto key = [](uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; };
 
     for (uint32_t t = 0; t < n; ++t) {
         const uint32_t a = 3 * t;
         uint32_t corner[3];
         V3 p[3];
         for (int k = 0; k < 3; ++k) {
-            corner[k] = source.indices[a + k];
-            p[k] = Read(source.Vertex(corner[k]) + in.position);
-            V3 normal = Read(source.Vertex(corner[k]) + in.normal);
-            normal.Normalize();
-            normals[ids[corner[k]]] += normal;
+            corner[k] = inputIndices[a + k];
+            p[k] = Read(input(corner[k]) + in.position);
+            normals[ids[corner[k]]] += unitNormals[corner[k]];
             cornerIds[a + k] = ids[corner[k]];
             mesh.indices[written++] = uint16_t(a + k);
         }
@@ -152,7 +144,7 @@ void ShadowVolumeMeshFilter::Apply(SWMesh& mesh)
             const int32_t weights[3] = {out.texture[5], out.texture[1], out.texture[3]};
             const int order[3] = {ka, kb, kc};
             for (int r = 0; r < 3; ++r) {
-                const uint8_t* from = source.Vertex(corner[order[r]]);
+                const uint8_t* from = input(corner[order[r]]);
                 if (group.indicesOffset >= 0)
                     std::memcpy(v + boneBytes[r], from + group.indicesOffset, 4);
                 Write(v + points[r], p[order[r]]);
@@ -162,16 +154,22 @@ void ShadowVolumeMeshFilter::Apply(SWMesh& mesh)
         for (int k = 0; k < 3; ++k) {
             const int k1 = (k + 1) % 3;
             const uint32_t from = cornerIds[a + k], to = cornerIds[a + k1];
-            auto found = edges.find(key(from, to));
-            if (found != edges.end()) {
-                const uint16_t e0 = found->second.first, e1 = found->second.second;
-                const uint16_t quad[6] = {e1, uint16_t(a + k), e0, e1, uint16_t(a + k1), uint16_t(a + k)};
-                std::memcpy(&mesh.indices[written], quad, sizeof quad);
-                written += 6;
-                edges.erase(found);
-            } else {
-                edges[key(to, from)] = {uint16_t(a + k1), uint16_t(a + k), corner[k1], corner[k]};
+            bool made = false;
+            const uint32_t vertices = (a + k1) << 16 | (a + k);
+            const size_t slot = open.Enter(from, to, vertices, made);
+            if (made)
+                continue;
+            const uint32_t found = open.Value(slot);
+            if (cornerIds[found & 0xFFFF] != to) {
+                open.Value(slot) = vertices;   // the same way again: the newer edge stays open
+                continue;
             }
+            // The open edge ran the other way: the two close a quad.
+            const uint16_t e0 = uint16_t(found >> 16), e1 = uint16_t(found);
+            const uint16_t quad[6] = {e1, uint16_t(a + k), e0, e1, uint16_t(a + k1), uint16_t(a + k)};
+            std::memcpy(&mesh.indices[written], quad, sizeof quad);
+            written += 6;
+            open.Remove(slot);
         }
     }
     mesh.indices.resize(written);
@@ -194,14 +192,16 @@ void ShadowVolumeMeshFilter::Apply(SWMesh& mesh)
         }
     }
 
-    if (!edges.empty()) {
-        Log(u"^1mesh not closed (free edges = " + x::UIntToString(uint32_t(edges.size())) + u", total triangles = " +
+    if (open.Size() != 0) {
+        Log(u"^1mesh not closed (free edges = " + x::UIntToString(uint32_t(open.Size())) + u", total triangles = " +
             x::UIntToString(n) + u")\n");
         // Reported in position order, so that the report does not depend on hashing.
         std::vector<Open> free;
-        for (const auto& [edgeKey, open] : edges)
-            free.push_back(open);
-        auto position = [&](uint32_t vertex) { return Read(source.Vertex(vertex) + in.position); };
+        for (uint32_t vertices : open.Values()) {
+            const uint16_t first = uint16_t(vertices >> 16), second = uint16_t(vertices);
+            free.push_back({first, second, inputIndices[first], inputIndices[second]});
+        }
+        auto position = [&](uint32_t vertex) { return Read(input(vertex) + in.position); };
         auto less = [](const V3& a, const V3& b) {
             return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
         };
@@ -211,14 +211,11 @@ void ShadowVolumeMeshFilter::Apply(SWMesh& mesh)
                 return less(pa, pb);
             return less(position(a.fromVertex), position(b.fromVertex));
         });
-        for (const Open& open : free)
-            Log(u"vertex#" + x::UIntToString(open.first) + u" pos=" + PointText(position(open.toVertex)) + u", " +
-                u"vertex#" + x::UIntToString(open.second) + u" pos=" + PointText(position(open.fromVertex)) + u"\n");
+        for (const Open& edge : free)
+            Log(u"vertex#" + x::UIntToString(edge.first) + u" pos=" + PointText(position(edge.toVertex)) + u", " +
+                u"vertex#" + x::UIntToString(edge.second) + u" pos=" + PointText(position(edge.fromVertex)) + u"\n");
     }
-    if (GetDebugPanel())
-        Log(u"ShadowVolumeMeshFilter: " + x::UIntToString(n) + u" faces, " + x::UIntToString(inputVertices) +
-            u" verts   become  " + x::UIntToString(mesh.indexCount / 3) + u" faces, " +
-            x::UIntToString(mesh.vertexCount) + u" verts\n");
+    edges::LogSummary(kName, n, inputVertices, mesh);
 }
 
 } // namespace zo

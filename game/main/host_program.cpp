@@ -1,6 +1,8 @@
 #include "game/main/host_program.h"
 
 #include "base/xClock.h"
+#include "engine/console/zoEngineCommands.h"
+#include "engine/console/zoGfxConsoleDevice.h"
 #include "base/xCPU.h"
 #include "base/xContext.h"
 #include "base/xDFFPack.h"
@@ -11,24 +13,35 @@
 #include "base/xRand.h"
 #include "engine/devices/zoGfx.h"
 #include "engine/devices/zoGfxDevice.h"
+#include "engine/devices/zoGfxConsoleGraphics.h"
+#include "engine/devices/zoStateServices.h"
+#include "engine/render/zoLineRenderer.h"
+#include "ui/2d/zoGamma.h"
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
 #include "engine/devices/zoMusic.h"
 #include "engine/devices/zoSound.h"
 #include "engine/devices/zoSoundPrimary.h"
+#include "engine/devices/zoStateServices.h"
 #include "engine/frame/zoCheckDirectX.h"
 #include "engine/frame/zoDXException.h"
 #include "engine/frame/zoResourceControl.h"
 #include "engine/frame/zoSystemRequirements.h"
 #include "engine/render/zoEffectParam.h"
 #include "engine/render/zoEffectPartFactory.h"
+#include "engine/render/zoPipeline.h"
 #include "engine/render/zoEffectPassCondition.h"
 #include "engine/render/zoShaderVersionTest.h"
+#include "engine/particles/zoParticleManager.h"
+#include "engine/scene/zoCameraManipulators.h"
+#include "engine/scene/zoSkeletonManager.h"
 #include "platform/gfx/pfGfx.h"
 #include "platform/window/pfMainWindow.h"
 #include "platform/window/pfSdlClipboard.h"
 #include "script/xScriptTypes.h"
+#include "ui/2d/zoGlobalData.h"
 #include "ui/2d/zoImageRenderer.h"
+#include "ui/2d/zoStateImages.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -130,9 +143,30 @@ void HostProgram::Init()
     zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
     zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
     zo::RegisterEffectPartFactories();
+    // The render pipeline: without it no scene can be drawn, so a missing or foreign
+    // file ends the start-up with its name.
+    zo::SetGlobalPipeline(zo::LoadPipeline(u"effects\\pipeline\\pipeline.xml"));
+    // The skeletons' masters hold hardware meshes: they live with the device.
+    zo::SkeletonManager::Install();
+    zo::StateServices services = zo::GetStateServices();
+    services.pipeline = zo::GetGlobalStatePipeline();
+    zo::SetStateServices(services);
     // The 2D renderer lives on the device; its effect is data and may be absent.
     zo::SetImageRenderer(new zo::ImageRenderer);
     zo::LoadEffect(zo::GetImageRenderer()->effect, u"effects\\bitmaps.fx", false, false);
+    zo::ConnectStateImages();
+    // The line renderer and the gamma object live with the device; the host's state was
+    // made before the device, so the curves ramp is added here.
+    zo::SetLineRenderer(new zo::LineRenderer);
+    zo::LoadEffect(zo::GetLineRenderer()->effect, u"effects\\lines.fx", false, false);
+    zo::SetGamma(new zo::Gamma);
+    zo::GetStateServices().gamma = &zo::GetGammaServices();
+    zo::GetGammaServices().AddCurvesRampIfMissing();
+    // The particle mesh lives on the device, which comes after the host's state: its part
+    // of the state is made here, and the state releases it before the device goes.
+    zo::ConnectParticleStateServices();
+    zo::CreateParticleGlobals();
+    zo::pvs::SetProgressCanvas(&progressCanvas_);
     environment_->AdaptToDevice();
     x::CPU_Info::Instance().Report();
     zo::SystemRequirementsChecker requirements;
@@ -185,11 +219,16 @@ void HostProgram::StartEngine()
 
     StartSound();
 
+    zo::InstallEngineCommands();
+    zo::InstallGammaCommands();
     environment_ = new zo::Environment;
     zo::ConsoleDevices devices;
     devices.frame = this;
+    devices.device = &zo::GetGfxConsoleDevice();
     devices.sound = zo::g_Sound.GetPtr();
     devices.music = zo::g_Music.Get();
+    devices.graphics = &zo::GetGfxConsoleGraphics();
+    devices.gamma = &zo::GetGammaServices();
     zo::AddInputToConsole(devices);
     environment_->SetDevices(devices);
     environment_->SetLangInfo(languages_);
@@ -197,12 +236,26 @@ void HostProgram::StartEngine()
     options.userFolder = GetAppDataFolder();
     options.configName = cfgFileName;
     options.askConfig = showVideoOptions;
-    // The video options dialog joins with the graphics device; until then nothing is asked.
-    environment_->StartUp(options);
+    // The video options come before the device; Exit leaves the start-up without saving.
+    if (environment_->StartUp(options) && zo::GetGfx()) {
+        zo::GetGfx()->ShowVideoOptionsDialog();
+        if (quitting) {
+            saveConsoleState = false;
+            return;
+        }
+    }
+    // The console comes after "autoexec.cfg", with the commands of the last runs.
+    console_ = new zo::Consol;
+    console_->SetCanvas(&consoleCanvas_);
+    zo::SetConsol(console_.GetPtr());
+    zo::GetStateServices().console = console_.GetPtr();
+    console_->LoadHistory(GetAppDataFolder() + lastCmdFileName);
 
     languages_->Lock();
     for (const std::u16string& line : scriptLines)
         RunScriptLine(line);
+    // The scene layer's side of the program state: the cameras and the collision figures.
+    zo::ConnectSceneStateServices();
     state_ = std::make_unique<zo::GameState>();
 }
 
@@ -254,6 +307,8 @@ void HostProgram::Frame()
         zo::g_Sound->Update();
     if (environment_)
         environment_->Apply(false);
+    if (console_)
+        console_->Update();
     // Until the game's states arrive, the host state's frame is a black screen.
     if (state_)
         state_->Frame();
@@ -264,18 +319,37 @@ void HostProgram::Shutdown() { ShutdownEngine(); }
 void HostProgram::ShutdownEngine()
 {
     Log(u"Shutting down Zorvane engine...\n", true);
+    if (console_) {
+        if (saveConsoleState)
+            console_->SaveHistory(GetAppDataFolder() + lastCmdFileName, zo::Consol::kSavedHistory);
+        zo::GetStateServices().console = nullptr;
+        zo::SetConsol(nullptr);
+        console_.Reset();
+    }
     state_.reset();
-    // The game data goes before this, once it exists.
+    zo::DisconnectParticleStateServices();
+    zo::DisconnectSceneStateServices();
+    // The game data goes before this, once it exists. The global drawing data's
+    // textures live on the device.
+    zo::pvs::SetProgressCanvas(nullptr);
+    zo::DisconnectStateImages();
+    zo::g_GlobalData.Release();
+    zo::SkeletonManager::Remove();
+    zo::SetGlobalPipeline(nullptr);
     zo::SetImageRenderer(nullptr);
+    zo::GetStateServices().gamma = nullptr;
+    zo::SetGamma(nullptr);
+    zo::SetLineRenderer(nullptr);
     zo::SetEffectParamFactories(nullptr);
     zo::SetEffectPassConditionFactories(nullptr);
     zo::SetGfxDevice(nullptr);
-    zo::SetGfx(nullptr);
     if (environment_) {
-        // "game.cfg" keeps the bindings: it is written before the keys go.
+        // "game.cfg" keeps the bindings and the adapter, device and mode: it is written
+        // before the keys and the Direct3D object go.
         environment_->ShutDown(saveConsoleState);
         environment_->SetDevices({});
     }
+    zo::SetGfx(nullptr);
     // The primary buffer is one of the device's buffers: it goes first.
     zo::g_SoundPrimary.Reset();
     zo::g_Sound.Reset();

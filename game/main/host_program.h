@@ -1,5 +1,7 @@
 #pragma once
 #include "base/xSmartPtr.h"
+#include "engine/console/zoConsol.h"
+#include "game/main/console_canvas.h"
 #include "engine/devices/zoGameState.h"
 #include "engine/frame/zoProgram.h"
 #include "script/console/zoEnvironment.h"
@@ -46,6 +48,9 @@ private:
     // Draws each frame until the game's own states arrive.
     std::unique_ptr<zo::GameState> state_;
     x::H<zo::LangInfo> languages_;
+    x::H<zo::Consol> console_;
+    ConsoleCanvas consoleCanvas_;
+    ProgressCanvas progressCanvas_;
 };
 
 // Every text of the base library's output, as a line of the run log while a program runs.

@@ -4,6 +4,7 @@
 #include "game/main/host_program.h"
 #include "platform/os/pfMessageBox.h"
 #include "platform/os/pfUtf8.h"
+#include "platform/window/pfDialog.h"
 #include "platform/window/pfSdlMessageBox.h"
 
 #include <cstdio>
@@ -20,6 +21,12 @@ int main(int argc, char** argv)
     if (!boxes)
         boxes = pf::MakeSdlMessageBoxes();
     zo::SetMessageBoxes(boxes.get());
+    std::unique_ptr<pf::DialogFrontEnd> dialogs = pf::MakeDialogsFromEnvironment(error);
+    if (!dialogs) {
+        std::fprintf(stderr, "velkin: %s\n", error.c_str());
+        return 1;
+    }
+    pf::SetDialogs(dialogs.get());
 
     std::vector<std::u16string> arguments;
     for (int i = 1; i < argc; ++i)
@@ -37,5 +44,6 @@ int main(int argc, char** argv)
     }
     zo::SetProgram(nullptr);
     zo::SetMessageBoxes(nullptr);
+    pf::SetDialogs(nullptr);
     return result;
 }

@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <type_traits>
@@ -441,6 +442,8 @@ GLuint TextureName(IDirect3DBaseTexture9* texture, GLenum& target)
 
 // Vertex and index buffers. DISCARD gives the buffer new storage, so the draws still
 // reading the old contents are never waited for; NOOVERWRITE maps without waiting.
+// A dynamic buffer is locked many times a frame: it keeps its bytes in memory and sends
+// the locked range on unlock, as a mapping costs the driver far more than a copy.
 template <class I, class Desc>
 class GlBuffer : public Counted<I> {
 public:
@@ -448,6 +451,8 @@ public:
     {
         CreateBuffers(1, &buffer_);
         NamedBufferData(buffer_, GLsizeiptr(length), nullptr, GL_DYNAMIC_DRAW);
+        if (desc.Usage & D3DUSAGE_DYNAMIC)
+            shadow_.resize(length);
     }
     ~GlBuffer() override { DeleteBuffers(1, &buffer_); }
     D3DRESOURCETYPE GetType() override
@@ -462,6 +467,15 @@ public:
             size = length_ - offset;
         if (size > length_ - offset)
             return D3DERR_INVALIDCALL;
+        if (!shadow_.empty()) {
+            if (flags & D3DLOCK_DISCARD)
+                NamedBufferData(buffer_, GLsizeiptr(length_), nullptr, GL_DYNAMIC_DRAW);
+            lockOffset_ = offset;
+            lockSize_ = flags & D3DLOCK_READONLY ? 0 : size;
+            *data = shadow_.data() + offset;
+            mapped_ = true;
+            return D3D_OK;
+        }
         GLbitfield access = GL_MAP_WRITE_BIT;
         if (flags & D3DLOCK_DISCARD) {
             NamedBufferData(buffer_, GLsizeiptr(length_), nullptr, GL_DYNAMIC_DRAW);
@@ -482,7 +496,10 @@ public:
         if (!mapped_)
             return D3DERR_INVALIDCALL;
         mapped_ = false;
-        UnmapNamedBuffer(buffer_);
+        if (shadow_.empty())
+            UnmapNamedBuffer(buffer_);
+        else if (lockSize_)
+            NamedBufferSubData(buffer_, GLintptr(lockOffset_), GLsizeiptr(lockSize_), shadow_.data() + lockOffset_);
         return D3D_OK;
     }
     HResult GetDesc(Desc* desc) override
@@ -498,6 +515,8 @@ private:
     uint32_t length_;
     Desc desc_;
     bool mapped_ = false;
+    std::vector<uint8_t> shadow_;   // a dynamic buffer's bytes
+    uint32_t lockOffset_ = 0, lockSize_ = 0;
 };
 
 using GlVertexBuffer = GlBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
@@ -565,7 +584,9 @@ private:
 // every position by half a pixel, so that Direct3D's pixel centres fall where OpenGL
 // samples. Its separate halves stand in for the stage a shader pass leaves to the
 // device, handing the diffuse colour and the texture coordinates over at the locations
-// of COLOR0 and TEXCOORD0.
+// of COLOR0 and TEXCOORD0. Each half is built for what the draw uses (the position's
+// kind, the texture, the alpha test) rather than choosing at every vertex and pixel: a
+// software renderer pays for every step it runs.
 const char* kVertexShader = R"(
 layout(location = 0) in vec4 inPosition;
 #if HAS_DIFFUSE
@@ -575,7 +596,6 @@ layout(location = 2) in vec4 inDiffuse;
 layout(location = 4) in vec4 inTexture0;
 #endif
 uniform mat4 worldViewProjection;
-uniform int pretransformed;
 uniform vec4 viewport;
 #if SEPARATE
 out gl_PerVertex { vec4 gl_Position; };
@@ -588,14 +608,14 @@ out vec2 texture0;
 void main()
 {
     vec4 p;
-    if (pretransformed != 0) {
-        float w = inPosition.w != 0.0 ? 1.0 / inPosition.w : 1.0;
-        vec2 ndc = vec2((inPosition.x - viewport.x) / viewport.z * 2.0 - 1.0,
-                        1.0 - (inPosition.y - viewport.y) / viewport.w * 2.0);
-        p = vec4(ndc * w, inPosition.z * w, w);
-    } else {
-        p = worldViewProjection * inPosition;
-    }
+#if PRETRANSFORMED
+    float w = inPosition.w != 0.0 ? 1.0 / inPosition.w : 1.0;
+    vec2 ndc = vec2((inPosition.x - viewport.x) / viewport.z * 2.0 - 1.0,
+                    1.0 - (inPosition.y - viewport.y) / viewport.w * 2.0);
+    p = vec4(ndc * w, inPosition.z * w, w);
+#else
+    p = worldViewProjection * inPosition;
+#endif
     p.x += p.w / viewport.z;
     p.y -= p.w / viewport.w;
     gl_Position = p;
@@ -621,17 +641,17 @@ in vec4 diffuse;
 in vec2 texture0;
 #endif
 uniform sampler2D sampler0;
-uniform int useTexture;
 uniform int alphaFunc;
 uniform float alphaRef;
 out vec4 colour;
 void main()
 {
     vec4 c = diffuse;
-    if (useTexture != 0) {
-        vec4 t = texture(sampler0, texture0);
-        c = vec4(c.rgb * t.rgb, t.a);
-    }
+#if TEXTURED
+    vec4 t = texture(sampler0, texture0);
+    c = vec4(c.rgb * t.rgb, t.a);
+#endif
+#if ALPHA_TEST
     float a = floor(c.a * 255.0 + 0.5);
     bool pass = true;
     switch (alphaFunc) {
@@ -646,6 +666,7 @@ void main()
     }
     if (!pass)
         discard;
+#endif
     colour = c;
 }
 )";
@@ -664,6 +685,53 @@ GLuint Compile(GLenum kind, const std::string& text)
         std::fprintf(stderr, "pf::gfx: shader does not compile: %s\n", log);
     }
     return shader;
+}
+
+// The gamma table as a lookup in the pass that puts the back buffer on the window:
+// window gamma ramps do not exist under Xvfb or Wayland. A full-screen triangle reads the
+// picture texel for pixel as the blit would and sends each channel through its row of
+// the table, whose high byte is the output as on Direct3D.
+const char* const kGammaVertex = R"(#version 450 core
+void main()
+{
+    gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0);
+}
+)";
+const char* const kGammaPixel = R"(#version 450 core
+uniform sampler2D picture;
+uniform sampler2D ramp;
+uniform vec4 sizes;   // the picture's width and height, the window's
+out vec4 colour;
+float Through(float value, int row)
+{
+    int index = int(round(clamp(value, 0.0, 1.0) * 255.0));
+    uint entry = uint(round(texelFetch(ramp, ivec2(index, row), 0).r * 65535.0));
+    return float(entry >> 8u) / 255.0;
+}
+void main()
+{
+    ivec2 at = ivec2(floor(gl_FragCoord.x * sizes.x / sizes.z), floor((sizes.w - gl_FragCoord.y) * sizes.y / sizes.w));
+    at = clamp(at, ivec2(0), ivec2(sizes.xy) - 1);
+    vec3 c = texelFetch(picture, at, 0).rgb;
+    colour = vec4(Through(c.r, 0), Through(c.g, 1), Through(c.b, 2), 1.0);
+}
+)";
+
+D3DGAMMARAMP IdentityRamp()
+{
+    D3DGAMMARAMP ramp{};
+    for (int i = 0; i < 256; ++i)
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t(i * 256);
+    return ramp;
+}
+
+// Whether the table leaves every byte as it is: then the back buffer is blitted.
+bool IsIdentityRamp(const D3DGAMMARAMP& ramp)
+{
+    for (int i = 0; i < 256; ++i)
+        if ((ramp.red[i] >> 8) != i || (ramp.green[i] >> 8) != i || (ramp.blue[i] >> 8) != i)
+            return false;
+    return true;
 }
 
 GLenum Blend(uint32_t value)
@@ -792,34 +860,6 @@ public:
         CreateSamplers(GLsizei(kStages), samplers_);
         for (uint32_t s = 0; s < kStages; ++s)
             BindSampler(s, samplers_[s]);
-        // One program a combination of diffuse and texture coordinates: a part the format
-        // lacks is not read from a disabled attribute, which OpenGL serves slowly.
-        for (int variant = 0; variant < 4; ++variant) {
-            Stage& stage = stages_[variant];
-            const std::string defines = std::string("#version 450 core\n#define HAS_DIFFUSE ") +
-                                        (variant & 1 ? "1" : "0") + "\n#define HAS_TEXTURE " + (variant & 2 ? "1" : "0") +
-                                        "\n";
-            stage.program = CreateProgram();
-            GLuint vs = Compile(GL_VERTEX_SHADER, defines + "#define SEPARATE 0\n" + kVertexShader);
-            GLuint fs = Compile(GL_FRAGMENT_SHADER, std::string("#version 450 core\n#define SEPARATE 0\n") + kFragmentShader);
-            AttachShader(stage.program, vs);
-            AttachShader(stage.program, fs);
-            LinkProgram(stage.program);
-            DeleteShader(vs);
-            DeleteShader(fs);
-            UseProgram(stage.program);
-            stage.wvp = GetUniformLocation(stage.program, "worldViewProjection");
-            stage.pretransformed = GetUniformLocation(stage.program, "pretransformed");
-            stage.viewport = GetUniformLocation(stage.program, "viewport");
-            stage.useTexture = GetUniformLocation(stage.program, "useTexture");
-            stage.alphaFunc = GetUniformLocation(stage.program, "alphaFunc");
-            stage.alphaRef = GetUniformLocation(stage.program, "alphaRef");
-            Uniform1i(GetUniformLocation(stage.program, "sampler0"), 0);
-            standInVertex_[variant] = Separate(GL_VERTEX_SHADER, defines + "#define SEPARATE 1\n" + kVertexShader);
-        }
-        standInPixel_ = Separate(GL_FRAGMENT_SHADER, std::string("#version 450 core\n#define SEPARATE 1\n") + kFragmentShader);
-        ProgramUniform1i(standInPixel_.program, GetUniformLocation(standInPixel_.program, "sampler0"), 0);
-        UseProgram(stages_[0].program);
         CreateProgramPipelines(1, &pipeline_);
         ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         MakeSwapChain(parameters);
@@ -844,7 +884,13 @@ public:
             DeleteProgram(stage.program);
         for (Stage& stage : standInVertex_)
             DeleteProgram(stage.program);
-        DeleteProgram(standInPixel_.program);
+        for (Stage& stage : standInPixel_)
+            DeleteProgram(stage.program);
+        if (gammaProgram_) {
+            DeleteProgram(gammaProgram_);
+            DeleteTextures(1, &gammaTexture_);
+            DeleteVertexArrays(1, &gammaVao_);
+        }
         SDL_GL_DeleteContext(context_);
     }
 
@@ -872,7 +918,9 @@ public:
     {
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(window_, &width, &height);
-        if (backBuffer_) {
+        if (backBuffer_ && !IsIdentityRamp(gamma_)) {
+            PresentThroughGamma(width, height);
+        } else if (backBuffer_) {
             backBuffer_->Attach(readFbo_, GL_COLOR_ATTACHMENT0);
             Disable(GL_SCISSOR_TEST);
             // Row 0 of the back buffer is the top of the picture; the window's row 0 is its bottom.
@@ -888,11 +936,11 @@ public:
         return D3D_OK;
     }
     HResult SetDialogBoxMode(int32_t) override { return D3D_OK; }
+    // Calibration or not, the table is what the present pass applies.
     void SetGammaRamp(uint32_t, uint32_t, const D3DGAMMARAMP* ramp) override
     {
         gamma_ = *ramp;
-        if (!parameters_.Windowed)
-            SDL_SetWindowGammaRamp(window_, gamma_.red, gamma_.green, gamma_.blue);
+        gammaDirty_ = true;
     }
     void GetGammaRamp(uint32_t, D3DGAMMARAMP* ramp) override { *ramp = gamma_; }
 
@@ -1245,10 +1293,8 @@ public:
             return D3DERR_INVALIDCALL;
         BindTextureUnit(stage, name);
         textures_[stage] = name;
-        if (stage == 0) {
+        if (stage == 0)
             uniforms_.useTexture = name != 0 && target == GL_TEXTURE_2D;
-            ++uniformsVersion_;
-        }
         return D3D_OK;
     }
     HResult SetFVF(uint32_t fvf) override
@@ -1410,7 +1456,7 @@ private:
     // program when it draws with values older than the device's.
     struct Stage {
         GLuint program = 0;
-        GLint wvp = -1, pretransformed = -1, viewport = -1, useTexture = -1, alphaFunc = -1, alphaRef = -1;
+        GLint wvp = -1, viewport = -1, alphaFunc = -1, alphaRef = -1;
         uint64_t version = 0;
     };
 
@@ -1436,11 +1482,65 @@ private:
             std::fprintf(stderr, "pf::gfx: stand-in stage does not link: %s\n", log);
         }
         stage.wvp = GetUniformLocation(stage.program, "worldViewProjection");
-        stage.pretransformed = GetUniformLocation(stage.program, "pretransformed");
         stage.viewport = GetUniformLocation(stage.program, "viewport");
-        stage.useTexture = GetUniformLocation(stage.program, "useTexture");
         stage.alphaFunc = GetUniformLocation(stage.program, "alphaFunc");
         stage.alphaRef = GetUniformLocation(stage.program, "alphaRef");
+        ProgramUniform1i(stage.program, GetUniformLocation(stage.program, "sampler0"), 0);
+        return stage;
+    }
+    // One program a combination of diffuse and texture coordinates: a part the format
+    // lacks is not read from a disabled attribute, which OpenGL serves slowly. Positions
+    // given as pixels have their own variant too.
+    static std::string VertexDefines(int variant)
+    {
+        return std::string("#version 450 core\n#define HAS_DIFFUSE ") + (variant & 1 ? "1" : "0") +
+               "\n#define HAS_TEXTURE " + (variant & 2 ? "1" : "0") + "\n#define PRETRANSFORMED " +
+               (variant & 4 ? "1" : "0") + "\n";
+    }
+    static std::string PixelDefines(int variant)
+    {
+        return std::string("#version 450 core\n#define TEXTURED ") + (variant & 1 ? "1" : "0") +
+               "\n#define ALPHA_TEST " + (variant & 2 ? "1" : "0") + "\n";
+    }
+    // Which pixel half the draw needs: stage 0's texture, the alpha test.
+    int PixelVariant() const
+    {
+        const bool alphaTest = uniforms_.alphaFunc >= 1 && uniforms_.alphaFunc <= 7;
+        return (uniforms_.useTexture ? 1 : 0) | (alphaTest ? 2 : 0);
+    }
+    // The whole stand-in for the vertex format and the pixel half, linked at its first use.
+    Stage& StandIn(int vertex, int pixel)
+    {
+        Stage& stage = stages_[vertex | pixel << 3];
+        if (stage.program)
+            return stage;
+        stage.program = CreateProgram();
+        GLuint vs = Compile(GL_VERTEX_SHADER, VertexDefines(vertex) + "#define SEPARATE 0\n" + kVertexShader);
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, PixelDefines(pixel) + "#define SEPARATE 0\n" + kFragmentShader);
+        AttachShader(stage.program, vs);
+        AttachShader(stage.program, fs);
+        LinkProgram(stage.program);
+        DeleteShader(vs);
+        DeleteShader(fs);
+        stage.wvp = GetUniformLocation(stage.program, "worldViewProjection");
+        stage.viewport = GetUniformLocation(stage.program, "viewport");
+        stage.alphaFunc = GetUniformLocation(stage.program, "alphaFunc");
+        stage.alphaRef = GetUniformLocation(stage.program, "alphaRef");
+        ProgramUniform1i(stage.program, GetUniformLocation(stage.program, "sampler0"), 0);
+        return stage;
+    }
+    Stage& StandInVertex(int vertex)
+    {
+        Stage& stage = standInVertex_[vertex];
+        if (!stage.program)
+            stage = Separate(GL_VERTEX_SHADER, VertexDefines(vertex) + "#define SEPARATE 1\n" + kVertexShader);
+        return stage;
+    }
+    Stage& StandInPixel(int pixel)
+    {
+        Stage& stage = standInPixel_[pixel];
+        if (!stage.program)
+            stage = Separate(GL_FRAGMENT_SHADER, PixelDefines(pixel) + "#define SEPARATE 1\n" + kFragmentShader);
         return stage;
     }
     void UploadSeparate(Stage& stage)
@@ -1449,10 +1549,8 @@ private:
             return;
         stage.version = uniformsVersion_;
         ProgramUniformMatrix4fv(stage.program, stage.wvp, 1, GL_FALSE, &uniforms_.wvp.m[0][0]);
-        ProgramUniform1i(stage.program, stage.pretransformed, uniforms_.pretransformed);
         ProgramUniform4f(stage.program, stage.viewport, uniforms_.viewport[0], uniforms_.viewport[1],
                          uniforms_.viewport[2], uniforms_.viewport[3]);
-        ProgramUniform1i(stage.program, stage.useTexture, uniforms_.useTexture);
         ProgramUniform1i(stage.program, stage.alphaFunc, uniforms_.alphaFunc);
         ProgramUniform1f(stage.program, stage.alphaRef, uniforms_.alphaRef);
     }
@@ -1481,9 +1579,10 @@ private:
             uniforms_.wvp = Multiply(Multiply(world_, view_), projection_);
             ++uniformsVersion_;
         }
-        Stage* vertexStandIn = vertexShader_ ? nullptr : &standInVertex_[stage_ - stages_];
+        Stage* vertexStandIn = vertexShader_ ? nullptr : &StandInVertex(vertexVariant_);
+        Stage* pixelStandIn = pixelShader_ ? nullptr : &StandInPixel(PixelVariant());
         const GLuint vertexProgram = vertexShader_ ? vertexShader_->Program() : vertexStandIn->program;
-        const GLuint pixelProgram = pixelShader_ ? pixelShader_->Program() : standInPixel_.program;
+        const GLuint pixelProgram = pixelShader_ ? pixelShader_->Program() : pixelStandIn->program;
         if (shadersDirty_ || vertexProgram != boundVertex_ || pixelProgram != boundPixel_) {
             UseProgramStages(pipeline_, GL_VERTEX_SHADER_BIT, vertexProgram);
             UseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, pixelProgram);
@@ -1497,8 +1596,8 @@ private:
         else if (vertexConstantsDirty_ && vertexShader_->Constants() >= 0)
             ProgramUniform4fv(vertexShader_->Program(), vertexShader_->Constants(), GLsizei(vertexShader_->Registers()),
                               vertexConstants_);
-        if (!pixelShader_)
-            UploadSeparate(standInPixel_);
+        if (pixelStandIn)
+            UploadSeparate(*pixelStandIn);
         else if (pixelConstantsDirty_ && pixelShader_->Constants() >= 0)
             ProgramUniform4fv(pixelShader_->Program(), pixelShader_->Constants(), GLsizei(pixelShader_->Registers()),
                               pixelConstants_);
@@ -1507,6 +1606,84 @@ private:
             ProgramUniform4f(vertexShader_->Program(), vertexShader_->HalfPixel(), 1.0f / uniforms_.viewport[2],
                              -1.0f / uniforms_.viewport[3], 0.0f, 0.0f);
         return true;
+    }
+
+    void MakeGammaPass()
+    {
+        const GLuint vertex = Compile(GL_VERTEX_SHADER, kGammaVertex);
+        const GLuint pixel = Compile(GL_FRAGMENT_SHADER, kGammaPixel);
+        gammaProgram_ = CreateProgram();
+        AttachShader(gammaProgram_, vertex);
+        AttachShader(gammaProgram_, pixel);
+        LinkProgram(gammaProgram_);
+        DeleteShader(vertex);
+        DeleteShader(pixel);
+        GLint units = 16;
+        GetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+        // Units no stage of the device uses, so nothing has to be bound back.
+        gammaPictureUnit_ = GLuint(units - 1);
+        gammaRampUnit_ = GLuint(units - 2);
+        ProgramUniform1i(gammaProgram_, GetUniformLocation(gammaProgram_, "picture"), GLint(gammaPictureUnit_));
+        ProgramUniform1i(gammaProgram_, GetUniformLocation(gammaProgram_, "ramp"), GLint(gammaRampUnit_));
+        gammaSizes_ = GetUniformLocation(gammaProgram_, "sizes");
+        CreateTextures(GL_TEXTURE_2D, 1, &gammaTexture_);
+        TextureStorage2D(gammaTexture_, 1, GL_R16, 256, 3);
+        TextureParameteri(gammaTexture_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        TextureParameteri(gammaTexture_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        CreateVertexArrays(1, &gammaVao_);
+        gammaDirty_ = true;
+    }
+    // Draws the back buffer onto the window through the table; every binding and state
+    // the device keeps is put back afterwards.
+    void PresentThroughGamma(int width, int height)
+    {
+        if (!gammaProgram_)
+            MakeGammaPass();
+        if (gammaDirty_) {
+            uint16_t rows[3 * 256];
+            std::memcpy(rows, gamma_.red, sizeof gamma_.red);
+            std::memcpy(rows + 256, gamma_.green, sizeof gamma_.green);
+            std::memcpy(rows + 512, gamma_.blue, sizeof gamma_.blue);
+            PixelStorei(GL_UNPACK_ALIGNMENT, 2);
+            TextureSubImage2D(gammaTexture_, 0, 0, 0, 256, 3, GL_RED, GL_UNSIGNED_SHORT, rows);
+            gammaDirty_ = false;
+        }
+        GLint framebuffer = 0, program = 0, vertexArray = 0, blend = 0, depth = 0, cull = 0, stencil = 0;
+        GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        GetIntegerv(GL_CURRENT_PROGRAM, &program);
+        GetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+        GetIntegerv(GL_BLEND, &blend);
+        GetIntegerv(GL_DEPTH_TEST, &depth);
+        GetIntegerv(GL_CULL_FACE, &cull);
+        GetIntegerv(GL_STENCIL_TEST, &stencil);
+        BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        Disable(GL_BLEND);
+        Disable(GL_DEPTH_TEST);
+        Disable(GL_CULL_FACE);
+        Disable(GL_STENCIL_TEST);
+        ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        Viewport(0, 0, width, height);
+        BindTextureUnit(gammaPictureUnit_, backBuffer_->Texture());
+        BindTextureUnit(gammaRampUnit_, gammaTexture_);
+        BindSampler(gammaPictureUnit_, 0);
+        BindSampler(gammaRampUnit_, 0);
+        UseProgram(gammaProgram_);
+        ProgramUniform4f(gammaProgram_, gammaSizes_, float(backBuffer_->Desc().Width), float(backBuffer_->Desc().Height),
+                         float(std::max(width, 1)), float(std::max(height, 1)));
+        BindVertexArray(gammaVao_);
+        DrawArrays(GL_TRIANGLES, 0, 3);
+        BindVertexArray(GLuint(vertexArray));
+        UseProgram(GLuint(program));
+        BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(framebuffer));
+        blend ? Enable(GL_BLEND) : Disable(GL_BLEND);
+        depth ? Enable(GL_DEPTH_TEST) : Disable(GL_DEPTH_TEST);
+        cull ? Enable(GL_CULL_FACE) : Disable(GL_CULL_FACE);
+        stencil ? Enable(GL_STENCIL_TEST) : Disable(GL_STENCIL_TEST);
+        ApplyMasks();
+        const uint32_t fill = renderStates_[D3DRS_FILLMODE];
+        PolygonMode(GL_FRONT_AND_BACK, fill == 1 ? GL_POINT : fill == 2 ? GL_LINE : GL_FILL);
+        SetViewportInternal(viewport_);
     }
 
     void MakeSwapChain(const D3DPRESENT_PARAMETERS& parameters)
@@ -1672,7 +1849,7 @@ private:
             attribute(GLuint(kAttributeTexture0 + t), floats, GL_FLOAT, GL_FALSE, GLuint(4 * floats));
         }
         uniforms_.pretransformed = position == D3DFVF_XYZRHW;
-        stage_ = &stages_[(fvf_ & D3DFVF_DIFFUSE ? 1 : 0) | (textures > 0 ? 2 : 0)];
+        vertexVariant_ = (fvf_ & D3DFVF_DIFFUSE ? 1 : 0) | (textures > 0 ? 2 : 0) | (uniforms_.pretransformed ? 4 : 0);
         ++uniformsVersion_;
     }
     void BindTargets()
@@ -1705,19 +1882,18 @@ private:
             uniforms_.wvp = Multiply(Multiply(world_, view_), projection_);
             ++uniformsVersion_;
         }
-        if (stage_ != currentStage_) {
-            currentStage_ = stage_;
-            UseProgram(stage_->program);
+        Stage* stage = &StandIn(vertexVariant_, PixelVariant());
+        if (stage != currentStage_) {
+            currentStage_ = stage;
+            UseProgram(stage->program);
         }
-        if (stage_->version != uniformsVersion_) {
-            stage_->version = uniformsVersion_;
-            UniformMatrix4fv(stage_->wvp, 1, GL_FALSE, &uniforms_.wvp.m[0][0]);
-            Uniform1i(stage_->pretransformed, uniforms_.pretransformed);
-            Uniform4f(stage_->viewport, uniforms_.viewport[0], uniforms_.viewport[1], uniforms_.viewport[2],
+        if (stage->version != uniformsVersion_) {
+            stage->version = uniformsVersion_;
+            UniformMatrix4fv(stage->wvp, 1, GL_FALSE, &uniforms_.wvp.m[0][0]);
+            Uniform4f(stage->viewport, uniforms_.viewport[0], uniforms_.viewport[1], uniforms_.viewport[2],
                       uniforms_.viewport[3]);
-            Uniform1i(stage_->useTexture, uniforms_.useTexture);
-            Uniform1i(stage_->alphaFunc, uniforms_.alphaFunc);
-            Uniform1f(stage_->alphaRef, uniforms_.alphaRef);
+            Uniform1i(stage->alphaFunc, uniforms_.alphaFunc);
+            Uniform1f(stage->alphaRef, uniforms_.alphaRef);
         }
     }
 
@@ -1740,12 +1916,13 @@ private:
         GLint alphaFunc = 8;
         float alphaRef = 0;
     };
-    Stage stages_[4];
-    Stage standInVertex_[4];   // the separate halves, by the same variants
-    Stage standInPixel_;
+    static constexpr int kVertexVariants = 8, kPixelVariants = 4;
+    Stage stages_[kVertexVariants * kPixelVariants];   // by vertex variant | pixel variant << 3
+    Stage standInVertex_[kVertexVariants];              // the separate halves
+    Stage standInPixel_[kPixelVariants];
     GLuint boundVertex_ = 0, boundPixel_ = 0;
-    Stage* stage_ = &stages_[0];
-    Stage* currentStage_ = &stages_[0];
+    int vertexVariant_ = 0;
+    Stage* currentStage_ = nullptr;
     Uniforms uniforms_;
     uint64_t uniformsVersion_ = 1;
     GLuint samplers_[kStages] = {};
@@ -1771,7 +1948,10 @@ private:
     float vertexConstants_[kConstantRegisters * 4] = {};
     float pixelConstants_[kConstantRegisters * 4] = {};
     bool vertexConstantsDirty_ = true, pixelConstantsDirty_ = true;
-    D3DGAMMARAMP gamma_{};
+    D3DGAMMARAMP gamma_ = IdentityRamp();
+    bool gammaDirty_ = true;
+    GLuint gammaProgram_ = 0, gammaTexture_ = 0, gammaVao_ = 0, gammaPictureUnit_ = 0, gammaRampUnit_ = 0;
+    GLint gammaSizes_ = -1;
 };
 
 D3DFORMAT FromSdl(uint32_t format)
@@ -1810,6 +1990,19 @@ void KeepDriverLoaded()
             return 0;
         },
         nullptr);
+}
+
+// A software driver frees the memory of each frame's binned triangles and allocates it
+// again for the next; when that memory sits at the top of the heap, the C library gives
+// it back to the system at every free, and the next frame faults every page in again,
+// which made drawing several times slower. The heap keeps what it frees instead.
+void KeepFreedMemory()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
 // Opens a context on a hidden window long enough to read the renderer's name.
@@ -1913,6 +2106,7 @@ public:
         caps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
         caps->DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
         caps->TextureFilterCaps = 0x03030300;   // point and linear for min, mag and mip, anisotropic min and mag
+        caps->StretchRectFilterCaps = 0x03000300;   // point and linear for min and mag
         caps->MaxTextureWidth = caps->MaxTextureHeight = 8192;
         caps->MaxVolumeExtent = 2048;
         caps->MaxAnisotropy = 16;
@@ -1941,6 +2135,7 @@ public:
             return D3DERR_NOTAVAILABLE;
         SDL_GL_MakeCurrent(window, context);
         KeepDriverLoaded();
+        KeepFreedMemory();
         if (!LoadFunctions()) {
             SDL_GL_DeleteContext(context);
             return D3DERR_NOTAVAILABLE;

@@ -34,6 +34,8 @@ std::shared_ptr<RecordingScript> MakeDefaultRecordingScript()
     adapter.caps.MaxStreams = 16;
     adapter.caps.NumSimultaneousRTs = 4;
     adapter.caps.MaxAnisotropy = 16;
+    adapter.caps.StretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT |
+                                         D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFLINEAR;
     adapter.caps.MaxActiveLights = 8;
     adapter.caps.VertexShaderVersion = 0xFFFE0300;
     adapter.caps.PixelShaderVersion = 0xFFFF0300;
@@ -344,6 +346,13 @@ public:
         script_->calls.push_back("GetData(" + name_ + "," + std::to_string(size) + "," + Hex(flags) + ")");
         if (!script_->queryReady)
             return S_FALSE;
+        if (type_ == D3DQUERYTYPE_OCCLUSION && !script_->occlusionCounts.empty()) {
+            const uint32_t count = script_->occlusionCounts.front();
+            script_->occlusionCounts.pop_front();
+            std::memset(data, 0, size);
+            std::memcpy(data, &count, std::min<size_t>(size, sizeof count));
+            return D3D_OK;
+        }
         const std::vector<uint8_t>& answer = script_->queryData[type_];
         std::memset(data, 0, size);
         std::memcpy(data, answer.data(), std::min<size_t>(size, answer.size()));
@@ -416,10 +425,14 @@ public:
         return D3D_OK;
     }
     HResult SetDialogBoxMode(int32_t enable) override { return Call("SetDialogBoxMode(" + std::to_string(enable) + ")"); }
-    void SetGammaRamp(uint32_t, uint32_t, const D3DGAMMARAMP* ramp) override
+    // Logged as "SetGammaRamp(chain,flags,red 0,red 255,green 0,green 255,blue 0,blue 255)".
+    void SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3DGAMMARAMP* ramp) override
     {
         gamma_ = *ramp;
-        Record("SetGammaRamp()");
+        Record("SetGammaRamp(" + std::to_string(swapChain) + "," + std::to_string(flags) + "," +
+               std::to_string(ramp->red[0]) + "," + std::to_string(ramp->red[255]) + "," +
+               std::to_string(ramp->green[0]) + "," + std::to_string(ramp->green[255]) + "," +
+               std::to_string(ramp->blue[0]) + "," + std::to_string(ramp->blue[255]) + ")");
     }
     void GetGammaRamp(uint32_t, D3DGAMMARAMP* ramp) override { *ramp = gamma_; }
 

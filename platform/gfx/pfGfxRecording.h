@@ -34,6 +34,9 @@ struct RecordingScript {
     std::set<uint32_t> unsupportedQueries{D3DQUERYTYPE_RESOURCEMANAGER, D3DQUERYTYPE_VERTEXSTATS};
     std::map<uint32_t, std::vector<uint8_t>> queryData;   // what GetData copies out, by type
     bool queryReady = true;
+    // What occlusion queries answer, one pixel count per answered GetData in order; once
+    // they are used up the queries answer queryData's.
+    std::deque<uint32_t> occlusionCounts;
     // What the DirectDraw stand-in answers while a RecordingDirectDrawScope lives.
     uint32_t videoMemoryTotal = 0, videoMemoryFree = 0;
     bool directDrawMissing = false;        // the library cannot be loaded

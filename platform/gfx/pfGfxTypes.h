@@ -60,6 +60,8 @@ enum D3DPRIMITIVETYPE : uint32_t {
 };
 enum D3DTRANSFORMSTATETYPE : uint32_t { D3DTS_VIEW = 2, D3DTS_PROJECTION = 3, D3DTS_TEXTURE0 = 16, D3DTS_WORLD = 256 };
 enum D3DTEXTUREFILTERTYPE : uint32_t { D3DTEXF_NONE = 0, D3DTEXF_POINT = 1, D3DTEXF_LINEAR = 2, D3DTEXF_ANISOTROPIC = 3 };
+constexpr uint32_t D3DPTFILTERCAPS_MINFPOINT = 0x100, D3DPTFILTERCAPS_MINFLINEAR = 0x200,
+                   D3DPTFILTERCAPS_MAGFPOINT = 0x1000000, D3DPTFILTERCAPS_MAGFLINEAR = 0x2000000;
 
 enum D3DRENDERSTATETYPE : uint32_t {
     D3DRS_ZENABLE = 7, D3DRS_FILLMODE = 8, D3DRS_ZWRITEENABLE = 14, D3DRS_ALPHATESTENABLE = 15,
@@ -157,6 +159,7 @@ struct D3DCAPS9 {
     uint32_t RasterCaps;
     uint32_t TextureCaps;
     uint32_t TextureFilterCaps;
+    uint32_t StretchRectFilterCaps;
     uint32_t MaxTextureWidth, MaxTextureHeight;
     uint32_t MaxAnisotropy;
     uint32_t MaxSimultaneousTextures;
@@ -246,6 +249,8 @@ struct D3DLIGHT9 {
 struct D3DGAMMARAMP {
     uint16_t red[256], green[256], blue[256];
 };
+// SetGammaRamp's flags. Only the table counts here: there is no calibrator to apply.
+constexpr uint32_t D3DSGR_NO_CALIBRATION = 0, D3DSGR_CALIBRATE = 1;
 
 struct D3DRESOURCESTATS {
     int32_t bThrashing;

@@ -69,7 +69,8 @@ public:
     virtual GraphicsCaps GetCaps() const = 0;
     virtual void SetSamplerState(uint32_t stage, uint32_t state, uint32_t value) = 0;
     virtual void SetRenderState(uint32_t state, uint32_t value) = 0;
-    virtual bool MakeScreenshot() = 0;   // the next free "shot%04d" file
+    // The next free "shot%04d" file in the folder; its name when it was written.
+    virtual bool MakeScreenshot(const std::u16string& folder, std::u16string& fileName) = 0;
 };
 
 // The gamma object's brightness-contrast ramp; each call sets the red, green and blue
@@ -107,6 +108,8 @@ public:
     virtual bool IsDebugInfo() const = 0;
     virtual void Quit() = 0;
     virtual void ShowLog() = 0;
+    // The player's documents folder, ending with a separator.
+    virtual std::u16string GetDocumentsFolder() = 0;
 };
 
 class ConsoleKeyDevice;

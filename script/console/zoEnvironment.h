@@ -48,6 +48,9 @@ public:
     virtual void WriteConfig(x::fStream& file);
 
     void SetOptimizations(const std::u16string& text);
+    // A screenshot into the documents folder's "screenshots": "wrote " and the file, a
+    // failure's text, or nothing without the program or the device.
+    std::u16string TakeScreenshot();
     void ResetGraphicsDefaults();
 
     // The start-up of the settings: makes this the engine's environment, registers

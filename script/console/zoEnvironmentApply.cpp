@@ -1,6 +1,8 @@
 #include "script/console/zoConsolePrint.h"
 #include "script/console/zoEnvironment.h"
+#include "script/console/zoRound.h"
 
+#include "base/xFile.h"
 #include "base/xFormat.h"
 
 #include <cmath>
@@ -10,9 +12,6 @@ namespace zo {
 namespace {
 
 constexpr uint32_t kStages = 8;
-
-// Halves away from zero.
-int32_t RoundToInt(double value) { return static_cast<int32_t>(std::lround(value)); }
 
 constexpr uint32_t FourCC(char a, char b, char c, char d)
 {
@@ -40,6 +39,22 @@ void SetAllStages(ConsoleGfxDevice& device, uint32_t state, uint32_t value)
 const char16_t* YesNo(bool yes) { return yes ? u"Yes" : u"No"; }
 
 } // namespace
+
+std::u16string Environment::TakeScreenshot()
+{
+    if (!devices_.frame)
+        return u"";
+    const std::u16string folder = devices_.frame->GetDocumentsFolder() + u"screenshots";
+    try {
+        x::file::CreateDir(folder, true);
+    } catch (...) {
+        return u"failed to create directory for screenshots";
+    }
+    if (!devices_.device)
+        return u"";
+    std::u16string name;
+    return devices_.device->MakeScreenshot(folder, name) ? u"wrote " + name : u"failed to make screenshot";
+}
 
 void Environment::FindAppliedVars()
 {
@@ -72,8 +87,8 @@ void Environment::Apply(bool force)
     if (v.frameTime && devices_.frame)
         v.frameTime->Set(static_cast<double>(devices_.frame->GetFrameTime()));
 
-    if (v.aviDemo && v.aviDemo->Get() > 1 && devices_.device)
-        devices_.device->MakeScreenshot();
+    if (v.aviDemo && v.aviDemo->Get() > 1)
+        TakeScreenshot();
 
     showStencilRequest_ = false;
     logRenderCallsRequest_ = false;

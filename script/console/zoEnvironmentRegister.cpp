@@ -1,6 +1,7 @@
 #include "script/console/zoEnvironment.h"
 
 #include "platform/input/pfKeyCodes.h"
+#include "script/console/zoCommands.h"
 #include "script/console/zoKeyBindings.h"
 #include "script/console/zoSerialPorts.h"
 #include "script/console/zoStringVar.h"
@@ -11,55 +12,6 @@
 namespace zo {
 
 namespace {
-
-std::u16string PopText(x::script::Stack& stack)
-{
-    x::H<x::script::Var> value = stack.Pop();
-    auto* text = dynamic_cast<x::script::StringVar*>(value.GetPtr());
-    return text ? text->Get() : std::u16string();
-}
-
-void QuitCommand(x::script::Stack&)
-{
-    if (Environment* environment = GetEnvironment(); environment && environment->GetDevices().frame)
-        environment->GetDevices().frame->Quit();
-}
-
-void ShowLogCommand(x::script::Stack&)
-{
-    if (Environment* environment = GetEnvironment(); environment && environment->GetDevices().frame)
-        environment->GetDevices().frame->ShowLog();
-}
-
-void BindCommand(x::script::Stack& stack)
-{
-    const std::u16string text = PopText(stack);
-    const std::u16string event = PopText(stack);
-    const std::u16string key = PopText(stack);
-    const int32_t condition = KeyConditionFromName(event);
-    Environment* environment = GetEnvironment();
-    if (condition < 0 || !environment || !environment->GetDevices().binder)
-        return;
-    environment->GetDevices().binder->Bind(key, condition, text);
-}
-
-void UnbindDevice(ConsoleKeyDevice* device)
-{
-    if (!device)
-        return;
-    for (int32_t code = 0; code < device->GetKeyCount(); ++code) {
-        for (int32_t condition = 0; condition < kKeyConditionCount; ++condition)
-            device->GetScript(code, static_cast<KeyCondition>(condition)).Clear();
-    }
-}
-
-void UnbindAllCommand(x::script::Stack&)
-{
-    if (Environment* environment = GetEnvironment()) {
-        UnbindDevice(environment->GetDevices().keyboard);
-        UnbindDevice(environment->GetDevices().mouseKeys);
-    }
-}
 
 int32_t ScriptType(VarRow::Kind kind)
 {
@@ -131,10 +83,7 @@ void Environment::Register(const x::H<x::script::Var>& value, const std::u16stri
 
 void Environment::RegisterAll()
 {
-    module_.DeclareFunction(u"void Quit();", &QuitCommand);
-    module_.DeclareFunction(u"void ShowLog();", &ShowLogCommand);
-    module_.DeclareFunction(u"void Bind(string, string, string);", &BindCommand);
-    module_.DeclareFunction(u"void UnbindAll();", &UnbindAllCommand);
+    DeclareCommands(*this, 0, kCommandsBeforeVariables);
 
     {
         // The copies for other threads are found anew among the new variables.
@@ -157,6 +106,7 @@ void Environment::RegisterAll()
         debug_.push_back(MakeVar(kDebugVars[i], this));
         Register(debug_.back(), kDebugVars[i].name, ScriptType(kDebugVars[i].kind));
     }
+    DeclareCommands(*this, kCommandsBeforeVariables, kCommandCount);
 }
 
 void Environment::ResetGraphicsDefaults()

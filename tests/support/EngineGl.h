@@ -6,6 +6,8 @@
 #include "tests/support/GfxFrames.h"
 #include "tests/support/TestProgram.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 // The engine's graphics device on OpenGL under the test display (StartGraphicsDisplay).
@@ -36,5 +38,31 @@ inline void ReleaseEngineDevice()
     zo::SetGfxDevice(nullptr);
     zo::SetGfx(nullptr);
 }
+
+// The engine's device on an OpenGL window of size by size; skipped without a display.
+template <int size>
+class EngineGlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        if (!StartGraphicsDisplay(error))
+            GTEST_SKIP() << error;
+        program_ = MakeGlProgram(size, size);
+        ASSERT_NE((*program_)->GetMainWindow(), nullptr);
+        device_ = CreateEngineDevice();
+    }
+    void TearDown() override
+    {
+        ReleaseEngineDevice();
+        program_.reset();
+    }
+    // Skipped or failed set-ups end a suite's own at once.
+    bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }
+    pf::IDirect3DDevice9* D3D() { return device_->GetInterface(); }
+
+    std::unique_ptr<ScopedProgram<>> program_;
+    zo::GfxDevice* device_ = nullptr;
+};
 
 } // namespace test

@@ -15,7 +15,10 @@ namespace test {
 ByteString Frame(const ByteString& message)
 {
     const uint32_t length = static_cast<uint32_t>(message.size() + 4);
-    ByteString frame = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+    ByteString frame;
+    frame.reserve(message.size() + 4);
+    for (int shift = 0; shift < 32; shift += 8)
+        frame.push_back(uint8_t(length >> shift));
     frame.insert(frame.end(), message.begin(), message.end());
     return frame;
 }

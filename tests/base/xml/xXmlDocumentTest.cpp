@@ -1,4 +1,5 @@
 #include "base/xException.h"
+#include "base/xStr.h"
 #include "base/xml/xXmlDocument.h"
 #include "platform/os/pfUtf8.h"
 
@@ -197,3 +198,26 @@ TEST(XmlDocument, ChecksRaiseOnlyForElementsOfADocument)
 }
 
 } // namespace
+
+// Large trees are released on their own path: what a handle still holds outlives the
+// document and a new parse alike, and the rest is gone.
+TEST(XmlDocument, LargeTreesReleaseAllButWhatIsHeld)
+{
+    std::u16string text = u"<list>";
+    for (int i = 0; i < 6000; ++i)
+        text += u"<item index='" + x::IntToStr(i) + u"' note='a value longer than a short string'>text of the item</item>";
+    text += u"</list>";
+
+    x::H<Tag> kept;
+    {
+        x::xml::Document document;
+        document.Parse(text);
+        ASSERT_EQ(document.root.children.size(), 6000u);
+        kept = document.root.children[4321];
+        document.Parse(text);   // the first tree goes, its held element stays
+        EXPECT_EQ(document.root.children.size(), 6000u);
+        EXPECT_NE(document.root.children[4321], kept);
+    }
+    EXPECT_EQ(kept->GetRefCount(), 1);
+    EXPECT_EQ(Dump(*kept), "item index=4321 note=a value longer than a short string[text of the item]");
+}

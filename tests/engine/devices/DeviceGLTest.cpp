@@ -15,27 +15,7 @@ using namespace pf;
 
 constexpr int kSize = 8;
 
-class DeviceOnOpenGL : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string error;
-        if (!test::StartGraphicsDisplay(error))
-            GTEST_SKIP() << error;
-        program_ = test::MakeGlProgram(kSize, kSize);
-        ASSERT_NE((*program_)->GetMainWindow(), nullptr);
-        device_ = test::CreateEngineDevice();
-    }
-    void TearDown() override
-    {
-        test::ReleaseEngineDevice();
-        program_.reset();
-    }
-    IDirect3DDevice9* D3D() { return device_->GetInterface(); }
-
-    std::unique_ptr<test::ScopedProgram<>> program_;
-    zo::GfxDevice* device_ = nullptr;
-};
+class DeviceOnOpenGL : public test::EngineGlTest<kSize> {};
 
 TEST_F(DeviceOnOpenGL, CheckerThroughTheScreenQuadTexelForPixel)
 {

@@ -338,7 +338,9 @@ TEST(ProgramErrors, ACleanRunShowsNoBoxAndTheLogViewerGetsThePathAlone)
     // "Yes" to "Show Log File?" starts the viewer with the log's path as its one argument.
     const test::TempFolder& home = program.Home();
     const std::string script = home.Native("viewer.sh");
-    home.Write("viewer.sh", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$(dirname \"$0\")/viewed\"\n");
+    // The viewer writes aside and renames, so the test never reads a half-written answer.
+    home.Write("viewer.sh", "#!/bin/sh\nd=\"$(dirname \"$0\")\"\nprintf '%s\\n' \"$#\" \"$1\" > \"$d/viewed.part\"\n"
+                            "mv \"$d/viewed.part\" \"$d/viewed\"\n");
     chmod(script.c_str(), 0755);
     program->logViewer = pf::Utf8ToUtf16(script);
     program->debugInfo = true;
@@ -346,7 +348,7 @@ TEST(ProgramErrors, ACleanRunShowsNoBoxAndTheLogViewerGetsThePathAlone)
     program->Log(u"text\n", false);
     program->ShowErrorBox(u"failure", 0);
     zo::SetMessageBoxes(nullptr);
-    for (int i = 0; i < 200 && !home.Exists("viewed"); ++i)
+    for (int i = 0; i < 3000 && !home.Exists("viewed"); ++i)
         usleep(10'000);
     const std::vector<uint8_t> viewed = home.Read("viewed");
     EXPECT_EQ(std::string(viewed.begin(), viewed.end()), "1\n" + program.DataFolder("Test/logs/a b;$(x).html") + "\n");

@@ -86,6 +86,27 @@ protected:
         ASSERT_NE(var, nullptr) << test::Narrow(name);
         var->Set(value);
     }
+    // A 4 by 4 DDS file of one A8R8G8B8 colour.
+    static std::vector<uint8_t> DdsFile(uint32_t argb = 0xFF204060)
+    {
+        std::vector<uint8_t> file{'D', 'D', 'S', ' '};
+        auto put = [&file](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                file.push_back(uint8_t(v >> (8 * i)));
+        };
+        // size; caps, height, width, pixel format, mip count; height, width, pitch, depth, mips
+        for (uint32_t v : {124u, 0x1u | 0x2 | 0x4 | 0x1000 | 0x20000, 4u, 4u, 16u, 0u, 1u})
+            put(v);
+        for (int i = 0; i < 11; ++i)
+            put(0);
+        // the pixel format: RGB with alpha, 32 bits, the masks; then the caps
+        for (uint32_t v : {32u, 0x41u, 0u, 32u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u, 0x1000u, 0u, 0u,
+                           0u, 0u})
+            put(v);
+        for (int i = 0; i < 16; ++i)
+            put(argb);
+        return file;
+    }
     // The run log's lines holding the part, as many as there are.
     size_t Count(const std::u16string& part) const { return program->Holding(part).size(); }
 

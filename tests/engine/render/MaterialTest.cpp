@@ -1,6 +1,7 @@
 #include "base/xMemoryStream.h"
 #include "engine/render/zoEffectPartFactory.h"
 #include "engine/render/zoEffectScalarParam.h"
+#include "engine/render/zoEffectTextureParam.h"
 #include "engine/render/zoMaterial.h"
 #include "engine/scene/sff/zoSffReader.h"
 #include "tests/engine/render/EffectTestSupport.h"
@@ -83,18 +84,19 @@ TEST_F(Materials, SetEffectSortsTheParametersByScope)
     zo::Material::ParamList own;
     for (int32_t i = 0; i < material.GetParamCount(); ++i)
         own.push_back(material.GetParam(i));
-    // Scalars without a "Scope" annotation are material values too.
-    EXPECT_EQ(names(own), (std::vector<std::u16string>{u"I", u"F", u"B", u"C", u"V", u"Eff"}));
+    // Scalars without a "Scope" annotation are material values too, and so is a texture
+    // that a material supplies.
+    EXPECT_EQ(names(own), (std::vector<std::u16string>{u"I", u"F", u"B", u"C", u"V", u"Eff", u"Tex"}));
     EXPECT_EQ(names(material.GetInstanceParams()), (std::vector<std::u16string>{u"Inst"}));
     EXPECT_FALSE(material.GetParam(material.GetParamCount()));
     EXPECT_FALSE(material.GetParam(-1));
     // The copies are the material's own.
     EXPECT_NE(material.GetParam(0).GetPtr(), effect->GetParameters()[0].GetPtr());
     material.SetEffect(x::H<zo::Effect>(effect));
-    EXPECT_EQ(material.GetParamCount(), 6);
+    EXPECT_EQ(material.GetParamCount(), 7);
     EXPECT_EQ(material.GetInstanceParams().size(), 1u);
     zo::Material copy(material);
-    ASSERT_EQ(copy.GetParamCount(), 6);
+    ASSERT_EQ(copy.GetParamCount(), 7);
     EXPECT_NE(copy.GetParam(1).GetPtr(), material.GetParam(1).GetPtr());
 }
 
@@ -112,25 +114,32 @@ TEST_F(Materials, ApplySetsTheValuesOnTheEffect)
 
 TEST_F(Materials, RecordsBecomeParameters)
 {
-    auto stream = Chunk(5, [](x::Stream& s) {
+    folder.MakeFolder("textures");
+    folder.Write("textures/a.dds", DdsFile());
+    auto stream = Chunk(6, [](x::Stream& s) {
         s << u"int" << int32_t(2) << u"name" << u"I" << u"value" << int32_t(3);
         s << u"float" << int32_t(2) << u"name" << u"I" << u"value" << 1.5f;   // not an int's tag
         s << u"float" << int32_t(2) << u"name" << u"Missing" << u"value" << 1.5f;
-        s << u"texture" << int32_t(2) << u"name" << u"Tex" << u"file" << u"a.dds";
+        s << u"texture" << int32_t(2) << u"name" << u"Tex" << u"file" << u";textures\\a.dds";
+        s << u"texture" << int32_t(2) << u"name" << u"I" << u"file" << u"a.png";   // no texture parameter
         s << u"vector4" << int32_t(2) << u"name" << u"V" << u"value" << u"(1, 2, 3, 4)";
     });
     zo::Material material;
     Read(material, *stream);
     // The effect's own values first, then the records' (applied later, so they win).
     const int32_t own = int32_t(effect->GetParameters().size()) - 1;
-    ASSERT_EQ(material.GetParamCount(), own + 2);
+    ASSERT_EQ(material.GetParamCount(), own + 3);
     auto* i = x::DynamicCast<zo::EffectScalarParam<int32_t>>(material.GetParam(own).GetPtr());
     ASSERT_TRUE(i);
     EXPECT_EQ(i->value, 3);
-    auto* v = x::DynamicCast<zo::EffectScalarParam<V4>>(material.GetParam(own + 1).GetPtr());
+    auto* t = x::DynamicCast<zo::EffectTextureParam>(material.GetParam(own + 1).GetPtr());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetScope(), zo::EffectParamScope::Material);
+    EXPECT_EQ(t->GetTextureName(), u"textures\\a.dds");
+    auto* v = x::DynamicCast<zo::EffectScalarParam<V4>>(material.GetParam(own + 2).GetPtr());
     ASSERT_TRUE(v);
     EXPECT_EQ(v->value.w, 4);
-    EXPECT_EQ(program->lines, (std::vector<std::u16string>{
+    EXPECT_EQ(program->Holding(u"^1"), (std::vector<std::u16string>{
                                   u"^1effects\\scene.sff, effects\\mat.fx: \"texture\" : parameter type mismatch\n"}));
 }
 

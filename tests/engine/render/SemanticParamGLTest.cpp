@@ -9,6 +9,7 @@
 #include "platform/os/pfFiles.h"
 #include "platform/window/pfMainWindow.h"
 #include "tests/support/EngineGl.h"
+#include "tests/engine/render/EffectGlFixture.h"
 #include "tests/support/GfxFrames.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
@@ -36,40 +37,22 @@ public:
     zo::LightInfo light;
 };
 
-class SemanticsOnOpenGL : public ::testing::Test {
+class SemanticsOnOpenGL : public test::EffectGlFixture<kSize> {
 protected:
     void SetUp() override
     {
-        std::string error;
-        if (!test::StartGraphicsDisplay(error))
-            GTEST_SKIP() << error;
-        program_ = test::MakeGlProgram(kSize, kSize);
-        ASSERT_NE((*program_)->GetMainWindow(), nullptr);
-        device_ = test::CreateEngineDevice();
-        zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
-        zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
-        zo::RegisterEffectPartFactories();
-        pf::SetCurrentFolder(folder_.Native());
-        folder_.MakeFolder("effects");
+        EffectGlFixture::SetUp();
+        if (!Ready())
+            return;
         folder_.Write("effects/lit.fx", kLit);
-        x::g_PackManager = new x::PackManager;
-        x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
+        OpenPacks();
     }
     void TearDown() override
     {
         effect_ = nullptr;
-        x::g_PackManager.Reset();
-        if (device_)
-            device_->state.currentLights = &device_->state.defaultLights;
-        zo::SetEffectParamFactories(nullptr);
-        zo::SetEffectPassConditionFactories(nullptr);
-        test::ReleaseEngineDevice();
-        program_.reset();
+        EffectGlFixture::TearDown();
     }
 
-    test::TempFolder folder_;
-    std::unique_ptr<test::ScopedProgram<>> program_;
-    zo::GfxDevice* device_ = nullptr;
     x::H<zo::Effect> effect_;
 };
 

@@ -197,6 +197,43 @@ TEST_F(SemanticParams, MatrixRowsOfBothSchemes)
     }
 }
 
+TEST_F(SemanticParams, RowsFollowEachChangeOfTheMatrices)
+{
+    ShadowLight& point = lights.Add(1);
+    point.light.Position = {1, 2, 3};
+    LoadApplied("float4x4 Wvp : matWorldViewProj; float4x4 Wi : WorldInverse; float4x4 Vp : ViewProjection;\n"
+                "float4x4 Wvi : WorldViewInverse; float4 EyeObj : vecEyePosObject;\n"
+                "float4 PosObj[1] : vecLightPosObject;\n");
+    // One matrix changes at a time, then back: every row that uses it follows.
+    M moved = W;
+    moved.m[3][0] += 5;
+    M turned;
+    turned.SetRotationXY(0.1f, -0.4f);
+    M wide;
+    wide.SetPerspectiveFov(1.4f, 0.75f, 1, 100);
+    struct Change {
+        M* target;
+        M value;
+    } changes[] = {{&Device().state.world, moved}, {&Device().state.view, turned},
+                   {&Device().state.projection, wide}, {&Device().state.world, W}};
+    zo::Effect& effect = *effects.back();
+    for (const Change& change : changes) {
+        *change.target = change.value;
+        ApplyAll(effect);
+        const auto& s = Device().state;
+        EXPECT_TRUE(Near(MatrixOf("Wvp"), s.world * s.view * s.projection));
+        EXPECT_TRUE(Near(MatrixOf("Wi") * s.world, M::Identity));
+        EXPECT_TRUE(Near(MatrixOf("Vp"), s.view * s.projection));
+        EXPECT_TRUE(Near(MatrixOf("Wvi") * (s.world * s.view), M::Identity));
+        const M invV = zo::InverseOf(s.view);
+        const x::Vector3_<float> eye =
+            zo::InverseOf(s.world) * x::Vector3_<float>(invV.m[3][0], invV.m[3][1], invV.m[3][2]);
+        EXPECT_V4(VectorOf("EyeObj"), eye.x, eye.y, eye.z, 1);
+        const x::Vector3_<float> light = zo::InverseOf(s.world) * x::Vector3_<float>(1, 2, 3);
+        EXPECT_V4(VectorOf("PosObj", 0), light.x, light.y, light.z, 1);
+    }
+}
+
 TEST_F(SemanticParams, EyeAndLightRows)
 {
     ShadowLight& point = lights.Add(1);
@@ -247,6 +284,63 @@ TEST_F(SemanticParams, EyeAndLightRows)
     EXPECT_V4(VectorOf("LVec"), 0, -1, 0, 0);
     fx->GetInt(fx->GetParameterByName(nullptr, "LType"), &type);
     EXPECT_EQ(type, 0);
+}
+
+// Whatever the parameter's shape, the rows leave the cells the typed setters leave: a
+// run with render calls logged (each typed setter labelled) and one without write the
+// same bytes. Short float4 arrays, long ones, other widths, ints and matrix arrays.
+TEST_F(SemanticParams, EveryShapeGetsTheCellsOfTheTypedSetters)
+{
+    lights.Add(1).light.Position = {1, 2, 3};
+    lights.Add(1).light.Position = {-4, 1, 2};
+    lights.Add(3).light.Direction = {0.3f, -1, 0.2f};
+    lights.lights[0].light.Diffuse = {0.5f, 0.6f, 0.7f, 0.8f};
+    lights.lights[0].light.Attenuation0 = 2, lights.lights[0].light.Attenuation2 = 20;
+    zo::Effect& effect = LoadApplied(
+        "float4x4 A : matWorldViewProjT; float4x4 B[2] : matWorld; float4x3 C : matWorldT;\n"
+        "float3x4 D : WorldInverse; int4x4 E : matWorld; float4 F : vecEyePosObject; float3 G : vecEyePosObject;\n"
+        "int4 H : vecLightPointLighting; float4 I[3] : vecLightPosObject; float3 J[3] : vecLightPosObject;\n"
+        "float4 K[17] : vecLightDirObject; float2 L[2] : vecLightDirWorld; float4 N[2] : vecLightPosWorld;\n");
+    pf::D3DXEFFECT_DESC description{};
+    fx->GetDesc(&description);
+    ASSERT_EQ(description.Parameters, 13u);
+    auto each = [&](auto&& f) {
+        for (uint32_t i = 0; i < description.Parameters; ++i) {
+            const pf::D3DXHANDLE h = fx->GetParameter(nullptr, i);
+            pf::D3DXPARAMETER_DESC d{};
+            fx->GetParameterDesc(h, &d);
+            f(h, d.Bytes);
+        }
+    };
+    auto cells = [&] {
+        std::vector<uint8_t> out;
+        each([&](pf::D3DXHANDLE h, uint32_t bytes) {
+            std::vector<uint8_t> value(bytes);
+            EXPECT_EQ(fx->GetValue(h, value.data(), bytes), pf::D3D_OK);
+            out.insert(out.end(), value.begin(), value.end());
+        });
+        return out;
+    };
+    auto clear = [&] {
+        each([&](pf::D3DXHANDLE h, uint32_t bytes) {
+            const std::vector<uint8_t> zeros(bytes);
+            fx->SetValue(h, zeros.data(), bytes);
+        });
+    };
+    clear();
+    const std::vector<uint8_t> cleared = cells();
+    program->lines.clear();
+    ApplyAll(effect);
+    const std::vector<uint8_t> plain = cells();
+    EXPECT_NE(plain, cleared);
+    EXPECT_TRUE(program->Holding(u"Effect::").empty());
+    clear();
+    environment->RequestLogRenderCalls();
+    ApplyAll(effect);
+    EXPECT_EQ(cells(), plain);
+    EXPECT_EQ(program->Holding(u"Effect::SetMatrixTranspose()").size(), 2u);
+    EXPECT_EQ(program->Holding(u"Effect::SetMatrix()").size(), 3u);
+    EXPECT_EQ(program->Holding(u"Effect::SetVector()").size(), 3u + 3 + 3 + 17 + 2 + 2);
 }
 
 TEST_F(SemanticParams, ShadowRowsAndTheEmptyArray)

@@ -20,26 +20,7 @@ void Save(x::ManipulatedObject& object, const std::string& folder, const std::st
 void WriteObjectSeeds(const std::string& folder)
 {
     x::H<test::AllValues> values(new test::AllValues);
-    values->f = -1.25f;
-    values->i = -7;
-    values->u = 4000000000u;
-    values->b = true;
-    values->s = u"quote \" amp & lt < apos ' tab\t line\nend";
-    values->v2 = {0.5f, -2};
-    values->v = {1, 2, 3};
-    values->v4 = {1, 2, 3, 4};
-    values->q = {-1, 0, 7, 65536};
-    values->colour = {1, 0.5f, 0.25f, 0.125f};
-    values->quat = {0, 0.707107f, 0, 0.707107f};
-    values->m3 = x::Matrix3x3(1, 2, 3, 4, 5, 6, 7, 8, 9);
-    values->m4.m[3][0] = 10;
-    values->box = {{-1, -2, -3}, {1, 2, 3}};
-    values->interval = {0.25f, 4};
-    values->floats = {1, 2.5f};
-    values->strings = {u"a", u"b c", u""};
-    values->SetGuarded(3);
-    values->SetMoved({0, 1, 0});
-    values->SetWeights({0.5f});
+    test::FillEveryValue(*values);
     Save(*values, folder, "values.xml");
 
     x::H<Kinds> kinds(new Kinds);

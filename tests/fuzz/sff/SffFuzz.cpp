@@ -1,8 +1,10 @@
-// Random bytes as a scene file: the reader's header and chunk loop, references and
-// nesting, and every chunk reader that stands (the matrix controllers 901 and 903 to
-// 907, the colliders 1400 and 1401). Scenes and nodes (100, 200) are walked as plain containers whose objects others
-// may reference. What a controller read gives a matrix, and written again it must read
-// back to the same chunk. Bad input ends with the reader's error, nothing else.
+// Random bytes as a scene file: first through the scene and node file loaders, then
+// walked chunk by chunk for the readers beneath them (the reader's header and chunk loop,
+// references and nesting, the matrix controllers 901 and 903 to 907, the colliders 1400
+// and 1401). The walk takes scenes and nodes (100, 200) as plain containers whose objects
+// others may reference; a node chunk at the top is read by the node itself. What a
+// controller read gives a matrix, and written again it must read back to the same chunk.
+// Bad input ends with the reader's error, nothing else.
 #include "base/xException.h"
 #include "base/xMemoryStream.h"
 #include "engine/anim/zoMatrixC.h"
@@ -11,6 +13,9 @@
 #include "engine/scene/sff/zoSffReader.h"
 #include "engine/scene/sff/zoSffWriter.h"
 #include "tests/fuzz/collision/ColliderFuzz.h"
+#include "tests/fuzz/meshes/MeshFuzz.h"
+#include "tests/fuzz/node/NodeFuzz.h"
+#include "tests/fuzz/scene/SceneFuzz.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -78,13 +83,26 @@ void Walk(zo::SffReader& reader)
         if (reader.Referenced<x::RefCount>(u"Invalid child of Fuzz"))
             continue;
         switch (id) {
-        case zo::SceneID:
-        case zo::NodeID: {
+        case zo::NodeID:
+            // A node tree at the top of the file goes through the node's own reader.
+            if (reader.GetDepth() == 1) {
+                fuzz::ReadNode(reader);
+                break;
+            }
+            [[fallthrough]];
+        case zo::SceneID: {
             x::H<Group> group(new Group);
             reader.RegisterObject(group.GetPtr());
             Walk(reader);
             break;
         }
+        case zo::MeshNodeID:
+        case zo::BoneNodeID:
+            if (id == zo::MeshNodeID)
+                fuzz::ReadMeshNode(reader);
+            else
+                fuzz::ReadBoneNode(reader);
+            break;
         case zo::CameraID: break;
         case zo::MatrixControlID: Controller<zo::MatrixC>(reader, id); break;
         case zo::PositionControlID: Controller<zo::PositionC>(reader, id); break;
@@ -105,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
+    fuzz::LoadScene(data, size);
     x::H<x::Stream> stream(new x::mStream(data, static_cast<uint32_t>(size), false));
     try {
         zo::SffReader reader(stream.GetPtr(), u"fuzz\\scene.sff");

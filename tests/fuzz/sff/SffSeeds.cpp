@@ -10,6 +10,10 @@
 #include "engine/scene/sff/zoSffWriter.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/collision/ColliderFuzz.h"
+#include "tests/fuzz/meshes/MeshSeeds.h"
+#include "tests/fuzz/node/NodeSeeds.h"
+#include "tests/fuzz/scene/SceneSeeds.h"
+#include "tests/fuzz/node/VisibilitySeeds.h"
 #include "tests/fuzz/seeds/Seeds.h"
 #include "tests/support/SffBuilder.h"
 
@@ -107,6 +111,10 @@ void WriteSffSeeds(const std::string& folder)
                   .Build());
     WriteSeed(folder, "empty.sff", test::SffBuilder().Id(100).Close().Build());
     WriteColliderSeeds(folder);
+    WriteNodeSeeds(folder);
+    WriteSceneSeeds(folder);
+    WriteMeshSeeds(folder);
+    WriteVisibilitySeeds(folder);
 }
 
 } // namespace fuzz

@@ -1,10 +1,20 @@
 #include "tests/game/main/VelkinRun.h"
 
+#include "platform/os/pfProcess.h"
+#include "platform/os/pfUtf8.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace velkintest {
@@ -37,6 +47,84 @@ std::string CommandOutput(const std::string& command)
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
+}
+
+std::string ReadUtf16File(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string raw = bytes.str();
+    std::u16string text;
+    for (size_t i = 2; i + 1 < raw.size(); i += 2)
+        text += static_cast<char16_t>(static_cast<uint8_t>(raw[i]) | (static_cast<uint8_t>(raw[i + 1]) << 8));
+    return pf::Utf16ToUtf8(text);
+}
+
+namespace {
+
+std::string HomeIn(const test::TempFolder& temp, const std::string& homeIn)
+{
+    return homeIn.empty() ? temp.Native() : temp.Native(homeIn);
+}
+
+} // namespace
+
+PlayerHome::PlayerHome(const std::string& homeIn)
+    : home_(HomeIn(temp_, homeIn)), homeEnv_("HOME", home_), runtime_("XDG_RUNTIME_DIR", temp_.Native("run")),
+      data_("XDG_DATA_HOME", home_ + "/.local/share"), config_("XDG_CONFIG_HOME", home_ + "/.config"),
+      answers_("VK_MESSAGE_BOX_ANSWERS", "ok")
+{
+    if (!homeIn.empty())
+        temp_.MakeFolder(homeIn);
+    temp_.MakeFolder("run");
+    chmod(temp_.Native("run").c_str(), 0700);
+}
+
+std::string PlayerHome::Native(const std::string& relative) const
+{
+    return relative.empty() ? temp_.Native() : temp_.Native(relative);
+}
+
+std::filesystem::path PlayerHome::UserFolder() const
+{
+    return std::filesystem::path(home_) / ".local/share/Snooker";
+}
+
+std::string PlayerHome::RunLogs() const
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> logs;
+    if (fs::exists(UserFolder() / "logs"))
+        for (const auto& entry : fs::directory_iterator(UserFolder() / "logs"))
+            logs.push_back(entry.path());
+    std::sort(logs.begin(), logs.end());
+    std::string text;
+    bool inTag = false;
+    for (const fs::path& log : logs)
+        for (char c : ReadUtf16File(log)) {
+            if (c == '<')
+                inTag = true;
+            else if (c == '>')
+                inTag = false;
+            else if (!inTag)
+                text += c;
+        }
+    return text;
+}
+
+int Start(const std::vector<std::u16string>& arguments, const std::string& program)
+{
+    std::string error;
+    int pid = -1;
+    EXPECT_TRUE(pf::StartProcess(pf::Utf8ToUtf16(program), arguments, error, &pid)) << error;
+    return pid;
+}
+
+std::string WaitForWindow(const std::string& title)
+{
+    return CommandOutput("timeout 15 xdotool search --sync --onlyvisible --name '^" + title +
+                         "$' 2>/dev/null | head -1");
 }
 
 } // namespace velkintest

@@ -1,5 +1,10 @@
 #pragma once
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestProgram.h"
+
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace velkintest {
 
@@ -9,5 +14,34 @@ int ExitCodeWithin(int pid, int milliseconds, bool killAfter = true);
 
 // What a shell command prints, without its last line break.
 std::string CommandOutput(const std::string& command);
+
+// A UTF-16 file after its byte-order mark, as UTF-8; "" when missing.
+std::string ReadUtf16File(const std::filesystem::path& path);
+
+// A player's own folders in a temporary folder (the home in `homeIn` below it, or the
+// folder itself): HOME, a private runtime folder, XDG data and config, and message boxes
+// answered "ok".
+class PlayerHome {
+public:
+    explicit PlayerHome(const std::string& homeIn = "");
+    test::TempFolder& Temp() { return temp_; }
+    std::string Native(const std::string& relative = "") const;
+    // Where velkin keeps the player's settings and logs.
+    std::filesystem::path UserFolder() const;
+    // Every run log, oldest name first, joined; the page's markup left out.
+    std::string RunLogs() const;
+
+private:
+    test::TempFolder temp_;
+    std::string home_;
+    test::ScopedEnv homeEnv_, runtime_, data_, config_, answers_;
+};
+
+// Starts the program (velkin by default) with the arguments; its pid, or -1 with a
+// test failure saying why.
+int Start(const std::vector<std::u16string>& arguments, const std::string& program = VELKIN_PROGRAM);
+
+// The first visible window of that exact title within 15 s, or "".
+std::string WaitForWindow(const std::string& title);
 
 } // namespace velkintest

@@ -28,19 +28,12 @@ TEST(VelkinKeys, F9EndsADebugInfoRunWithZero)
         GTEST_SKIP() << "xdotool is not installed";
     test::UpdaterDisplay display;
     ASSERT_TRUE(display.Running()) << display.Error();
-    test::TempFolder home;
-    home.MakeFolder("run");
-    chmod(home.Native("run").c_str(), 0700);
-    test::ScopedEnv homeEnv("HOME", home.Native()), runtime("XDG_RUNTIME_DIR", home.Native("run")),
-        data("XDG_DATA_HOME", home.Native(".local/share")), config("XDG_CONFIG_HOME", home.Native(".config")),
-        answers("VK_MESSAGE_BOX_ANSWERS", "ok"), on("DISPLAY", display.Name()), oneThread("LP_NUM_THREADS", "0");
+    velkintest::PlayerHome home;
+    test::ScopedEnv on("DISPLAY", display.Name()), oneThread("LP_NUM_THREADS", "0");
     unsetenv("SDL_VIDEODRIVER");
 
-    std::string error;
-    int pid = -1;
-    ASSERT_TRUE(pf::StartProcess(pf::Utf8ToUtf16(VELKIN_PROGRAM), {u"/debug", u"/debuginfo"}, error, &pid)) << error;
-    const std::string window =
-        velkintest::CommandOutput("timeout 15 xdotool search --sync --onlyvisible --name '^Snooker$' 2>/dev/null | head -1");
+    const int pid = velkintest::Start({u"/debug", u"/debuginfo"});
+    const std::string window = velkintest::WaitForWindow("Snooker");
     ASSERT_FALSE(window.empty()) << "no window";
     velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
     // Pressed until the run ends: the first presses may come before the window is active.

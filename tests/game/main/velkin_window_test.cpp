@@ -48,20 +48,13 @@ TEST(VelkinWindow, EveryFrameIsClearedBlack)
 {
     test::UpdaterDisplay display;
     ASSERT_TRUE(display.Running()) << display.Error();
-    test::TempFolder temp;
-    temp.MakeFolder("run");
-    chmod(temp.Native("run").c_str(), 0700);
-    test::ScopedEnv home("HOME", temp.Native()), runtime("XDG_RUNTIME_DIR", temp.Native("run")),
-        data("XDG_DATA_HOME", temp.Native(".local/share")), config("XDG_CONFIG_HOME", temp.Native(".config")),
-        answers("VK_MESSAGE_BOX_ANSWERS", "ok"), on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
+    velkintest::PlayerHome home;
+    test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
         oneThread("LP_NUM_THREADS", "0");
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("VK_GRAPHICS");
-    std::string error;
-    int pid = -1;
-    ASSERT_TRUE(pf::StartProcess(pf::Utf8ToUtf16(VELKIN_PROGRAM), {u"/debug"}, error, &pid)) << error;
-    const std::string window =
-        velkintest::CommandOutput("timeout 15 xdotool search --sync --onlyvisible --name '^Snooker$' 2>/dev/null | head -1");
+    const int pid = velkintest::Start({u"/debug"});
+    const std::string window = velkintest::WaitForWindow("Snooker");
     EXPECT_FALSE(window.empty()) << "no window";
 
     // The frames keep coming; a few seconds let the first ones reach the screen.

@@ -204,6 +204,67 @@ TEST_F(GlBackend, ScreenQuadMapsTexelOnPixel)
     texture->Release();
 }
 
+// Stage 0's texture and the alpha test, each on and off in turn within one frame: every
+// band of two rows is drawn with the state set just before it. The texture's left half
+// has alpha 0x40, its right half 0xFF; the test compares with 0x80.
+TEST_F(GlBackend, AlphaTestAndTextureFollowEachDraw)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] =
+                (x < kSize / 2 ? 0x40000000u : 0xFF000000u) | 0xFFFFFF;
+    texture->UnlockRect(0);
+
+    struct ScreenVertex {
+        float x, y, z, rhw;
+        D3DCOLOR colour;
+        float u, v;
+    };
+    // Columns from..to (exclusive) of rows 2 * band and 2 * band + 1, texel on pixel.
+    auto band = [&](int row, float from, float to, D3DCOLOR colour) {
+        const float top = float(row) * 2 - 0.5f, bottom = top + 2;
+        const float u0 = from / kSize, u1 = to / kSize;
+        const ScreenVertex quad[4] = {{from - 0.5f, top, 0, 1, colour, u0, 0},
+                                      {to - 0.5f, top, 0, 1, colour, u1, 0},
+                                      {to - 0.5f, bottom, 0, 1, colour, u1, 1},
+                                      {from - 0.5f, bottom, 0, 1, colour, u0, 1}};
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+    };
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    const D3DCOLOR red = 0xFF000000 | kRed, blue = 0xFF000000 | kBlue;
+    device_->SetTexture(0, texture);
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    band(0, 0, 8, red);   // the texture's alpha: the left half fails
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    band(1, 0, 8, red);
+    device_->SetTexture(0, nullptr);
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    band(2, 0, 4, 0x40000000 | kGreen);   // the diffuse alpha
+    band(2, 4, 8, 0xFF000000 | kGreen);
+    device_->SetTexture(0, texture);
+    device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_LESS);
+    band(3, 0, 8, blue);
+    EXPECT_TRUE(test::FrameMatches(test::ReadBackBuffer(device_), {"....rrrr",
+                                                                   "....rrrr",
+                                                                   "rrrrrrrr",
+                                                                   "rrrrrrrr",
+                                                                   "....gggg",
+                                                                   "....gggg",
+                                                                   "bbbb....",
+                                                                   "bbbb...."},
+                                   kColours));
+    device_->SetTexture(0, nullptr);
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    texture->Release();
+}
+
 TEST_F(GlBackend, RenderTargetCopiedByStretchRect)
 {
     IDirect3DTexture9* target = nullptr;
@@ -290,6 +351,43 @@ TEST_F(GlBackend, LockedVertexBuffersAndAnOcclusionQuery)
     query->Release();
     device_->SetStreamSource(0, nullptr, 0, 0);
     buffer->Release();
+}
+
+// A lock that neither discards nor skips what is in use hands back the bytes written
+// before, whether the buffer is kept in memory (dynamic) or mapped (static).
+TEST_F(GlBackend, ALockSeesWhatEarlierLocksWrote)
+{
+    for (const uint32_t usage : {uint32_t(D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY), 0u}) {
+        SCOPED_TRACE(usage);
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        ASSERT_EQ(device_->CreateVertexBuffer(64, usage, D3DFVF_XYZ, D3DPOOL_DEFAULT, &buffer, nullptr), D3D_OK);
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+        std::memset(data, 0x11, 64);
+        buffer->Unlock();
+        ASSERT_EQ(buffer->Lock(16, 16, &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+        std::memset(data, 0x22, 16);
+        buffer->Unlock();
+        ASSERT_EQ(buffer->Lock(8, 32, &data, 0), D3D_OK);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        EXPECT_EQ(bytes[0], 0x11);
+        EXPECT_EQ(bytes[7], 0x11);
+        EXPECT_EQ(bytes[8], 0x22);
+        EXPECT_EQ(bytes[23], 0x22);
+        EXPECT_EQ(bytes[24], 0x11);
+        std::memset(data, 0x33, 4);
+        buffer->Unlock();
+        ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+        bytes = static_cast<const uint8_t*>(data);
+        EXPECT_EQ(bytes[7], 0x11);
+        EXPECT_EQ(bytes[8], 0x33);
+        EXPECT_EQ(bytes[11], 0x33);
+        EXPECT_EQ(bytes[12], 0x11);
+        EXPECT_EQ(bytes[16], 0x22);
+        EXPECT_EQ(bytes[63], 0x11);
+        buffer->Unlock();
+        EXPECT_EQ(buffer->Release(), 0u);
+    }
 }
 
 } // namespace

@@ -51,7 +51,13 @@ public:
     zo::GraphicsCaps GetCaps() const override { return caps; }
     void SetSamplerState(uint32_t stage, uint32_t state, uint32_t value) override { samplers[{stage, state}] = value; }
     void SetRenderState(uint32_t state, uint32_t value) override { renderStates[state] = value; }
-    bool MakeScreenshot() override { return ++screenshots > 0; }
+    std::u16string lastFolder;
+    bool MakeScreenshot(const std::u16string& folder, std::u16string& fileName) override
+    {
+        lastFolder = folder;
+        fileName = u"shot.bmp";
+        return ++screenshots > 0;
+    }
     // The value every one of the eight stages holds, or -1 when they differ or miss it.
     int64_t AllStages(uint32_t state) const;
 };
@@ -93,6 +99,8 @@ public:
     bool IsDebugInfo() const override { return debugInfo; }
     void Quit() override { ++quits; }
     void ShowLog() override { ++logsShown; }
+    std::u16string documents;   // the test's working folder
+    std::u16string GetDocumentsFolder() override { return documents; }
 };
 
 // A keyboard (256 keys named as the real one) or a mouse (8 buttons).

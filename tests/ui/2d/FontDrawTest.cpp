@@ -129,4 +129,18 @@ TEST_F(FontDraw, ScaleMovesThePenAndTheLines)
     EXPECT_EQ(Drawn().size(), 2u);
 }
 
+// The debug views below the user interface see the font only as their text sink: the
+// colour they set is the one the glyphs get, and their lines step by the font's spacing.
+TEST_F(FontDraw, AsTheTextSinkOfTheDebugViews)
+{
+    zo::TextSink& sink = font;
+    sink.SetTextColor({1, 0, 0, 1});
+    EXPECT_EQ(font.color, (x::Color4_<float>{1, 0, 0, 1}));
+    EXPECT_EQ(sink.GetTextColor(), (x::Color4_<float>{1, 0, 0, 1}));
+    EXPECT_FLOAT_EQ(sink.GetLineSpacing(), 12);   // 10 high, 2 between
+    sink.DrawText(100, 50, u"ab", 1);
+    sink.DrawText(100, 50 + sink.GetLineSpacing(), u"c", 1);
+    EXPECT_EQ(Drawn(), (std::vector<Quad>{{100, 50, kRed}, {109, 50, kRed}, {100, 62, kRed}}));
+}
+
 } // namespace

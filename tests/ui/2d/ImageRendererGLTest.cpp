@@ -7,10 +7,21 @@
 #include "script/console/zoEnvironment.h"
 #include "tests/support/EngineGl.h"
 #include "tests/support/GfxFrames.h"
+#include "tests/support/PngPictures.h"
 #include "tests/support/TestProgram.h"
+#include "base/xPackFolder.h"
+#include "base/xPackManager.h"
+#include "engine/render/zoEffect.h"
+#include "platform/os/pfFiles.h"
+#include "tests/support/TempFolder.h"
+#include "ui/2d/zoFont.h"
 #include "ui/2d/zoImageRenderer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -36,6 +47,7 @@ protected:
     }
     void TearDown() override
     {
+        x::g_PackManager.Reset();
         renderer_ = nullptr;
         test::ReleaseEngineDevice();
         zo::SetEnvironment(nullptr);
@@ -131,6 +143,103 @@ TEST_F(ImageRendererOnOpenGL, RectanglesAndAPolygonAt960By720)
                                     "BBB.......",
                                     "B........."},
                                    {{'.', 0x000000}, {'G', 0x00FF00}, {'B', 0x0000FF}}));
+}
+
+// The converter's test font drawn on the GL device through the client's 2D effect,
+// against a picture kept beside this test. A test run with VK_WRITE_REFERENCE_FRAMES=1
+// writes the picture anew (after a change of FreeType, the font or Mesa).
+class ConverterTextOnOpenGL : public ImageRendererOnOpenGL {
+protected:
+    static constexpr int kLeft = 0, kTop = 0, kWidth = 300, kHeight = 108;
+
+    // The reference picture's pixels as 0xRRGGBB; empty when it cannot be read.
+    static std::vector<uint32_t> ReadReference(const std::string& path)
+    {
+        return test::ReadPngOfSize(path, kWidth, kHeight);
+    }
+    static void WriteReference(const std::string& path, const std::vector<uint32_t>& pixels)
+    {
+        ASSERT_TRUE(test::WritePng(path, pixels, kWidth, kHeight)) << path;
+    }
+};
+
+TEST_F(ConverterTextOnOpenGL, ColourCodesAndAlignmentsAt960By720)
+{
+    Open(960, 720);
+    if (IsSkipped())
+        return;
+    test::TempFolder folder;
+    const char* source = std::getenv("VK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    auto copy = [&](const std::string& from, const std::string& to) {
+        std::ifstream in(from, std::ios::binary);
+        ASSERT_TRUE(in) << from;
+        folder.Write(to, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    };
+    for (const char* file : {"dejavu14.fff", "dejavu14.xml", "dejavu14.png"})
+        copy(std::string(VK_TEST_FONT_DIR) + "/" + file, file);
+    // The client's own 2D states, from its data.
+    folder.MakeFolder("effects");
+    copy(std::string(source) + "/data/effects/bitmaps.fx", "effects/bitmaps.fx");
+    pf::SetCurrentFolder(folder.Native());
+    x::g_PackManager = new x::PackManager;
+    x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
+    zo::Font font;
+    font.Load(u"dejavu14.xml");
+    ASSERT_TRUE(font.charset);
+    zo::LoadEffect(renderer_->effect, u"effects\\bitmaps.fx", false, false);
+    ASSERT_TRUE(renderer_->effect && renderer_->effect->GetInterface());
+
+    zo::SetImageRenderer(renderer_.GetPtr());
+    D3D()->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    D3D()->SetRenderState(D3DRS_ZENABLE, 1);
+    device_->BeginScene();
+    device_->Clear(0xFF000000, 1.0f, 0, true, true, false);
+    renderer_->Begin();
+    font.DrawText(2, 2, u"^1Red ^2Green ^7White", 1);
+    font.SetAlign(zo::Font::kCentre);
+    font.DrawText(100, 22, u"^6centred\n^3two ^5lines", 1);
+    font.SetAlign(zo::Font::kRight);
+    font.DrawText(198, 56, u"^4right", 1);
+    renderer_->End();
+    device_->EndScene();
+    zo::SetImageRenderer(nullptr);
+    font.charset = nullptr;
+    // The effect's end gives the device its states back.
+    uint32_t blend = 1;
+    D3D()->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+    EXPECT_EQ(blend, 0u);
+
+    const std::vector<uint32_t> frame = Cut(test::ReadBackBuffer(D3D()), kLeft, kTop, kWidth, kHeight);
+    const std::string reference = std::string(source) + "/tests/ui/2d/frames/converter_text.png";
+    if (const char* write = std::getenv("VK_WRITE_REFERENCE_FRAMES"); write && write[0] == '1')
+        WriteReference(reference, frame);
+    const std::vector<uint32_t> expected = ReadReference(reference);
+    ASSERT_EQ(expected.size(), frame.size()) << reference << " is missing or of another size";
+    // Rasterisers may round a channel differently; a glyph out of place or in another
+    // colour is far beyond this.
+    constexpr int kTolerance = 8;
+    int differing = 0, firstX = -1, firstY = -1;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((frame[i] >> shift) & 0xFF) - int((expected[i] >> shift) & 0xFF)) > kTolerance) {
+                if (differing++ == 0)
+                    firstX = i % kWidth, firstY = i / kWidth;
+                break;
+            }
+    EXPECT_EQ(differing, 0) << "first at " << firstX << ", " << firstY;
+    // The picture holds what the codes ask: pure red in the first word, none in the last
+    // line, and the colours of the alignments' lines.
+    auto has = [&](int x0, int y0, int x1, int y1, uint32_t mask) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if ((frame[size_t(y * kWidth + x)] & mask) == mask && (frame[size_t(y * kWidth + x)] & ~mask & 0xFFFFFF) == 0)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(has(0, 0, 40, 30, 0xFF0000));
+    EXPECT_TRUE(has(0, 84, kWidth, kHeight, 0x0000FF));
+    EXPECT_FALSE(has(0, 84, kWidth, kHeight, 0xFF0000));
 }
 
 } // namespace

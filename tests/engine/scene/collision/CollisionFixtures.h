@@ -1,10 +1,14 @@
 #pragma once
 #include "base/xMatrix.h"
 #include "engine/scene/collision/ceBox.h"
+#include "engine/scene/collision/ceMesh.h"
 #include "engine/scene/collision/ceTriangle.h"
 #include "tests/support/CollisionOracle.h"
 
+#include <cmath>
+#include <optional>
 #include <random>
+#include <vector>
 
 namespace coltest {
 
@@ -21,6 +25,18 @@ inline x::H<ce::Box> MakeBox(V3 centre, V3 half, V3 angles = {})
     box->matrix = m;
     box->UpdateData();
     return box;
+}
+
+// A mesh refreshed at the offset, with or without its tree.
+inline x::H<ce::Mesh> MakeMesh(const std::vector<ce::LocalTriangle>& triangles, bool tree, V3 offset = {})
+{
+    x::H<ce::Mesh> mesh(new ce::Mesh);
+    mesh->localTriangles = triangles;
+    mesh->matrix.m[3][0] = offset.x, mesh->matrix.m[3][1] = offset.y, mesh->matrix.m[3][2] = offset.z;
+    mesh->UpdateData();
+    if (tree)
+        mesh->BuildTree();
+    return mesh;
 }
 
 inline ce::Triangle MakeTriangle(V3 a, V3 b, V3 c)
@@ -47,6 +63,62 @@ inline test::OracleBox Oracle(const ce::Box& b)
 inline test::OracleTriangle Oracle(const ce::Triangle& t)
 {
     return {{D(t.vertex[0]), D(t.vertex[1]), D(t.vertex[2])}};
+}
+
+inline test::OracleBox Moved(test::OracleBox b, const V3& velocity, double t)
+{
+    for (int k = 0; k < 3; ++k)
+        b.center[k] += t * D(velocity)[k];
+    return b;
+}
+
+inline test::OracleTriangle Moved(test::OracleTriangle tri, const V3& velocity, double t)
+{
+    for (test::D3& v : tri.v)
+        for (int k = 0; k < 3; ++k)
+            v[k] += t * D(velocity)[k];
+    return tri;
+}
+
+// The first time in [0, limit] at which gap(t) reaches 0, for a gap that is convex in t
+// (the largest of the per-axis gaps of shapes in linear motion); none when the shapes
+// stay apart. Cases within `margin` of touching or not are reported as unclear.
+struct Contact {
+    bool unclear = false;
+    std::optional<double> time;
+};
+
+template <class Gap>
+Contact FirstContact(Gap gap, double limit, double margin = 1e-3)
+{
+    double lo = 0, hi = limit;
+    for (int i = 0; i < 70; ++i) {
+        const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+        if (gap(m1) < gap(m2))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    double best = (lo + hi) / 2;
+    for (double t : {0.0, limit})
+        if (gap(t) < gap(best))
+            best = t;
+    Contact c;
+    if (std::fabs(gap(best)) < margin || std::fabs(gap(0)) < margin)
+        c.unclear = true;
+    if (gap(best) > 0)
+        return c;
+    if (gap(0) <= 0) {
+        c.time = 0;
+        return c;
+    }
+    lo = 0, hi = best;
+    for (int i = 0; i < 50; ++i) {
+        const double m = (lo + hi) / 2;
+        (gap(m) <= 0 ? hi : lo) = m;
+    }
+    c.time = hi;
+    return c;
 }
 
 // Seeded shapes near each other; a quarter axis-aligned, so that faces and edges come

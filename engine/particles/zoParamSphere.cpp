@@ -1,0 +1,90 @@
+#include "engine/particles/zoParamSphere.h"
+
+#include "base/xRand.h"
+#include "engine/scene/sff/zoDebugPanel.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace zo {
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+// Shorter segments keep their direction unscaled.
+constexpr float kShortSegment = 0.0001f;
+constexpr int32_t kCircleSegments = 20;
+
+float U() { return static_cast<float>(x::Rand::Shared().Next()) / 32767.0f; }
+
+} // namespace
+
+ParamSphere::ParamSphere() { Recompute(); }
+
+void ParamSphere::DescribeClass(x::StdClass& cls)
+{
+    cls.Register(u"ParamSphere", &x::NewObject<ParamSphere>);
+    cls.AddProtectedProperty(u"Radius", &ParamSphere::GetRadius, &ParamSphere::SetRadius, u"");
+}
+
+void ParamSphere::SetRadius(float radius)
+{
+    radius_ = radius;
+    Recompute();
+}
+
+void ParamSphere::UpdateTransform()
+{
+    ParamObject::UpdateTransform();
+    worldRadius_ = radius_ * AxisLength(0);
+}
+
+void ParamSphere::PointAt(float distance, float u1, float u2, x::Vector3_<float>& out) const
+{
+    const float polar = kPi * u1;
+    const float azimuth = 2 * kPi * u2;
+    out = worldPivot_ + distance * x::Vector3_<float>(std::sin(polar) * std::cos(azimuth),
+                                                      std::sin(polar) * std::sin(azimuth), std::cos(polar));
+}
+
+void ParamSphere::RandomPointInVolume(x::Vector3_<float>& out)
+{
+    const float u1 = U(), u2 = U(), u3 = U();
+    PointAt(worldRadius_ * (1 - u3 * u3 * u3), u1, u2, out);
+}
+
+void ParamSphere::RandomPointOnSurface(x::Vector3_<float>& out)
+{
+    const float u1 = U(), u2 = U();
+    PointAt(worldRadius_, u1, u2, out);
+}
+
+bool ParamSphere::Intersect(const x::Vector3_<float>& from, const x::Vector3_<float>& to,
+                            x::Vector3_<float>& hitPoint, x::Vector3_<float>& hitNormal)
+{
+    x::Vector3_<float> d = to - from;
+    const float length = d.Length();
+    if (length > kShortSegment)
+        d *= 1 / length;
+    const x::Vector3_<float> o = worldPivot_ - from;
+    const float v = x::Dot(o, d);
+    const float q = worldRadius_ * worldRadius_ - (x::Dot(o, o) - v * v);
+    if (!(q > 0))
+        return false;
+    const float a = v - std::sqrt(q);
+    if (!(a > 0 && a < length))
+        return false;
+    hitPoint = from + a * d;
+    hitNormal = hitPoint - worldPivot_;
+    hitNormal.Normalize();
+    return true;
+}
+
+void ParamSphere::DebugRender(const x::Color4_<float>& colour)
+{
+    // Circles in the XY, XZ and YZ planes: about Z, Y and X.
+    for (int32_t axis : {2, 1, 0})
+        DrawDebugCircle(worldPivot_, worldRadius_, kCircleSegments, axis, colour, false);
+}
+
+} // namespace zo

@@ -1,0 +1,120 @@
+// The drop-down console of the real velkin, worked with the keyboard as a person works it.
+#include "platform/os/pfProcess.h"
+#include "platform/os/pfUtf8.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestProgram.h"
+#include "tests/support/UpdaterDisplay.h"
+
+#include "tests/game/main/VelkinRun.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A UTF-16 file with its byte-order mark, narrowed; "" when missing.
+std::string Utf16File(const fs::path& path, bool* marked = nullptr)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string raw = bytes.str();
+    if (marked)
+        *marked = raw.size() >= 2 && raw[0] == '\xFF' && raw[1] == '\xFE';
+    std::string text;
+    for (size_t i = 2; i + 1 < raw.size(); i += 2)
+        text += raw[i];
+    return text;
+}
+
+void Keys(const std::string& keys)
+{
+    velkintest::CommandOutput("xdotool " + keys + " 2>/dev/null");
+}
+
+// One key at a time, Shift held down around a shifted one: a slow frame of the sanitized
+// build sees each press and its Shift apart from the next.
+void TypeLine(const std::string& text)
+{
+    for (char c : text) {
+        std::string key(1, c);
+        bool shift = c >= 'A' && c <= 'Z';
+        if (c == ' ')
+            key = "space";
+        else if (c == '=')
+            key = "equal";
+        else if (c == ';')
+            key = "semicolon";
+        else if (c == '(' || c == ')')
+            key = c == '(' ? "9" : "0", shift = true;
+        else if (shift)
+            key = std::string(1, static_cast<char>(c - 'A' + 'a'));
+        if (shift)
+            Keys("keydown Shift_L sleep 0.2 key " + key + " sleep 0.2 keyup Shift_L");
+        else
+            Keys("key " + key);
+        usleep(200000);
+    }
+    Keys("key Return");
+    usleep(300000);
+}
+
+// "/debuginfo" lets the grave key open the console; the typed lines run there, Quit()
+// ends the run, and the history and the settings keep what was typed.
+TEST(VelkinConsole, GraveOpensTheConsoleAndTypedLinesRunAndStay)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    test::UpdaterDisplay display;
+    ASSERT_TRUE(display.Running()) << display.Error();
+    velkintest::PlayerHome home;
+    test::ScopedEnv dialog("VK_DIALOG_ANSWERS", "ok"), on("DISPLAY", display.Name()), oneThread("LP_NUM_THREADS", "0");
+    unsetenv("SDL_VIDEODRIVER");
+
+    const int pid = velkintest::Start({u"/debug", u"/debuginfo"});
+    const std::string window = velkintest::WaitForWindow("Snooker");
+    ASSERT_FALSE(window.empty()) << "no window";
+    velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+    // The keys reach the game once its window is active; until then a try goes nowhere.
+    constexpr int kAttempts = 10;
+    int code = -1;
+    for (int attempt = 0; attempt < kAttempts && code < 0; ++attempt) {
+        Keys("key grave");
+        usleep(300000);
+        TypeLine("maxFPS = 30;");
+        TypeLine("Quit();");
+        code = velkintest::ExitCodeWithin(pid, 2000, attempt == kAttempts - 1);
+    }
+    const fs::path folder = home.UserFolder();
+    std::string echoed;   // what the console echoed into the run log, for a failure's message
+    if (fs::exists(folder / "logs"))
+        for (const auto& log : fs::directory_iterator(folder / "logs")) {
+            std::istringstream lines(Utf16File(log.path()));
+            for (std::string line; std::getline(lines, line);)
+                if (line.find(']') != std::string::npos && line.find('<') == std::string::npos)
+                    echoed += line + "\n";
+        }
+    ASSERT_EQ(code, 0) << echoed;
+
+    bool marked = false;
+    // A try whose keys reached a console not yet ready may have left a line of its own
+    // before; the last try's lines come last.
+    const std::string history = Utf16File(folder / "last_cmd.lst", &marked);
+    const std::string typed = "maxFPS = 30;\r\nQuit();\r\n";
+    EXPECT_TRUE(history.size() >= typed.size() && history.compare(history.size() - typed.size(), typed.size(), typed) == 0)
+        << history;
+    EXPECT_TRUE(marked);
+    EXPECT_NE(Utf16File(folder / "game.cfg").find("\nmaxFPS = 30.000000;\r"), std::string::npos)
+        << Utf16File(folder / "game.cfg");
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+// The video options dialog in the real velkin: shown at the first start and for "/config",
+// answered by the scripted front end headless and worked with xdotool in the real window;
+// the chosen mode is what "game.cfg" holds afterwards.
+#include "platform/os/pfProcess.h"
+#include "platform/os/pfUtf8.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestProgram.h"
+#include "tests/support/UpdaterDisplay.h"
+
+#include "tests/game/main/VelkinRun.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The line of "game.cfg" that sets the variable (UTF-16 narrowed), or "" without one.
+std::string CfgLine(const fs::path& path, const std::string& name)
+{
+    std::istringstream lines(velkintest::ReadUtf16File(path));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(name + " ", 0) == 0)
+            return line;
+    return "";
+}
+
+class VelkinVideoOptions : public testing::Test {
+protected:
+    // Runs velkin to its end with the dialog's steps; its exit code.
+    int Run(const std::string& steps, std::vector<std::u16string> arguments)
+    {
+        test::ScopedEnv driver("SDL_VIDEODRIVER", "offscreen"), dialog("VK_DIALOG_ANSWERS", steps);
+        arguments.push_back(u"Quit();");
+        return velkintest::ExitCodeWithin(velkintest::Start(arguments), 30000);
+    }
+    fs::path Cfg() const { return home_.UserFolder() / "game.cfg"; }
+
+    velkintest::PlayerHome home_;
+};
+
+TEST_F(VelkinVideoOptions, TheFirstStartAsksAndTheChosenModeIsSavedAndReadBack)
+{
+    ASSERT_EQ(Run("1031=1024 x 768,ok", {u"/debug"}), 0);
+    EXPECT_NE(CfgLine(Cfg(), "gfx:mode").find("1024 x 768"), std::string::npos) << CfgLine(Cfg(), "gfx:mode");
+    EXPECT_NE(CfgLine(Cfg(), "language").find("english"), std::string::npos) << CfgLine(Cfg(), "language");
+
+    // The settings read back, so the next start does not ask: the answers go unused.
+    ASSERT_EQ(Run("1031=640 x 480,ok", {u"/debug"}), 0);
+    EXPECT_NE(CfgLine(Cfg(), "gfx:mode").find("1024 x 768"), std::string::npos) << CfgLine(Cfg(), "gfx:mode");
+
+    // "/config" asks again, and OK without a change keeps the saved mode.
+    ASSERT_EQ(Run("ok", {u"/debug", u"/config"}), 0);
+    EXPECT_NE(CfgLine(Cfg(), "gfx:mode").find("1024 x 768"), std::string::npos) << CfgLine(Cfg(), "gfx:mode");
+    ASSERT_EQ(Run("1031=640 x 480,ok", {u"/debug", u"/config"}), 0);
+    EXPECT_NE(CfgLine(Cfg(), "gfx:mode").find("640 x 480"), std::string::npos) << CfgLine(Cfg(), "gfx:mode");
+}
+
+TEST_F(VelkinVideoOptions, ExitLeavesTheStartUpWithoutWritingTheSettings)
+{
+    ASSERT_EQ(Run("1031=1024 x 768,1030", {u"/debug"}), 0);
+    EXPECT_FALSE(fs::exists(Cfg()));
+}
+
+// A person opens the resolution list of the real dialog, picks another size and presses OK.
+TEST_F(VelkinVideoOptions, XdotoolPicksAnotherResolutionInTheRealDialog)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    test::UpdaterDisplay display;
+    ASSERT_TRUE(display.Running()) << display.Error();
+    // The recording device offers the scripted modes 640 by 480, 800 by 600, 1024 by 768.
+    test::ScopedEnv on("DISPLAY", display.Name()), graphics("VK_GRAPHICS", "recording"),
+        dialog("VK_DIALOG_ANSWERS", "window"), oneThread("LP_NUM_THREADS", "0");
+    unsetenv("SDL_VIDEODRIVER");
+    const int pid = velkintest::Start({u"/debug", u"Quit();"});
+    const std::string window = velkintest::WaitForWindow("Snooker options");
+    ASSERT_FALSE(window.empty()) << "no dialog";
+    // Found once mapped; its first picture follows.
+    usleep(1000000);
+    // The resolution list's box (130, 180, 238 by 22); its entries open below it, one
+    // box height each: the third is 1024 by 768. Then OK (44, 400, 90 by 26).
+    for (const char* at : {"200 191", "200 257", "89 413"}) {
+        velkintest::CommandOutput("xdotool mousemove --window " + window + " " + at + " click 1 2>/dev/null");
+        usleep(300000);
+    }
+    EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
+    EXPECT_NE(CfgLine(Cfg(), "gfx:mode").find("1024 x 768"), std::string::npos) << CfgLine(Cfg(), "gfx:mode");
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// The real dialog window on a private X server: drawn with its captions, worked with the
+// keys a person presses (xdotool) while the modal loop runs.
+#include "platform/window/pfDialog.h"
+
+#include "tests/support/UpdaterDisplay.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace pf;
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+class Lists : public DialogProcedure {
+public:
+    void OnInit(Dialog& dialog) override
+    {
+        for (const char16_t* text : {u"one", u"two", u"three"})
+            dialog.AddEntry(10, text, 0);
+        dialog.Select(10, 0);
+        dialog.AddEntry(20, u"only", 0);
+        dialog.Select(20, 0);
+    }
+    void OnCommand(Dialog& dialog, int32_t id, int32_t notification) override
+    {
+        if (notification == BN_CLICKED)
+            dialog.End(id);
+    }
+};
+
+// The button a test clicks when the keys did not end the dialog.
+constexpr int32_t kStop = 99;
+
+// Each dialog has a title of its own, so the person never finds the window of the one
+// before while it is still going away.
+Dialog MakeDialog()
+{
+    static int made = 0;
+    std::vector<DialogControl> controls(6);
+    controls[0] = {30, DialogControlKind::Label, u"Choose", 10, 10, 80, 22, true, {}, -1};
+    controls[1] = {10, DialogControlKind::DropDown, u"", 100, 10, 120, 22, true, {}, -1};
+    controls[2] = {20, DialogControlKind::DropDown, u"", 100, 40, 120, 22, true, {}, -1};
+    controls[3] = {IDOK, DialogControlKind::Button, u"OK", 10, 150, 80, 26, true, {}, -1};
+    controls[4] = {IDCANCEL, DialogControlKind::Button, u"Cancel", 100, 150, 80, 26, true, {}, -1};
+    controls[5] = {kStop, DialogControlKind::Button, u"Stop", 190, 150, 40, 26, true, {}, -1};
+    const std::string title = "Keys test " + std::to_string(++made);
+    return Dialog(std::u16string(title.begin(), title.end()), 240, 190, std::move(controls));
+}
+
+class SdlDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (access("/usr/bin/xdotool", X_OK) != 0)
+            GTEST_SKIP() << "xdotool is not installed";
+        display_ = std::make_unique<test::UpdaterDisplay>(320, 240);
+        if (!display_->Running())
+            GTEST_SKIP() << display_->Error();
+        setenv("DISPLAY", display_->Name().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+    void TearDown() override
+    {
+        if (display_ && display_->Running())
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        display_.reset();
+    }
+    // Runs the dialog while a person presses the keys; also counts the dark pixels of the
+    // OK button's caption as the screen shows them before the keys.
+    int32_t RunWithKeys(Dialog& dialog, const std::string& keys, int* captionPixels = nullptr)
+    {
+        // Whatever the person could not do, the run is ended from outside, so a lost window
+        // or a lost click fails the test instead of leaving the modal loop waiting for ever.
+        bool forced = false;
+        auto force = [&] {
+            forced = true;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        };
+        const std::u16string& caption = dialog.GetCaption();
+        const std::string title(caption.begin(), caption.end());
+        std::thread person([&] {
+            const std::string window =
+                Output("timeout 30 xdotool search --sync --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
+            if (window.empty())
+                return force();
+            usleep(500000);
+            if (captionPixels) {
+                const std::string at = Output("timeout 10 xdotool getwindowgeometry " + window +
+                                              " | sed -n 's/.*Position: \\([0-9]*\\),\\([0-9]*\\).*/\\1 \\2/p'");
+                int x = 0, y = 0;
+                std::sscanf(at.c_str(), "%d %d", &x, &y);
+                const std::string pixels = Output("timeout 10 import -window root -crop 80x26+" + std::to_string(x + 10) + "+" +
+                                                  std::to_string(y + 150) + " -depth 8 gray:- 2>/dev/null | od -An -v -tu1");
+                int dark = 0;
+                for (size_t i = 0; i < pixels.size();) {
+                    char* end = nullptr;
+                    const long v = std::strtol(pixels.c_str() + i, &end, 10);
+                    if (end == pixels.c_str() + i)
+                        break;
+                    dark += v < 100 ? 1 : 0;
+                    i = size_t(end - pixels.c_str());
+                }
+                *captionPixels = dark;
+            }
+            // Without a window manager the keys go to the window under the pointer.
+            Output("timeout 10 xdotool mousemove --window " + window + " 230 100 2>/dev/null");
+            Output("timeout 5 xdotool windowfocus " + window + " 2>/dev/null");
+            usleep(300000);
+            Output("timeout 10 xdotool key --delay 100 " + keys + " 2>/dev/null");
+            // A dialog the keys did not end is stopped with a click, so the test ends.
+            for (int wait = 0; wait < 50 && !dialog.HasEnded(); ++wait)
+                usleep(100000);
+            if (!dialog.HasEnded())
+                Output("timeout 10 xdotool mousemove --window " + window + " 210 163 click 1 2>/dev/null");
+            for (int wait = 0; wait < 100 && !dialog.HasEnded(); ++wait)
+                usleep(100000);
+            if (!dialog.HasEnded())
+                force();
+        });
+        std::unique_ptr<DialogFrontEnd> dialogs = MakeSdlDialogs();
+        Lists procedure;
+        const int32_t result = dialogs->Run(dialog, procedure, nullptr);
+        person.join();
+        EXPECT_FALSE(forced) << "neither the keys nor the stop click reached the dialog";
+        return forced ? kStop : result;
+    }
+
+    std::unique_ptr<test::UpdaterDisplay> display_;
+};
+
+TEST_F(SdlDialog, EscapeCancelsAndTabReachesTheLastButton)
+{
+    Dialog first = MakeDialog();
+    int dark = 0;
+    EXPECT_EQ(RunWithKeys(first, "Escape", &dark), IDCANCEL);
+    if (std::system("command -v import >/dev/null 2>&1") == 0) {
+        EXPECT_GT(dark, 10) << "the caption \"OK\" is drawn";
+    }
+    // List, list, OK, Cancel: Space presses the button with the focus.
+    Dialog second = MakeDialog();
+    EXPECT_EQ(RunWithKeys(second, "Tab Tab Tab space"), IDCANCEL);
+}
+
+TEST_F(SdlDialog, ReturnPressesTheFocusedButton)
+{
+    Dialog first = MakeDialog();
+    EXPECT_EQ(RunWithKeys(first, "Return"), IDOK);
+    Dialog second = MakeDialog();
+    EXPECT_EQ(RunWithKeys(second, "Tab Tab Tab Return"), IDCANCEL);
+}
+
+} // namespace
