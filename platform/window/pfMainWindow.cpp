@@ -1,6 +1,7 @@
 #include "platform/window/pfMainWindow.h"
 
 #include "platform/os/pfUtf8.h"
+#include "platform/window/pfSdlWait.h"
 
 #include <SDL2/SDL.h>
 
@@ -41,7 +42,7 @@ public:
         return false;
     }
 
-    void Wait() override { SDL_WaitEvent(nullptr); }
+    void Wait() override { WaitSdlEvent(nullptr, -1); }
     void Sleep(uint32_t milliseconds) override { SDL_Delay(milliseconds); }
     void PostQuit() override { Push(kQuitCode); }
     void Post(WindowMessageKind kind) override

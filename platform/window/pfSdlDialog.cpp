@@ -1,5 +1,7 @@
 #include "platform/window/pfDialog.h"
 
+#include "platform/window/pfSdlWait.h"
+
 #include <SDL2/SDL.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -132,7 +134,7 @@ public:
             Draw(dialog, canvas);
             canvas.Show(window);
             SDL_Event event;
-            if (!SDL_WaitEventTimeout(&event, kWaitMilliseconds))
+            if (!WaitSdlEvent(&event, kWaitMilliseconds))
                 continue;
             if (event.type == SDL_QUIT) {
                 dialog.End(IDCANCEL);

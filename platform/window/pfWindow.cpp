@@ -1,6 +1,7 @@
 #include "platform/window/pfWindow.h"
 
 #include "platform/os/pfUtf8.h"
+#include "platform/window/pfSdlWait.h"
 
 #include <SDL2/SDL.h>
 
@@ -124,7 +125,7 @@ uint32_t Window::ReadPixel(int x, int y) const
 WindowEvent Window::WaitEvent(int milliseconds)
 {
     SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, milliseconds))
+    if (!WaitSdlEvent(&event, milliseconds))
         return WindowEvent::None;
     switch (event.type) {
     case SDL_KEYDOWN:
