@@ -150,19 +150,51 @@ Bounds SWMesh::GetBounds() const
 {
     if (vertexCount == 0 || vertexSize < 12)
         return {{0, 0, 0}, {1, 1, 1}};
-    // Plain floats walked by the stride: the loop stays in registers while it runs over
-    // every vertex a scene load brings in.
-    const uint8_t* at = vertices.data();
-    float low[3], high[3];
-    std::memcpy(low, at, 12);
-    std::memcpy(high, at, 12);
-    for (uint32_t i = 1; i < vertexCount; ++i) {
-        at += vertexSize;
+    // Four vertices a step, each into lanes of its own, so that the comparisons do not
+    // wait on one another. A position is read as four floats straight from the array (the
+    // fourth lane is ignored), and only where those stay inside it. "p < low ? p : low"
+    // keeps a first vertex that is not a number and skips any later one, as a plain walk.
+    using F4 = float __attribute__((vector_size(16)));
+    const uint8_t* const data = vertices.data();
+    const size_t stride = vertexSize;
+    auto load = [&](size_t i) {
+        F4 p;
+        std::memcpy(&p, data + i * stride, 16);
+        return p;
+    };
+    auto lower = [](F4 low, F4 p) { return p < low ? p : low; };
+    auto higher = [](F4 high, F4 p) { return p > high ? p : high; };
+    const size_t wide = vertices.size() >= 16 ? std::min<size_t>(vertexCount, (vertices.size() - 16) / stride + 1) : 0;
+    F4 first;
+    if (wide > 0) {
+        first = load(0);
+    } else {
+        first = F4{};
+        std::memcpy(&first, data, 12);
+    }
+    F4 low0 = first, low1 = first, low2 = first, low3 = first;
+    F4 high0 = first, high1 = first, high2 = first, high3 = first;
+    size_t i = 1;
+    for (; i + 4 <= wide; i += 4) {
+        const F4 a = load(i), b = load(i + 1), c = load(i + 2), d = load(i + 3);
+        low0 = lower(low0, a), high0 = higher(high0, a);
+        low1 = lower(low1, b), high1 = higher(high1, b);
+        low2 = lower(low2, c), high2 = higher(high2, c);
+        low3 = lower(low3, d), high3 = higher(high3, d);
+    }
+    for (; i < wide; ++i) {
+        const F4 a = load(i);
+        low0 = lower(low0, a), high0 = higher(high0, a);
+    }
+    low0 = lower(lower(lower(low0, low1), low2), low3);
+    high0 = higher(higher(higher(high0, high1), high2), high3);
+    float low[3] = {low0[0], low0[1], low0[2]}, high[3] = {high0[0], high0[1], high0[2]};
+    for (; i < vertexCount; ++i) {
         float p[3];
-        std::memcpy(p, at, 12);
+        std::memcpy(p, data + i * stride, 12);
         for (int k = 0; k < 3; ++k) {
-            low[k] = std::min(low[k], p[k]);
-            high[k] = std::max(high[k], p[k]);
+            low[k] = p[k] < low[k] ? p[k] : low[k];
+            high[k] = p[k] > high[k] ? p[k] : high[k];
         }
     }
     return {{low[0], low[1], low[2]}, {high[0], high[1], high[2]}};

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,41 @@ TEST(SoftwareMesh, CloneCopiesArraysAndBounds)
     EXPECT_EQ(empty.min.x, 0.0f);
     EXPECT_EQ(empty.max.x, 1.0f);
     EXPECT_EQ(empty.max.z, 1.0f);
+}
+
+// The bounds are walked several vertices a step: every count around the step, both a
+// bare position and a wider vertex, and values that are not numbers, against a plain walk.
+TEST(SoftwareMesh, BoundsMatchAPlainWalk)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const uint32_t fvf : {uint32_t(D3DFVF_XYZ), uint32_t(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1)})
+        for (uint32_t n = 1; n <= 11; ++n)
+            for (const int nanAt : {-1, 0, 3}) {
+                SCOPED_TRACE(testing::Message() << "fvf " << fvf << ", " << n << " vertices, NaN at " << nanAt);
+                zo::SWMesh mesh;
+                mesh.SetFVF(fvf);
+                mesh.Resize(0, n);
+                float low[3], high[3];
+                for (uint32_t v = 0; v < n; ++v) {
+                    float p[3] = {float((v * 7) % 5) - 2, float((v * 3) % 4), -float((v * 5) % 6)};
+                    if (int(v) == nanAt)
+                        p[1] = nan;
+                    std::memcpy(mesh.Vertex(v), p, sizeof p);
+                    for (int k = 0; k < 3; ++k) {
+                        low[k] = v == 0 ? p[k] : std::min(low[k], p[k]);
+                        high[k] = v == 0 ? p[k] : std::max(high[k], p[k]);
+                    }
+                }
+                const zo::Bounds box = mesh.GetBounds();
+                const float got[6] = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
+                const float want[6] = {low[0], low[1], low[2], high[0], high[1], high[2]};
+                for (int k = 0; k < 6; ++k) {
+                    if (std::isnan(want[k]))
+                        EXPECT_TRUE(std::isnan(got[k])) << k;
+                    else
+                        EXPECT_EQ(got[k], want[k]) << k;
+                }
+            }
 }
 
 TEST(VertexLayout, TextureSetsAndFormatsWithoutLayout)
