@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -123,13 +124,20 @@ void BM_FindVisibleSet(benchmark::State& state)
     state.counters["lookups_per_s"] = benchmark::Counter(double(state.iterations()) * 1000, benchmark::Counter::kIsRate);
 }
 
+// The best of ten batches, so that a moment of the machine's own work does not weigh on one
+// side only.
 template <class F>
 double NanosecondsPer(F f, int runs)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i)
-        f();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / runs;
+    double best = 0;
+    for (int batch = 0; batch < 10; ++batch) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < runs; ++i)
+            f();
+        const double each = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / runs;
+        best = batch == 0 ? each : std::min(best, each);
+    }
+    return best;
 }
 
 void PrintRatio()

@@ -133,11 +133,16 @@ void Frustum::SetPerspective(const x::Matrix4x4& view, const x::Matrix4x4& proje
     for (int i = 0; i < 4; ++i)
         sidePlanes_.push_back(Inside(FrustumPlane::Through(eye, far[i], far[(i + 1) % 4]), far[(i + 2) % 4]));
 
+    worldToCamera_ = view;
     view.GetInverse(cameraToWorld_);
     corners_.clear();
     for (const V3& c : far)
         corners_.push_back(Point(cameraToWorld_, c));
     BuildPerspectiveAxes();
+    // The hull is the pyramid from the eye to the far corners.
+    std::vector<FrustumPlane> faces = sidePlanes_;
+    faces.push_back(farPlane_);
+    BuildWorldPlanes(faces);
 }
 
 void Frustum::SetOrthographic(const x::Matrix4x4& view, const x::Matrix4x4& projection)
@@ -157,11 +162,17 @@ void Frustum::SetOrthographic(const x::Matrix4x4& view, const x::Matrix4x4& proj
     for (int i = 0; i < 4; ++i)
         sidePlanes_.push_back(Inside(FrustumPlane::Through(c[i], c[(i + 1) % 4], c[(i + 1) % 4 + 4]), centre));
 
+    worldToCamera_ = view;
     view.GetInverse(cameraToWorld_);
     corners_.clear();
     for (const V3& p : c)
         corners_.push_back(Point(cameraToWorld_, p));
     BuildBoxAxes();
+    // The box between the planes lies within the hull, which also reaches back to the eye.
+    std::vector<FrustumPlane> faces = sidePlanes_;
+    faces.push_back(nearPlane_);
+    faces.push_back(farPlane_);
+    BuildWorldPlanes(faces);
 }
 
 std::pair<float, float> Frustum::ProjectOnAxis(const V3& axis) const
@@ -236,7 +247,11 @@ void Frustum::BuildBoxAxes()
     }
 }
 
-bool Frustum::TestBox(const x::Box_<float>& box) const
+bool Frustum::TestBox(const x::Box_<float>& box) const { return TestBlocks(box, blocks_.size()); }
+
+bool Frustum::MayTouchBox(const x::Box_<float>& box) const { return TestBlocks(box, 1); }
+
+bool Frustum::TestBlocks(const x::Box_<float>& box, size_t count) const
 {
     if (axes_.empty())
         return false;
@@ -256,8 +271,8 @@ bool Frustum::TestBox(const x::Box_<float>& box) const
     };
     // The first block holds the coordinate axes and the frustum's own faces, which reject
     // most boxes that are out.
-    for (const AxisBlock& b : blocks_)
-        if (AnySet(separates(b, 0) | separates(b, 4)))
+    for (size_t i = 0; i < count && i < blocks_.size(); ++i)
+        if (AnySet(separates(blocks_[i], 0) | separates(blocks_[i], 4)))
             return false;
     return true;
 }
@@ -269,6 +284,7 @@ void Frustum::NarrowToPolygon(const std::vector<V3>& polygon)
         points = Clip(points, side);
     sidePlanes_.clear();
     corners_.clear();
+    worldPlanes_.clear();
     if (points.size() < 3)
         return;
     const V3 eye{0, 0, 0};
@@ -286,6 +302,52 @@ void Frustum::NarrowToPolygon(const std::vector<V3>& polygon)
         corners_.push_back(Point(cameraToWorld_, direction * t));
     }
     BuildPerspectiveAxes();
+    // A side that meets the far plane nowhere leaves the hull short of that side's plane.
+    if (corners_.size() == sidePlanes_.size()) {
+        std::vector<FrustumPlane> faces = sidePlanes_;
+        faces.push_back(farPlane_);
+        BuildWorldPlanes(faces);
+    }
+}
+
+void Frustum::BuildWorldPlanes(const std::vector<FrustumPlane>& faces)
+{
+    // p_view = p_world * V: the world plane's coefficients are V applied to (a, b, c) and d.
+    const x::Matrix4x4& v = worldToCamera_;
+    worldPlanes_.clear();
+    for (const FrustumPlane& f : faces) {
+        FrustumPlane w;
+        w.a = v.m[0][0] * f.a + v.m[0][1] * f.b + v.m[0][2] * f.c;
+        w.b = v.m[1][0] * f.a + v.m[1][1] * f.b + v.m[1][2] * f.c;
+        w.c = v.m[2][0] * f.a + v.m[2][1] * f.b + v.m[2][2] * f.c;
+        w.d = v.m[3][0] * f.a + v.m[3][1] * f.b + v.m[3][2] * f.c + f.d;
+        // A face of no direction bounds nothing: then no box may count as inside.
+        if (!(std::fabs(w.a) + std::fabs(w.b) + std::fabs(w.c) > 0)) {
+            worldPlanes_.clear();
+            return;
+        }
+        worldPlanes_.push_back(w);
+    }
+}
+
+bool Frustum::ContainsBox(const x::Box_<float>& box) const
+{
+    if (worldPlanes_.empty())
+        return false;
+    const V3 c = (box.min + box.max) * 0.5f;
+    const V3 h = (box.max - box.min) * 0.5f;
+    // A box turned inside out holds nothing (and would reach less than nothing).
+    if (!(h.x >= 0 && h.y >= 0 && h.z >= 0))
+        return false;
+    for (const FrustumPlane& p : worldPlanes_) {
+        const float reach = std::fabs(p.a) * h.x + std::fabs(p.b) * h.y + std::fabs(p.c) * h.z;
+        const float farthest = p.a * c.x + p.b * c.y + p.c * c.z + p.d + reach;
+        const float scale = std::fabs(p.a * c.x) + std::fabs(p.b * c.y) + std::fabs(p.c * c.z) + std::fabs(p.d) + reach;
+        // Written so that a box that is not a number is never inside.
+        if (!(farthest < -1e-5f * scale))
+            return false;
+    }
+    return true;
 }
 
 } // namespace zo

@@ -42,6 +42,13 @@ public:
     void SetOrthographic(const x::Matrix4x4& view, const x::Matrix4x4& projection);
     // False when the box lies outside; a box touching the hull counts as visible.
     bool TestBox(const x::Box_<float>& box) const;
+    // TestBox on the first block of axes alone (the coordinate axes and the volume's own
+    // faces): false only where TestBox is false too, so a walk may cull boxes that hold
+    // others by it and keep the full test for what it draws.
+    bool MayTouchBox(const x::Box_<float>& box) const;
+    // True only when the whole box lies inside the volume, clear of its faces by more than
+    // rounding, so that TestBox is true for it and for every box within it.
+    bool ContainsBox(const x::Box_<float>& box) const;
     // Sees through a convex view-space polygon (its points in order): the sides become
     // the planes through the eye and the polygon's edges, clipped to the volume first.
     void NarrowToPolygon(const std::vector<x::Vector3_<float>>& polygon);
@@ -67,12 +74,15 @@ private:
         float axisX[kLanes], axisY[kLanes], axisZ[kLanes], centre[kLanes];
     };
 
+    bool TestBlocks(const x::Box_<float>& box, size_t count) const;
     void ClearAxes();
     void PushAxis(const Axis& axis);
     void BuildPerspectiveAxes();
     void BuildBoxAxes();
     void AddWorldNormal(const FrustumPlane& plane);
     void AddCrossAxes(const x::Vector3_<float>& edge);
+    // The faces of the hull in world space, from the view-space planes.
+    void BuildWorldPlanes(const std::vector<FrustumPlane>& faces);
 
     int32_t axisLevel_ = 3;
     std::vector<FrustumPlane> sidePlanes_;
@@ -82,6 +92,9 @@ private:
     std::vector<Axis> axes_;
     // axes_ again, by blocks; the lanes past its end never separate.
     std::vector<AxisBlock> blocks_;
+    // Empty where the faces do not close the hull, so that nothing counts as inside.
+    std::vector<FrustumPlane> worldPlanes_;
+    x::Matrix4x4 worldToCamera_;
     x::Matrix4x4 cameraToWorld_;
     int32_t kind_ = 0;
 };

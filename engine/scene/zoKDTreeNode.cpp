@@ -52,6 +52,56 @@ bool Walk(const KDTree& tree, uint32_t a, const x::Box_<float>& box, Test& test,
     return hit;
 }
 
+// Every object below word a, drawn without a test.
+void DrawAll(const KDTree& tree, uint32_t a)
+{
+    const uint32_t word = tree.words[a];
+    if (KDTree::IsLeaf(word)) {
+        const uint32_t i = word >> 2;
+        if (i < tree.objects.size() && tree.objects[i])
+            tree.objects[i]->RenderPass();
+        return;
+    }
+    const uint64_t left = uint64_t(a) * 2;
+    if (left + 1 >= tree.words.size())
+        return;
+    DrawAll(tree, uint32_t(left));
+    DrawAll(tree, uint32_t(left + 1));
+}
+
+// The frustum walk below a word whose interval box may meet the view. A child whose box
+// lies wholly in view is drawn whole without a test, as every box below lies inside that
+// one; the boxes that hold others are culled by the coarse test, the objects by the full.
+void RenderWalk(const KDTree& tree, uint32_t a, const x::Box_<float>& box, const Frustum& frustum)
+{
+    const uint32_t word = tree.words[a];
+    if (KDTree::IsLeaf(word)) {
+        const uint32_t i = word >> 2;
+        Node* object = i < tree.objects.size() ? tree.objects[i].GetPtr() : nullptr;
+        if (object && frustum.TestBox(object->GetWorldBox()))
+            object->RenderPass();
+        return;
+    }
+    const uint64_t left = uint64_t(a) * 2;
+    if (left + 1 >= tree.words.size())
+        return;
+    const uint32_t axis = word & 3;
+    auto visit = [&](uint32_t at, const x::Box_<float>& childBox) {
+        if (KDTree::IsLeaf(tree.words[at]))
+            RenderWalk(tree, at, childBox, frustum);
+        else if (frustum.ContainsBox(childBox))
+            DrawAll(tree, at);
+        else if (frustum.MayTouchBox(childBox))
+            RenderWalk(tree, at, childBox, frustum);
+    };
+    x::Box_<float> child = box;
+    SetAxis(child.max, axis, KDTree::Bound(tree.words[left]));
+    visit(uint32_t(left), child);
+    child = box;
+    SetAxis(child.min, axis, KDTree::Bound(tree.words[left + 1]));
+    visit(uint32_t(left + 1), child);
+}
+
 template <class Test, class Leaf>
 bool WalkAll(KDTreeNode& node, Test test, Leaf leaf)
 {
@@ -126,13 +176,20 @@ void KDTreeNode::RenderPass()
 
 void KDTreeNode::RenderVisible(const Frustum& frustum)
 {
-    WalkAll(
-        *this, [&](const x::Box_<float>& box) { return frustum.TestBox(box); },
-        [&](Node* object) {
-            if (frustum.TestBox(object->GetWorldBox()))
-                object->RenderPass();
-            return false;
-        });
+    if (words.size() < 2) {
+        WalkAll(
+            *this, [](const x::Box_<float>&) { return true; },
+            [&](Node* object) {
+                if (frustum.TestBox(object->GetWorldBox()))
+                    object->RenderPass();
+                return false;
+            });
+        return;
+    }
+    if (frustum.ContainsBox(bounds))
+        DrawAll(*this, 1);
+    else if (frustum.MayTouchBox(bounds))
+        RenderWalk(*this, 1, bounds, frustum);
 }
 
 bool KDTreeNode::IntersectsLine(const ce::LineSegment& line, Node* skip)

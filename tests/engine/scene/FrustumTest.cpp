@@ -222,6 +222,107 @@ TEST(Frustum, TestBoxAgreesWithTheExactSeparatingAxes)
     EXPECT_GT(hidden, 200);
 }
 
+// Exact containment in the pyramid of the eye and the corners, in double precision: the
+// largest signed distance of a box corner from the hull's faces (< 0 inside).
+double PyramidReach(const V3& eyeF, const std::vector<V3>& cornersF, const Box& box)
+{
+    using D3 = Oracle::D3;
+    const D3 eye = Oracle::Of(eyeF);
+    std::vector<D3> corners;
+    D3 centre{0, 0, 0};
+    for (const V3& c : cornersF) {
+        corners.push_back(Oracle::Of(c));
+        for (int i = 0; i < 3; ++i)
+            centre[size_t(i)] += (corners.back()[size_t(i)] + eye[size_t(i)]) / (2.0 * double(cornersF.size()));
+    }
+    std::vector<std::pair<D3, double>> faces;   // unit normal pointing out, offset
+    auto face = [&](D3 a, D3 b, D3 c) {
+        D3 n = Oracle::Cross(Oracle::Sub(b, a), Oracle::Sub(c, a));
+        const double length = std::sqrt(Oracle::Dot(n, n));
+        for (double& v : n)
+            v /= length;
+        double d = -Oracle::Dot(n, a);
+        if (Oracle::Dot(n, centre) + d > 0) {
+            for (double& v : n)
+                v = -v;
+            d = -d;
+        }
+        faces.push_back({n, d});
+    };
+    const size_t k = corners.size();
+    for (size_t i = 0; i < k; ++i)
+        face(eye, corners[i], corners[(i + 1) % k]);
+    face(corners[0], corners[1], corners[2]);
+    double reach = -1e300;
+    for (int m = 0; m < 8; ++m) {
+        const D3 p{m & 1 ? box.max.x : box.min.x, m & 2 ? box.max.y : box.min.y, m & 4 ? box.max.z : box.min.z};
+        for (const auto& [n, d] : faces)
+            reach = std::max(reach, Oracle::Dot(n, p) + d);
+    }
+    return reach;
+}
+
+// Seeded cameras, plain and seen through polygons, and boxes around their views: a box
+// counts as inside exactly when all of it lies in the hull (wherever that is not within
+// rounding), and the box test then sees it.
+TEST(Frustum, ContainsBoxOnlyWhenTheWholeBoxIsInside)
+{
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    std::uniform_real_distribution<float> positive(0.05f, 1);
+    int inside = 0, across = 0;
+    for (const int sides : {0, 3, 4, 6}) {
+        for (int round = 0; round < 30; ++round) {
+            const V3 eye{unit(random) * 50, unit(random) * 50, unit(random) * 50};
+            const V3 ahead = V3{unit(random), unit(random), unit(random)} * 10;
+            x::Matrix4x4 projection;
+            projection.SetPerspectiveFov(0.4f + positive(random), 0.5f + positive(random), 0.1f, 30 + 70 * positive(random));
+            zo::Frustum f;
+            f.SetPerspective(LookAt(eye, eye + ahead), projection);
+            if (sides)
+                f.NarrowToPolygon(RegularPolygon(sides, 0.7f * positive(random), 5, unit(random)));
+            const std::vector<V3>& corners = f.GetCorners();
+            for (int b = 0; b < 300; ++b) {
+                // Around a point between the eye and a random mix of the far corners.
+                V3 at = f.GetEye();
+                for (const V3& c : corners)
+                    at = at + (c - f.GetEye()) * (positive(random) / float(corners.size()));
+                const V3 half{positive(random) * 4, positive(random) * 4, positive(random) * 4};
+                const Box box{at - half, at + half};
+                const double reach = PyramidReach(f.GetEye(), corners, box);
+                if (std::fabs(reach) < 1e-2)
+                    continue;
+                (reach < 0 ? inside : across)++;
+                ASSERT_EQ(f.ContainsBox(box), reach < 0) << "sides " << sides << " round " << round << " box " << b;
+                if (reach < 0) {
+                    ASSERT_TRUE(f.TestBox(box));
+                }
+            }
+        }
+    }
+    EXPECT_GT(inside, 500);
+    EXPECT_GT(across, 500);
+
+    // A box volume contains what lies between its planes; nothing is inside a frustum that
+    // was never set, one narrowed to nothing, or a box that is not a number.
+    zo::Frustum box;
+    x::Matrix4x4 ortho;
+    ortho.SetOrthographic(4, 4, 1, 10);
+    box.SetOrthographic(x::Matrix4x4::Identity, ortho);
+    EXPECT_TRUE(box.ContainsBox(BoxAt({0, 0, 5}, 1)));
+    EXPECT_FALSE(box.ContainsBox(BoxAt({0, 0, 5}, 4.5f)));
+    EXPECT_FALSE(box.ContainsBox({{0.5f, 0.5f, 6}, {-0.5f, -0.5f, 5}}));   // inside out
+    EXPECT_FALSE(box.ContainsBox(BoxAt({0, 0, 0.5f}, 0.1f)));
+    EXPECT_FALSE(zo::Frustum().ContainsBox(BoxAt({0, 0, 5}, 1)));
+    x::H<zo::Camera> camera(new zo::Camera);
+    zo::Frustum nothing = *camera->GetFrustum();
+    EXPECT_TRUE(nothing.ContainsBox(BoxAt({0, 0, 5}, 1)));
+    nothing.NarrowToPolygon({{-1, -1, 20000}, {1, -1, 20000}, {0, 1, 20000}});
+    EXPECT_FALSE(nothing.ContainsBox(BoxAt({0, 0, 5}, 1)));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(box.ContainsBox({{nan, 0, 5}, {0.5f, 0.5f, 6}}));
+}
+
 float& Coordinate(V3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 
 // The box test axis by axis, as a plain loop over the frustum's own list of axes.
@@ -381,6 +482,12 @@ TEST(Frustum, TestBoxGivesTheAxisByAxisAnswer)
                 const Box tested = box();
                 const bool expected = AxisByAxis(f, tested);
                 (expected ? seen : out)++;
+                if (!f.MayTouchBox(tested)) {
+                    ASSERT_FALSE(expected) << name << " round " << round << " box " << b << " is seen but culled coarsely";
+                }
+                if (f.ContainsBox(tested)) {
+                    ASSERT_TRUE(expected) << name << " round " << round << " box " << b << " is inside but not seen";
+                }
                 ASSERT_EQ(f.TestBox(tested), expected)
                     << name << " round " << round << " box " << b << " min " << tested.min.x << ' ' << tested.min.y
                     << ' ' << tested.min.z << " max " << tested.max.x << ' ' << tested.max.y << ' ' << tested.max.z;

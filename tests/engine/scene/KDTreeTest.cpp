@@ -78,12 +78,12 @@ Scene Scattered(uint32_t seed, int count)
     return s;
 }
 
-x::H<zo::Camera> LookingFrom(V3 eye, V3 target)
+x::H<zo::Camera> LookingFrom(V3 eye, V3 target, float far = 60)
 {
     x::H<zo::Camera> camera(new zo::Camera);
     x::Matrix4x4 view, projection;
     view.SetLookAt(eye, target, {0, 1, 0});
-    projection.SetPerspectiveFov(0.8f, 0.75f, 0.5f, 60);
+    projection.SetPerspectiveFov(0.8f, 0.75f, 0.5f, far);
     camera->SetViewProjection(view, projection);
     return camera;
 }
@@ -188,8 +188,15 @@ TEST_F(KDTreeTest, WalksReachWhatTestingEveryObjectReaches)
                     out.insert(b->id);
             return out;
         };
-        for (const auto& [eye, target] : std::vector<std::pair<V3, V3>>{{{0, 0, -60}, {0, 0, 0}}, {{30, 5, 30}, {-10, 0, 0}}}) {
-            x::H<zo::Camera> camera = LookingFrom(eye, target);
+        // Views that take in some of the field, and one that takes in all of it, so that
+        // whole subtrees lie in view.
+        struct View {
+            V3 eye, target;
+            float far;
+        };
+        for (const View& v : {View{{0, 0, -60}, {0, 0, 0}, 60}, View{{30, 5, 30}, {-10, 0, 0}, 60},
+                              View{{0, 0, -60}, {0, 0, 0}, 120}, View{{0, 30, -200}, {0, 0, 0}, 400}}) {
+            x::H<zo::Camera> camera = LookingFrom(v.eye, v.target, v.far);
             const zo::Frustum& frustum = *camera->GetFrustum();
             s.tree->RenderVisible(frustum);
             EXPECT_EQ(s.Take(), everyObject([&](const x::Box_<float>& b) { return frustum.TestBox(b); }));
