@@ -824,6 +824,8 @@ public:
         shader->registers_ = source.Constants;
         shader->constants_ = GetUniformLocation(program, "_Global");
         shader->halfPixel_ = GetUniformLocation(program, "vk_halfPixel");
+        if (kind == GL_VERTEX_SHADER)
+            shader->integerBlendIndices_ = IntegerInputAt(program, kAttributeBlendIndices);
         return shader;
     }
     ~GlShader() override { DeleteProgram(program_); }
@@ -831,12 +833,36 @@ public:
     uint32_t Registers() const { return registers_; }
     GLint Constants() const { return constants_; }
     GLint HalfPixel() const { return halfPixel_; }
+    // The shader reads its blend indices as integers (an int or uint input), not as the
+    // floats Direct3D 9 gives.
+    bool IntegerBlendIndices() const { return integerBlendIndices_; }
 
 private:
     GlShader() = default;
+    static bool IntegerInputAt(GLuint program, GLint location)
+    {
+        GLint inputs = 0;
+        GetProgramInterfaceiv(program, GL_PROGRAM_INPUT, GL_ACTIVE_RESOURCES, &inputs);
+        for (GLint i = 0; i < inputs; ++i) {
+            const GLenum properties[2] = {GL_LOCATION, GL_TYPE};
+            GLint values[2] = {-1, 0};
+            GetProgramResourceiv(program, GL_PROGRAM_INPUT, GLuint(i), 2, properties, 2, nullptr, values);
+            if (values[0] != location)
+                continue;
+            switch (values[1]) {
+            case GL_INT: case GL_INT_VEC2: case GL_INT_VEC3: case GL_INT_VEC4:
+            case GL_UNSIGNED_INT: case GL_UNSIGNED_INT_VEC2: case GL_UNSIGNED_INT_VEC3: case GL_UNSIGNED_INT_VEC4:
+                return true;
+            default: return false;
+            }
+        }
+        return false;
+    }
+
     GLuint program_ = 0;
     uint32_t registers_ = 0;
     GLint constants_ = -1, halfPixel_ = -1;
+    bool integerBlendIndices_ = false;
 };
 
 using GlVertexShader = GlShader<IDirect3DVertexShader9>;
@@ -1591,6 +1617,7 @@ private:
             vertexConstantsDirty_ = pixelConstantsDirty_ = true;
             shadersDirty_ = false;
         }
+        FormatBlendIndices(vertexShader_ && vertexShader_->IntegerBlendIndices());
         if (vertexStandIn)
             UploadSeparate(*vertexStandIn);
         else if (vertexConstantsDirty_ && vertexShader_->Constants() >= 0)
@@ -1828,11 +1855,17 @@ private:
             if (weights > 0)
                 attribute(kAttributeBlendWeight, weights, GL_FLOAT, GL_FALSE, GLuint(4 * weights));
             if (indices) {
+                // As floats until a vertex shader that reads integers is drawn with.
                 EnableVertexArrayAttrib(vao_, kAttributeBlendIndices);
-                VertexArrayAttribIFormat(vao_, kAttributeBlendIndices, 4, GL_UNSIGNED_BYTE, offset);
                 VertexArrayAttribBinding(vao_, kAttributeBlendIndices, 0);
+                blendIndices_ = {offset, (fvf_ & D3DFVF_LASTBETA_D3DCOLOR) != 0, -1};
+                FormatBlendIndices(false);
                 offset += 4;
+            } else {
+                blendIndices_.format = kNoBlendIndices;
             }
+        } else {
+            blendIndices_.format = kNoBlendIndices;
         }
         if (fvf_ & D3DFVF_NORMAL)
             attribute(kAttributeNormal, 3, GL_FLOAT, GL_FALSE, 12);
@@ -1851,6 +1884,24 @@ private:
         uniforms_.pretransformed = position == D3DFVF_XYZRHW;
         vertexVariant_ = (fvf_ & D3DFVF_DIFFUSE ? 1 : 0) | (textures > 0 ? 2 : 0) | (uniforms_.pretransformed ? 4 : 0);
         ++uniformsVersion_;
+    }
+    // As Direct3D 9 gives them to a shader that takes floats: UBYTE4 as the numbers 0 to
+    // 255, D3DCOLOR as a colour (its bytes in BGRA order, scaled to 0..1); the bytes as
+    // they stand to a shader that takes integers.
+    void FormatBlendIndices(bool integer)
+    {
+        if (blendIndices_.format == kNoBlendIndices)
+            return;
+        const int format = integer ? 2 : blendIndices_.colour ? 1 : 0;
+        if (format == blendIndices_.format)
+            return;
+        blendIndices_.format = format;
+        if (integer)
+            VertexArrayAttribIFormat(vao_, kAttributeBlendIndices, 4, GL_UNSIGNED_BYTE, blendIndices_.offset);
+        else if (blendIndices_.colour)
+            VertexArrayAttribFormat(vao_, kAttributeBlendIndices, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, blendIndices_.offset);
+        else
+            VertexArrayAttribFormat(vao_, kAttributeBlendIndices, 4, GL_UNSIGNED_BYTE, GL_FALSE, blendIndices_.offset);
     }
     void BindTargets()
     {
@@ -1930,6 +1981,12 @@ private:
     uint32_t ringOffset_ = 0;
     uint32_t ringStride_ = 0;   // the ring's stride while it is bound to stream 0, else 0
     uint32_t fvf_ = 0;
+    static constexpr int kNoBlendIndices = -2;
+    struct BlendIndices {
+        GLuint offset = 0;
+        bool colour = false;
+        int format = kNoBlendIndices;   // as last set: 0 numbers, 1 colour, 2 integers
+    } blendIndices_;
     bool streamZero_ = false;
     uint32_t indexSize_ = 0;
     D3DVIEWPORT9 viewport_{};

@@ -74,6 +74,8 @@ namespace pf::gl {
     X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                                                         \
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                               \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                               \
+    X(PFNGLGETPROGRAMINTERFACEIVPROC, GetProgramInterfaceiv)                                                         \
+    X(PFNGLGETPROGRAMRESOURCEIVPROC, GetProgramResourceiv)                                                           \
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                                                   \
     X(PFNGLUNIFORM4FPROC, Uniform4f)                                                                                 \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                                 \

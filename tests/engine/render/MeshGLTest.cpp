@@ -103,7 +103,7 @@ VsOut Skinned(float4 position : POSITION, float weight : BLENDWEIGHT, float4 ind
               float4 colour : COLOR0)
 {
     int4 bone = int4(index.zyxw * 255.001953);
-    float4 p = mul(position, bones[bone.x]) * weight + mul(position, bones[bone.y]) * (1 - weight);
+    float4 p = mul(bones[bone.x], position) * weight + mul(bones[bone.y], position) * (1 - weight);
     VsOut o;
     o.position = mul(p, place);
     o.colour = colour;
@@ -118,13 +118,15 @@ std::string EffectOf(const char* vertexShader)
            "(); PixelShader = compile ps_2_0 Ps(); ZEnable = true; CullMode = None; } }\n";
 }
 
-// Bones 16 and up turn half a turn about z through the origin, folding their half of the
-// strip back over the other; the others stay. (The turn reads the same transposed.)
+// Bones 20 and up (the last three quads) turn half a turn about z through the origin and
+// move a quarter up, folding over above the other half; the others stay. The second part
+// begins with bone 16, so the fold shows only where each vertex's own bone is read, and
+// the move shows only where the palette's matrices are taken the way round they are given.
 class BendingHolder : public zo::IMatrixHolder {
 public:
     void GetMatrix(int32_t index, x::Matrix4x4& out) override
     {
-        out = index < 16 ? x::Matrix4x4::Identity : x::Matrix4x4(-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+        out = index < 20 ? x::Matrix4x4::Identity : x::Matrix4x4(-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0.25f, 0, 1);
         asked.push_back(index);
     }
     void Commit() override {}
@@ -284,9 +286,9 @@ TEST_F(MeshFramesOnOpenGL, CubeAndBentSkinnedStripThroughAnEffect)
     device_->Clear(0xFF000000, 1.0f, 0, true, true, true);
     Draw(skinned, *strip, bending);
     device_->EndScene();
-    // The left half lies as made; the right half folded over above it.
-    const std::vector<std::string> bent = {"........", "........", "........", "CCCC....",
-                                           "WWWW....", "........", "........", "........"};
+    // The left half and the first cyan quad lie as made; the other three folded over above.
+    const std::vector<std::string> bent = {"........", "........", "CCC.....", "........",
+                                           "WWWWC...", "........", "........", "........"};
     EXPECT_TRUE(test::FrameMatches(test::ReadBackBuffer(D3D()), bent,
                                    {{'.', 0x000000}, {'W', 0xFFFFFF}, {'C', 0x00FFFF}}));
     device_->Present();

@@ -51,7 +51,7 @@ float4x4 bones[25] : WORLDMATRIXARRAY;
 struct Out { float4 position : POSITION; float4 colour : COLOR0; };
 Out Vs(float4 position : POSITION, float weight : BLENDWEIGHT, uint4 bone : BLENDINDICES, float4 colour : COLOR0)
 {
-    float4 p = mul(position, bones[bone.x]) * weight + mul(position, bones[bone.y]) * (1 - weight);
+    float4 p = mul(bones[bone.x], position) * weight + mul(bones[bone.y], position) * (1 - weight);
     Out o;
     o.position = mul(p, viewProj);
     o.colour = colour;
@@ -364,9 +364,9 @@ TEST_F(MeshNodesOnOpenGL, ATwoBoneTubeBendsWithItsBones)
     root->SetSkin(skin.GetPtr());
     elbow->SetSkin(skin.GetPtr());
     root->AddChild(elbow.GetPtr());
-    // The elbow turns half about the diagonal of x and y through the origin: the right
-    // half points up. (A turn that reads the same transposed.)
-    const x::Matrix4x4 turn(0, 1, 0, 0, 1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1);
+    // The elbow turns a quarter about z through the origin: the right half points up. Taken
+    // the wrong way round, the turn would point it down.
+    const x::Matrix4x4 turn(0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
     // The tube lies at z 0: depth from z -5 to 5.
     x::Matrix4x4 projection = zo::Camera::current->GetProjection();
     projection.m[3][2] = 0.5f;

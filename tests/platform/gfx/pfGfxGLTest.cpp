@@ -391,3 +391,84 @@ TEST_F(GlBackend, ALockSeesWhatEarlierLocksWrote)
 }
 
 } // namespace
+
+namespace {
+
+// Blend indices reach a shader that takes floats as Direct3D 9 gives them (UBYTE4 as the
+// numbers 0 to 255, D3DCOLOR as a colour of its BGRA bytes), and one that takes integers
+// as the bytes they are; each shader shows the numbers it got as a colour of bytes.
+TEST_F(GlBackend, BlendIndicesAsTheShaderDeclaresThem)
+{
+    constexpr const char* kFloats = R"(#version 450
+layout(location = 0) in vec3 position;
+layout(location = 13) in vec4 indices;
+layout(location = 8) out vec4 colour;
+out gl_PerVertex { vec4 gl_Position; };
+void main()
+{
+    // A D3DCOLOR's red is its third byte: the bytes come back as zyx.
+    colour = vec4((colourOrder != 0 ? indices.zyx * 255.0 : indices.xyz) / 255.0, 1.0);
+    gl_Position = vec4(position, 1.0);
+}
+)";
+    constexpr const char* kIntegers = R"(#version 450
+layout(location = 0) in vec3 position;
+layout(location = 13) in uvec4 indices;
+layout(location = 8) out vec4 colour;
+out gl_PerVertex { vec4 gl_Position; };
+void main()
+{
+    colour = vec4(vec3(indices.xyz) / 255.0, 1.0);
+    gl_Position = vec4(position, 1.0);
+}
+)";
+    constexpr const char* kPixels = R"(#version 450
+layout(location = 8) in vec4 colour;
+layout(location = 0) out vec4 target;
+void main() { target = colour; }
+)";
+    struct Vertex {
+        float x, y, z;
+        uint8_t indices[4];
+    };
+    const Vertex v[3] = {{-1, -1, 0.5f, {10, 20, 30, 40}}, {3, -1, 0.5f, {10, 20, 30, 40}}, {-1, 3, 0.5f, {10, 20, 30, 40}}};
+    const D3DSHADERSOURCE pixelSource{0xFFFF0200, kPixels, nullptr, 0, 0};
+    IDirect3DPixelShader9* pixels = nullptr;
+    ASSERT_EQ(device_->CreatePixelShader(&pixelSource, &pixels), D3D_OK);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    struct Case {
+        const char* name;
+        uint32_t lastBeta;
+        const char* shader;
+    } cases[] = {
+        {"UBYTE4 to floats", D3DFVF_LASTBETA_UBYTE4, kFloats},
+        {"D3DCOLOR to floats", D3DFVF_LASTBETA_D3DCOLOR, kFloats},
+        {"UBYTE4 to integers", D3DFVF_LASTBETA_UBYTE4, kIntegers},
+        {"D3DCOLOR to integers", D3DFVF_LASTBETA_D3DCOLOR, kIntegers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.shader;
+        if (c.shader == kFloats && c.lastBeta == D3DFVF_LASTBETA_D3DCOLOR)
+            text.replace(text.find("colourOrder != 0"), 16, "true");
+        else if (c.shader == kFloats)
+            text.replace(text.find("colourOrder != 0"), 16, "false");
+        const D3DSHADERSOURCE vertexSource{0xFFFE0200, text.c_str(), nullptr, 0, 0};
+        IDirect3DVertexShader9* vertices = nullptr;
+        ASSERT_EQ(device_->CreateVertexShader(&vertexSource, &vertices), D3D_OK);
+        device_->SetVertexShader(vertices);
+        device_->SetPixelShader(pixels);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        device_->SetFVF(D3DFVF_XYZB1 | c.lastBeta);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex)), D3D_OK);
+        const std::vector<uint32_t> frame = test::ReadBackBuffer(device_);
+        ASSERT_FALSE(frame.empty());
+        EXPECT_EQ(frame[frame.size() / 2], 0x0A141Eu);
+        device_->SetVertexShader(nullptr);
+        device_->SetPixelShader(nullptr);
+        vertices->Release();
+    }
+    pixels->Release();
+}
+
+} // namespace
