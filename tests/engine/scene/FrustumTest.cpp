@@ -183,6 +183,23 @@ std::vector<V3> RegularPolygon(int sides, float radius, float z, float turn)
     return points;
 }
 
+// A seeded perspective view somewhere in a field 100 units wide, seen through a regular
+// polygon of `sides` (none for 0).
+zo::Frustum RandomView(std::mt19937& random, int sides, float farSpread)
+{
+    std::uniform_real_distribution<float> unit(-1, 1);
+    std::uniform_real_distribution<float> positive(0.05f, 1);
+    const V3 eye{unit(random) * 50, unit(random) * 50, unit(random) * 50};
+    const V3 target = eye + V3{unit(random), unit(random), unit(random)} * 10;
+    x::Matrix4x4 projection;
+    projection.SetPerspectiveFov(0.4f + positive(random), 0.5f + positive(random), 0.1f, 30 + farSpread * positive(random));
+    zo::Frustum f;
+    f.SetPerspective(LookAt(eye, target), projection);
+    if (sides)
+        f.NarrowToPolygon(RegularPolygon(sides, 0.7f * positive(random), 5, unit(random)));
+    return f;
+}
+
 // Seeded random cameras and boxes, plain and seen through triangles, quads and pentagons:
 // the frustum's answer agrees with the exact one wherever the gap is not within rounding.
 TEST(Frustum, TestBoxAgreesWithTheExactSeparatingAxes)
@@ -193,19 +210,13 @@ TEST(Frustum, TestBoxAgreesWithTheExactSeparatingAxes)
     int visible = 0, hidden = 0;
     for (const int sides : {0, 3, 4, 5}) {
         for (int round = 0; round < 40; ++round) {
-            const V3 eye{unit(random) * 50, unit(random) * 50, unit(random) * 50};
-            const V3 target = eye + V3{unit(random), unit(random), unit(random)} * 10;
-            x::Matrix4x4 projection;
-            projection.SetPerspectiveFov(0.4f + positive(random), 0.5f + positive(random), 0.1f, 30 + 100 * positive(random));
-            zo::Frustum f;
-            f.SetPerspective(LookAt(eye, target), projection);
+            const zo::Frustum f = RandomView(random, sides, 100);
             if (sides) {
-                f.NarrowToPolygon(RegularPolygon(sides, 0.7f * positive(random), 5, unit(random)));
                 ASSERT_EQ(f.GetCorners().size(), size_t(sides));
                 ASSERT_EQ(f.GetAxes().size(), size_t(4 + sides * 7));
             }
             for (int b = 0; b < 200; ++b) {
-                const V3 c = eye + V3{unit(random), unit(random), unit(random)} * 120;
+                const V3 c = f.GetEye() + V3{unit(random), unit(random), unit(random)} * 120;
                 const V3 half{positive(random) * 8, positive(random) * 8, positive(random) * 8};
                 const Box box{c - half, c + half};
                 const double gap = Oracle::Gap(f.GetEye(), f.GetCorners(), box);
@@ -273,14 +284,7 @@ TEST(Frustum, ContainsBoxOnlyWhenTheWholeBoxIsInside)
     int inside = 0, across = 0;
     for (const int sides : {0, 3, 4, 6}) {
         for (int round = 0; round < 30; ++round) {
-            const V3 eye{unit(random) * 50, unit(random) * 50, unit(random) * 50};
-            const V3 ahead = V3{unit(random), unit(random), unit(random)} * 10;
-            x::Matrix4x4 projection;
-            projection.SetPerspectiveFov(0.4f + positive(random), 0.5f + positive(random), 0.1f, 30 + 70 * positive(random));
-            zo::Frustum f;
-            f.SetPerspective(LookAt(eye, eye + ahead), projection);
-            if (sides)
-                f.NarrowToPolygon(RegularPolygon(sides, 0.7f * positive(random), 5, unit(random)));
+            const zo::Frustum f = RandomView(random, sides, 70);
             const std::vector<V3>& corners = f.GetCorners();
             for (int b = 0; b < 300; ++b) {
                 // Around a point between the eye and a random mix of the far corners.
