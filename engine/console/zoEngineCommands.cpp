@@ -7,6 +7,7 @@
 #include "base/xPath.h"
 #include "base/xStr.h"
 #include "engine/console/zoConsol.h"
+#include "engine/console/zoExtendedEffects.h"
 #include "engine/console/zoSceneCommands.h"
 #include "engine/console/zoSplitCommands.h"
 #include "engine/console/zoVisibilityCommands.h"
@@ -130,6 +131,7 @@ void InstallEngineCommands()
 {
     InstallSplitCommands();
     InstallVisibilityCommands();
+    InstallExtendedEffectsCommand();
     SetCommandBody(u"void ReloadRes();", &ReloadRes);
     SetCommandBody(u"void Clear();", &Clear);
     SetCommandBody(u"void MakeScreenshot();", &MakeScreenshot);

@@ -7,6 +7,16 @@
 
 namespace zo {
 
+void Viewport::Apply() const
+{
+    GfxDevice* device = GetGfxDevice();
+    if (!device || !device->GetInterface())
+        ReleaseAssertion(__LINE__);
+    const pf::D3DVIEWPORT9 viewport = *this;
+    VerifyDX(device->GetInterface()->SetViewport(&viewport), "zoEnv", __LINE__);
+    device->currentViewport = *this;
+}
+
 x::Matrix4x4 Viewport::GetMatrix() const
 {
     x::Matrix4x4 m = x::Matrix4x4::Zero;

@@ -20,6 +20,8 @@ struct Viewport {
     x::Matrix4x4 GetMatrix() const;
     // This rectangle cut to the other's, depth to the inner of both ranges.
     void Intersect(const Viewport& other);
+    // Made the device's viewport; a refused call raises the located DirectX error.
+    void Apply() const;
 
     uint32_t X = 0, Y = 0, Width = 640, Height = 480;
     float MinZ = 0.0f, MaxZ = 1.0f;

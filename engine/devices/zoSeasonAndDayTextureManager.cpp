@@ -16,6 +16,13 @@ bool gHookEnabled = true;
 
 constexpr std::pair<int32_t, int32_t> kDefaultCategory{-1, -1};
 
+// The managers alive, oldest first: their textures form the season and day-part set.
+std::vector<const SeasonAndDayTextureManager*>& LiveManagers()
+{
+    static std::vector<const SeasonAndDayTextureManager*> managers;
+    return managers;
+}
+
 void Log(const std::u16string& line)
 {
     if (Program* program = GetProgram())
@@ -26,6 +33,16 @@ void Log(const std::u16string& line)
 
 int32_t GetTextureIndex() { return gTextureIndex; }
 void SetTextureIndex(int32_t index) { gTextureIndex = index; }
+
+int32_t FindSeasonTextureIndex(const BaseTexture* texture)
+{
+    if (!texture)
+        return -1;
+    for (const SeasonAndDayTextureManager* manager : LiveManagers())
+        if (const int32_t index = manager->IndexOfTexture(texture); index >= 0)
+            return index;
+    return -1;
+}
 
 Texture* FTextureSwitcher::GetCurrent()
 {
@@ -65,6 +82,7 @@ void SeasonAndDayTextureManager::DescribeClass(x::StdClass& cls)
 SeasonAndDayTextureManager::SeasonAndDayTextureManager()
 {
     SetTextureIndex(0);
+    LiveManagers().push_back(this);
     BuildFolderMap();
     control_ = ResourceControl::Instance();
     if (control_)
@@ -73,6 +91,7 @@ SeasonAndDayTextureManager::SeasonAndDayTextureManager()
 
 SeasonAndDayTextureManager::~SeasonAndDayTextureManager()
 {
+    std::erase(LiveManagers(), this);
     // The registry may already be gone at exit.
     if (control_ && ResourceControl::Instance() == control_)
         control_->OnLookup.Disconnect(this, &SeasonAndDayTextureManager::OnLookup);
@@ -242,6 +261,17 @@ void SeasonAndDayTextureManager::OnLookup(const ResourceControl::Lookup& lookup)
     if (!group.texture)
         BuildSwitchingTexture(group);
     *lookup.result = group.texture.GetPtr();
+}
+
+int32_t SeasonAndDayTextureManager::IndexOfTexture(const BaseTexture* texture) const
+{
+    int32_t index = 0;
+    for (const auto& [name, group] : groups_) {
+        if (group && group->texture && group->texture.GetPtr() == texture)
+            return index;
+        ++index;
+    }
+    return -1;
 }
 
 void SeasonAndDayTextureManager::BuildSwitchingTexture(TextureGroup& group)

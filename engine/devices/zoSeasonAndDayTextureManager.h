@@ -32,6 +32,10 @@ private:
     std::vector<x::H<Texture>> textures_;
 };
 
+// The position of the texture among the season and day-part groups of a live manager
+// (in the groups' name order): -1 when no manager hands it out.
+int32_t FindSeasonTextureIndex(const BaseTexture* texture);
+
 class ISeasonAndDayTextureManager : public x::ImplementType<ISeasonAndDayTextureManager> {
 public:
     static void DescribeClass(x::StdClass& cls);
@@ -79,6 +83,8 @@ public:
     void OnLoaded() override;
 
     void Dump();
+    // The group whose switching texture this is, by position; -1 for none.
+    int32_t IndexOfTexture(const BaseTexture* texture) const;
 
     const std::map<std::u16string, x::H<TextureGroup>>& GetGroups() const { return groups_; }
     const std::map<std::u16string, std::pair<int32_t, int32_t>>& GetFolderMap() const { return folders_; }

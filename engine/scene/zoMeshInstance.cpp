@@ -82,7 +82,7 @@ int32_t PartCountOf(const HWMesh* mesh)
 void InstallMeshInstanceMaker() { SetMeshInstanceMaker(&MakeInstance); }
 
 MeshInstance::MeshInstance(const MeshInstance& other)
-    : x::ImplementType<MeshInstance, RenderQueueElement>(other), parent_(other.parent_),
+    : x::ImplementType<MeshInstance, RenderQueueElement>(other), textureCells(other.textureCells), parent_(other.parent_),
       groupParent_(other.groupParent_)
 {
     meshManager_ = other.meshManager_;

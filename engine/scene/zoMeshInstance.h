@@ -2,6 +2,8 @@
 #include "base/xBox.h"
 #include "base/xClassBuilder.h"
 #include "base/xSmartPtr.h"
+#include "base/xVector.h"
+#include "engine/devices/zoBaseTexture.h"
 #include "engine/render/zoEffectParam.h"
 #include "engine/render/zoMaterial.h"
 #include "engine/render/zoMesh.h"
@@ -74,6 +76,16 @@ public:
     int32_t GetPartCount() const;
     const std::vector<x::H<HWMesh>>& GetHWMeshes() const { return hwMeshes_; }
     const std::vector<x::H<EffectParam>>& GetInstanceParameters() const { return instanceParameters_; }
+
+    // The textures the instance shows in one cell of its texture space, as the texture
+    // effects binder chose them: the cell in texture coordinates, and the chosen group's
+    // textures with their season and day-part indices (-1 outside that set).
+    struct TextureCell {
+        x::Vector2_<float> min, max;
+        std::vector<x::H<BaseTexture>> textures;
+        std::vector<int32_t> seasonIndices;
+    };
+    std::vector<TextureCell> textureCells;
 
 private:
     void RebuildHWMeshes();

@@ -175,6 +175,28 @@ TEST_F(DeviceState, SceneBracketAndDepthRaiseLocatedErrors)
     EXPECT_EQ(script->Calls("SetDepthStencilSurface").back().rfind("SetDepthStencilSurface(autodepth", 0), 0u);
 }
 
+TEST_F(DeviceState, AViewportAppliedBecomesTheDevicesAndARefusalRaises)
+{
+    zo::Viewport v;
+    v.X = 4;
+    v.Width = 100;
+    v.Height = 50;
+    v.Apply();
+    EXPECT_EQ(script->Calls("SetViewport").back().rfind("SetViewport(4,0,100,50", 0), 0u);
+    EXPECT_EQ(Device().currentViewport.Width, 100u);
+
+    script->failures = {{"SetViewport", D3DERR_INVALIDCALL}};
+    v.Width = 7;
+    try {
+        v.Apply();
+        FAIL() << "no exception";
+    } catch (const zo::DXException& e) {
+        EXPECT_EQ(Narrow(e.GetText()).rfind("Error (file = zoEnv, line = ", 0), 0u);
+    }
+    EXPECT_EQ(Device().currentViewport.Width, 100u);   // the refused one is not kept
+    script->failures.clear();
+}
+
 TEST_F(DeviceState, ProjectToScreen)
 {
     zo::GfxDevice& d = Device();

@@ -124,6 +124,7 @@ TEST_F(SeasonTextureTest, ARequestForAnyVariantYieldsTheSwitchingTexture)
     EXPECT_EQ(byFile->GetName(), u"");   // the switching texture, not the winter file
     zo::Resource* found = zo::ResourceControl::Instance()->Find(u"textures\\winter\\sky.*");
     EXPECT_EQ(found, static_cast<zo::Resource*>(byFile.GetPtr()));
+    EXPECT_EQ(zo::FindSeasonTextureIndex(byFile.GetPtr()), 0);   // the set's first group
 
     auto* switcher = dynamic_cast<zo::FTextureSwitcher*>(byFile->GetAnimControl().GetActiveAnim());
     ASSERT_NE(switcher, nullptr);
@@ -138,6 +139,7 @@ TEST_F(SeasonTextureTest, ARequestForAnyVariantYieldsTheSwitchingTexture)
 
     // Once the manager is gone, names find their own files again.
     manager.Reset();
+    EXPECT_EQ(zo::FindSeasonTextureIndex(byFile.GetPtr()), -1);
     zo::LoadTexture(plain, u"textures\\winter\\sky.xml", false, true);
     EXPECT_EQ(plain->GetName(), u"textures\\winter\\sky.xml");
 }
