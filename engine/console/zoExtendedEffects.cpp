@@ -124,6 +124,9 @@ Groups GroupTextures(MeshInstance& instance, Material& material, Effect& effect)
         if (index >= 0 && seasonal < 3)
             channel = seasonal++;
         groups.placed.push_back({param->GetHandle(), channel});
+        // An empty parameter is drawn in its colour too, but gives a cell nothing.
+        if (!texture)
+            continue;
         groups.textures[size_t(channel)].emplace_back(texture);
         groups.seasonIndices[size_t(channel)].push_back(index);
     }

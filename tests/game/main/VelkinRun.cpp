@@ -17,6 +17,10 @@
 #include <sstream>
 #include <thread>
 
+// Last: Xlib's macros (None, Bool) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace velkintest {
 
 int ExitCodeWithin(int pid, int milliseconds, bool killAfter)
@@ -125,6 +129,25 @@ std::string WaitForWindow(const std::string& title)
 {
     return CommandOutput("timeout 15 xdotool search --sync --onlyvisible --name '^" + title +
                          "$' 2>/dev/null | head -1");
+}
+
+std::vector<std::string> SampleScreen(const std::string& display)
+{
+    std::vector<std::string> rows;
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return rows;
+    XSync(x, False);
+    if (XImage* shot = XGetImage(x, DefaultRootWindow(x), 0, 0, 960, 720, AllPlanes, ZPixmap)) {
+        for (int y = 20; y < 720; y += 40) {
+            rows.emplace_back();
+            for (int px = 20; px < 960; px += 40)
+                rows.back() += (XGetPixel(shot, px, y) & 0xFFFFFF) == 0 ? '.' : '?';
+        }
+        XDestroyImage(shot);
+    }
+    XCloseDisplay(x);
+    return rows;
 }
 
 } // namespace velkintest

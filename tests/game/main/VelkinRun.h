@@ -44,4 +44,8 @@ int Start(const std::vector<std::u16string>& arguments, const std::string& progr
 // The first visible window of that exact title within 15 s, or "".
 std::string WaitForWindow(const std::string& title);
 
+// One pixel in every 40 across and down of the screen's top-left 960 by 720 (the first
+// at 20, 20), as letters: '.' black, '?' anything else; empty without the display.
+std::vector<std::string> SampleScreen(const std::string& display);
+
 } // namespace velkintest

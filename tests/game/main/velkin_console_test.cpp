@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -115,6 +118,72 @@ TEST(VelkinConsole, GraveOpensTheConsoleAndTypedLinesRunAndStay)
     EXPECT_TRUE(marked);
     EXPECT_NE(Utf16File(folder / "game.cfg").find("\nmaxFPS = 30.000000;\r"), std::string::npos)
         << Utf16File(folder / "game.cfg");
+}
+
+std::string Joined(const std::vector<std::string>& rows)
+{
+    std::string text;
+    for (const std::string& row : rows)
+        text += row + "\n";
+    return text;
+}
+
+// The console drops over the top of the frame: its background and text there, the
+// frame's cleared black below; a second press of the grave key takes it away.
+TEST(VelkinConsole, GraveDropsItOverTheTopHalfAndTakesItAway)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    test::UpdaterDisplay display;
+    ASSERT_TRUE(display.Running()) << display.Error();
+    velkintest::PlayerHome home;
+    test::ScopedEnv dialog("VK_DIALOG_ANSWERS", "ok"), on("DISPLAY", display.Name()), oneThread("LP_NUM_THREADS", "0");
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("VK_GRAPHICS");
+
+    const int pid = velkintest::Start({u"/debug", u"/debuginfo"});
+    const std::string window = velkintest::WaitForWindow("Snooker");
+    ASSERT_FALSE(window.empty()) << "no window";
+    velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+
+    // A panel over the whole width from the top, through y = 300 at least (half the
+    // frame and a line), and the cleared black from some row on down to the bottom.
+    const auto open = [](const std::vector<std::string>& rows) {
+        if (rows.size() != 18)
+            return false;
+        size_t panel = 0;
+        while (panel < rows.size() && rows[panel] == std::string(24, '?'))
+            ++panel;
+        if (panel < 8 || panel + 3 > rows.size())
+            return false;
+        for (size_t y = panel; y < rows.size(); ++y)
+            if (rows[y] != std::string(24, '.'))
+                return false;
+        return true;
+    };
+    const std::vector<std::string> black(18, std::string(24, '.'));
+    // Until the window is active the key goes nowhere; each try waits for a few frames.
+    const auto pressUntil = [&](const std::function<bool(const std::vector<std::string>&)>& done) {
+        std::vector<std::string> seen;
+        for (int attempt = 0; attempt < 10 && !done(seen); ++attempt) {
+            Keys("key grave");
+            for (int poll = 0; poll < 10 && !done(seen); ++poll) {
+                usleep(200000);
+                seen = velkintest::SampleScreen(display.Name());
+            }
+        }
+        return seen;
+    };
+    const std::vector<std::string> dropped = pressUntil(open);
+    EXPECT_TRUE(open(dropped)) << Joined(dropped);
+    const std::vector<std::string> closed =
+        pressUntil([&](const std::vector<std::string>& rows) { return rows == black; });
+    EXPECT_EQ(closed, black) << Joined(closed);
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace

@@ -16,33 +16,8 @@
 #include <cstdio>
 #include <thread>
 
-// Last: Xlib's macros (None, Bool) would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 // velkin's window as a person sees it: the graphics device clears it black every frame.
 namespace {
-
-// One pixel in every 40 across and down of the screen's top-left 960 by 720, as letters:
-// '.' black, '?' anything else.
-std::vector<std::string> Sample(const std::string& display)
-{
-    std::vector<std::string> rows;
-    Display* x = XOpenDisplay(display.c_str());
-    if (!x)
-        return rows;
-    XSync(x, False);
-    if (XImage* shot = XGetImage(x, DefaultRootWindow(x), 0, 0, 960, 720, AllPlanes, ZPixmap)) {
-        for (int y = 20; y < 720; y += 40) {
-            rows.emplace_back();
-            for (int px = 20; px < 960; px += 40)
-                rows.back() += (XGetPixel(shot, px, y) & 0xFFFFFF) == 0 ? '.' : '?';
-        }
-        XDestroyImage(shot);
-    }
-    XCloseDisplay(x);
-    return rows;
-}
 
 TEST(VelkinWindow, EveryFrameIsClearedBlack)
 {
@@ -62,7 +37,7 @@ TEST(VelkinWindow, EveryFrameIsClearedBlack)
     const std::vector<std::string> black(18, std::string(24, '.'));
     for (int tries = 0; tries < 50 && seen != black; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        seen = Sample(display.Name());
+        seen = velkintest::SampleScreen(display.Name());
     }
     EXPECT_EQ(seen, black);
 
