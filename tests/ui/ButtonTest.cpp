@@ -259,6 +259,32 @@ TEST_F(Buttons, RegionButtonClicksOnPress)
     EXPECT_TRUE(Events().empty()) << "nothing at the release";
 }
 
+TEST_F(Buttons, APressedRegionRadioReportsADoubleClickOfTheMouse)
+{
+    auto* b = AddControl<RgnButton>(root.GetPtr(), "rgn", 51, 100, 100, 20, 20);
+    b->region = kSquare;
+    b->type = kButtonRadio;
+    b->pressed = true;
+    MoveMouse(400, 400);
+    Step();
+    clock.AdvanceSeconds(1);
+    Click();
+    Click();   // the second press within the double-click time
+    std::vector<Seen> seen = Events();
+    EXPECT_EQ(Only(seen, kEventButtonDoubleClick), (std::vector<Seen>{{kEventButtonDoubleClick, 0, "rgn"}}));
+    EXPECT_TRUE(Only(seen, kEventDoubleClick).empty()) << "taken by the button before the window under the mouse";
+    EXPECT_TRUE(b->pressed);
+
+    // Not pressed, it leaves the double click to the window under the mouse.
+    b->pressed = false;
+    clock.AdvanceSeconds(1);
+    Click();
+    Click();
+    seen = Events();
+    EXPECT_TRUE(Only(seen, kEventButtonDoubleClick).empty());
+    EXPECT_EQ(Only(seen, kEventDoubleClick).size(), 1u);
+}
+
 TEST_F(Buttons, LockedRegionButtonsKeepTheirState)
 {
     struct Case {
