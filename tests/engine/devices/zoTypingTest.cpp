@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <utility>
 #include <vector>
 
 // libdbus's buffer that SDL's X11 video leaves is suppressed once for this suite, beside
@@ -68,42 +70,49 @@ TEST(Typing, XdotoolKeysAndTextArrive)
     // "type" takes every word after it as text: the keys come from a second run.
     ASSERT_TRUE(xdotool.Start({"/bin/sh", "-c",
                                "xdotool type --delay 40 'Hi, 5!'; xdotool key --delay 60 F9 KP_Divide slash Escape"}));
-    std::vector<int32_t> pressed;
+    // Each press with the number of the update that saw it: a slow update may see two
+    // keys at once, and then they come in code order.
+    std::vector<std::pair<int32_t, int32_t>> pressed;
+    int32_t update = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
         if (!program->PumpMessages(false, false))
             break;
         if (program->active) {
             zo::UpdateInput();
+            ++update;
             for (int32_t code = 0; code < 256; ++code) {
                 if (zo::GetKeyboard()->GetKey(code).WasPressed(false))
-                    pressed.push_back(code);
+                    pressed.emplace_back(update, code);
             }
             edit.Update();
         }
-        if (!pressed.empty() && pressed.back() == 1)
+        if (!pressed.empty() && pressed.back().second == 1)
             break;
         SDL_Delay(5);
     }
     zo::DestroyInput();
 
     EXPECT_EQ(pf::Utf16ToUtf8(edit.text), "Hi, 5!//") << "both slash keys type a slash";
-    // H, i, comma, space, 5 and 1 with Shift for the capital and the exclamation mark.
-    const std::vector<int32_t> typed = {35, 23, 51, 57, 6, 2};
+    // H, i, comma, space, 5 and 1 with Shift for the capital and the exclamation mark,
+    // then the four keys, each in its order (or in one update with the one before).
+    const std::vector<int32_t> typed = {35, 23, 51, 57, 6, 2, 67, 181, 53, 1};
     std::string seen;
-    for (int32_t code : pressed)
-        seen += std::to_string(code) + " ";
+    for (const auto& [at, code] : pressed)
+        seen += std::to_string(at) + ":" + std::to_string(code) + " ";
     SCOPED_TRACE(seen);
-    auto at = pressed.begin();
+    int32_t since = 0;
     for (int32_t code : typed) {
         SCOPED_TRACE(code);
-        at = std::find(at, pressed.end(), code);
-        ASSERT_NE(at, pressed.end());
+        const auto found = std::find_if(pressed.begin(), pressed.end(),
+                                        [&](const auto& p) { return p.first >= since && p.second == code; });
+        ASSERT_NE(found, pressed.end());
+        since = found->first;
     }
-    EXPECT_NE(std::find(pressed.begin(), pressed.end(), 42), pressed.end()) << "left Shift";
-    const std::vector<int32_t> keys = {67, 181, 53, 1};
-    ASSERT_GE(pressed.size(), keys.size());
-    EXPECT_EQ(std::vector<int32_t>(pressed.end() - 4, pressed.end()), keys);
+    EXPECT_NE(std::find_if(pressed.begin(), pressed.end(), [](const auto& p) { return p.second == 42; }),
+              pressed.end())
+        << "left Shift";
+    EXPECT_EQ(pressed.back().second, 1) << "Escape last";
 }
 
 } // namespace

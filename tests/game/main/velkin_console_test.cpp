@@ -71,22 +71,33 @@ void TypeLine(const std::string& text)
     usleep(300000);
 }
 
-// "/debuginfo" lets the grave key open the console; the typed lines run there, Quit()
-// ends the run, and the history and the settings keep what was typed.
-TEST(VelkinConsole, GraveOpensTheConsoleAndTypedLinesRunAndStay)
-{
-    if (access("/usr/bin/xdotool", X_OK) != 0)
-        GTEST_SKIP() << "xdotool is not installed";
-    test::UpdaterDisplay display;
-    ASSERT_TRUE(display.Running()) << display.Error();
-    velkintest::PlayerHome home;
-    test::ScopedEnv dialog("VK_DIALOG_ANSWERS", "ok"), on("DISPLAY", display.Name()), oneThread("LP_NUM_THREADS", "0");
-    unsetenv("SDL_VIDEODRIVER");
+// velkin started with "/debuginfo" (the grave key opens the console) on its own X
+// server, its window focused.
+class VelkinConsole : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (access("/usr/bin/xdotool", X_OK) != 0)
+            GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(display.Running()) << display.Error();
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("VK_GRAPHICS");
+        pid = velkintest::Start({u"/debug", u"/debuginfo"});
+        const std::string window = velkintest::WaitForWindow("Snooker");
+        ASSERT_FALSE(window.empty()) << "no window";
+        velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+    }
 
-    const int pid = velkintest::Start({u"/debug", u"/debuginfo"});
-    const std::string window = velkintest::WaitForWindow("Snooker");
-    ASSERT_FALSE(window.empty()) << "no window";
-    velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+    test::UpdaterDisplay display;
+    velkintest::PlayerHome home;
+    test::ScopedEnv dialog{"VK_DIALOG_ANSWERS", "ok"}, on{"DISPLAY", display.Name()}, oneThread{"LP_NUM_THREADS", "0"};
+    int pid = -1;
+};
+
+// The typed lines run in the console, Quit() ends the run, and the history and the
+// settings keep what was typed.
+TEST_F(VelkinConsole, GraveOpensTheConsoleAndTypedLinesRunAndStay)
+{
     // The keys reach the game once its window is active; until then a try goes nowhere.
     constexpr int kAttempts = 10;
     int code = -1;
@@ -130,22 +141,8 @@ std::string Joined(const std::vector<std::string>& rows)
 
 // The console drops over the top of the frame: its background and text there, the
 // frame's cleared black below; a second press of the grave key takes it away.
-TEST(VelkinConsole, GraveDropsItOverTheTopHalfAndTakesItAway)
+TEST_F(VelkinConsole, GraveDropsItOverTheTopHalfAndTakesItAway)
 {
-    if (access("/usr/bin/xdotool", X_OK) != 0)
-        GTEST_SKIP() << "xdotool is not installed";
-    test::UpdaterDisplay display;
-    ASSERT_TRUE(display.Running()) << display.Error();
-    velkintest::PlayerHome home;
-    test::ScopedEnv dialog("VK_DIALOG_ANSWERS", "ok"), on("DISPLAY", display.Name()), oneThread("LP_NUM_THREADS", "0");
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("VK_GRAPHICS");
-
-    const int pid = velkintest::Start({u"/debug", u"/debuginfo"});
-    const std::string window = velkintest::WaitForWindow("Snooker");
-    ASSERT_FALSE(window.empty()) << "no window";
-    velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
-
     // A panel over the whole width from the top, through y = 300 at least (half the
     // frame and a line), and the cleared black from some row on down to the bottom.
     const auto open = [](const std::vector<std::string>& rows) {
