@@ -22,8 +22,9 @@
 #include <cstdlib>
 #include <fstream>
 
-// The shipped pipeline drawing a made-up scene on OpenGL under Xvfb: an opaque and a
-// transparent textured quad, both lit by one light, read back by pixels.
+// The shipped pipeline drawing made-up scenes on OpenGL under Xvfb, read back by pixels:
+// an opaque and a transparent textured quad lit by one light, and two quads through the
+// lighting phase under two lights.
 namespace {
 
 constexpr int kSize = 8;
@@ -247,6 +248,62 @@ TEST_F(PipelineFrames, APostProcessPhaseAfterTheDefaultOnesCopiesTheFrameAndDraw
                                    {{'w', 0x007F7F}, {'r', 0x00FFFF}, {'p', 0x00BFBF}, {'g', 0x7FBF3F},
                                     {'.', 0xFFFF00}},
                                    3));
+}
+
+// Drawn through the shipped lighting phase: its technique names the phase.
+constexpr const char* kLit = R"(
+technique Lit < string renderPhase = "Lighting"; >
+{ pass P { CullMode = NONE; VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }
+)";
+
+// A quad with a world box, so that a light's box can reach it or not.
+class BoxedQuad : public TexturedQuad {
+public:
+    using TexturedQuad::TexturedQuad;
+    x::Box_<float> GetBounds() override { return bounds; }
+    x::Box_<float> bounds;
+};
+
+TEST_F(PipelineOnOpenGL, TheLightingPhaseAddsEachFurtherLightOnlyWhereItsBoxReaches)
+{
+    folder_.Write("effects/lit.fx", std::string(kQuad) + kLit);
+    zo::SetGlobalPipeline(zo::LoadPipeline(u"effects\\pipeline\\pipeline.xml"));
+    zo::Pipeline& pipeline = *zo::GetGlobalPipeline();
+    zo::Material* lit = MakeMaterial(u"effects\\lit.fx");
+    device_->state.view = x::Matrix4x4::Identity;
+    device_->state.projection = x::Matrix4x4::Identity;
+    pf::IDirect3DTexture9* white = MakeTexture(0xFFFFFFFF, 0xFFFFFFFF);
+    // Columns 0-3 and 4-7 over every row, edges half a pixel outside the centres.
+    x::H<BoxedQuad> left(new BoxedQuad(lit, white, -1.125f, 1.125f, -0.125f, -0.875f, 0.5f));
+    x::H<BoxedQuad> right(new BoxedQuad(lit, white, -0.125f, 1.125f, 0.875f, -0.875f, 0.5f));
+    left->bounds = {{-1, -1, 0}, {-0.2f, 1, 1}};
+    right->bounds = {{0, -1, 0}, {1, 1, 1}};
+    // Red everywhere (the first light has no box test); green only where its box reaches.
+    test::FakeLight red, green;
+    for (test::FakeLight* light : {&red, &green}) {
+        light->info.light.Type = 3;
+        light->info.light.Direction = {0, 0, 1};
+    }
+    red.info.light.Diffuse = {1, 0, 0, 1};
+    green.info.light.Diffuse = {0, 1, 0, 1};
+    red.bounds = {{-10, -10, -10}, {10, 10, 10}};
+    green.bounds = {{0.5f, -1, 0}, {2, 1, 1}};
+
+    device_->BeginScene();
+    device_->Clear(0xFF0000FF, 1.0f, 0, true, true, true);
+    pipeline.Clear();
+    pipeline.AddLight(&red);
+    pipeline.AddLight(&green);
+    pipeline.Add(left.GetPtr());
+    pipeline.Add(right.GetPtr());
+    EXPECT_EQ(pipeline.FindPhase(u"Lighting")->GetQueue()->GetElements().size(), 2u);
+    pipeline.Sort();
+    pipeline.Render();
+    pipeline.Clear();
+    device_->EndScene();
+    const std::vector<std::string> picture(8, "rrrryyyy");
+    EXPECT_TRUE(test::FrameMatches(test::ReadBackBuffer(device_->GetInterface()), picture,
+                                   {{'r', 0xFF0000}, {'y', 0xFFFF00}}, 3));
 }
 
 } // namespace
