@@ -175,13 +175,19 @@ void DrawInTextureSpace(GfxDevice& device, MeshInstance& instance, Material& mat
     // Colour 0 everywhere, so that only the part's own pixels count.
     device.Clear(0, 1.0f, 0, true, true, false);
     device.BeginScene();
-    x::ScopeExit endScene([&] { device.EndScene(); });
-    TextureSpaceHolder holder(instance, *material.GetEffect(), groups, regions.GetChannels());
-    material.Begin();
-    x::ScopeExit end([&] { material.End(); });
-    while (material.NextPass())
-        if (HWMesh* mesh = instance.GetHWMesh())
-            mesh->Render(holder);
+    try {
+        TextureSpaceHolder holder(instance, *material.GetEffect(), groups, regions.GetChannels());
+        material.Begin();
+        x::ScopeExit end([&] { material.End(); });
+        while (material.NextPass())
+            if (HWMesh* mesh = instance.GetHWMesh())
+                mesh->Render(holder);
+    } catch (...) {
+        // The scene is closed for the frame to come; the first error is the one told.
+        StoreDX(device.GetInterface()->EndScene());
+        throw;
+    }
+    device.EndScene();
 }
 
 void AttachCells(MeshInstance& instance, const Groups& groups, const Regions& regions)
@@ -191,8 +197,8 @@ void AttachCells(MeshInstance& instance, const Groups& groups, const Regions& re
     int32_t pitch = 0;
     void* bits = nullptr;
     readBack.LockRect(pitch, bits);
-    x::ScopeExit unlock([&] { readBack.UnlockRect(); });
     const float width = float(regions.GetWidth()), height = float(regions.GetHeight());
+    std::vector<MeshInstance::TextureCell> cells;
     for (const Region& region : regions.GetRegions()) {
         const ChannelSums sums = SumPixels(static_cast<const uint8_t*>(bits), pitch, regions.GetWidth(),
                                            regions.GetHeight(), region, regions.GetChannels());
@@ -204,8 +210,10 @@ void AttachCells(MeshInstance& instance, const Groups& groups, const Regions& re
         cell.max = {float(region.x + region.width) / width, float(region.y + region.height) / height};
         cell.textures = groups.textures[size_t(channel)];
         cell.seasonIndices = groups.seasonIndices[size_t(channel)];
-        instance.textureCells.push_back(std::move(cell));
+        cells.push_back(std::move(cell));
     }
+    readBack.UnlockRect();
+    instance.textureCells = std::move(cells);
 }
 
 } // namespace
