@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace test {
@@ -74,9 +76,12 @@ inline FffBuilder AbcFont(int32_t kerning = 0)
 // A white 4 by 4 BMP: the glyph texture when a device loads it.
 inline std::vector<uint8_t> WhiteBmp()
 {
-    std::vector<uint8_t> out = {'B', 'M', 102, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0,
-                                1, 0, 24, 0, 0, 0, 0, 0, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    out.resize(out.size() + 48, 0xFF);
+    static constexpr uint8_t kHeader[54] = {'B', 'M', 102, 0, 0, 0, 0,  0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                                            4,   0,   0,   0, 4, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0,  0, 48, 0,
+                                            0,   0,   0,   0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
+    // Made whole at once: growing it trips a false array-bounds warning of the optimiser.
+    std::vector<uint8_t> out(sizeof kHeader + 48, 0xFF);
+    std::copy(std::begin(kHeader), std::end(kHeader), out.begin());
     return out;
 }
 
