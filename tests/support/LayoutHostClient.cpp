@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <thread>
 
 namespace test {
@@ -18,8 +20,19 @@ LayoutHostClient::~LayoutHostClient()
     }
     if (in_ >= 0)
         close(in_);
+    StopReading();
+}
+
+void LayoutHostClient::StopReading()
+{
+    // The host is gone; the reader ends at the pipe's end, or at once should something
+    // the host started still hold it open.
+    stop_ = true;
+    if (reader_.joinable())
+        reader_.join();
     if (out_ >= 0)
         close(out_);
+    out_ = -1;
 }
 
 bool LayoutHostClient::Start(const std::string& program, const std::vector<std::string>& args,
@@ -62,6 +75,7 @@ bool LayoutHostClient::Start(const std::string& program, const std::vector<std::
     in_ = toChild[1];
     out_ = fromChild[0];
     signal(SIGPIPE, SIG_IGN);
+    reader_ = std::thread([this] { ReadAll(); });
     return true;
 }
 
@@ -74,46 +88,56 @@ void LayoutHostClient::Send(const std::string& line)
     }
 }
 
-bool LayoutHostClient::ReadSome(int milliseconds)
+void LayoutHostClient::ReadAll()
 {
-    if (out_ < 0)
-        return false;
-    pollfd fd{out_, POLLIN, 0};
-    if (poll(&fd, 1, milliseconds) <= 0)
-        return false;
+    std::string pending;
     char buffer[4096];
-    const ssize_t n = read(out_, buffer, sizeof buffer);
-    if (n <= 0) {
-        close(out_);
-        out_ = -1;
-        return false;
+    while (!stop_) {
+        pollfd fd{out_, POLLIN, 0};
+        const int ready = poll(&fd, 1, 100);
+        if (ready == 0 || (ready < 0 && errno == EINTR))
+            continue;
+        if (ready < 0)
+            break;
+        const ssize_t n = read(out_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        pending.append(buffer, size_t(n));
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            lines_.push_back(pending.substr(0, end));
+            pending.erase(0, end + 1);
+        }
+        arrived_.notify_all();
     }
-    pending_.append(buffer, size_t(n));
-    for (size_t end; (end = pending_.find('\n')) != std::string::npos;) {
-        lines_.push_back(pending_.substr(0, end));
-        pending_.erase(0, end + 1);
-    }
-    return true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    arrived_.notify_all();
 }
 
 std::string LayoutHostClient::WaitFor(const std::string& prefix, std::chrono::milliseconds timeout)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
+    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         for (; searched_ < lines_.size(); ++searched_)
             if (lines_[searched_].rfind(prefix, 0) == 0)
                 return lines_[searched_++];
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || out_ < 0)
+        if (ended_ || arrived_.wait_until(lock, end) == std::cv_status::timeout) {
+            // What came with the last wake-up is still looked at once.
+            for (; searched_ < lines_.size(); ++searched_)
+                if (lines_[searched_].rfind(prefix, 0) == 0)
+                    return lines_[searched_++];
             return {};
-        ReadSome(int(std::min<long long>(left.count(), 100)));
+        }
     }
 }
 
 std::vector<std::string> LayoutHostClient::TakeEvents()
 {
-    while (ReadSome(0)) {
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> events;
     for (; eventsTaken_ < lines_.size(); ++eventsTaken_)
         if (lines_[eventsTaken_].rfind("event ", 0) == 0)
@@ -133,7 +157,7 @@ int LayoutHostClient::Quit(std::chrono::milliseconds timeout)
             pid_ = -1;
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
-        ReadSome(50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
