@@ -2,7 +2,10 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,37 @@ inline bool WritePng(const std::string& path, const std::vector<uint32_t>& pixel
                                static_cast<unsigned char>(p)});
     stbi_write_png_compression_level = 9;
     return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
+
+// A frame against the committed picture at path: pixels with a channel more than
+// tolerance off count, and more than allowedPixels of them fail. A run with
+// VK_WRITE_REFERENCE_FRAMES=1 writes the picture anew instead (after a change of Mesa,
+// FreeType or the data).
+inline ::testing::AssertionResult MatchesReferencePicture(const std::string& path, const std::vector<uint32_t>& frame,
+                                                          int width, int height, int tolerance = 8,
+                                                          int allowedPixels = 0)
+{
+    if (const char* write = std::getenv("VK_WRITE_REFERENCE_FRAMES"); write && write[0] == '1') {
+        if (!WritePng(path, frame, width, height))
+            return ::testing::AssertionFailure() << "cannot write " << path;
+        return ::testing::AssertionSuccess() << "written anew";
+    }
+    const std::vector<uint32_t> expected = ReadPngOfSize(path, width, height);
+    if (expected.empty() || expected.size() != frame.size())
+        return ::testing::AssertionFailure() << path << " is missing or of another size than " << width << "x" << height;
+    int differing = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < frame.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((frame[i] >> shift) & 0xFF) - int((expected[i] >> shift) & 0xFF)) > tolerance) {
+                if (differing++ == 0)
+                    first = i;
+                break;
+            }
+    if (differing > allowedPixels)
+        return ::testing::AssertionFailure() << differing << " pixels differ from " << path << ", the first at "
+                                             << first % size_t(width) << ", " << first / size_t(width);
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace test

@@ -1,7 +1,7 @@
 #pragma once
 // The layout host as a person sees and works it: started under Xvfb in a data root of its
 // own, moved and clicked by xdotool, its frames compared with small committed pictures.
-// A picture is made anew on purpose with VK_REGENERATE_FRAMES=1.
+// A picture is made anew on purpose with VK_WRITE_REFERENCE_FRAMES=1.
 #include "tests/support/GfxFrames.h"
 #include "tests/support/LayoutHostClient.h"
 #include "tests/support/PngPictures.h"
@@ -41,26 +41,12 @@ inline fs::path Source(const char* part) { return fs::path(std::getenv("VK_SOURC
 // off (llvmpipe is exact; the allowance is for a font's edges).
 inline ::testing::AssertionResult MatchesPicture(const std::string& shot, const std::string& name)
 {
-    const fs::path reference = Source("tests/ui/frames") / name;
-    if (const char* again = std::getenv("VK_REGENERATE_FRAMES"); again && std::string(again) == "1") {
-        fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
-        return ::testing::AssertionSuccess() << "regenerated";
-    }
-    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-    const std::vector<uint32_t> got = ReadPng(shot, w1, h1), want = ReadPng(reference.string(), w2, h2);
-    if (got.empty() || want.empty() || w1 != w2 || h1 != h2)
-        return ::testing::AssertionFailure() << "sizes " << w1 << "x" << h1 << " and " << w2 << "x" << h2;
-    int off = 0;
-    for (size_t i = 0; i < got.size(); ++i)
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(int((got[i] >> shift) & 0xFF) - int((want[i] >> shift) & 0xFF)) > 8) {
-                ++off;
-                break;
-            }
+    int width = 0, height = 0;
+    const std::vector<uint32_t> got = ReadPng(shot, width, height);
+    if (got.empty())
+        return ::testing::AssertionFailure() << "no shot in " << shot;
     constexpr int kAllowedPixels = 12;
-    if (off > kAllowedPixels)
-        return ::testing::AssertionFailure() << off << " pixels differ from " << reference;
-    return ::testing::AssertionSuccess();
+    return MatchesReferencePicture((Source("tests/ui/frames") / name).string(), got, width, height, 8, kAllowedPixels);
 }
 
 inline uint32_t PixelAt(const std::string& file, int x, int y)

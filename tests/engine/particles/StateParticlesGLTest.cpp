@@ -90,21 +90,8 @@ TEST_F(StateParticlesOnOpenGL, ADescribedFountainOnItsNode)
 
     const std::vector<uint32_t> frame = test::ReadBackBuffer(D3D());
     ASSERT_EQ(frame.size(), size_t(kSize * kSize));
-    const std::string reference = std::string(source) + "/tests/engine/particles/frames/state_fountain.png";
-    if (const char* write = std::getenv("VK_WRITE_REFERENCE_FRAMES"); write && write[0] == '1') {
-        ASSERT_TRUE(test::WritePng(reference, frame, kSize, kSize)) << reference;
-    }
-    const std::vector<uint32_t> expected = test::ReadPngOfSize(reference, kSize, kSize);
-    ASSERT_EQ(expected.size(), frame.size()) << reference << " is missing or of another size";
-    constexpr int kTolerance = 8;
-    int differing = 0;
-    for (size_t i = 0; i < frame.size(); ++i)
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(int((frame[i] >> shift) & 0xFF) - int((expected[i] >> shift) & 0xFF)) > kTolerance) {
-                ++differing;
-                break;
-            }
-    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(test::MatchesReferencePicture(std::string(source) + "/tests/engine/particles/frames/state_fountain.png", frame,
+                                              kSize, kSize));
 
     // What the picture must hold: orange sparks near the emitter low in the middle, the
     // blue of the second state, and black in the corners.

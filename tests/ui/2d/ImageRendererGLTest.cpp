@@ -151,16 +151,6 @@ TEST_F(ImageRendererOnOpenGL, RectanglesAndAPolygonAt960By720)
 class ConverterTextOnOpenGL : public ImageRendererOnOpenGL {
 protected:
     static constexpr int kLeft = 0, kTop = 0, kWidth = 300, kHeight = 108;
-
-    // The reference picture's pixels as 0xRRGGBB; empty when it cannot be read.
-    static std::vector<uint32_t> ReadReference(const std::string& path)
-    {
-        return test::ReadPngOfSize(path, kWidth, kHeight);
-    }
-    static void WriteReference(const std::string& path, const std::vector<uint32_t>& pixels)
-    {
-        ASSERT_TRUE(test::WritePng(path, pixels, kWidth, kHeight)) << path;
-    }
 };
 
 TEST_F(ConverterTextOnOpenGL, ColourCodesAndAlignmentsAt960By720)
@@ -211,23 +201,10 @@ TEST_F(ConverterTextOnOpenGL, ColourCodesAndAlignmentsAt960By720)
     EXPECT_EQ(blend, 0u);
 
     const std::vector<uint32_t> frame = Cut(test::ReadBackBuffer(D3D()), kLeft, kTop, kWidth, kHeight);
-    const std::string reference = std::string(source) + "/tests/ui/2d/frames/converter_text.png";
-    if (const char* write = std::getenv("VK_WRITE_REFERENCE_FRAMES"); write && write[0] == '1')
-        WriteReference(reference, frame);
-    const std::vector<uint32_t> expected = ReadReference(reference);
-    ASSERT_EQ(expected.size(), frame.size()) << reference << " is missing or of another size";
     // Rasterisers may round a channel differently; a glyph out of place or in another
-    // colour is far beyond this.
-    constexpr int kTolerance = 8;
-    int differing = 0, firstX = -1, firstY = -1;
-    for (int i = 0; i < kWidth * kHeight; ++i)
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(int((frame[i] >> shift) & 0xFF) - int((expected[i] >> shift) & 0xFF)) > kTolerance) {
-                if (differing++ == 0)
-                    firstX = i % kWidth, firstY = i / kWidth;
-                break;
-            }
-    EXPECT_EQ(differing, 0) << "first at " << firstX << ", " << firstY;
+    // colour is far beyond the tolerance.
+    EXPECT_TRUE(test::MatchesReferencePicture(std::string(source) + "/tests/ui/2d/frames/converter_text.png", frame,
+                                              kWidth, kHeight));
     // The picture holds what the codes ask: pure red in the first word, none in the last
     // line, and the colours of the alignments' lines.
     auto has = [&](int x0, int y0, int x1, int y1, uint32_t mask) {
