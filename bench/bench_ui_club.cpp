@@ -2,12 +2,7 @@
 // thirty buttons and a combo box, updated with an owner's event list and drawn on the
 // recording device, the mouse resting over the table. Goal: at least 1,000 frames a
 // second on one core.
-#include "BenchRecordingDevice.h"
-#include "engine/devices/zoInput.h"
-#include "engine/devices/zoInputMouse.h"
-#include "ui/2d/zoImageRenderer.h"
-#include "ui/2d/zoCharset.h"
-#include "ui/2d/zoFont.h"
+#include "BenchUiStage.h"
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxComboBox.h"
 #include "ui/uiGfxLabel.h"
@@ -22,17 +17,6 @@ namespace {
 constexpr int kRows = 200;
 constexpr int kColumns = 5;
 constexpr int kButtons = 30;
-
-// Glyphs as untextured boxes: the text costs what a font's quads cost.
-x::H<zo::Font> BoxFont()
-{
-    x::H<zo::Font> font(new zo::Font);
-    font->charset = new zo::Charset;
-    font->charset->lineHeight = 12;
-    for (char16_t c = u' '; c <= u'~'; ++c)
-        font->charset->glyphs[c] = new zo::Image({0, 0, 7, 12}, nullptr);
-    return font;
-}
 
 std::u16string Text(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -81,25 +65,14 @@ x::H<ui::Window> BuildClub(const x::H<zo::Font>& font)
     return root;
 }
 
-// The recording device with the image renderer and the input devices on it, made once.
-struct Stage {
-    Stage()
-    {
-        zo::SetImageRenderer(new zo::ImageRenderer);
-        zo::CreateInput(false, false);
-        zo::GetMouse()->mode = 1;
-    }
-    benchstage::RecordingDevice device;
-};
-
 void BM_ClubScreenFrame(benchmark::State& state)
 {
-    static Stage stage;
+    static benchstage::UiStage stage;
     if (!zo::GetGfxDevice()->GetInterface()) {
         state.SkipWithError("no recording device");
         return;
     }
-    x::H<zo::Font> font = BoxFont();
+    x::H<zo::Font> font = benchstage::BoxFont();
     x::H<ui::Window> root = BuildClub(font);
     zo::Mouse* mouse = zo::GetMouse();
     mouse->x = mouse->prevX = 200;

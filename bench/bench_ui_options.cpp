@@ -3,15 +3,10 @@
 // drawn on the recording device. Every binding control lists its keys from both devices
 // at each update, which is what the screen costs. Goal: at least 1,000 frames a second
 // on one core.
-#include "BenchRecordingDevice.h"
-#include "engine/devices/zoInput.h"
-#include "engine/devices/zoInputMouse.h"
+#include "BenchUiStage.h"
 #include "engine/devices/zoKeyboard.h"
 #include "script/console/zoStringEnumVar.h"
 #include "script/console/zoVar.h"
-#include "ui/2d/zoCharset.h"
-#include "ui/2d/zoFont.h"
-#include "ui/2d/zoImageRenderer.h"
 #include "ui/uiGfxActionBinder.h"
 #include "ui/uiGfxActionButton.h"
 #include "ui/uiGfxCustomCheckbox.h"
@@ -26,16 +21,6 @@ namespace {
 
 constexpr int kEach = 20;
 constexpr int kActions = 10;
-
-x::H<zo::Font> BoxFont()
-{
-    x::H<zo::Font> font(new zo::Font);
-    font->charset = new zo::Charset;
-    font->charset->lineHeight = 12;
-    for (char16_t c = u' '; c <= u'~'; ++c)
-        font->charset->glyphs[c] = new zo::Image({0, 0, 7, 12}, nullptr);
-    return font;
-}
 
 template <class T>
 T* Place(ui::Window& root, float x, float y, const x::H<zo::Font>& font)
@@ -94,24 +79,14 @@ Screen Build(const x::H<zo::Font>& font)
     return s;
 }
 
-struct Stage {
-    Stage()
-    {
-        zo::SetImageRenderer(new zo::ImageRenderer);
-        zo::CreateInput(false, false);
-        zo::GetMouse()->mode = 1;
-    }
-    benchstage::RecordingDevice device;
-};
-
 void BM_OptionsScreenFrame(benchmark::State& state)
 {
-    static Stage stage;
+    static benchstage::UiStage stage;
     if (!zo::GetGfxDevice()->GetInterface()) {
         state.SkipWithError("no recording device");
         return;
     }
-    x::H<zo::Font> font = BoxFont();
+    x::H<zo::Font> font = benchstage::BoxFont();
     Screen screen = Build(font);
     zo::Mouse* mouse = zo::GetMouse();
     mouse->x = mouse->prevX = 500;

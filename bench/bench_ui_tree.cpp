@@ -2,12 +2,7 @@
 // rows, 6 in view), updated and drawn on the recording device with the mouse over it;
 // and a node's 500 children added in sorted order. Goals: at least 500 frames a second
 // and the 500 sorted insertions under 50 ms, on one core.
-#include "BenchRecordingDevice.h"
-#include "engine/devices/zoInput.h"
-#include "engine/devices/zoInputMouse.h"
-#include "ui/2d/zoCharset.h"
-#include "ui/2d/zoFont.h"
-#include "ui/2d/zoImageRenderer.h"
+#include "BenchUiStage.h"
 #include "ui/uiGfxListView.h"
 
 #include <benchmark/benchmark.h>
@@ -16,27 +11,7 @@
 
 namespace {
 
-x::H<zo::Font> BoxFont()
-{
-    x::H<zo::Font> font(new zo::Font);
-    font->charset = new zo::Charset;
-    font->charset->lineHeight = 12;
-    for (char16_t c = u' '; c <= u'~'; ++c)
-        font->charset->glyphs[c] = new zo::Image({0, 0, 7, 12}, nullptr);
-    return font;
-}
-
 std::u16string Text(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-struct Stage {
-    Stage()
-    {
-        zo::SetImageRenderer(new zo::ImageRenderer);
-        zo::CreateInput(false, false);
-        zo::GetMouse()->mode = 1;
-    }
-    benchstage::RecordingDevice device;
-};
 
 ui::GfxTreeNode* Node(const x::H<zo::Font>& font, const std::string& text, bool leaf)
 {
@@ -47,12 +22,12 @@ ui::GfxTreeNode* Node(const x::H<zo::Font>& font, const std::string& text, bool 
 
 void BM_TreeViewFrame(benchmark::State& state)
 {
-    static Stage stage;
+    static benchstage::UiStage stage;
     if (!zo::GetGfxDevice()->GetInterface()) {
         state.SkipWithError("no recording device");
         return;
     }
-    x::H<zo::Font> font = BoxFont();
+    x::H<zo::Font> font = benchstage::BoxFont();
     x::H<ui::Window> root(new ui::Window);
     root->size.SetOffset({640, 480});
     x::H<ui::GfxTreeView> view(new ui::GfxTreeView(1));
@@ -85,7 +60,7 @@ BENCHMARK(BM_TreeViewFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_SortedChildren(benchmark::State& state)
 {
-    x::H<zo::Font> font = BoxFont();
+    x::H<zo::Font> font = benchstage::BoxFont();
     for (auto _ : state) {
         x::H<ui::GfxTreeView> view(new ui::GfxTreeView(1));
         view->SetSize({300, 98});
