@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build ccache clang libclang-rt-14-dev
+    build-essential cmake ninja-build ccache mold clang libclang-rt-14-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev libbullet-dev
     zlib1g-dev libdw-dev
     libxml2-utils libpugixml-dev liblua5.4-dev

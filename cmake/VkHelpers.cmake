@@ -63,6 +63,10 @@ function(vk_test)
     vk_link_closure(${name} ${A_DEPS} vk_test_support)
     vk_sanitizer_defaults(${name})
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main pthread)
+    # GoogleTest's headers are half of a suite file's compile time: every suite takes
+    # them from the test support library's one precompiled header.
+    target_precompile_headers(${name} REUSE_FROM vk_test_support)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${VK_UNITY} UNITY_BUILD_BATCH_SIZE 8)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES LABELS ${A_LABEL} ENVIRONMENT "VK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"

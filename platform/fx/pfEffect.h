@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/fx/pfVectors.h"
 #include "platform/gfx/pfGfx.h"
 
 #include <cstddef>
@@ -16,9 +17,6 @@ namespace pf {
 
 using D3DXHANDLE = const char*;
 
-struct D3DXVECTOR4 {
-    float x, y, z, w;
-};
 using D3DXMATRIX = D3DMATRIX;
 
 // One macro of a compilation; a list ends with a macro whose Name is null.

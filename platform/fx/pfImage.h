@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/fx/pfVectors.h"
 #include "platform/gfx/pfGfx.h"
 
 #include <cstdint>
@@ -96,13 +97,6 @@ HResult SaveSurfaceToFileInMemory(std::vector<uint8_t>* file, D3DXIMAGE_FILEFORM
 // (D3DX_DEFAULT for a size means 256).
 HResult CreateTexture(IDirect3DDevice9* device, uint32_t width, uint32_t height, uint32_t mipLevels, uint32_t usage,
                       D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture);
-
-struct D3DXVECTOR2 {
-    float x, y;
-};
-struct D3DXVECTOR4 {
-    float x, y, z, w;
-};
 
 // Called for every texel of every level with the texel centre (0 to 1) and the size of
 // one texel of that level; writes the colour (x red, y green, z blue, w alpha, 0 to 1).
