@@ -81,10 +81,10 @@ template <class T>
 void SoundGroup_<T>::LoadNumbered(const std::u16string& name, uint32_t count)
 {
     this->ReleaseBuffer();
-    // The number goes before the extension of the file's own name, never into a folder.
-    const size_t folder = name.rfind(u'\\');
-    const size_t dot = name.rfind(u'.');
-    if (dot == std::u16string::npos || (folder != std::u16string::npos && dot < folder))
+    // The number goes before the name's first '.', even a folder's: the data names its
+    // variants so, and "dir.x\snd.wav" stands for dir0.x\snd.wav, dir1.x\snd.wav, ...
+    const size_t dot = name.find(u'.');
+    if (dot == std::u16string::npos)
         throw x::Exception(u"SoundGroup::LoadNumbered(" + name + u") - the name has no extension");
     const std::u16string stem = name.substr(0, dot);
     const std::u16string extension = name.substr(dot);

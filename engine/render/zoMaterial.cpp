@@ -205,18 +205,18 @@ void Material::Load(SffReader& reader)
     }
     SetEffect(effect);
 
-    // A record this reader cannot take leaves the rest of the chunk unreadable: the read
-    // fails with the message instead of going on out of step.
-    auto fail = [&](const std::u16string& subject, const std::u16string& ending, bool lineBreak) {
-        const std::u16string text = reader.GetFileName() + u", " + effectPath + u": \"" + subject + u"\"" + ending;
-        if (Program* program = GetProgram())
-            program->Log(u"^1" + text + (lineBreak ? u"\n" : u""), false);
-        reader.ThrowChunkError(text);
+    auto text = [&](const std::u16string& subject, const std::u16string& ending) {
+        return reader.GetFileName() + u", " + effectPath + u": \"" + subject + u"\"" + ending;
     };
-    auto note = [&](const std::u16string& subject, const std::u16string& ending) {
+    auto note = [&](const std::u16string& subject, const std::u16string& ending, bool lineBreak) {
         if (Program* program = GetProgram())
-            program->Log(u"^1" + reader.GetFileName() + u", " + effectPath + u": \"" + subject + u"\"" + ending + u"\n",
-                         false);
+            program->Log(u"^1" + text(subject, ending) + (lineBreak ? u"\n" : u""), false);
+    };
+    // A value this reader cannot take leaves the rest of the chunk unreadable: the read
+    // fails with the message instead of going on out of step.
+    auto fail = [&](const std::u16string& subject, const std::u16string& ending) {
+        note(subject, ending, false);
+        reader.ThrowChunkError(text(subject, ending));
     };
 
     const uint32_t count = reader.ReadCount(5);   // a tag of at least one byte and its count
@@ -254,7 +254,7 @@ void Material::Load(SffReader& reader)
                     else if (tag == u"vector4" || tag == u"float4")
                         stream >> record.text;
                     else
-                        fail(tag, u" : unknown tag name", false);
+                        fail(tag, u" : unknown tag name");
                 } else if (attribute == u"anim") {
                     reader.ExpectBytes(1);
                     uint8_t present = 0;
@@ -265,10 +265,11 @@ void Material::Load(SffReader& reader)
                         else if (tag == u"fcolor")
                             record.vectorAnim.Read(stream);
                         else
-                            fail(tag, u" : unknown tag name", false);
+                            fail(tag, u" : unknown tag name");
                     }
                 } else
-                    fail(tag + u"." + attribute, u" : unknown attribute name", false);
+                    // Nothing of it is read: the next attribute's name follows.
+                    note(tag + u"." + attribute, u" : unknown attribute name", false);
             });
         }
 
@@ -284,7 +285,7 @@ void Material::Load(SffReader& reader)
             if (EffectParam* made = factory.Create(e, handle, d, record.file))
                 AddParam(made);
             else
-                note(tag, u" : parameter type mismatch");
+                note(tag, u" : parameter type mismatch", true);
         } else if (tag == u"vector4" || tag == u"float4") {
             if (!vector || d.Type != pf::D3DXPT_FLOAT)
                 continue;
@@ -332,7 +333,7 @@ void Material::Load(SffReader& reader)
                 continue;
             AddParam(new EffectScalarParam<bool>(e, handle, record.boolValue));
         } else
-            note(tag, u" : unknown parameter type");
+            note(tag, u" : unknown parameter type", true);
     }
     reader.ReadCloseId();
 }

@@ -53,7 +53,8 @@ public:
     // Chunk 602: the whole chunk, or a reference when the material was written already.
     void Save(SffWriter& writer);
     // The owner has read the chunk id and the reserved string; this reads the rest, up to
-    // the close id. A malformed record fails the read with its message.
+    // the close id. An attribute it does not know is logged and passed over; a value it
+    // cannot read fails the read with its message.
     void Load(SffReader& reader);
 
 private:

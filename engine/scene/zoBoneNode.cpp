@@ -116,13 +116,10 @@ void BoneNode::Save(SffWriter& writer)
     writer.OpenChunk(BoneNodeID);
     x::Stream& stream = writer.GetStream();
     stream << index;
+    // The bind pose is read from the files that bound the skin and never written back:
+    // no reader of a saved bone expects its chunk.
     if (skin_)
         skin_->Save(writer);
-    writer.OpenChunk(MatrixDID);
-    for (const auto& row : SkinPose.m)
-        for (float value : row)
-            stream << value;
-    writer.CloseChunk();
     SaveProperties(writer);
     SaveChildren(writer);
     writer.CloseChunk();

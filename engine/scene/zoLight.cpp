@@ -171,7 +171,10 @@ void Light::Save(SffWriter& writer)
         light->light.Position = {offsetPos.x, offsetPos.y, offsetPos.z};
         light->light.Direction = {offsetDir.x, offsetDir.y, offsetDir.z};
     }
-    // The record before the controller, which a reader may take its offsets from.
+    // The controller goes first, in the chunk's own order; reading takes its offsets from
+    // the whole record, so files written in either order load alike.
+    if (controlLight)
+        controlLight->Save(writer);
     if (SaveLightParams && light) {
         writer.OpenChunk(LightParamsID);
         x::Stream& out = writer.GetStream();
@@ -179,8 +182,6 @@ void Light::Save(SffWriter& writer)
         out << uint8_t(active ? 1 : 0);
         writer.CloseChunk();
     }
-    if (controlLight)
-        controlLight->Save(writer);
     SaveProperties(writer);
     SaveChildren(writer);
     writer.CloseChunk();

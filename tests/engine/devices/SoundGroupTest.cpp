@@ -7,6 +7,8 @@
 #include "engine/frame/zoResourceControl.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using test::SoundTest;
 using test::U;
@@ -20,7 +22,7 @@ protected:
     {
         std::string native = name;
         std::replace(native.begin(), native.end(), '\\', '/');
-        const size_t dot = native.rfind('.');
+        const size_t dot = native.find('.');
         for (int n : numbers)
             WriteMono(native.substr(0, dot) + std::to_string(n) + native.substr(dot));
         x::H<zo::SoundGroup> group;
@@ -59,18 +61,37 @@ TEST_F(SoundGroupTest, PlainFileIsNoVariantAndAnEmptyGroupDoesNothing)
     EXPECT_FALSE(group->IsAnyPlaying());
 }
 
-TEST_F(SoundGroupTest, NumberGoesBeforeTheExtensionOfTheFileNotOfAFolder)
+TEST_F(SoundGroupTest, NumberGoesBeforeTheFirstDotEvenAFolders)
 {
-    folder.MakeFolder("dir.x");
-    x::H<zo::SoundGroup> group = Group("dir.x\\snd.wav", {0, 1});
-    ASSERT_TRUE(group);
-    ASSERT_EQ(group->GetMembers().size(), 2u);
-    EXPECT_EQ(group->GetMembers()[0]->GetName(), u"dir.x\\snd0.wav");
+    struct Case {
+        const char* group;
+        std::vector<std::string> folders, files;   // the numbered ones and a decoy numbered at the last dot
+        std::vector<std::u16string> members;
+    } cases[] = {
+        {"dir.x\\snd.wav", {"dir0.x", "dir1.x", "dir.x"}, {"dir0.x/snd.wav", "dir1.x/snd.wav", "dir.x/snd0.wav"},
+         {u"dir0.x\\snd.wav", u"dir1.x\\snd.wav"}},
+        {"a.b.wav", {}, {"a0.b.wav", "a1.b.wav", "a2.b.wav", "a.b0.wav"}, {u"a0.b.wav", u"a1.b.wav", u"a2.b.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        for (const std::string& name : c.folders)
+            folder.MakeFolder(name);
+        for (const std::string& name : c.files)
+            WriteMono(name);
+        x::H<zo::SoundGroup> group;
+        zo::LoadSoundGroup(group, U(c.group), false, true);
+        ASSERT_TRUE(group);
+        std::vector<std::u16string> names;
+        for (const x::H<zo::SoundBuffer>& member : group->GetMembers())
+            names.push_back(member->GetName());
+        EXPECT_EQ(names, c.members);
+        EXPECT_EQ(group->GetName(), U(c.group));
+    }
 
-    folder.MakeFolder("d.y");
-    WriteMono("d.y/noext0");
+    // A name without a dot has no place for the number.
+    WriteMono("nodot0");
     x::H<zo::SoundGroup> none;
-    EXPECT_THROW(zo::LoadSoundGroup(none, u"d.y\\noext", false, true), x::Exception);
+    EXPECT_THROW(zo::LoadSoundGroup(none, u"nodot", false, true), x::Exception);
     EXPECT_FALSE(none);
 }
 

@@ -143,6 +143,35 @@ TEST_F(Materials, RecordsBecomeParameters)
                                   u"^1effects\\scene.sff, effects\\mat.fx: \"texture\" : parameter type mismatch\n"}));
 }
 
+TEST_F(Materials, UnknownAttributesAreLoggedAndPassedOver)
+{
+    // Unknown names without values: between known attributes, two in a row, and last.
+    auto stream = Chunk(3, [](x::Stream& s) {
+        s << u"int" << int32_t(3) << u"name" << u"I" << u"colour" << u"value" << int32_t(3);
+        s << u"float" << int32_t(4) << u"name" << u"F" << u"shade" << u"" << u"value" << 0.25f;
+        s << u"fcolor" << int32_t(3) << u"name" << u"C" << u"r" << 0.5f << u"tint";
+    });
+    zo::Material material;
+    Read(material, *stream);
+    const int32_t own = int32_t(effect->GetParameters().size()) - 1;
+    ASSERT_EQ(material.GetParamCount(), own + 3);
+    auto* i = x::DynamicCast<zo::EffectScalarParam<int32_t>>(material.GetParam(own).GetPtr());
+    ASSERT_TRUE(i);
+    EXPECT_EQ(i->value, 3);
+    auto* f = x::DynamicCast<zo::EffectScalarParam<float>>(material.GetParam(own + 1).GetPtr());
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->value, 0.25f);
+    auto* c = x::DynamicCast<zo::EffectScalarParam<C4>>(material.GetParam(own + 2).GetPtr());
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->value, C4(0.5f, 0, 0, 0));
+    EXPECT_EQ(program->lines, (std::vector<std::u16string>{
+                                  u"^1effects\\scene.sff, effects\\mat.fx: \"int.colour\" : unknown attribute name",
+                                  u"^1effects\\scene.sff, effects\\mat.fx: \"float.shade\" : unknown attribute name",
+                                  u"^1effects\\scene.sff, effects\\mat.fx: \"float.\" : unknown attribute name",
+                                  u"^1effects\\scene.sff, effects\\mat.fx: \"fcolor.tint\" : unknown attribute name",
+                              }));
+}
+
 TEST_F(Materials, RecordsThatCannotBeReadFailTheChunk)
 {
     struct Case {
@@ -152,7 +181,8 @@ TEST_F(Materials, RecordsThatCannotBeReadFailTheChunk)
     } cases[] = {
         {"unknown tag's value", [](x::Stream& s) { s << u"matrix" << int32_t(1) << u"value" << 1.0f; },
          u"^1effects\\scene.sff, effects\\mat.fx: \"matrix\" : unknown tag name"},
-        {"unknown attribute", [](x::Stream& s) { s << u"int" << int32_t(1) << u"colour" << 1.0f; },
+        {"unknown attribute whose value is then read as what follows",
+         [](x::Stream& s) { s << u"int" << int32_t(1) << u"colour" << 1.0f; },
          u"^1effects\\scene.sff, effects\\mat.fx: \"int.colour\" : unknown attribute name"},
         {"animation of a vector4", [](x::Stream& s) { s << u"vector4" << int32_t(1) << u"anim" << uint8_t(1); },
          u"^1effects\\scene.sff, effects\\mat.fx: \"vector4\" : unknown tag name"},

@@ -1,3 +1,4 @@
+#include "tests/engine/scene/ChunkOutline.h"
 #include "tests/engine/scene/MeshFixtures.h"
 #include "tests/engine/scene/NodeFixtures.h"
 #include "tests/engine/scene/sff/SffTestSupport.h"
@@ -123,7 +124,7 @@ TEST(BoneChunks, BadSkinsAndBonesFailWithTheReadersError)
     EXPECT_EQ(ReadBone(b.Build()).bone->GetSkin()->GetBones().size(), 65535u);
 }
 
-TEST(BoneChunks, TheBindPoseSurvivesASave)
+TEST(BoneChunks, TheBindPoseIsReadButNeverSaved)
 {
     test::SffBuilder b;
     b.Id(202).Int32(2).Id(1601);
@@ -140,10 +141,58 @@ TEST(BoneChunks, TheBindPoseSurvivesASave)
         for (int j = 0; j < 4; ++j)
             EXPECT_NEAR(product.m[i][j], i == j ? 1 : 0, 1e-6f);
 
-    LoadedBone again = ReadBone(Saved(*loaded.bone));
+    const Bytes saved = Saved(*loaded.bone);
+    EXPECT_EQ(scenetest::ChunkOutline(saved), "202(54)");
+    LoadedBone again = ReadBone(saved);
     EXPECT_EQ(again.bone->index, 2);
-    EXPECT_EQ(again.bone->SkinPose, expected);
-    EXPECT_EQ(again.bone->SkinPoseInv, loaded.bone->SkinPoseInv);
+    EXPECT_EQ(again.bone->SkinPose, x::Matrix4x4::Identity);
+    EXPECT_EQ(again.bone->SkinPoseInv, x::Matrix4x4::Identity);
+}
+
+TEST(BoneChunks, SavedBonesWriteTheirSkinOnceAndNoPose)
+{
+    struct Case {
+        const char* what;
+        bool skin;
+        bool child;   // a second bone under the first, on the same skin
+        const char* outline;
+    };
+    const Case cases[] = {
+        {"a bone without a skin", false, false, "202(54)"},
+        {"a bone with its skin", true, false, "202(404 54)"},
+        {"two bones sharing a skin", true, true, "202(404 54 202(20 54))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        x::H<zo::Skin> skin(new zo::Skin);
+        skin->ResizeTable(4);
+        x::H<zo::BoneNode> root(new zo::BoneNode), tip(new zo::BoneNode);
+        root->index = 3;
+        tip->index = 1;
+        root->SetSkinPose(Translate(1, 2, 3));
+        tip->SetSkinPose(Translate(0, 4, 0));
+        if (c.skin) {
+            root->SetSkin(skin.GetPtr());
+            tip->SetSkin(skin.GetPtr());
+        }
+        if (c.child)
+            root->AddChild(tip.GetPtr());
+        const Bytes saved = Saved(*root);
+        EXPECT_EQ(scenetest::ChunkOutline(saved), c.outline);
+
+        LoadedBone back = ReadBone(saved);
+        EXPECT_EQ(back.bone->index, 3);
+        EXPECT_EQ(back.bone->SkinPose, x::Matrix4x4::Identity);
+        ASSERT_EQ(back.bone->GetSkin() != nullptr, c.skin);
+        if (c.skin) {
+            EXPECT_EQ(back.bone->GetSkin()->GetBones().size(), 4u);
+        }
+        ASSERT_EQ(back.bone->GetChildren().size(), c.child ? 1u : 0u);
+        if (c.child) {
+            EXPECT_EQ(ChildBone(*back.bone, 0)->GetSkin(), back.bone->GetSkin());
+            EXPECT_EQ(back.bone->GetSkin()->GetBoneCount(), 2);
+        }
+    }
 }
 
 TEST(BoneNodes, TheSkinningMatrixIsTheInverseBindPoseTimesTheWorld)

@@ -1,5 +1,6 @@
 // Light nodes in scene files and in the frame: the record chunk, the colour controller
 // and its offsets, groups, announcements to the pipeline and the copy.
+#include "ChunkOutline.h"
 #include "SceneFixtures.h"
 
 #include "engine/render/zoPipeline.h"
@@ -143,6 +144,56 @@ TEST(Light, ControllerOffsetsComeFromTheWholeRecordInEitherChunkOrder)
         EXPECT_TRUE(Same(light->light->light.Diffuse, {1, 0.5f, 0.25f, 1}));
         EXPECT_TRUE(light->IsStatic());
     }
+}
+
+TEST(Light, TheControllerIsSavedBeforeTheRecordAndOldFilesStillLoad)
+{
+    struct Case {
+        const char* what;
+        bool controller, record;
+        int lights;   // on one controller
+        const char* outline;
+    };
+    const Case cases[] = {
+        {"record alone", false, true, 1, "100(800(801 54))"},
+        {"controller alone", true, false, 1, "100(800(1300 54))"},
+        {"controller and record", true, true, 1, "100(800(1300 801 54))"},
+        {"two lights on one controller", true, true, 2, "100(800(1300 801 54) 800(20 801 54))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        x::H<zo::Scene> scene(new zo::Scene);
+        x::H<zo::LightC> shared(new zo::LightC);
+        for (int i = 0; i < c.lights; ++i) {
+            x::H<zo::Light> light = MakeSpot();
+            light->SaveLightParams = c.record;
+            if (c.controller)
+                light->controlLight = shared;
+            scene->GetRoot()->AddChild(light.GetPtr());
+        }
+        const Bytes saved = scenetest::Saved(*scene);
+        EXPECT_EQ(scenetest::ChunkOutline(saved), c.outline);
+        x::H<zo::Scene> back = Loaded(saved);
+        zo::Light* read = FirstLight(*back);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->controlLight != nullptr, c.controller);
+        if (c.controller && c.record) {
+            EXPECT_TRUE(Same(read->light->light.Diffuse, read->controlLight->diffuse.GetOffset()));
+        }
+    }
+
+    // A file of the record-first order loads with its colours and is written anew in the
+    // controller-first order.
+    test::SffBuilder recordFirst;
+    recordFirst.Id(800).Id(801);
+    Record(recordFirst).Close().Id(1300).Close().Close();
+    x::H<zo::Scene> old = SceneOf(recordFirst);
+    zo::Light* light = FirstLight(*old);
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(light->controlLight, nullptr);
+    EXPECT_TRUE(Same(light->light->light.Diffuse, {1, 0.5f, 0.25f, 1}));
+    EXPECT_TRUE(Same(light->light->light.Diffuse, light->controlLight->diffuse.GetOffset()));
+    EXPECT_EQ(scenetest::ChunkOutline(scenetest::Saved(*old)), "100(800(1300 801 54))");
 }
 
 TEST(Light, LightsSavedWithOneControllerShareItAfterReloading)

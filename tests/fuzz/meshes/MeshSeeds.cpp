@@ -60,7 +60,7 @@ void WriteMeshSeeds(const std::string& folder)
     node->AddChild(x::H<zo::Node>(new zo::MeshNode).GetPtr());
     WriteSeed(folder, "mesh_node.sff", Written(*node));
 
-    // Two bones sharing a skin with a mesh, the bind pose written.
+    // Two bones sharing a skin with a mesh, as the writer saves them: no bind pose.
     x::H<zo::Skin> skin(new zo::Skin);
     skin->ResizeTable(2);
     x::H<zo::MeshInstance> skinned(new zo::MeshInstance);
@@ -85,6 +85,20 @@ void WriteMeshSeeds(const std::string& folder)
     WriteSeed(folder, "mesh_implicit.sff", bare.Build());
     WriteSeed(folder, "mesh_bad_format.sff",
               test::SffBuilder().Id(201).Id(400).Int32(4).Int32(0x8000000).Id(0).Int32(1).Floats({0, 0, 0}).Close().Close().Build());
+    // The bind pose as the files that bound the skin hold it, which no writer writes.
+    test::SffBuilder pose;
+    pose.Id(202).Int32(0).Id(404).Int32(1).Close().Id(1601);
+    pose.Floats({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 4, 6, 8, 1}).Close().Close();
+    WriteSeed(folder, "bone_pose.sff", pose.Build());
+    // A material whose records hold attribute names it does not know, each without a value.
+    test::SffBuilder unknown;
+    unknown.Id(201).Id(405).Id(406).Id(400);
+    Payload(unknown).Close().Id(602).WideString(u"").WideString(u"mat.fx").Int32(2);
+    unknown.WideString(u"int").Int32(3).WideString(u"name").WideString(u"I").WideString(u"colour");
+    unknown.WideString(u"value").Int32(3);
+    unknown.WideString(u"fcolor").Int32(3).WideString(u"name").WideString(u"C").WideString(u"r").Float(0.5f);
+    unknown.WideString(u"tint").Close().Close().Close().Close();
+    WriteSeed(folder, "mesh_material_unknown_attributes.sff", unknown.Build());
     WriteSeed(folder, "skin_bad_size.sff", test::SffBuilder().Id(202).Int32(0).Id(404).Int32(-1).Close().Close().Build());
     WriteSeed(folder, "mesh_object_reference.sff",
               test::SffBuilder()

@@ -31,6 +31,13 @@ void WriteLightSeeds(const std::string& folder)
         root->AddChild(light.GetPtr());
     }
     WriteSeed(folder, "light_shared_controller.sff", NodeBytes(*root, u"seed.sff"));
+    // One light with a controller of its own and its record: the controller first.
+    x::H<zo::Light> single(new zo::Light);
+    single->SaveLightParams = true;
+    single->light->light.Type = 3;
+    single->light->light.Diffuse = {1, 0.5f, 0.25f, 1};
+    single->controlLight = new zo::LightC;
+    WriteSeed(folder, "light_controller_then_record.sff", NodeBytes(*single, u"seed.sff"));
 
     test::SffBuilder recordFirst;
     recordFirst.Id(800).Id(801);
