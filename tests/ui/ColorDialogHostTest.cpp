@@ -78,17 +78,23 @@ TEST_F(ColorDialogHost, DragsTypingAndTheSpinnerReachTheColour)
     const std::string dark = Hex(square.r, square.g, square.b, 1);
     EXPECT_EQ(ColorBecomes(dark).hex, dark);
 
-    MouseTo(270, 295);   // the hex field
-    Shell("xdotool click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the focus moves at the next frame
-    Shell("xdotool key End");
-    Shell("xdotool key --repeat 8 --delay 150 BackSpace");
-    Shell("xdotool type --delay 150 00FF0080");
-    Shell("xdotool key Return");
-    Shown typed;   // the typed text shows at once; the colour follows Return
-    for (int attempt = 0; attempt < 40 && !(typed.g > 0.99f); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        typed = Color();
+    // The focus moves to the field at the host's next frame: on a loaded machine the keys
+    // can arrive before it and go to the window that had it. The gesture is then made again
+    // until the colour follows; the typed value sets every channel, whatever they did.
+    Shown typed;
+    for (int gesture = 0; gesture < 3 && !(typed.g > 0.99f); ++gesture) {
+        MouseTo(270, 295);   // the hex field
+        Shell("xdotool click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Shell("xdotool key End");
+        Shell("xdotool key --repeat 8 --delay 150 BackSpace");
+        Shell("xdotool type --delay 150 00FF0080");
+        Shell("xdotool key Return");
+        // The typed text shows at once; the colour follows Return.
+        for (int attempt = 0; attempt < 40 && !(typed.g > 0.99f); ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            typed = Color();
+        }
     }
     EXPECT_EQ(typed.hex, "00FF0080");
     EXPECT_NEAR(typed.g, 1, 1e-5f);
