@@ -20,6 +20,7 @@
 #include "platform/os/pfSingleInstance.h"
 #include "platform/os/pfUserFolders.h"
 #include "platform/os/pfUtf8.h"
+#include "script/console/zoVarTable.h"
 
 #include <ctime>
 
@@ -91,6 +92,9 @@ Program::Program(const std::u16string& name) : name_(name)
     rateMeter.lowestRate = 0;
 
     x::ErrorTranslationGuard translation;
+    // The command line is logged before the console environment starts: a word that
+    // sets a secret must already be starred.
+    RegisterSecretNames();
 
     const std::u16string appData = GetAppDataFolder();
     x::SetCrashPrefix(appData + u"crash");

@@ -52,6 +52,23 @@ TEST_F(VelkinProcess, AQuitWordEndsTheRunWithZeroAndTheSettingsAreWritten)
     EXPECT_NE(cfg.find("snd:volume = 0.250000;"), std::string::npos) << cfg;
 }
 
+TEST_F(VelkinProcess, APasswordOnTheCommandLineNeverReachesTheRunLog)
+{
+    test::ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    // Set, set by a line that does not compile, and bound to a key (never pressed).
+    const int pid = Start({u"/debug", u"net:password = \"hunter2\";", u"net:password = \"swordfish\" +;",
+                           u"Bind(\"F1\", \"pressed\", \"net:password = \\\"tiger\\\";\"); BindList();", u"Quit();"});
+    ASSERT_EQ(velkintest::ExitCodeWithin(pid, 20000), 0);
+    const std::string log = RunLogs();
+    for (const char* secret : {"hunter2", "swordfish", "tiger"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
+    EXPECT_NE(log.find("Command line: "), std::string::npos);
+    EXPECT_NE(log.find("Error executing script: net:password = &quot;********&quot; +;"), std::string::npos) << log;
+    EXPECT_NE(log.find("when F1 pressed: &quot;net:password = &quot;********&quot;;&quot;"), std::string::npos) << log;
+    const std::string cfg = velkintest::ReadUtf16File(UserFolder() / "game.cfg");
+    EXPECT_EQ(cfg.find("hunter2"), std::string::npos) << cfg;
+}
+
 TEST_F(VelkinProcess, ACrashInTheStartUpLeavesItsReportAndStackInTheRunLog)
 {
     test::ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
