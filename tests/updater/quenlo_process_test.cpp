@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -147,6 +148,23 @@ TEST_F(QuenloProcess, ADeeplyNestedPathIsRefusedBeforeAnyFolderIsMade)
     EXPECT_EQ(RunQuenloInto("no", errors), 0);
     EXPECT_NE(errors.find("has a path of 2001 levels, more than the limit of 32"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(std::filesystem::path(install_.Native()) / "d"));
+}
+
+TEST_F(QuenloProcess, NamesFromTheServerCannotStartALineOfTheirOwn)
+{
+    // The file is not on the server: the line that says so names it.
+    Serve(test::UpdateListBuilder().Add(u"evil\r\nquenlo forged line\x1b[2J.txt", "x"));
+    std::string errors;
+    EXPECT_EQ(RunQuenloInto("yes,no", errors), 0);
+    EXPECT_NE(errors.find("evil\\r\\nquenlo forged line\\x1B[2J.txt"), std::string::npos) << errors;
+    // Every line that names the file is one of the updater's own, whole.
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("forged") == std::string::npos)
+            continue;
+        EXPECT_EQ(line.rfind("quenlo: ", 0), 0u) << line;
+        EXPECT_EQ(line.find_first_of("\r\x1b"), std::string::npos) << line;
+    }
 }
 
 } // namespace
