@@ -12,16 +12,17 @@ namespace {
 
 constexpr char16_t kStars[] = u"********";
 
+// Never destroyed: objects that outlive the exit's destructors (the program) still log.
 std::vector<std::u16string>& Secrets()
 {
-    static std::vector<std::u16string> secrets;
-    return secrets;
+    static auto* secrets = new std::vector<std::u16string>;
+    return *secrets;
 }
 
 std::vector<std::u16string>& SecretNames()
 {
-    static std::vector<std::u16string> names;
-    return names;
+    static auto* names = new std::vector<std::u16string>;
+    return *names;
 }
 
 bool IsNameUnit(char16_t c)
