@@ -16,8 +16,8 @@ struct UpdateListEntry {
 
 // The longest path field a record may carry, in bytes.
 constexpr uint32_t kMaxListPathBytes = 8192;
-// The most levels a listed path may have: the data's deepest path has 4, and a walk of
-// the thousands of folders the path field could name costs minutes.
+// The most levels a listed path may have: the data's deepest paths have a handful, and
+// a walk of the thousands of folders the path field could name costs minutes.
 constexpr size_t kMaxListPathLevels = 32;
 // The most records of a list: several times the files an installation holds.
 constexpr uint32_t kMaxListRecords = 100000;
