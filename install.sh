@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev libbullet-dev
     zlib1g-dev libdw-dev
     libxml2-utils libpugixml-dev liblua5.4-dev
-    libsdl2-dev libopenal-dev libcurl4-openssl-dev
+    libsdl2-dev libx11-dev libopenal-dev libcurl4-openssl-dev
     python3-pyftpdlib tinyproxy vsftpd openssl xvfb xdotool
     libgl-dev libgl1-mesa-dri
     libsndfile1-dev sox

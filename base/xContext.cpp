@@ -16,6 +16,7 @@ namespace x {
 namespace {
 
 const char16_t kSettingsFile[] = u"engine\\settings.xml";
+const char16_t kStorageTag[] = u"ContextSettingsStorage";
 
 // Stored elements outlive the document they were read from.
 void Detach(xml::Tag& tag)
@@ -53,7 +54,7 @@ void ContextSettingsStorage::DescribeClass(StdClass& cls)
 void ContextSettingsStorage::SaveToTag(xml::Tag& tag)
 {
     tag.Clear();
-    tag.name = u"ContextSettingsStorage";
+    tag.name = kStorageTag;
     H<xml::Tag> list(new xml::Tag(u"Contexts"));
     for (const auto& [name, element] : stored)
         list->AddChild(element);
@@ -171,6 +172,12 @@ bool ContextManager::TryLoad(const std::u16string& fileName)
     try {
         xml::Document document;
         ReadXmlFile(fileName, document);
+        // Text that is no XML at all reads as an empty document: neither it nor a document
+        // of another root is the settings, and the file is kept as for any failed load.
+        if (document.root.name != kStorageTag) {
+            LogOutput(u"^1" + fileName + u" does not hold the settings");
+            throw Exception(fileName + u" does not hold the settings", 0, false);
+        }
         H<ContextSettingsStorage> storage(new ContextSettingsStorage);
         storage->LoadFromTag(document.root);
         SetStorage(storage.GetPtr());

@@ -34,7 +34,7 @@ void SetCurDir(const std::u16string& folder)
         throw WinException(u"x::file::SetCurDir() - ", error);
 }
 
-void CreateDir(const std::u16string& path, bool allLevels)
+void CreateDir(const std::u16string& path, bool allLevels, const std::atomic<bool>* cancel)
 {
     if (!allLevels) {
         const int error = pf::CreateFolder(NativePath(path));
@@ -45,9 +45,13 @@ void CreateDir(const std::u16string& path, bool allLevels)
     if (path.empty())
         return;
     int last = 0;
-    for (size_t i = 0; i < path.size(); ++i)
-        if (path[i] == u'\\' || path[i] == u'/' || i + 1 == path.size())
-            last = pf::CreateFolder(NativePath(path.substr(0, i + 1)));
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != u'\\' && path[i] != u'/' && i + 1 != path.size())
+            continue;
+        if (cancel && cancel->load())
+            return;
+        last = pf::CreateFolder(NativePath(path.substr(0, i + 1)));
+    }
     // The last attempt's answer alone can hide a file standing in the way.
     if (!pf::GetFileInfo(NativePath(path)).isFolder)
         throw WinException(u"x::file::CreateDir() - ", last ? last : ENOENT);

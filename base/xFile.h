@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 
 namespace x::file {
@@ -15,7 +16,10 @@ void SetCurDir(const std::u16string& folder);  // "x::file::SetCurDir() - "
 
 // Creates a folder; one that exists already is no failure. With all levels every
 // folder on the way is made too, and it succeeds only when the folder is there after.
-void CreateDir(const std::u16string& path, bool allLevels);   // "x::file::CreateDir() - "
+// A cancel that turns true stops the walk between two levels, without an error: the
+// caller that gave it looks at it after.
+void CreateDir(const std::u16string& path, bool allLevels,
+               const std::atomic<bool>* cancel = nullptr);   // "x::file::CreateDir() - "
 std::u16string GetCurDir();                                    // "x::file::GetCurDir() - "
 
 // Whether the file is there: in the packs when a pack manager answers, else on disk.

@@ -87,10 +87,17 @@ void Log::OpenOnDemand()
 
 void Log::WriteIndented(const char16_t* text, int32_t length, int32_t indentation)
 {
+    const std::u16string plain =
+        text ? HideSecrets(std::u16string_view(text, static_cast<size_t>(std::max(length, 0)))) : std::u16string();
+    WriteHidden(text ? &plain : nullptr, indentation);
+}
+
+void Log::WriteHidden(const std::u16string* text, int32_t indentation)
+{
     OpenOnDemand();
     if (open_ && text) {
         std::u16string out(static_cast<size_t>(std::max(indentation, 0)) * 2, u' ');
-        out += HideSecrets(std::u16string_view(text, static_cast<size_t>(std::max(length, 0))));
+        out += *text;
         try {
             stream_.WriteText(out);
         } catch (const Exception&) {
@@ -161,7 +168,7 @@ void HtmlLog::WriteHeader()
 void HtmlLog::WriteIndented(const char16_t* text, int32_t, int32_t)
 {
     if (!text) {
-        Log::WriteIndented(nullptr, 0, 0);
+        WriteHidden(nullptr, 0);
         return;
     }
     const std::u16string plain = HideSecrets(text);
@@ -192,7 +199,8 @@ void HtmlLog::WriteIndented(const char16_t* text, int32_t, int32_t)
     }
     if (coloured)
         out += u"<Font color = #FFFFFF>";   // the next text starts white
-    Log::WriteIndented(out.c_str(), static_cast<int32_t>(out.size()), 0);
+    // Hidden before it was escaped: a second pass would take the escapes for values.
+    WriteHidden(&out, 0);
 }
 
 void PruneFiles(const std::u16string& mask, uint32_t keep)

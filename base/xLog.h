@@ -40,6 +40,10 @@ public:
     virtual void WriteString(const char16_t* text);
     virtual void WriteIndented(const char16_t* text, int32_t length, int32_t indentation);
 
+protected:
+    // Writes text whose secrets are hidden already (null: nothing, but the log opens).
+    void WriteHidden(const std::u16string* text, int32_t indentation);
+
 private:
     void OpenOnDemand();
 

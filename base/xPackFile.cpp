@@ -8,6 +8,7 @@
 #include "base/xStr.h"
 #include "platform/os/pfUtf8.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace x::file {
@@ -70,6 +71,37 @@ std::u16string ReadText(const std::u16string& name)
     std::string bytes(size, '\0');
     if (size > 0)
         stream->Read(bytes.data(), size);
+    return ToWide(bytes.c_str());
+}
+
+std::u16string ReadTextTail(const std::u16string& name, uint32_t maxUnits, bool& cut)
+{
+    const H<fStream> stream = OpenRead(name);
+    const uint32_t size = stream->GetSize();
+    unsigned char mark[2] = {};
+    const int32_t got = stream->Read(mark, 2);
+    if (got == 2 && mark[0] == 0xFF && mark[1] == 0xFE) {
+        const uint32_t units = (size - 2) / 2;
+        const uint32_t take = std::min(units, maxUnits);
+        cut = take < units;
+        // From the end, where an odd last byte stays, as it does for ReadText.
+        std::vector<unsigned char> bytes(size_t(take) * 2);
+        if (!bytes.empty()) {
+            stream->Seek(-static_cast<int32_t>(bytes.size() + (size - 2) % 2), SEEK_END);
+            stream->Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        }
+        std::u16string text(take, u'\0');
+        for (size_t i = 0; i < text.size(); ++i)
+            text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        return text;
+    }
+    const uint32_t take = std::min(size, maxUnits);
+    cut = take < size;
+    std::string bytes(take, '\0');
+    if (take > 0) {
+        stream->Seek(-static_cast<int32_t>(take), SEEK_END);
+        stream->Read(bytes.data(), take);
+    }
     return ToWide(bytes.c_str());
 }
 

@@ -16,6 +16,11 @@ H<fStream> OpenRead(const std::u16string& name);
 // the first zero. An empty file throws x::fStreamException endOfFile.
 std::u16string ReadText(const std::u16string& name);
 
+// The end of a text file as ReadText reads it, but no more than the last `maxUnits`
+// units of its text, and nothing before them is read. `cut` tells whether the text went
+// on before them (the first line given may then be the end of a longer one).
+std::u16string ReadTextTail(const std::u16string& name, uint32_t maxUnits, bool& cut);
+
 // Whether the file is in the packs of the pack manager (the disk while there is none);
 // an absolute name is looked for on the disk only. Serves x::file::Exists.
 bool ExistsInPacks(const std::u16string& name);

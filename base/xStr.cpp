@@ -173,6 +173,33 @@ void ReplaceAll(std::u16string& text, const std::u16string& pattern, const std::
     }
 }
 
+std::u16string EscapeControls(std::u16string_view text)
+{
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+        if (c == u'\r') {
+            out += u"\\r";
+        } else if (c == u'\n') {
+            out += u"\\n";
+        } else if (c == u'\t') {
+            out += u"\\t";
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            out += u"\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else if (c == 0x2028 || c == 0x2029) {
+            out += u"\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += kHex[(c >> shift) & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::u16string ExpandEnvironment(const char16_t* text)
 {
     if (!text)

@@ -45,6 +45,12 @@ std::u16string ToLower(std::u16string_view text);
 // so a replacement that holds the pattern is not replaced again.
 void ReplaceAll(std::u16string& text, const std::u16string& pattern, const std::u16string& replacement);
 
+// A text from outside made safe for one line of a log or a terminal: CR, LF and tab as
+// "\r", "\n" and "\t", every other control unit (C0, DEL, C1) and the Unicode line and
+// paragraph separators as "\xNN" or "\uNNNN". Everything else, backslashes included,
+// stays as it is.
+std::u16string EscapeControls(std::u16string_view text);
+
 // %NAME% replaced by the environment variable NAME; a name that is not set stays as
 // written. Null gives an empty text.
 std::u16string ExpandEnvironment(const char16_t* text);

@@ -1,7 +1,9 @@
 #include "updater/ftp_update_connection.h"
 
 #include "base/xCRC.h"
+#include "base/xException.h"
 #include "base/xFile.h"
+#include "base/xFileStream.h"
 #include "base/xFormat.h"
 #include "base/xLogOutput.h"
 #include "base/xPath.h"
@@ -20,6 +22,8 @@ namespace {
 
 // Blocks as the server hands them out; each one moves the progress bar.
 constexpr uint32_t kBlockSize = 1024;
+// The list comes in larger pieces: nothing waits on its progress.
+constexpr uint32_t kListBlockSize = 1 << 16;
 
 std::u16string Wide(const std::string& text) { return pf::Utf8ToUtf16(text); }
 
@@ -85,22 +89,47 @@ bool FtpUpdateConnection::FetchList()
                      u"); looking for the list in the server's first folder");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    {
-        std::unique_ptr<pf::FtpFile> file = connection_->OpenFile(kListFileName);
-        if (!file) {
-            x::LogOutput(u"^1The update server has no list.dat: " + Wide(connection_->GetLastError()));
-            return false;
-        }
+    std::unique_ptr<pf::FtpFile> file = connection_->OpenFile(kListFileName);
+    if (!file) {
+        x::LogOutput(u"^1The update server has no list.dat: " + Wide(connection_->GetLastError()));
+        return false;
+    }
+    // A list larger than any installation needs is refused before a byte of it is stored.
+    uint64_t size = 0;
+    if (file->GetSize(size) && size > kMaxListBytes) {
+        x::LogOutput(x::FormatString(u"^1list.dat: %llu bytes, more than the limit of %llu", size, kMaxListBytes));
+        return false;
     }
     InstallFile local(kListFileName);
     if (!local.IsOpen()) {
         x::LogOutput(u"^1" + Wide(local.Error()));
         return false;
     }
-    if (!connection_->GetFile(kListFileName, Wide(local.TemporaryPath()))) {
-        x::LogOutput(u"^1The transfer of list.dat failed: " + Wide(connection_->GetLastError()));
-        return false;
+    // Streamed through the open file, so that a server that said less than it sends is
+    // held to the limit too.
+    std::vector<uint8_t> block(kListBlockSize);
+    uint64_t received = 0;
+    for (;;) {
+        if (Cancelled())
+            return false;
+        uint32_t count = 0;
+        if (!file->Read(block.data(), kListBlockSize, count)) {
+            x::LogOutput(u"^1The transfer of list.dat failed: " + Wide(connection_->GetLastError()));
+            return false;
+        }
+        if (count == 0)
+            break;
+        received += count;
+        if (received > kMaxListBytes) {
+            x::LogOutput(x::FormatString(u"^1list.dat: more than the limit of %llu bytes", kMaxListBytes));
+            return false;
+        }
+        if (!local.Write(block.data(), count)) {
+            x::LogOutput(u"^1" + Wide(local.Error()));
+            return false;
+        }
     }
+    file.reset();
     if (!local.Commit()) {
         x::LogOutput(u"^1" + Wide(local.Error()));
         return false;
@@ -111,26 +140,49 @@ bool FtpUpdateConnection::FetchList()
 bool FtpUpdateConnection::ReadList(std::vector<UpdateListEntry>& entries)
 {
     entries.clear();
-    std::vector<uint8_t> bytes;
-    std::vector<uint8_t> work;
-    if (!ReadFilePieces(kListFileName, work,
-                                [&](const uint8_t* data, size_t size) { bytes.insert(bytes.end(), data, data + size); })) {
+    x::fStream list;
+    if (!list.TryOpen(kListFileName, "rb")) {
         x::LogOutput(u"^1list.dat cannot be read");
         return false;
     }
-    std::vector<UpdateListEntry> records;
-    std::u16string error;
-    if (!ParseUpdateList(bytes, records, error)) {
-        x::LogOutput(u"^1" + error);
-        return false;
-    }
-    uint32_t total = 0;
-    for (UpdateListEntry& record : records) {
-        const FileCrc local = ComputeFileCrc(record.path, work);
-        if (local.bytes == 0 || local.crc != record.crc) {
-            total += record.size;   // wraps, as the record sizes are only for the bar
-            entries.push_back(std::move(record));
+    // One record at a time: the list itself is never held whole.
+    UpdateListReader reader([&list](uint8_t* to, size_t n) {
+        size_t got = 0;
+        try {
+            while (got < n)
+                got += static_cast<size_t>(list.Read(to + got, static_cast<uint32_t>(n - got)));
+        } catch (const x::fStreamException& error) {
+            if (error.GetKind() != x::fStreamException::endOfFile)
+                throw;
         }
+        return got;
+    });
+    std::vector<uint8_t> work;
+    uint32_t total = 0;
+    try {
+        for (;;) {
+            if (Cancelled())
+                return false;
+            UpdateListEntry record;
+            std::u16string error;
+            const UpdateListReader::Step step = reader.Next(record, error);
+            if (step == UpdateListReader::Step::End)
+                break;
+            if (step == UpdateListReader::Step::Refused) {
+                entries.clear();
+                x::LogOutput(u"^1" + error);
+                return false;
+            }
+            const FileCrc local = ComputeFileCrc(record.path, work);
+            if (local.bytes == 0 || local.crc != record.crc) {
+                total += record.size;   // wraps, as the record sizes are only for the bar
+                entries.push_back(std::move(record));
+            }
+        }
+    } catch (const x::Exception&) {
+        entries.clear();
+        x::LogOutput(u"^1list.dat cannot be read");
+        return false;
     }
     totalSize_ = total == 0 ? 0xFFFFFFFF : total;
     return true;
@@ -148,7 +200,9 @@ bool FtpUpdateConnection::DownloadAll(const std::vector<UpdateListEntry>& entrie
             return false;
         const std::u16string folder = x::file::ExtractPath(TargetOf(entry.path));
         if (!folder.empty() && !pf::GetFileInfo(x::file::NativePath(folder)).isFolder)
-            x::file::CreateDir(folder, true);
+            x::file::CreateDir(folder, true, cancel_);
+        if (Cancelled())
+            return false;
         if (DownloadFile(ToRemotePath(entry.path), entry) < 0)
             complete = false;
     }

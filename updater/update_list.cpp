@@ -6,6 +6,7 @@
 #include "base/xFormat.h"
 #include "platform/os/pfLittleEndian.h"
 
+#include <algorithm>
 #include <string>
 
 namespace updater {
@@ -28,41 +29,77 @@ bool IsSafeInstallPath(const std::u16string& path)
     return true;
 }
 
+size_t PathLevels(const std::u16string& path)
+{
+    size_t levels = 1;
+    for (char16_t c : path)
+        if (c == u'\\' || c == u'/')
+            ++levels;
+    return levels;
+}
+
+UpdateListReader::Step UpdateListReader::Next(UpdateListEntry& entry, std::u16string& error)
+{
+    const size_t record = records_ + 1;
+    uint8_t head[4];
+    const size_t got = read_(head, sizeof head);
+    if (got == 0)
+        return Step::End;
+    if (got < sizeof head) {
+        error = x::FormatString(u"list.dat: record %zu is cut short", record);
+        return Step::Refused;
+    }
+    if (records_ >= kMaxListRecords) {
+        error = x::FormatString(u"list.dat: more than %u records", kMaxListRecords);
+        return Step::Refused;
+    }
+    const uint32_t length = pf::ReadLe32(head);
+    if (length > kMaxListPathBytes) {
+        error = x::FormatString(u"list.dat: record %zu has a path of %u bytes, more than the limit of %u", record,
+                                length, kMaxListPathBytes);
+        return Step::Refused;
+    }
+    path_.resize(length + 8);
+    if (read_(path_.data(), path_.size()) != path_.size()) {
+        error = x::FormatString(u"list.dat: record %zu is cut short", record);
+        return Step::Refused;
+    }
+    entry = UpdateListEntry{};
+    for (uint32_t i = 0; i + 1 < length; i += 2)   // an odd last byte is no unit
+        entry.path += static_cast<char16_t>(path_[i] | (path_[i + 1] << 8));
+    entry.crc = pf::ReadLe32(path_.data() + length);
+    entry.size = pf::ReadLe32(path_.data() + length + 4);
+    if (!IsSafeInstallPath(entry.path)) {
+        error = x::FormatString(u"list.dat: record %zu has an unsafe path '%s'", record, entry.path);
+        return Step::Refused;
+    }
+    if (const size_t levels = PathLevels(entry.path); levels > kMaxListPathLevels) {
+        error = x::FormatString(u"list.dat: record %zu has a path of %zu levels, more than the limit of %zu", record,
+                                levels, kMaxListPathLevels);
+        return Step::Refused;
+    }
+    ++records_;
+    return Step::Record;
+}
+
 bool ParseUpdateList(const std::vector<uint8_t>& bytes, std::vector<UpdateListEntry>& entries, std::u16string& error)
 {
     entries.clear();
     size_t at = 0;
-    while (at < bytes.size()) {
-        const size_t record = entries.size() + 1;
-        if (bytes.size() - at < 4) {
-            error = x::FormatString(u"list.dat: record %zu is cut short", record);
-            return false;
-        }
-        const uint32_t length = pf::ReadLe32(bytes.data() + at);
-        at += 4;
-        if (length > kMaxListPathBytes) {
-            error = x::FormatString(u"list.dat: record %zu has a path of %u bytes, more than the limit of %u", record,
-                                    length, kMaxListPathBytes);
-            return false;
-        }
-        if (bytes.size() - at < static_cast<size_t>(length) + 8) {
-            error = x::FormatString(u"list.dat: record %zu is cut short", record);
-            return false;
-        }
+    UpdateListReader reader([&](uint8_t* to, size_t n) {
+        const size_t count = std::min(n, bytes.size() - at);
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), count, to);
+        at += count;
+        return count;
+    });
+    for (;;) {
         UpdateListEntry entry;
-        for (uint32_t i = 0; i + 1 < length; i += 2)   // an odd last byte is no unit
-            entry.path += static_cast<char16_t>(bytes[at + i] | (bytes[at + i + 1] << 8));
-        at += length;
-        entry.crc = pf::ReadLe32(bytes.data() + at);
-        entry.size = pf::ReadLe32(bytes.data() + at + 4);
-        at += 8;
-        if (!IsSafeInstallPath(entry.path)) {
-            error = x::FormatString(u"list.dat: record %zu has an unsafe path '%s'", record, entry.path);
-            return false;
+        switch (reader.Next(entry, error)) {
+        case UpdateListReader::Step::Record: entries.push_back(std::move(entry)); break;
+        case UpdateListReader::Step::End: return true;
+        case UpdateListReader::Step::Refused: return false;
         }
-        entries.push_back(std::move(entry));
     }
-    return true;
 }
 
 bool ReadFilePieces(const std::u16string& path, std::vector<uint8_t>& buffer,

@@ -81,8 +81,21 @@ void Consol::SaveHistory(const std::u16string& path, int32_t count)
 bool Consol::LoadHistory(const std::u16string& path)
 {
     try {
-        const std::u16string text = x::file::ReadText(path);
-        ForEachLine(text, [this](std::u16string line) { history_.push_back(std::move(line)); });
+        // Only the last lines are kept: no more of the file is read than they can fill,
+        // each as long as the edit line takes and its line break.
+        const uint64_t lineUnits = static_cast<uint64_t>(std::max(edit_.maxLength, 1)) + 2;
+        const uint64_t units = std::min<uint64_t>(lineUnits * kSavedHistory, UINT32_MAX);
+        bool cut = false;
+        std::u16string text = x::file::ReadTextTail(path, static_cast<uint32_t>(units), cut);
+        if (cut) {
+            const size_t end = text.find_first_of(u"\r\n");
+            text.erase(0, end == std::u16string::npos ? text.size() : end);
+        }
+        std::vector<std::u16string> lines;
+        ForEachLine(text, [&lines](std::u16string line) { lines.push_back(std::move(line)); });
+        const size_t keep = std::min(lines.size(), static_cast<size_t>(kSavedHistory));
+        for (size_t i = lines.size() - keep; i < lines.size(); ++i)
+            history_.push_back(std::move(lines[i]));
         historyPos_ = static_cast<int32_t>(history_.size());
         return true;
     } catch (...) {

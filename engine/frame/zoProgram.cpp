@@ -20,7 +20,12 @@
 #include "platform/os/pfSingleInstance.h"
 #include "platform/os/pfUserFolders.h"
 #include "platform/os/pfUtf8.h"
+#include "platform/window/pfDisplayLoss.h"
+#include "script/console/zoVarTable.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <ctime>
 
 namespace zo {
@@ -69,6 +74,14 @@ bool IsPlainFileName(const std::u16string& name)
     return !name.empty() && name != u"." && name != u".." && name.find_first_of(u"\\/:") == std::u16string::npos;
 }
 
+// Every destructor of the run would meet the dead connection: the process ends here.
+[[noreturn]] void EndForLostDisplay()
+{
+    if (currentProgram)
+        currentProgram->EndRunForLostDisplay();
+    _exit(pf::kDisplayLostExitCode);
+}
+
 } // namespace
 
 Program* GetProgram() { return currentProgram; }
@@ -91,6 +104,10 @@ Program::Program(const std::u16string& name) : name_(name)
     rateMeter.lowestRate = 0;
 
     x::ErrorTranslationGuard translation;
+    // The command line is logged before the console environment starts: a word that
+    // sets a secret must already be starred.
+    RegisterSecretNames();
+    pf::SetDisplayLostHandler(&EndForLostDisplay);
 
     const std::u16string appData = GetAppDataFolder();
     x::SetCrashPrefix(appData + u"crash");
@@ -227,6 +244,16 @@ void Program::LogException(const x::Exception& exception, bool withTime)
         runLog << u"[" + x::GetTimeTextMs() + u"] ^1" + exception.GetText() + u"\n";
     else
         runLog << u"^1" + exception.GetText() + u"\n";
+}
+
+void Program::EndRunForLostDisplay()
+{
+    static constexpr char16_t kLost[] = u"The connection to the display was lost";
+    std::fprintf(stderr, "%s\n", pf::Utf16ToUtf8(kLost).c_str());
+    runLog << u"[" + x::GetTimeTextMs() + u"] ^1" + kLost + u"\n";
+    runLog.Close();
+    raiseListener_.reset();
+    instanceLock_.reset();
 }
 
 bool Program::IsAnotherInstanceRunning()

@@ -60,6 +60,10 @@ public:
     virtual bool PumpMessages(bool throttleWindowed, bool waitOnly);
 
     void ReportError(const std::u16string& text, bool withStackTrace);
+    // The display went away: the error goes into the run log, which is closed, and the
+    // single-instance lock and the raise socket are given back. Nothing that talks to the
+    // display may run after it; the caller ends the process.
+    void EndRunForLostDisplay();
     void ShowErrorBox(const std::u16string& text, int32_t code);
     void ShowLogFile();
     void RunShutdown();

@@ -1,8 +1,10 @@
 #include "platform/os/pfFatalSignal.h"
 
 #include <execinfo.h>
+#include <pthread.h>
 #include <signal.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
@@ -17,7 +19,14 @@ constexpr size_t kSignalCount = std::size(kSignals);
 // Room for the report's symbol lookups, which read debug information on this stack.
 constexpr size_t kAlternateStackSize = size_t(1) << 19;
 
+// A report that cannot finish (the allocator's lock held by the thread that failed, a
+// heap the fault left broken) must not keep the process: after this long it ends as the
+// fault would have ended it.
+constexpr unsigned kDefaultReportSeconds = 30;
+
 std::atomic<FatalSignalFunc> gHandler{nullptr};
+std::atomic<unsigned> gReportSeconds{kDefaultReportSeconds};
+std::atomic<int> gReportedSignal{0};
 std::atomic<bool> gHandling{false};
 bool gInstalled = false;
 struct sigaction gPrevious[kSignalCount];
@@ -65,10 +74,33 @@ void ReadRegisters(FaultContext& context, void* machine)
 #endif
 }
 
+// Allocates nothing and takes no lock: it runs while the report may hold them.
+void OnReportTimeout(int)
+{
+    static const char kText[] = "The crash report did not finish in time\n";
+    (void)!write(STDERR_FILENO, kText, sizeof kText - 1);
+    _exit(128 + gReportedSignal.load());
+}
+
+void StartReportWatch(int signal)
+{
+    gReportedSignal.store(signal);
+    struct sigaction action = {};
+    action.sa_handler = &OnReportTimeout;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    alarm(gReportSeconds.load());
+}
+
 void OnFatalSignal(int signal, siginfo_t* info, void* machine)
 {
     const FatalSignalFunc handler = gHandler.load();
     if (handler && !gHandling.exchange(true)) {
+        StartReportWatch(signal);
         FaultContext context;
         context.signal = signal;
         if (info && signal != SIGABRT)
@@ -78,6 +110,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void* machine)
     }
     // Nothing ended the process: the handlers from before decide. A fault strikes again
     // when this returns; a signal that was sent is sent again.
+    alarm(0);
     RestorePrevious();
     if (!info || info->si_code <= 0)
         raise(signal);
@@ -120,6 +153,8 @@ FatalSignalFunc SetFatalSignalHandler(FatalSignalFunc func)
 }
 
 FatalSignalFunc GetFatalSignalHandler() { return gHandler.load(); }
+
+void SetFatalReportSeconds(unsigned seconds) { gReportSeconds.store(seconds > 0 ? seconds : kDefaultReportSeconds); }
 
 const char* FatalSignalName(int signal)
 {

@@ -26,8 +26,13 @@ using FatalSignalFunc = void (*)(const FaultContext& context);
 // here, so that an overflowed stack can still be reported; it is expected to end the
 // process. If it returns, or a second fatal signal comes while it runs, the handlers
 // from before the first installation take over. Null puts those handlers back.
+// The function's report may need what the fault left broken (the allocator, a lock): it
+// gets a time limit, after which the process ends with 128 + the signal's number and a
+// line on the standard error output, whatever the report was doing.
 FatalSignalFunc SetFatalSignalHandler(FatalSignalFunc func);
 FatalSignalFunc GetFatalSignalHandler();
+// The report's time limit in seconds, 30 unless set; 0 puts that back.
+void SetFatalReportSeconds(unsigned seconds);
 
 // "SIGSEGV" and the like; "signal" for any other number.
 const char* FatalSignalName(int signal);

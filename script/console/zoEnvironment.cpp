@@ -60,6 +60,7 @@ Environment::~Environment()
 
 void Environment::Init()
 {
+    RegisterSecretNames();
     SetOptimizations(u"All");
     RegisterAll();
 }

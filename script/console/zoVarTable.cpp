@@ -1,5 +1,7 @@
 #include "script/console/zoVarTable.h"
 
+#include "base/xSecrets.h"
+
 namespace zo {
 
 using K = VarRow;
@@ -105,6 +107,19 @@ const VarRow* FindSavedVar(std::u16string_view name)
         if (name == row.name)
             return &row;
     return nullptr;
+}
+
+void RegisterSecretNames()
+{
+    for (const VarRow* rows : {kSavedVars, kDebugVars}) {
+        const int32_t count = rows == kSavedVars ? kSavedVarCount : kDebugVarCount;
+        for (int32_t i = 0; i < count; ++i) {
+            if (!(rows[i].flags & VarRow::Secret))
+                continue;
+            const std::u16string_view name = rows[i].name;
+            x::AddSecretName(std::u16string(name.substr(name.rfind(u':') + 1)));
+        }
+    }
 }
 
 std::vector<std::u16string> SplitValues(const char16_t* values)

@@ -33,6 +33,10 @@ extern const int32_t kDebugVarCount;
 
 // The saved row of that name, or null.
 const VarRow* FindSavedVar(std::u16string_view name);
+// Makes the last part of every secret row's name a secret name of the log filter
+// (x::AddSecretName): a line that sets one is starred even before its variable exists,
+// as a command line is logged before the console environment starts.
+void RegisterSecretNames();
 // The allowed values of a row in their order; none for a row without a list.
 std::vector<std::u16string> SplitValues(const char16_t* values);
 

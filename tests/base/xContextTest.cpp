@@ -162,6 +162,34 @@ TEST_F(Contexts, UnreadableFileIsKeptAsBackupBeforeItIsWrittenAnew)
     EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(), u"^1Failed To Load " + settings), log.Lines().end());
 }
 
+TEST_F(Contexts, AFileThatIsNoSettingsIsKeptAsBackupToo)
+{
+    std::string noise(4096, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    noise[0] = 'R';   // random bytes, not starting an element
+    const std::pair<const char*, std::string> cases[] = {
+        {"random bytes", noise},
+        {"plain text", "these are not the settings"},
+        {"another document", "<Something><Contexts/></Something>"},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        folder.Write("settings.xml", bytes);
+        log.Clear();
+        Run([&] {
+            x::ContextPtr<Renderer> renderer;
+            renderer->quality = 7;
+        });
+        EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(), u"^1" + settings + u" does not hold the settings"),
+                  log.Lines().end());
+        EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(), u"^1Failed To Load " + settings), log.Lines().end());
+        const std::vector<uint8_t> backup = folder.Read("settings.xml.bak");
+        EXPECT_EQ(std::string(backup.begin(), backup.end()), bytes);
+        EXPECT_NE(Read(folder, "settings.xml").find("Quality=\"7\""), std::string::npos);
+    }
+}
+
 TEST_F(Contexts, BadStoredValueLetsTheServiceStartFresh)
 {
     folder.Write("settings.xml", std::string(

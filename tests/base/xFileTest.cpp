@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,19 @@ TEST(File, CreateDirMakesEveryLevelAndChecksTheResult)
     dir.Write("a/file", std::string("x"));
     EXPECT_THROW(x::file::CreateDir(root + u"a\\file", true), x::WinException);
     EXPECT_THROW(x::file::CreateDir(root + u"a\\file\\deeper", true), x::WinException);
+}
+
+TEST(File, CreateDirStopsOnACancelWithoutAnError)
+{
+    test::TempFolder dir;
+    const std::u16string root = dir.Path();
+    // A walk the updater was asked to stop: no level more is made, and nothing throws.
+    std::atomic<bool> cancel{true};
+    x::file::CreateDir(root + u"a\\b\\c", true, &cancel);
+    EXPECT_FALSE(pf::GetFileInfo(dir.Native("a")).exists);
+    cancel = false;
+    x::file::CreateDir(root + u"a\\b\\c", true, &cancel);
+    EXPECT_TRUE(pf::GetFileInfo(dir.Native("a/b/c")).isFolder);
 }
 
 TEST(File, CurrentFolderExistsAndAge)

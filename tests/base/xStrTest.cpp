@@ -74,6 +74,24 @@ TEST(Str, ReplaceAllResumesAfterTheInsertedText)
     }
 }
 
+TEST(Str, ControlsOfOutsideTextAreEscapedForOneLine)
+{
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"a.txt", u"a.txt"},
+        {u"evil\r\nquenlo: forged", u"evil\\r\\nquenlo: forged"},
+        {u"tab\there", u"tab\\there"},
+        {std::u16string(u"nul\0bell\a", 9), u"nul\\x00bell\\x07"},
+        {u"\x1b[2Jclear", u"\\x1B[2Jclear"},
+        {u"del\x7F csi\x9B nbsp\xA0", u"del\\x7F csi\\x9B nbsp\xA0"},
+        {u"line\u2028para\u2029", u"line\\u2028para\\u2029"},
+        // Backslashes are the list's own separators: they stay.
+        {u"textures\\a.dds", u"textures\\a.dds"},
+        {u"\u00E9t\u00E9", u"\u00E9t\u00E9"},
+    };
+    for (const auto& [text, escaped] : cases)
+        EXPECT_EQ(x::ToNarrow(x::EscapeControls(text)), x::ToNarrow(escaped)) << x::ToNarrow(text);
+}
+
 TEST(Str, LowerCaseFromTheOwnTable)
 {
     struct Case { std::u16string text, lower; } cases[] = {

@@ -70,6 +70,15 @@ UpdaterDisplay::UpdaterDisplay(int width, int height)
     name_ = ":" + number;
 }
 
+void UpdaterDisplay::Kill()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
 UpdaterDisplay::~UpdaterDisplay()
 {
     if (pid_ > 0) {

@@ -15,6 +15,9 @@ public:
     bool Running() const { return !name_.empty(); }
     const std::string& Name() const { return name_; }   // ":N", for DISPLAY
     const std::string& Error() const { return error_; }
+    // Ends the server at once, as a server that crashes goes (its clients lose the
+    // connection), and waits for it.
+    void Kill();
 
 private:
     int pid_ = -1;

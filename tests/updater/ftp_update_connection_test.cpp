@@ -163,4 +163,27 @@ TEST(FtpUpdateConnectionServer, AConnectTimeOutNamesNoEarlierReply)
     EXPECT_FALSE(std::filesystem::exists("a.txt"));
 }
 
+TEST(FtpUpdateConnectionServer, AListLargerThanTheLimitIsRefusedBeforeAByteIsStored)
+{
+    test::TempFolder root;
+    // A hole in the file system, not bytes on the disk: the server reports its size.
+    test::WriteBytes(std::filesystem::path(root.Native()) / "list.dat",
+                     test::UpdateListBuilder().Add(u"a.txt", "fresh").Bytes());
+    std::filesystem::resize_file(std::filesystem::path(root.Native()) / "list.dat", kMaxListBytes + 1);
+    test::TempFolder install;
+    test::CurrentFolder inside(install.Native());
+    test::FtpServer server(std::filesystem::path(root.Native()));
+    ASSERT_TRUE(server.Running()) << server.Error();
+    FtpUpdateConnection connection({}, u"quenlo", u"127.0.0.1:" + pf::Utf8ToUtf16(std::to_string(server.Port())),
+                                   pf::Utf8ToUtf16(server.Options().user),
+                                   pf::Utf8ToUtf16(server.Options().password), u"");
+    ASSERT_TRUE(connection.Connect());
+    test::LogCapture log;
+    EXPECT_FALSE(connection.FetchList());
+    EXPECT_NE(log.Text().find("list.dat: 53200001 bytes, more than the limit of 53200000"), std::string::npos)
+        << log.Text();
+    EXPECT_FALSE(std::filesystem::exists("list.dat"));
+    EXPECT_TRUE(test::FilesNamedLike(install.Native(), ".part-").empty());
+}
+
 } // namespace

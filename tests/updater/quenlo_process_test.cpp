@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -55,6 +59,24 @@ protected:
         return pid > 0 ? pf::WaitForProcess(pid) : -1;
     }
 
+    // A run whose standard error output (the updater's messages) ends up in `errors`.
+    int RunQuenloInto(const char* answers, std::string& errors)
+    {
+        const std::string path = output_.Native("stderr.txt");
+        std::fflush(stderr);
+        const int saved = dup(STDERR_FILENO);
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, STDERR_FILENO);
+        close(file);
+        const int pid = StartQuenlo(answers);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        const int code = pid > 0 ? pf::WaitForProcess(pid) : -1;
+        errors = test::ReadBytes(path);
+        return code;
+    }
+
+    test::TempFolder output_;
     test::TempFolder install_;
     test::TempFolder serverRoot_;
     std::unique_ptr<test::FtpServer> server_;
@@ -113,6 +135,36 @@ TEST_F(QuenloProcess, TerminatedDuringADownloadLeavesNothingBehind)
     std::vector<std::string> arguments;
     EXPECT_FALSE(test::WaitForClientArguments(install, arguments, std::chrono::milliseconds(300)))
         << "the client was started";
+}
+
+TEST_F(QuenloProcess, ADeeplyNestedPathIsRefusedBeforeAnyFolderIsMade)
+{
+    // 2,000 nested folders within the path field's 8,192 bytes.
+    std::u16string path;
+    for (int i = 0; i < 2000; ++i)
+        path += u"d\\";
+    Serve(test::UpdateListBuilder().Add(path + u"f", "x"));
+    std::string errors;
+    EXPECT_EQ(RunQuenloInto("no", errors), 0);
+    EXPECT_NE(errors.find("has a path of 2001 levels, more than the limit of 32"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(std::filesystem::path(install_.Native()) / "d"));
+}
+
+TEST_F(QuenloProcess, NamesFromTheServerCannotStartALineOfTheirOwn)
+{
+    // The file is not on the server: the line that says so names it.
+    Serve(test::UpdateListBuilder().Add(u"evil\r\nquenlo forged line\x1b[2J.txt", "x"));
+    std::string errors;
+    EXPECT_EQ(RunQuenloInto("yes,no", errors), 0);
+    EXPECT_NE(errors.find("evil\\r\\nquenlo forged line\\x1B[2J.txt"), std::string::npos) << errors;
+    // Every line that names the file is one of the updater's own, whole.
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("forged") == std::string::npos)
+            continue;
+        EXPECT_EQ(line.rfind("quenlo: ", 0), 0u) << line;
+        EXPECT_EQ(line.find_first_of("\r\x1b"), std::string::npos) << line;
+    }
 }
 
 } // namespace

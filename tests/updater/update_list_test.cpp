@@ -10,6 +10,24 @@ namespace {
 
 using namespace updater;
 
+// A path of that many levels: folders "d" down to a file "f".
+std::u16string PathOfLevels(size_t levels)
+{
+    std::u16string path;
+    for (size_t i = 1; i < levels; ++i)
+        path += u"d\\";
+    return path + u"f";
+}
+
+// A list of that many records of one short path.
+test::UpdateListBuilder ListOfRecords(uint32_t count)
+{
+    test::UpdateListBuilder list;
+    for (uint32_t i = 0; i < count; ++i)
+        list.Add(u"a", 1, 1);
+    return list;
+}
+
 TEST(UpdateList, RecordsInFileOrder)
 {
     std::u16string odd = u"x";
@@ -49,6 +67,12 @@ TEST(UpdateList, ListsThatCannotBeTrusted)
          u"8194 bytes"},
         {"huge length", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0}, u"more than the limit"},
         {"traversal", test::UpdateListBuilder().Add(u"..\\..\\etc\\passwd", 1, 1).Bytes(), u"unsafe path"},
+        // 2,000 nested folders fit the path field; their walk took minutes and ignored a stop.
+        {"deep path", test::UpdateListBuilder().Add(PathOfLevels(2000), 1, 1).Bytes(),
+         u"record 1 has a path of 2000 levels, more than the limit of 32"},
+        {"one level too deep", test::UpdateListBuilder().Add(PathOfLevels(33), 1, 1).Bytes(), u"33 levels"},
+        {"empty levels count", test::UpdateListBuilder().Add(u"a" + std::u16string(40, u'\\') + u"f", 1, 1).Bytes(), u"41 levels"},
+        {"too many records", ListOfRecords(kMaxListRecords + 1).Bytes(), u"more than 100000 records"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -57,10 +81,13 @@ TEST(UpdateList, ListsThatCannotBeTrusted)
         EXPECT_FALSE(ParseUpdateList(c.bytes, entries, error));
         EXPECT_NE(error.find(c.reason), std::u16string::npos) << std::string(error.begin(), error.end());
     }
-    // Exactly the limit is still a path.
+    // Exactly the limits are still a list.
     std::vector<UpdateListEntry> entries;
     std::u16string error;
     EXPECT_TRUE(ParseUpdateList(test::UpdateListBuilder().Add(std::u16string(4096, u'a'), 1, 1).Bytes(), entries, error));
+    EXPECT_TRUE(ParseUpdateList(test::UpdateListBuilder().Add(PathOfLevels(32), 1, 1).Bytes(), entries, error));
+    EXPECT_TRUE(ParseUpdateList(ListOfRecords(kMaxListRecords).Bytes(), entries, error));
+    EXPECT_EQ(entries.size(), kMaxListRecords);
 }
 
 TEST(UpdateList, PathsThatStayInside)

@@ -1,6 +1,7 @@
 // quenlo: brings the installation in the current folder up to date from the update
 // server, then starts the client beside it.
 #include "base/xLogOutput.h"
+#include "base/xStr.h"
 #include "platform/os/pfMessageBox.h"
 #include "platform/os/pfProcess.h"
 #include "platform/os/pfUtf8.h"
@@ -39,7 +40,11 @@ void LogToStandardError(const std::u16string& text)
         line.erase(0, 2);
     while (!line.empty() && line.front() == u'\n')
         line.erase(0, 1);
-    std::fprintf(stderr, "quenlo: %s\n", pf::Utf16ToUtf8(line).c_str());
+    while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r'))
+        line.pop_back();
+    // Names from the server and the settings are in the lines: none may start a line of
+    // its own or speak to the terminal.
+    std::fprintf(stderr, "quenlo: %s\n", pf::Utf16ToUtf8(x::EscapeControls(line)).c_str());
 }
 
 std::u16string CurrentFolder()

@@ -1,4 +1,5 @@
 #include "ConsoleFixture.h"
+#include "tests/engine/frame/FrameTestSupport.h"
 
 #include "base/xReflection.h"
 #include "base/xStr.h"
@@ -90,6 +91,15 @@ TEST(CommandTable, SafeFileNames)
     };
     for (const auto& [name, safe] : cases)
         EXPECT_EQ(zo::IsSafeFileName(name), safe) << Narrow(name);
+}
+
+TEST_F(Commands, ABindingThatSetsASecretIsListedWithTheValueStarred)
+{
+    // Never pressed, so no variable holds the value: the listing alone would show it.
+    Enter(u"Bind(\"F1\", \"pressed\", \"net:password = \\\"tiger\\\";\");");
+    EXPECT_EQ(Output(u"BindList();"), (std::vector<std::u16string>{u"when F1 pressed: \"net:password = \"********\";\""}));
+    const std::string log = frametest::ReadLog(program->runLog);
+    EXPECT_EQ(log.find("tiger"), std::string::npos) << log;
 }
 
 TEST_F(Commands, PrintOutputs)

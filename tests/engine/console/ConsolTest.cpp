@@ -1,5 +1,6 @@
 #include "ConsoleFixture.h"
 
+#include "base/xStr.h"
 #include "engine/frame/zoFrameTime.h"
 #include "script/console/zoConsolePrint.h"
 
@@ -205,6 +206,44 @@ TEST_F(ConsoleFixture, HistoryFileKeepsTheLastHundredAsUtf16)
     EXPECT_EQ(fresh->GetHistory().size(), 2u);
     fresh->SaveHistory(program.Home().Path(u"no/such/folder/x.lst"), -1);
     EXPECT_EQ(fresh->GetLines().back(), u"failed to save last commands");
+}
+
+// The UTF-16 form of "last_cmd.lst": the mark, then each unit low byte first.
+std::string Utf16File(const std::u16string& text)
+{
+    std::string bytes("\xFF\xFE", 2);
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(ConsoleFixture, HistoryIsReadOnlyFromTheEndOfTheFile)
+{
+    // A first line far longer than the edit line takes, then 150 commands: the line is
+    // never read, and of the commands the last hundred come back.
+    std::u16string text(1 << 20, u'x');
+    for (int i = 0; i < 150; ++i)
+        text += u"\r\nc" + x::ToWide(std::to_string(i).c_str());
+    program.Home().Write("long.lst", Utf16File(text + u"\r\n"));
+    x::H<zo::Consol> fresh = new zo::Consol;
+    ASSERT_TRUE(fresh->LoadHistory(program.Home().Path(u"long.lst")));
+    ASSERT_EQ(fresh->GetHistory().size(), 100u);
+    EXPECT_EQ(fresh->GetHistory().front(), u"c50");
+    EXPECT_EQ(fresh->GetHistory().back(), u"c149");
+
+    // A hole of 256 MB before two commands: what a reader of the whole file would hold.
+    {
+        std::ofstream file(program.Home().Native("hole.lst"), std::ios::binary);
+        file << Utf16File(u"");
+        file.seekp(256 << 20);
+        const std::string tail = Utf16File(u"\r\na;\r\nb;\r\n").substr(2);
+        file.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    }
+    fresh = new zo::Consol;
+    ASSERT_TRUE(fresh->LoadHistory(program.Home().Path(u"hole.lst")));
+    EXPECT_EQ(fresh->GetHistory(), (std::vector<std::u16string>{u"a;", u"b;"}));
 }
 
 TEST_F(ConsoleFixture, DrawsRowsBackgroundBannerAndSelection)

@@ -83,6 +83,20 @@ TEST(ProgramSwitches, WordsAfterTheProgramPathAreSwitchesAndOptions)
     EXPECT_NE(log.find("OS Version: "), std::string::npos);
 }
 
+TEST(ProgramSwitches, ACommandLineThatSetsASecretIsLoggedStarred)
+{
+    // The console environment, which knows the value, does not exist yet.
+    zo::SetProgramArguments({u"/debug", u"net:password = \"hunter2\";", u"net:x:password=swordfish;"});
+    Scoped program;
+    zo::SetProgramArguments({});
+    program->Start(nullptr);
+    const std::string log = frametest::ReadLog(program->runLog);
+    EXPECT_NE(log.find("/debug net:password = &quot;********&quot;; net:x:password=********; "), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("hunter2"), std::string::npos);
+    EXPECT_EQ(log.find("swordfish"), std::string::npos);
+}
+
 TEST(ProgramSwitches, StartupOptionsOfTheMachineStoreFollowTheCommandLine)
 {
     test::TempFolder store;

@@ -1,5 +1,7 @@
 #include "platform/os/pfProcess.h"
+#include "platform/os/pfSingleInstance.h"
 #include "platform/os/pfUtf8.h"
+#include "platform/window/pfDisplayLoss.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
 #include "tests/support/UpdaterDisplay.h"
@@ -50,6 +52,44 @@ TEST_F(VelkinProcess, AQuitWordEndsTheRunWithZeroAndTheSettingsAreWritten)
     // The script line ran before the settings were written at the end.
     const std::string cfg = velkintest::ReadUtf16File(UserFolder() / "game.cfg");
     EXPECT_NE(cfg.find("snd:volume = 0.250000;"), std::string::npos) << cfg;
+}
+
+TEST_F(VelkinProcess, APasswordOnTheCommandLineNeverReachesTheRunLog)
+{
+    test::ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    // Set, set by a line that does not compile, and bound to a key (never pressed).
+    const int pid = Start({u"/debug", u"net:password = \"hunter2\";", u"net:password = \"swordfish\" +;",
+                           u"Bind(\"F1\", \"pressed\", \"net:password = \\\"tiger\\\";\"); BindList();", u"Quit();"});
+    ASSERT_EQ(velkintest::ExitCodeWithin(pid, 20000), 0);
+    const std::string log = RunLogs();
+    for (const char* secret : {"hunter2", "swordfish", "tiger"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
+    EXPECT_NE(log.find("Command line: "), std::string::npos);
+    EXPECT_NE(log.find("Error executing script: net:password = &quot;********&quot; +;"), std::string::npos) << log;
+    EXPECT_NE(log.find("when F1 pressed: &quot;net:password = &quot;********&quot;;&quot;"), std::string::npos) << log;
+    const std::string cfg = velkintest::ReadUtf16File(UserFolder() / "game.cfg");
+    EXPECT_EQ(cfg.find("hunter2"), std::string::npos) << cfg;
+}
+
+TEST_F(VelkinProcess, ALostDisplayEndsTheRunWithItsErrorAndGivesBackTheLock)
+{
+    test::UpdaterDisplay display;
+    ASSERT_TRUE(display.Running()) << display.Error();
+    test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
+        oneThread("LP_NUM_THREADS", "0");
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("VK_GRAPHICS");
+    const int pid = Start({u"/debug"});
+    ASSERT_FALSE(velkintest::WaitForWindow("Snooker").empty()) << "no window";
+
+    // The frames are being drawn and presented when the server goes.
+    display.Kill();
+    EXPECT_EQ(velkintest::ExitCodeWithin(pid, 20000), pf::kDisplayLostExitCode);
+    const std::string log = RunLogs();
+    EXPECT_NE(log.find("The connection to the display was lost"), std::string::npos) << log;
+    pf::InstanceLock::State state = pf::InstanceLock::State::Failed;
+    EXPECT_NE(pf::InstanceLock::Acquire(u"Snooker", state), nullptr);
+    EXPECT_EQ(state, pf::InstanceLock::State::Acquired);
 }
 
 TEST_F(VelkinProcess, ACrashInTheStartUpLeavesItsReportAndStackInTheRunLog)
