@@ -1,6 +1,8 @@
 #pragma once
 // The recording graphics device the engine benchmarks draw on: the console environment,
-// a windowed program of 64 by 64 and the engine's device on the recording backend.
+// a windowed program of 64 by 64 (its per-user folders in a scratch folder) and the
+// engine's device on the recording backend.
+#include "bench/BenchScratch.h"
 #include "engine/devices/zoGfx.h"
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/frame/zoProgram.h"
@@ -28,6 +30,7 @@ struct RecordingDevice {
         zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
     }
 
+    bench::ScratchHome home{"program"};
     std::shared_ptr<pf::RecordingScript> script;
     x::H<zo::Environment> environment;
     zo::Program* program = nullptr;   // the process's program until exit

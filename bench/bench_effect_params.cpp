@@ -5,6 +5,7 @@
 // parameters at most 1.5 times the direct time. Both sides end with equal parameter
 // values, checked before the timing starts.
 #include "bench/BenchRecordingDevice.h"
+#include "bench/BenchScratch.h"
 #include "base/xMatrix.h"
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
@@ -91,34 +92,9 @@ V3 DirectionTimes(const V3& d, const M& m)
             d.x * m.m[0][2] + d.y * m.m[1][2] + d.z * m.m[2][2]};
 }
 
-// A fresh folder, removed with everything in it when the object dies; the program's
-// per-user folders live inside it.
-struct Folder {
-    Folder()
-    {
-        std::string pattern = "/tmp/vk-bench-XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "cannot make a temporary folder\n");
-            std::exit(1);
-        }
-        root = pattern;
-        std::filesystem::create_directories(root + "/effects/pipeline");
-        std::filesystem::create_directories(root + "/data");
-        std::filesystem::create_directories(root + "/run");
-        std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    void Write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(root + "/" + name, std::ios::binary) << text;
-    }
-    std::string root;
+// The effect's data folder.
+struct Folder : bench::ScratchFolder {
+    Folder() : ScratchFolder("params") { std::filesystem::create_directories(Path("effects/pipeline")); }
 };
 
 pf::D3DXMATRIX D3D(const M& m)
@@ -133,7 +109,7 @@ pf::D3DXMATRIX D3D(const M& m)
 struct Stage : benchstage::RecordingDevice {
     Stage()
     {
-        pf::SetCurrentFolder(folder.root);
+        pf::SetCurrentFolder(folder.Path());
         folder.Write("effects/params.fx", kDeclarations);
         folder.Write("effects/m.xml", R"x(<control><matrix offset="(1,0,0,0,0,1,0,0,0,0,1,0,5,6,7,1)"/></control>)x");
         x::g_PackManager = new x::PackManager;

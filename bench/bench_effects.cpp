@@ -1,22 +1,30 @@
 // Loading an effect of four techniques, each with its own vertex and pixel shader: our
 // front end, glslang and SPIRV-Cross for every body, then (on OpenGL) the separate
-// programs linked by validating every technique. Side by side the peers' way to the
-// same GLSL: glslangValidator and spirv-cross run on the same bodies as plain HLSL,
-// one process per stage and per step. The OpenGL device runs on Mesa's software
-// renderer under a private Xvfb. Goal: the load no slower than the tools.
+// programs linked by validating every technique. Side by side the peer: the same
+// libraries called directly on the same bodies as plain HLSL (glslang's HLSL front end
+// in its Direct3D 9 mode to SPIR-V, SPIRV-Cross to GLSL 450 for separate shader objects,
+// each stage linked as a separate OpenGL program), with none of the effect around them.
+// The OpenGL device runs on Mesa's software renderer under a private Xvfb.
+// "ratio" is the libraries' time over the effect's (goal: at least 0.8, that is the
+// effect's own work adds at most a quarter).
 #include "platform/fx/pfEffect.h"
 #include "platform/gfx/pfGfxRecording.h"
+#include "platform/gfx/pfGlFunctions.h"
 #include "tests/support/GlStage.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+#include <spirv_cross/spirv_cross_c.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -120,36 +128,161 @@ void BM_LoadEffectRecording(benchmark::State& state)
 }
 BENCHMARK(BM_LoadEffectRecording)->Unit(benchmark::kMillisecond);
 
-// The tools on the same bodies: HLSL to SPIR-V, then SPIR-V to GLSL 450 for separate
-// shader objects, each stage its own two processes, as a build script would run them.
-void BM_PeerTools(benchmark::State& state)
+// The peer's compiler settings are the effect's own: HLSL in glslang's Direct3D 9 mode,
+// legalised, for OpenGL 4.5, and a Direct3D 9 POSITION output made the position.
+constexpr int kHlslVersion = 100;
+const EShMessages kMessages = EShMessages(EShMsgReadHlsl | EShMsgHlslDX9Compatible | EShMsgSpvRules |
+                                          EShMsgHlslLegalization);
+
+// HLSL to SPIR-V through glslang's own interface.
+bool PeerSpirv(const std::string& bodies, const std::string& entry, bool vertex, std::vector<uint32_t>& spirv)
 {
-    char folder[] = "/tmp/vk-bench-fx-XXXXXX";
-    if (!mkdtemp(folder)) {
-        state.SkipWithError("no scratch folder");
+    const EShLanguage language = vertex ? EShLangVertex : EShLangFragment;
+    glslang::TShader shader(language);
+    const char* strings[] = {bodies.c_str()};
+    const int lengths[] = {int(bodies.size())};
+    shader.setStringsWithLengths(strings, lengths, 1);
+    shader.setEntryPoint(entry.c_str());
+    shader.setSourceEntryPoint(entry.c_str());
+    if (vertex)
+        shader.setPreamble("#define POSITION SV_Position\n#define POSITION0 SV_Position\n");
+    shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientOpenGL, kHlslVersion);
+    shader.setEnvClient(glslang::EShClientOpenGL, glslang::EShTargetOpenGL_450);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    shader.setEnvTargetHlslFunctionality1();
+    shader.setAutoMapLocations(true);
+    shader.setAutoMapBindings(true);
+    if (!shader.parse(GetDefaultResources(), kHlslVersion, false, kMessages))
+        return false;
+    glslang::TProgram program;
+    program.addShader(&shader);
+    if (!program.link(kMessages))
+        return false;
+    glslang::SpvOptions options;
+    options.disableOptimizer = false;
+    spirv.clear();
+    glslang::GlslangToSpv(*program.getIntermediate(language), spirv, &options);
+    return !spirv.empty();
+}
+
+// SPIR-V to GLSL 450 for a separate program, the constants' block flattened to an array
+// (as spirv-cross --flatten-ubo does), through SPIRV-Cross's C interface.
+bool PeerGlsl(const std::vector<uint32_t>& spirv, std::string& glsl)
+{
+    spvc_context context = nullptr;
+    if (spvc_context_create(&context) != SPVC_SUCCESS)
+        return false;
+    bool ok = false;
+    spvc_parsed_ir ir = nullptr;
+    spvc_compiler compiler = nullptr;
+    spvc_compiler_options options = nullptr;
+    spvc_resources resources = nullptr;
+    if (spvc_context_parse_spirv(context, spirv.data(), spirv.size(), &ir) == SPVC_SUCCESS &&
+        spvc_context_create_compiler(context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &compiler) ==
+            SPVC_SUCCESS &&
+        spvc_compiler_create_compiler_options(compiler, &options) == SPVC_SUCCESS &&
+        spvc_compiler_create_shader_resources(compiler, &resources) == SPVC_SUCCESS) {
+        spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 450);
+        spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
+        spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_SEPARATE_SHADER_OBJECTS, SPVC_TRUE);
+        spvc_compiler_install_compiler_options(compiler, options);
+        const spvc_reflected_resource* list = nullptr;
+        size_t count = 0;
+        spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &list, &count);
+        ok = true;
+        for (size_t i = 0; i < count; ++i)
+            ok = ok && spvc_compiler_flatten_buffer_block(compiler, list[i].id) == SPVC_SUCCESS;
+        const char* text = nullptr;
+        if (ok && spvc_compiler_compile(compiler, &text) == SPVC_SUCCESS)
+            glsl = text;
+        else
+            ok = false;
+    }
+    spvc_context_destroy(context);
+    return ok;
+}
+
+// The GLSL as a separate OpenGL program, linked and let go, as the effect's shaders are.
+bool PeerLink(const std::string& glsl, bool vertex)
+{
+    const char* code = glsl.c_str();
+    const GLuint program = pf::gl::CreateShaderProgramv(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, 1, &code);
+    GLint linked = 0;
+    pf::gl::GetProgramiv(program, GL_LINK_STATUS, &linked);
+    pf::gl::DeleteProgram(program);
+    return linked != 0;
+}
+
+// Every stage of every technique, as the effect's load makes them.
+bool PeerLoad(const std::string& bodies)
+{
+    std::vector<uint32_t> spirv;
+    std::string glsl;
+    for (int i = 0; i < kTechniques; ++i)
+        for (const bool vertex : {true, false}) {
+            const std::string entry = (vertex ? "Vs" : "Ps") + std::to_string(i);
+            if (!PeerSpirv(bodies, entry, vertex, spirv) || !PeerGlsl(spirv, glsl) || !PeerLink(glsl, vertex))
+                return false;
+        }
+    return true;
+}
+
+// glslang's process-wide tables, made once as the effect's compiler makes its own.
+void StartGlslang()
+{
+    static const bool ready = glslang::InitializeProcess();
+    (void)ready;
+}
+
+void BM_PeerLibraries(benchmark::State& state)
+{
+    if (!TheStage().device) {
+        state.SkipWithError("no OpenGL device");
         return;
     }
-    const std::string dir = folder;
-    std::ofstream(dir + "/bodies.hlsl") << Bodies();
-    std::string script;
-    for (int i = 0; i < kTechniques; ++i)
-        for (const char* stage : {"vert", "frag"}) {
-            const std::string entry = std::string(stage[0] == 'v' ? "Vs" : "Ps") + std::to_string(i);
-            const std::string spv = dir + "/" + entry + ".spv";
-            script += "glslangValidator -D --hlsl-dx9-compatible -V -S " + std::string(stage) + " -e " + entry +
-                      " -o " + spv + " " + dir + "/bodies.hlsl >/dev/null && spirv-cross --version 450 "
-                      "--separate-shader-objects --flatten-ubo " + spv + " --output " + spv + ".glsl >/dev/null && ";
-        }
-    script += "true";
+    StartGlslang();
+    const std::string bodies = Bodies();
     for (auto _ : state)
-        if (std::system(script.c_str()) != 0) {
-            state.SkipWithError("glslangValidator or spirv-cross failed (are glslang-tools and spirv-cross there?)");
-            break;
+        if (!PeerLoad(bodies)) {
+            state.SkipWithError("the libraries do not compile or link the bodies");
+            return;
         }
     state.SetItemsProcessed(int64_t(state.iterations()) * kTechniques * 2);
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
-BENCHMARK(BM_PeerTools)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerLibraries)->Unit(benchmark::kMillisecond);
+
+// Both in turns in one run, so that the ratio compares like with like on a busy machine.
+void BM_EffectVsLibraries(benchmark::State& state)
+{
+    IDirect3DDevice9* device = TheStage().device;
+    if (!device) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    StartGlslang();
+    const std::string text = Effect(), bodies = Bodies();
+    double ours = 0, peer = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool loaded = Load(device, text);
+        const auto middle = std::chrono::steady_clock::now();
+        const bool compiled = PeerLoad(bodies);
+        const auto end = std::chrono::steady_clock::now();
+        if (!loaded || !compiled) {
+            state.SkipWithError(loaded ? "the libraries do not compile or link the bodies" : "the effect does not load");
+            return;
+        }
+        const double a = std::chrono::duration<double>(middle - start).count();
+        ours += a;
+        peer += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(a);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["effect_ms"] = ours / n * 1e3;
+    state.counters["libraries_ms"] = peer / n * 1e3;
+    state.counters["ratio"] = peer / ours;
+}
+BENCHMARK(BM_EffectVsLibraries)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

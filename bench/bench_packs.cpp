@@ -4,6 +4,7 @@
 // with plain fopen/fread of the folder. Goal: the archive at least as fast as the folder.
 // The counter "vs_fread" of the ratio run is plain fread's time divided by ours through
 // the archive behind the folder pack, both measured in turns in one run (goal: at least 1).
+#include "bench/BenchScratch.h"
 #include "base/xDFFPack.h"
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
@@ -29,6 +30,7 @@ constexpr int kFolders = 20;
 constexpr int kFilesPerFolder = 100;
 
 struct Tree {
+    bench::ScratchFolder scratch{"packs"};
     std::string folder;    // the loose files
     std::string archive;   // a folder holding data.dff only
     std::vector<std::u16string> names;   // program form: dir07\file0042.bin
@@ -37,12 +39,8 @@ struct Tree {
 
     Tree()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vk-bench-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        folder = pattern + "/folder";
-        archive = pattern + "/archive";
+        folder = scratch.Path("folder");
+        archive = scratch.Path("archive");
         std::filesystem::create_directories(archive);
         test::DffBuilder builder;
         uint32_t seed = 12345;
@@ -68,7 +66,6 @@ struct Tree {
         const std::vector<uint8_t> dff = builder.Build();
         std::ofstream(archive + "/data.dff", std::ios::binary).write(reinterpret_cast<const char*>(dff.data()), static_cast<std::streamsize>(dff.size()));
     }
-    ~Tree() { std::filesystem::remove_all(std::filesystem::path(folder).parent_path()); }
 };
 
 Tree& TheTree()

@@ -5,6 +5,7 @@
 // recording device, once a frame of a hundredth of a second.
 // Goal: at least 500 frames a second on one core.
 #include "bench/BenchRecordingDevice.h"
+#include "bench/BenchScratch.h"
 #include "base/xObjectXml.h"
 #include "base/xRand.h"
 #include "engine/anim/zoMatrixC.h"
@@ -40,18 +41,18 @@ std::string Raised(std::string text, const std::string& from, const std::string&
 struct Stage : benchstage::RecordingDevice {
     Stage()
     {
-        char folder[] = "/tmp/vk_bench_fountainXXXXXX";
-        if (!mkdtemp(folder) || chdir(folder) != 0) {
+        const std::string folder = scratch.Path();
+        if (chdir(folder.c_str()) != 0) {
             std::fprintf(stderr, "no folder for the description\n");
             std::exit(1);
         }
         std::string text = Raised(test::kFountainDescription, "Rate=\"60\"", "Rate=\"2790\"");
         text = Raised(text, "MaxParticles=\"400\"", "MaxParticles=\"5000\"");
-        std::ofstream(std::string(folder) + "/fountain.xml") << text;
+        scratch.Write("fountain.xml", text);
         // The description's material names the client's own sprite effect.
-        mkdir((std::string(folder) + "/effects").c_str(), 0700);
+        mkdir(scratch.Path("effects").c_str(), 0700);
         std::ifstream effect(VK_SOURCE_DIR "/data/effects/sprites.fx", std::ios::binary);
-        std::ofstream(std::string(folder) + "/effects/sprites.fx", std::ios::binary) << effect.rdbuf();
+        std::ofstream(scratch.Path("effects/sprites.fx"), std::ios::binary) << effect.rdbuf();
         zo::CreateParticleGlobals();
         x::Rand::Shared().Seed(1);
         zo::FrameTime = kFrameTime;
@@ -77,6 +78,7 @@ struct Stage : benchstage::RecordingDevice {
         return n;
     }
 
+    bench::ScratchFolder scratch{"fountain"};
     x::H<zo::SuperParticleSystem> system;
     x::H<zo::ParticleSystemNode> node;
     std::vector<zo::ParticleState*> states;

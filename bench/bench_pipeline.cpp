@@ -4,6 +4,7 @@
 // two drawn elements) equal the distinct (effect, technique, material) triples, at
 // least 200 frames a second. Beside it the same frame unsorted, to show what the sort
 // saves.
+#include "bench/BenchScratch.h"
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "engine/devices/zoGfx.h"
@@ -67,11 +68,8 @@ private:
 struct Scene {
     Scene()
     {
-        char pattern[] = "/tmp/vk-bench-pipeline-XXXXXX";
-        folder = mkdtemp(pattern);
+        const std::string& folder = scratch.Path();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("XDG_DATA_HOME", folder.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
         std::filesystem::create_directories(folder + "/effects");
         for (int e = 0; e < kEffects; ++e)
             std::ofstream(folder + "/effects/e" + std::to_string(e) + ".fx") << "technique T { pass P0 { } }\n";
@@ -105,7 +103,6 @@ struct Scene {
         zo::SetGfxDevice(nullptr);
         zo::SetGfx(nullptr);
         zo::SetProgram(nullptr);
-        std::filesystem::remove_all(folder);
     }
     static std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -121,7 +118,7 @@ struct Scene {
         return pipeline;
     }
 
-    std::string folder;
+    bench::ScratchHome scratch{"pipeline"};
     zo::Program* program = nullptr;
     std::vector<x::H<zo::Effect>> effects;
     std::vector<x::H<zo::Material>> materials;

@@ -6,6 +6,7 @@
 // Counters: "bytes_per_s" of both loads, "frames_per_s". Goals: the scene loads at least
 // 0.3 of fread's throughput; the skeletons run at 200 frames a second on one core.
 #include "bench/BenchRecordingDevice.h"
+#include "bench/BenchScratch.h"
 #include "base/xFileStream.h"
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
@@ -44,28 +45,6 @@ namespace {
 constexpr int kMeshes = 400;
 constexpr uint32_t kTrianglesEach = 5000;
 
-struct Folder {
-    Folder()
-    {
-        std::string pattern = "/tmp/vk-bench-XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "cannot make a temporary folder\n");
-            std::exit(1);
-        }
-        root = pattern;
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    void Write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(root + "/" + name, std::ios::binary) << text;
-    }
-    std::string root;
-};
-
 // A grid of triangles: position, normal and one texture coordinate a vertex.
 x::H<zo::SWMesh> Grid(uint32_t triangles)
 {
@@ -103,13 +82,13 @@ struct SceneFile {
             node->AddInstance(instance.GetPtr());
             root->AddChild(node.GetPtr());
         }
-        name = folder.root + "/scene.sff";
+        name = folder.Path("scene.sff");
         x::H<x::fStream> out(new x::fStream(pf::Utf8ToUtf16(name), "wb"));
         zo::SaveSceneFile(scene.GetPtr(), out.GetPtr(), u"scene.sff");
         out->Close();
         size = std::filesystem::file_size(name);
     }
-    Folder folder;
+    bench::ScratchFolder folder{"scene-meshes"};
     std::string name;
     uintmax_t size = 0;
 };
@@ -134,7 +113,7 @@ void BM_LoadMeshScene(benchmark::State& state)
 {
     zo::RegisterMeshNodeKinds();
     SceneFile& file = SceneOnDisk();
-    pf::SetCurrentFolder(file.folder.root);
+    pf::SetCurrentFolder(file.folder.Path());
     x::g_PackManager = new x::PackManager;
     x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
     uint64_t triangles = 0;
@@ -206,7 +185,7 @@ x::H<zo::Node> Chain(const std::u16string& name)
 struct SkeletonStage : benchstage::RecordingDevice {
     SkeletonStage()
     {
-        pf::SetCurrentFolder(folder.root);
+        pf::SetCurrentFolder(folder.Path());
         folder.Write("list.xml", kBlender);
         x::g_PackManager = new x::PackManager;
         x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
@@ -215,7 +194,7 @@ struct SkeletonStage : benchstage::RecordingDevice {
         zo::SetGlobalPipeline(x::H<zo::Pipeline>(new zo::Pipeline));
         zo::Camera::current = new zo::Camera;
     }
-    Folder folder;
+    bench::ScratchFolder folder{"scene-meshes"};
 };
 
 void BM_SkeletonClones(benchmark::State& state)

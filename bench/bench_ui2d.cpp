@@ -12,13 +12,13 @@
 #include "engine/frame/zoProgram.h"
 #include "platform/gfx/pfGlFunctions.h"
 #include "bench/BenchGlProgram.h"
+#include "bench/BenchScratch.h"
 #include "platform/window/pfMainWindow.h"
 #include "script/console/zoEnvironment.h"
 #include "tests/support/UpdaterDisplay.h"
 #include "ui/2d/zoImageRenderer.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,13 +46,6 @@ void Corners(int quad, float& x0, float& y0, float& x1, float& y1)
 struct Stage {
     Stage()
     {
-        char home[] = "/tmp/vk-bench-ui2d-XXXXXX";
-        if (!mkdtemp(home))
-            return;
-        const std::string run = std::string(home) + "/run";
-        mkdir(run.c_str(), 0700);
-        setenv("XDG_DATA_HOME", home, 1);
-        setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
         display = std::make_unique<test::UpdaterDisplay>(kWidth, kHeight);
         if (!display->Running())
             return;
@@ -92,6 +85,7 @@ struct Stage {
             zo::SetProgram(nullptr);
     }
 
+    bench::ScratchHome home{"ui2d"};
     std::unique_ptr<test::UpdaterDisplay> display;
     zo::Program* program = nullptr;   // held as the process's program
     x::H<zo::Environment> environment;

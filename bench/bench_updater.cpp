@@ -2,6 +2,7 @@
 // from the same FTP server on 127.0.0.1, into an empty installation each time.
 //   build/bench/bench/bench_updater
 // "ratio" is the updater's throughput over curl's (the goal is at least 0.8).
+#include "bench/BenchScratch.h"
 #include "base/xLogOutput.h"
 #include "platform/os/pfProcess.h"
 #include "platform/os/pfUtf8.h"
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -25,7 +25,10 @@ using updater::UpdateListEntry;
 constexpr int kFiles = 200;
 constexpr size_t kFileSize = 500000;
 
+// The published tree and both installations share one scratch folder; the server goes
+// before it.
 struct Published {
+    std::unique_ptr<bench::ScratchFolder> scratch;
     fs::path root;
     std::unique_ptr<test::FtpServer> server;
     std::vector<std::u16string> paths;   // list paths
@@ -42,7 +45,8 @@ Published& Server()
 {
     static Published published = [] {
         Published p;
-        p.root = fs::temp_directory_path() / ("vk-bench-updater-" + std::to_string(getpid()));
+        p.scratch = std::make_unique<bench::ScratchFolder>("updater");
+        p.root = fs::path(p.scratch->Path()) / "published";
         std::string list;
         std::string content(kFileSize, '\0');
         for (int i = 0; i < kFiles; ++i) {
@@ -65,15 +69,18 @@ Published& Server()
             p.bytes += kFileSize;
         }
         std::ofstream(p.root / "list.dat", std::ios::binary) << list;
+        // The server keeps files of its own in the temporary folder: ours, so that they
+        // go with it.
+        setenv("TMPDIR", p.scratch->Path().c_str(), 1);
         p.server = std::make_unique<test::FtpServer>(p.root);
         return p;
     }();
     return published;
 }
 
-fs::path FreshInstall(const char* name)
+fs::path FreshInstall(const Published& p, const char* name)
 {
-    const fs::path folder = fs::temp_directory_path() / (std::string("vk-bench-install-") + name);
+    const fs::path folder = fs::path(p.scratch->Path()) / (std::string("install-") + name);
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
@@ -81,7 +88,7 @@ fs::path FreshInstall(const char* name)
 
 double RunUpdater(Published& p)
 {
-    const fs::path install = FreshInstall("updater");
+    const fs::path install = FreshInstall(p, "updater");
     const fs::path previous = fs::current_path();
     fs::current_path(install);
     const auto start = std::chrono::steady_clock::now();
@@ -98,12 +105,14 @@ double RunUpdater(Published& p)
 
 double RunCurl(Published& p)
 {
-    const fs::path install = FreshInstall("curl");
+    const fs::path install = FreshInstall(p, "curl");
     const std::string base = "ftp://127.0.0.1:" + std::to_string(p.server->Port()) + "/";
-    std::vector<std::u16string> arguments = {u"-sS", u"--fail", u"--create-dirs", u"-u",
-                                             pf::Utf8ToUtf16(p.server->Options().user + ":" + p.server->Options().password),
-                                             u"-o", pf::Utf8ToUtf16((install / "list.dat").string()),
-                                             pf::Utf8ToUtf16(base + "list.dat")};
+    // curl ends with the benchmark, so that no download of an ended run writes into its
+    // scratch folder again after the folder has gone.
+    std::vector<std::u16string> arguments = {
+        u"--pdeathsig", u"KILL", u"/usr/bin/curl", u"-sS", u"--fail", u"--create-dirs", u"-u",
+        pf::Utf8ToUtf16(p.server->Options().user + ":" + p.server->Options().password),
+        u"-o", pf::Utf8ToUtf16((install / "list.dat").string()), pf::Utf8ToUtf16(base + "list.dat")};
     for (const std::u16string& path : p.paths) {
         std::string slashed = pf::Utf16ToUtf8(path);
         for (char& c : slashed)
@@ -116,7 +125,7 @@ double RunCurl(Published& p)
     const auto start = std::chrono::steady_clock::now();
     std::string error;
     int pid = -1;
-    if (!pf::StartProcess(u"/usr/bin/curl", arguments, error, &pid) || pf::WaitForProcess(pid) != 0)
+    if (!pf::StartProcess(u"/usr/bin/setpriv", arguments, error, &pid) || pf::WaitForProcess(pid) != 0)
         return -1.0;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

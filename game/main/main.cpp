@@ -7,8 +7,26 @@
 #include "platform/window/pfDialog.h"
 #include "platform/window/pfSdlMessageBox.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+// Every message box of the client comes just before the run ends (an error, a second
+// start, graphics that cannot open); when no one could see one, the end is no clean one.
+constexpr int kExitMessageUnseen = 3;
+
+std::atomic<bool> messageUnseen{false};
+
+void ReportUnseenMessage(const std::string& line)
+{
+    messageUnseen = true;
+    std::fprintf(stderr, "velkin: %s\n", line.c_str());
+    g::OutputToProgramLog(u"^1" + pf::Utf8ToUtf16(line));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -19,7 +37,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!boxes)
-        boxes = pf::MakeSdlMessageBoxes();
+        boxes = pf::MakeSdlMessageBoxes(&ReportUnseenMessage);
     zo::SetMessageBoxes(boxes.get());
     std::unique_ptr<pf::DialogFrontEnd> dialogs = pf::MakeDialogsFromEnvironment(error);
     if (!dialogs) {
@@ -45,5 +63,7 @@ int main(int argc, char** argv)
     zo::SetProgram(nullptr);
     zo::SetMessageBoxes(nullptr);
     pf::SetDialogs(nullptr);
+    if (messageUnseen && result == 0)
+        result = kExitMessageUnseen;
     return result;
 }

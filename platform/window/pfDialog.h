@@ -133,6 +133,15 @@ bool ParseDialogSteps(std::string_view text, std::vector<DialogStep>& steps);
 // (SDL's headless drivers) the dialog ends as Cancel.
 std::unique_ptr<DialogFrontEnd> MakeSdlDialogs();
 
+// The same window for a caller that must know whether anyone saw it: false, with the
+// reason and the dialog not started, where no window can be shown. SDL's video must
+// be started.
+bool RunSdlDialog(Dialog& dialog, DialogProcedure& procedure, SDL_Window* owner, int32_t& result, std::string& error);
+
+// How far each unit of a line moves the pen in the dialogs' font, in pixels; false when
+// the font cannot be loaded (the dialogs then show no text).
+bool MeasureDialogText(const std::u16string& text, std::vector<int32_t>& advances);
+
 // The variable that turns a program's dialogs into a script: its value is the list of
 // steps, or "window" for the real dialog.
 constexpr const char* kDialogAnswersVariable = "VK_DIALOG_ANSWERS";

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 namespace pf {
 
@@ -17,9 +18,10 @@ enum : Sint32 { kQuitCode = 0, kRaiseCode = 1 };
 
 class SdlMessageQueue : public MessageQueue {
 public:
-    explicit SdlMessageQueue(Uint32 ownType) : ownType_(ownType) {}
+    explicit SdlMessageQueue(Uint32 ownType) : ownType_(ownType), events_(std::make_unique<EventThread>()) {}
     ~SdlMessageQueue() override
     {
+        events_.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
             SDL_Quit();
@@ -33,6 +35,7 @@ public:
             message.value = pending_[next_++];
             return true;
         }
+        RunHandedWork();
         while (SDL_PollEvent(&event_)) {
             message = WindowMessage{};
             message.event = &event_;
@@ -110,6 +113,7 @@ private:
     }
 
     Uint32 ownType_;
+    std::unique_ptr<EventThread> events_;   // the queue's thread pumps the events
     SDL_Event event_{};
     std::u16string pending_;   // the units of the last typed text
     size_t next_ = 0;

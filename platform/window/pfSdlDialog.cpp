@@ -20,23 +20,41 @@ constexpr uint32_t kFace = 0xF0F0F0, kText = 0x000000, kGreyText = 0x8C8C8C, kBo
                    kButton = 0xE1E1E1, kFocus = 0x0078D7, kHighlight = 0xCCE8FF;
 constexpr uint32_t kWaitMilliseconds = 100;
 
-// The dialog's picture, drawn on the processor and put on the window whole.
-class Canvas {
+// The dialogs' typeface at its one size.
+class Font {
 public:
-    Canvas(int width, int height) : width_(width), height_(height), pixels_(size_t(width) * size_t(height), kFace)
+    Font()
     {
-        if (FT_Init_FreeType(&library_) == 0 && FT_New_Face(library_, kFontPath, 0, &face_) == 0)
+        if (FT_Init_FreeType(&library_) != 0) {
+            library_ = nullptr;
+            return;
+        }
+        if (FT_New_Face(library_, kFontPath, 0, &face_) == 0)
             FT_Set_Pixel_Sizes(face_, 0, kFontPixels);
         else
             face_ = nullptr;
     }
-    ~Canvas()
+    ~Font()
     {
         if (face_)
             FT_Done_Face(face_);
         if (library_)
             FT_Done_FreeType(library_);
     }
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    FT_Face Face() const { return face_; }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
+// The dialog's picture, drawn on the processor and put on the window whole.
+class Canvas {
+public:
+    Canvas(int width, int height) : width_(width), height_(height), pixels_(size_t(width) * size_t(height), kFace) {}
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
@@ -56,16 +74,17 @@ public:
     // Text with its baseline placed so that it sits in the middle of a row of height h.
     void Text(int x, int y, int h, const std::u16string& text, uint32_t colour)
     {
-        if (!face_)
+        const FT_Face face = font_.Face();
+        if (!face)
             return;
-        const int ascender = int(face_->size->metrics.ascender >> 6);
-        const int descender = int(-face_->size->metrics.descender >> 6);
+        const int ascender = int(face->size->metrics.ascender >> 6);
+        const int descender = int(-face->size->metrics.descender >> 6);
         int penX = x;
         const int baseline = y + (h - (ascender + descender)) / 2 + ascender;
         for (char16_t unit : text) {
-            if (FT_Load_Char(face_, FT_ULong(unit), FT_LOAD_RENDER) != 0)
+            if (FT_Load_Char(face, FT_ULong(unit), FT_LOAD_RENDER) != 0)
                 continue;
-            const FT_GlyphSlot glyph = face_->glyph;
+            const FT_GlyphSlot glyph = face->glyph;
             const FT_Bitmap& bitmap = glyph->bitmap;
             for (unsigned row = 0; row < bitmap.rows; ++row)
                 for (unsigned column = 0; column < bitmap.width; ++column) {
@@ -101,24 +120,38 @@ public:
 private:
     int width_, height_;
     std::vector<uint32_t> pixels_;
-    FT_Library library_ = nullptr;
-    FT_Face face_ = nullptr;
+    Font font_;
 };
 
 class SdlDialogs : public DialogFrontEnd {
 public:
     int32_t Run(Dialog& dialog, DialogProcedure& procedure, SDL_Window* owner) override
     {
+        int32_t result = IDCANCEL;
+        std::string error;
+        return Show(dialog, procedure, owner, result, error) ? result : IDCANCEL;
+    }
+
+    bool Show(Dialog& dialog, DialogProcedure& procedure, SDL_Window* owner, int32_t& result, std::string& error)
+    {
         const char* driver = SDL_GetCurrentVideoDriver();
-        if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)
-            return IDCANCEL;
+        if (!driver) {
+            error = "SDL's video is not started";
+            return false;
+        }
+        if (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+            error = std::string("SDL's ") + driver + " driver shows no window";
+            return false;
+        }
         // The picture is drawn on the processor: the window system's own surface serves.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         const std::string caption = Utf8(dialog.GetCaption());
         SDL_Window* window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                               dialog.GetWidth(), dialog.GetHeight(), SDL_WINDOW_SHOWN);
-        if (!window)
-            return IDCANCEL;
+        if (!window) {
+            error = SDL_GetError();
+            return false;
+        }
         if (owner)
             SDL_SetWindowModalFor(window, owner);
         dialog.Start(procedure);
@@ -152,7 +185,8 @@ public:
             }
         }
         SDL_DestroyWindow(window);
-        return dialog.GetResult();
+        result = dialog.GetResult();
+        return true;
     }
 
 private:
@@ -313,5 +347,24 @@ private:
 } // namespace
 
 std::unique_ptr<DialogFrontEnd> MakeSdlDialogs() { return std::make_unique<SdlDialogs>(); }
+
+bool RunSdlDialog(Dialog& dialog, DialogProcedure& procedure, SDL_Window* owner, int32_t& result, std::string& error)
+{
+    SdlDialogs dialogs;
+    return dialogs.Show(dialog, procedure, owner, result, error);
+}
+
+bool MeasureDialogText(const std::u16string& text, std::vector<int32_t>& advances)
+{
+    advances.clear();
+    Font font;
+    const FT_Face face = font.Face();
+    if (!face)
+        return false;
+    for (char16_t unit : text)
+        advances.push_back(FT_Load_Char(face, FT_ULong(unit), FT_LOAD_DEFAULT) == 0 ? int32_t(face->glyph->advance.x >> 6)
+                                                                                  : 0);
+    return true;
+}
 
 } // namespace pf

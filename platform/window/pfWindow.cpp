@@ -44,8 +44,14 @@ std::unique_ptr<Window> Window::CreateBorderless(int width, int height, std::str
     return std::unique_ptr<Window>(new Window(window, width, height));
 }
 
+Window::Window(SDL_Window* window, int width, int height)
+    : window_(window), events_(std::make_unique<EventThread>()), width_(width), height_(height)
+{
+}
+
 Window::~Window()
 {
+    events_.reset();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // The last one out also lets SDL drop its session bus connection.

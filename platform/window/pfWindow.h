@@ -8,6 +8,8 @@ struct SDL_Window;
 
 namespace pf {
 
+class EventThread;
+
 // A picture loaded from a BMP file.
 class Bitmap {
 public:
@@ -63,10 +65,11 @@ public:
     int Height() const { return height_; }
 
 private:
-    Window(SDL_Window* window, int width, int height) : window_(window), width_(width), height_(height) {}
+    Window(SDL_Window* window, int width, int height);
     SDL_Surface* Surface() const;
 
     SDL_Window* window_;
+    std::unique_ptr<EventThread> events_;   // its thread pumps the events while it lives
     int width_;
     int height_;
 };

@@ -36,6 +36,22 @@ bool ChildProcess::Start(const std::vector<std::string>& args)
     return pid_ > 0;
 }
 
+int ExitCodeWithin(int pid, int milliseconds, bool killAfter)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (killAfter) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    return -1;
+}
+
 void ChildProcess::Stop()
 {
     if (pid_ <= 0)

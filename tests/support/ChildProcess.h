@@ -25,6 +25,10 @@ private:
     int pid_ = -1;
 };
 
+// The exit code of a process the test started once it ended (128 + the signal after a
+// signal), or -1 when it did not end within the time; then it is killed when killAfter.
+int ExitCodeWithin(int pid, int milliseconds, bool killAfter = true);
+
 // Whether something accepts TCP connections on the loopback port right now.
 bool AcceptsOnLoopback(uint16_t port);
 

@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace test {
 
-UpdaterDisplay::UpdaterDisplay(int width, int height)
+UpdaterDisplay::UpdaterDisplay(int width, int height, XFonts fonts)
 {
     const char* program = "/usr/bin/Xvfb";
     if (access(program, X_OK) != 0) {
@@ -29,6 +29,8 @@ UpdaterDisplay::UpdaterDisplay(int width, int height)
     std::vector<std::string> args = {program, "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
                                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
                                      "-noreset"};
+    if (fonts == XFonts::BuiltInOnly)
+        args.insert(args.end(), {"-fp", "built-ins"});
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());

@@ -3,11 +3,16 @@
 
 namespace test {
 
+// The X server's core fonts: those the system has installed, or only the server's
+// built-in "fixed" and "cursor", as on a fresh system without X font packages (where
+// SDL's message boxes cannot be made).
+enum class XFonts { Installed, BuiltInOnly };
+
 // A private X server (Xvfb) for a test that must see real windows; it ends with the
 // object. Not running when Xvfb is missing or does not come up.
 class UpdaterDisplay {
 public:
-    UpdaterDisplay(int width = 1024, int height = 768);
+    UpdaterDisplay(int width = 1024, int height = 768, XFonts fonts = XFonts::Installed);
     ~UpdaterDisplay();
     UpdaterDisplay(const UpdaterDisplay&) = delete;
     UpdaterDisplay& operator=(const UpdaterDisplay&) = delete;

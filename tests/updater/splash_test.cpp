@@ -1,9 +1,8 @@
 #include "updater/splash.h"
 
+#include "tests/support/ScreenWindow.h"
 #include "tests/support/UpdaterDisplay.h"
 #include "tests/support/UpdaterInstall.h"
-
-#include "tests/updater/screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +111,7 @@ TEST(Splash, ScreenshotUnderXvfb)
     EXPECT_EQ(splash->GetWindow().X(), (1024 - L::kWidth) / 2);
     EXPECT_EQ(splash->GetWindow().Y(), (768 - L::kHeight) / 2);
 
-    const std::vector<uint32_t> shot = TakeScreenshot(display.Name(), 1024, 768);
+    const std::vector<uint32_t> shot = test::ReadScreen(display.Name(), 0, 0, 1024, 768);
     ASSERT_EQ(shot.size(), 1024u * 768u);
     const int left = (1024 - L::kWidth) / 2;
     const int top = (768 - L::kHeight) / 2;

@@ -73,8 +73,9 @@ int main()
         LogToStandardError(pf::Utf8ToUtf16(error));
         return 1;
     }
+    // A question no window could show took its default answer: the log says which.
     if (!boxes)
-        boxes = pf::MakeSdlMessageBoxes();
+        boxes = pf::MakeSdlMessageBoxes([](const std::string& line) { x::LogOutput(pf::Utf8ToUtf16(line)); });
     setup.messageBoxes = boxes.get();
 
     return updater::RunUpdater(setup, gFlags);

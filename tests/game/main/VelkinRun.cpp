@@ -2,6 +2,7 @@
 
 #include "platform/os/pfProcess.h"
 #include "platform/os/pfUtf8.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +26,7 @@ namespace velkintest {
 
 int ExitCodeWithin(int pid, int milliseconds, bool killAfter)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (killAfter) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    return -1;
+    return test::ExitCodeWithin(pid, milliseconds, killAfter);
 }
 
 std::string CommandOutput(const std::string& command)
