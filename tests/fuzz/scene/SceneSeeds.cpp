@@ -121,6 +121,18 @@ void WriteSceneSeeds(const std::string& folder)
                       .Close().Close()
                       .Build());
     }
+    // A path whose matrix sends its second key to infinity (w = 1 - x / 4): every frame
+    // of its scene once threw.
+    {
+        zo::Scene paths;
+        x::H<zo::SplineNode> path = Path();
+        x::Matrix4x4 tilted;
+        tilted.m[0][3] = -0.25f;
+        path->GetControl()->SetMatrix(tilted);
+        paths.GetRoot()->AddChild(path.GetPtr());
+        Named(paths.GetRoot(), u"after");
+        WriteSeed(folder, "scene_spline_singular.sff", Written(paths));
+    }
     WriteSeed(folder, "scene_camera.sff", test::SffBuilder().Id(100).Id(500).Id(200).Close().Close().Build());
     WriteSeed(folder, "scene_portal_points.sff",
               test::SffBuilder()
