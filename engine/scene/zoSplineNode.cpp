@@ -2,7 +2,6 @@
 
 #include "base/xClone.h"
 #include "base/xException.h"
-#include "base/xLogOutput.h"
 #include "engine/anim/zoSplineCurve.h"
 #include "engine/scene/sff/zoSffReader.h"
 #include "engine/scene/sff/zoSffWriter.h"
@@ -112,18 +111,11 @@ void SplineNode::UpdateTransform()
     Node::UpdateTransform();
     if (!IsMoved())
         return;
-    // A world matrix that sends a point of the path to infinity (a w of zero) cannot move
-    // it: the node keeps its last path, says so once, and the frame goes on.
-    try {
-        UpdateWorldCurve();
-        if (BrokenLine && Spline)
-            RebuildLine();
-    } catch (const x::Exception& e) {
-        if (!reportedMatrix_)
-            x::LogOutput(u"^1SplineNode '" + name + u"': its world matrix cannot move the path (" + e.GetText() +
-                         u"); the path is left as it was\n");
-        reportedMatrix_ = true;
-    }
+    // A matrix that cannot move a point of the path throws before anything changed: the
+    // node keeps its last path (Update reports it).
+    UpdateWorldCurve();
+    if (BrokenLine && Spline)
+        RebuildLine();
 }
 
 void SplineNode::RenderSelf()

@@ -52,7 +52,6 @@ private:
 
     float tolerance_ = 0;
     bool hasTolerance_ = false;
-    bool reportedMatrix_ = false;   // a world matrix that could not move the path was logged
 };
 
 } // namespace zo

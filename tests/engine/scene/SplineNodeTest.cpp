@@ -205,7 +205,7 @@ TEST(SplineNode, AWorldMatrixThatCannotMoveThePathIsLoggedOnceAndTheFrameGoesOn)
     }
     size_t reports = 0;
     for (const std::u16string& text : log.Lines())
-        reports += text.rfind(u"^1SplineNode 'path': its world matrix cannot move the path", 0) == 0;
+        reports += text.rfind(u"^1Node 'path': its world matrix cannot be used (", 0) == 0;
     EXPECT_EQ(reports, 1u) << log.Text();
 
     // A usable matrix moves it again.

@@ -133,6 +133,18 @@ void WriteSceneSeeds(const std::string& folder)
         Named(paths.GetRoot(), u"after");
         WriteSeed(folder, "scene_spline_singular.sff", Written(paths));
     }
+    // A box collider under a table whose matrix is all zeros: the box's axes cannot move.
+    {
+        zo::Scene club;
+        x::H<zo::Node> table = Named(club.GetRoot(), u"table");
+        table->SetControl(new zo::MatrixC);
+        table->GetControl()->SetMatrix(x::Matrix4x4::Zero);
+        x::H<ce::Box> box(new ce::Box);
+        box->SetHalfSize({1, 1, 1});
+        Named(table.GetPtr(), u"ball")->SetCollider(box.GetPtr());
+        Named(club.GetRoot(), u"after");
+        WriteSeed(folder, "scene_box_singular.sff", Written(club));
+    }
     WriteSeed(folder, "scene_camera.sff", test::SffBuilder().Id(100).Id(500).Id(200).Close().Close().Build());
     WriteSeed(folder, "scene_portal_points.sff",
               test::SffBuilder()
