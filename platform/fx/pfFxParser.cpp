@@ -502,7 +502,7 @@ private:
     // still taken: the identifier before each top-level ',', '=', '[', ':' or the ';'.
     void NamedStatement(bool firstIsType)
     {
-        Take();   // typedef, or the static's qualifiers and type already taken
+        Take();   // typedef, or the static's type
         const Token* last = nullptr;
         bool named = firstIsType;   // the static's type was taken: the next identifier names
         bool seeking = true;
