@@ -141,6 +141,26 @@ bool StbInfo(const uint8_t* data, size_t size, ImageInfo& info, std::string& err
     return true;
 }
 
+// Where the texels of a binary PGM or PPM begin, found as stb reads the header: white
+// space and '#' comments before each of the three numbers, and one byte after the last.
+size_t PnmTexelsStart(const uint8_t* data, size_t size)
+{
+    size_t at = 2;
+    for (int number = 0; number < 3; ++number) {
+        for (;;) {
+            while (at < size && std::strchr(" \t\n\v\f\r", data[at]) && data[at] != 0)
+                ++at;
+            if (at >= size || data[at] != '#')
+                break;
+            while (at < size && data[at] != '\n' && data[at] != '\r')
+                ++at;
+        }
+        while (at < size && data[at] >= '0' && data[at] <= '9')
+            ++at;
+    }
+    return at + 1;
+}
+
 // Texels of one to four 16-bit channels as RGBA floats, as stb widens 8-bit ones: grey
 // fills red, green and blue, and a missing alpha is opaque.
 void Widen(const stbi_us* texels, size_t count, int channels, float* out)
@@ -162,6 +182,17 @@ bool StbRead(const uint8_t* data, size_t size, SourceImage& image, std::string& 
         return false;
     const ImageInfo& info = image.info;
     int x = 0, y = 0, channels = 0;
+    // stb leaves the texels of a portable map that ends early as the allocator gave them.
+    if (info.ImageFileFormat == D3DXIFF_PPM) {
+        const size_t start = PnmTexelsStart(data, size);
+        const size_t channelCount = data[1] == '5' ? 1 : 3;
+        const size_t channelBytes = info.Format == D3DFMT_L16 || info.Format == D3DFMT_A16B16G16R16 ? 2 : 1;
+        const size_t bytes = size_t(info.Width) * info.Height * channelCount * channelBytes;
+        if (start > size || size - start < bytes) {
+            error = "PPM: the file ends before its texel data";
+            return false;
+        }
+    }
     image.plane = Plane(info.Width, info.Height);
     float* out = image.plane.texels.data();
     const size_t count = size_t(info.Width) * info.Height * 4;

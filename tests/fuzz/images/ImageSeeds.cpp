@@ -145,6 +145,7 @@ void WriteImageSeeds(const std::string& folder)
 
     // Portable maps of 8 and 16 bits; the 16-bit ones once read past stb's buffer.
     WriteSeed(folder, "grey.pgm", std::string("P5\n# grey\n3 2\n255\n\x00\x40\x80\xC0\xE0\xFF", 24));
+    WriteSeed(folder, "cut16.pgm", std::string("P5 32 30 65535\n"));
     WriteSeed(folder, "grey16.pgm", std::string("P5 2 2 65535\n\x00\x00\x40\x40\x80\x80\xFF\xFF", 21));
     WriteSeed(folder, "colour16.ppm",
               std::string("P6 2 1 65535\n\xFF\xFF\x80\x80\x00\x00\x00\x00\x40\x40\x20\x20", 25));

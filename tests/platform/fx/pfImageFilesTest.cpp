@@ -245,6 +245,10 @@ TEST_F(ImageTest, CorruptFilesAreRefusedWithTheirReason)
         {"PNG cut", Cut(png, png.size() / 2), "PNG: the file ends early"},
         {"JPG cut", Cut(jpg, 40), "JPG: the file ends early"},
         {"JPG cut in its data", Cut(jpg, jpg.size() - 20), "JPG: the file ends early"},
+        // The 16-bit one of 15 bytes once read past stb's buffer; neither leaves texels unread.
+        {"PGM texels cut", Bytes("P5 32 30 65535\n"), "PPM: the file ends before its texel data"},
+        {"PPM texels cut", Bytes("P6 # two\n2 1 255\n\x01\x02\x03\x04\x05"),
+         "PPM: the file ends before its texel data"},
         {"BMP too large", bigBmp, "larger than its file"},
         {"TGA too large", bigTga, "larger than its file"},
     };
