@@ -5,8 +5,12 @@
 #include "base/xFormat.h"
 #include "base/xLogOutput.h"
 #include "base/xObjectManager.h"
+#include "base/xPath.h"
+#include "base/xScopeExit.h"
 #include "base/xStr.h"
 #include "base/xml/xXmlDocument.h"
+
+#include <algorithm>
 
 namespace x {
 
@@ -336,8 +340,29 @@ void ReadXmlFile(const std::u16string& fileName, xml::Document& document)
     document.Parse(file::ReadText(fileName));   // through the pack manager
 }
 
+namespace {
+
+// The object files being read on this thread, outermost first. An object may name another
+// file (a surface's particle effect its system): one that comes back to a file still being
+// read, or a chain deeper than any data needs, would only end with the stack.
+constexpr size_t kMaxNestedObjectFiles = 16;
+thread_local std::vector<std::u16string> t_loadingFiles;
+
+} // namespace
+
 H<ManipulatedObject> LoadObject(const std::u16string& fileName)
 {
+    const std::u16string key = ToLower(file::NormalizePath(fileName.c_str()));
+    if (std::find(t_loadingFiles.begin(), t_loadingFiles.end(), key) != t_loadingFiles.end()) {
+        LogOutput(u"^1Refused " + fileName + u": the file is already being loaded (it loads itself)\n");
+        return nullptr;
+    }
+    if (t_loadingFiles.size() >= kMaxNestedObjectFiles) {
+        LogOutput(u"^1Refused " + fileName + u": more than 16 object files load one another\n");
+        return nullptr;
+    }
+    t_loadingFiles.push_back(key);
+    ScopeExit done([] { t_loadingFiles.pop_back(); });
     LogOutput(u"\nLoading " + fileName);
     xml::Document document;
     ReadXmlFile(fileName, document);

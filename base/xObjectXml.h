@@ -55,7 +55,8 @@ private:
 void ReadXmlFile(const std::u16string& fileName, xml::Document& document);
 
 // A new object read from an XML file, registered with the object manager under the
-// file's name; null for an unknown or abstract root class.
+// file's name; null for an unknown or abstract root class, and (logged) for a file that
+// this thread is still reading (it loads itself) or beyond 16 files loading one another.
 H<ManipulatedObject> LoadObject(const std::u16string& fileName);
 
 // The same, when the object is kind of T; an object of another class is dropped.

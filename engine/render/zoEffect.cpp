@@ -135,6 +135,11 @@ void Effect::LoadFromFile(const std::u16string& name)
         if (EffectManager* manager = GetEffectManager())
             orderIndex_ = manager->GetOrderIndex(this);
 
+    // A file without a single technique (one cut short, say) is the file's fault: no
+    // device could run it, and the player is told which file it is.
+    pf::D3DXEFFECT_DESC description{};
+    if (pf::SUCCEEDED(GetInterface()->GetDesc(&description)) && description.Techniques == 0)
+        throw x::Exception(u"Effect - no technique in file \"" + name + u"\"", 1, true);
     bool found = false;
     for (int32_t attempt = 1; attempt <= kTechniqueAttempts && !found; ++attempt) {
         found = FindTechniques();

@@ -2,6 +2,8 @@
 
 #include "engine/anim/zoMatrixC.h"
 #include "base/xClone.h"
+#include "base/xException.h"
+#include "base/xLogOutput.h"
 #include "engine/frame/zoFrameTime.h"
 #include "engine/frame/zoProgram.h"
 #include "engine/render/zoLightFilter.h"
@@ -287,8 +289,18 @@ void Node::Update()
 {
     if (nodeControl_)
         nodeControl_->Update();
-    if (visible)
-        UpdateTransform();
+    if (visible) {
+        // A world matrix that cannot move a point (a w of zero: the matrices' division
+        // report) leaves this node's own update out. Said once; the frame goes on.
+        try {
+            UpdateTransform();
+        } catch (const x::WinException& e) {
+            if (!reportedMatrix_)
+                x::LogOutput(u"^1Node '" + name + u"': its world matrix cannot be used (" + e.GetText() +
+                             u"); left out of the update\n");
+            reportedMatrix_ = true;
+        }
+    }
     UpdateChildren();
     if (control_)
         control_->ClearChanged();

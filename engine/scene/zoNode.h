@@ -166,6 +166,7 @@ protected:
     Scene* scene_ = nullptr;
     bool static_ = true;
     x::Box_<float> localBox_{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+    bool reportedMatrix_ = false;   // a world matrix that could not be used was logged
 
 private:
     void UpdateColliderMotion();

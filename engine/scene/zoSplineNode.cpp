@@ -58,20 +58,29 @@ void SplineNode::UpdateWorldCurve()
     if (!Spline || !SplineWorld)
         return;
     const x::Matrix4x4& world = GetWorldMatrix();
-    const size_t count = std::min(Spline->keys.size(), SplineWorld->keys.size());
+    // Moved aside first: a matrix that cannot move a key leaves the whole curve as it was.
+    auto keys = SplineWorld->keys;
+    const size_t count = std::min(Spline->keys.size(), keys.size());
     for (size_t i = 0; i < count; ++i) {
         const auto& key = Spline->keys[i];
-        auto& moved = SplineWorld->keys[i];
+        auto& moved = keys[i];
         moved.value = world * key.value;
         moved.in = world * key.in;
         moved.out = world * key.out;
     }
+    SplineWorld->keys = std::move(keys);
 }
 
 void SplineNode::RebuildLine()
 {
-    BuildFromCurve(*BrokenLine, *Spline, tolerance_);
-    BrokenLine->Transform(GetWorldMatrix());
+    // Built aside: a matrix that cannot move a point leaves the kept line whole. The kept
+    // line stays the same object, its mark in a save or load its own.
+    x::H<zo::Spline> line(new zo::Spline);
+    BuildFromCurve(*line, *Spline, tolerance_);
+    line->Transform(GetWorldMatrix());
+    const int32_t mark = BrokenLine->GetRefMark();
+    *BrokenLine = *line;
+    BrokenLine->SetRefMark(mark);
 }
 
 zo::Spline* SplineNode::BuildBrokenLine(float tolerance)
@@ -102,6 +111,8 @@ void SplineNode::UpdateTransform()
     Node::UpdateTransform();
     if (!IsMoved())
         return;
+    // A matrix that cannot move a point of the path throws before anything changed: the
+    // node keeps its last path (Update reports it).
     UpdateWorldCurve();
     if (BrokenLine && Spline)
         RebuildLine();

@@ -32,7 +32,8 @@ public:
     zo::Spline* BuildBrokenLine(float tolerance);
     // A line built the same way but not kept; null without a curve.
     x::H<zo::Spline> MakeWorldBrokenLine(float tolerance) const;
-    // The world curve's keys from the curve's and the world matrix.
+    // The world curve's keys from the curve's and the world matrix; a matrix that cannot
+    // move a key throws and leaves the world curve as it was.
     void UpdateWorldCurve();
 
     Curve* GetCurve() const { return Spline.GetPtr(); }

@@ -365,8 +365,10 @@ public:
                 const size_t begin = t.begin;
                 Technique();
                 Blank(begin, Previous().end);
-            } else if (t.kind == Token::Identifier && (t.text == "struct" || t.text == "typedef")) {
-                SkipStatement();
+            } else if (t.kind == Token::Identifier && t.text == "struct") {
+                Struct();
+            } else if (t.kind == Token::Identifier && t.text == "typedef") {
+                NamedStatement(false);
             } else if (t.kind == Token::Punct && t.text == ";") {
                 ++at_;
             } else {
@@ -457,6 +459,80 @@ private:
             else
                 Take();
         }
+        Take();
+    }
+
+    // -----------------------------------------------------------------------------------
+    // Global names
+    //
+    // The shader compiler gives every global that is no parameter of ours nothing but
+    // its own checks, and a name that comes back as a parameter of another kind (after a
+    // type, a static or a struct of that name) takes it down. Each global name is
+    // declared once here; functions alone may repeat theirs among themselves.
+
+    void Declare(const Token& at, const std::string& name, bool function)
+    {
+        const bool taken = function ? globals_.count(name) != 0
+                                    : globals_.count(name) != 0 || functions_.count(name) != 0;
+        if (taken)
+            Fail(at, "'" + name + "' is declared twice");
+        if (function)
+            functions_.insert(name);
+        else
+            globals_.insert(name);
+    }
+
+    // "struct Name { ... };": the members are the shader compiler's; a variable of the
+    // struct's type is no parameter this reader knows, and a struct without its ';' would
+    // swallow the declaration after it.
+    void Struct()
+    {
+        Take();   // struct
+        if (Peek().kind == Token::Identifier) {
+            const Token& name = Take();
+            Declare(name, name.text, false);
+        }
+        if (!IsPunct("{"))
+            Fail(Peek(), "'{' expected" + Found());
+        SkipGroup();
+        Expect(";");
+    }
+
+    // A statement skipped whole (a typedef, a static global) whose declared names are
+    // still taken: the identifier before each top-level ',', '=', '[', ':' or the ';'.
+    void NamedStatement(bool firstIsType)
+    {
+        Take();   // typedef, or the static's type
+        const Token* last = nullptr;
+        bool named = firstIsType;   // the static's type was taken: the next identifier names
+        bool seeking = true;
+        while (!IsPunct(";")) {
+            const Token& t = Peek();
+            if (t.kind == Token::End)
+                Fail(t, "';' expected at the end of the file");
+            if (t.kind == Token::Punct && (t.text == "," || t.text == "=" || t.text == "[" || t.text == ":")) {
+                if (seeking && last)
+                    Declare(*last, last->text, false);
+                seeking = t.text == ",";
+                last = nullptr;
+                named = false;
+            }
+            if (IsPunct("{") || IsPunct("(")) {
+                SkipGroup();
+                continue;
+            }
+            if (t.kind == Token::Identifier && seeking) {
+                last = &t;
+                if (named) {
+                    Declare(t, t.text, false);
+                    seeking = false;
+                    last = nullptr;
+                }
+            }
+            Take();
+        }
+        if (seeking && last)
+            Declare(*last, last->text, false);
         Take();
     }
 
@@ -883,7 +959,8 @@ private:
             Fail(nameToken, "name expected" + Found());
         if (IsPunct("(", 1)) {
             // A function: the shader compiler reads it as written.
-            functions_.insert(Take().text);
+            const Token& name = Take();
+            Declare(name, name.text, true);
             SkipGroup();
             if (Accept(":"))
                 Identifier("semantic");
@@ -894,8 +971,11 @@ private:
             return;
         }
         if (isStatic) {
+            // Back to the type: the names after it are taken, the rest is the compiler's.
             at_ = first;
-            SkipStatement();
+            while (Peek().kind == Token::Identifier && &Peek() != &typeToken)
+                Take();
+            NamedStatement(true);
             return;
         }
         const Type type = TypeOf(typeName, rowMajor);
@@ -913,6 +993,7 @@ private:
             p.name = Identifier("parameter name");
             if (FindParameter(p.name))
                 Fail(name, "'" + p.name + "' is declared twice");
+            Declare(name, p.name, false);
             if (Accept("[")) {
                 const Token& count = Peek();
                 if (count.kind != Token::Number)
@@ -1010,6 +1091,7 @@ private:
     uint32_t nextRegister_ = 0;
     std::vector<Pending> pending_;
     std::set<std::string> functions_;
+    std::set<std::string> globals_;   // parameters, statics, structs and typedefs
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -48,6 +49,50 @@ D3DXIMAGE_FILEFORMAT Identify(const uint8_t* data, size_t size)
     return D3DXIFF_TGA;
 }
 
+bool Contains(const uint8_t* data, size_t size, const char* mark, size_t length)
+{
+    const uint8_t* end = data + size;
+    return std::search(data, end, mark, mark + length) != end;
+}
+
+// Whether a file lacks the mark its format ends with: a JPG its end of image, a PNG its
+// IEND chunk, a BMP the bytes its header counts.
+bool EndsEarly(D3DXIMAGE_FILEFORMAT file, const uint8_t* data, size_t size)
+{
+    switch (file) {
+    case D3DXIFF_JPG: return !Contains(data, size, "\xFF\xD9", 2);
+    case D3DXIFF_PNG: return !Contains(data, size, "IEND", 4);
+    case D3DXIFF_BMP:
+        return size < 6 || (uint32_t(data[2]) | uint32_t(data[3]) << 8 | uint32_t(data[4]) << 16 |
+                            uint32_t(data[5]) << 24) > size;
+    default: return false;
+    }
+}
+
+// What stb's test of a format says of a file that is not of it: of a file of another
+// format, it tells nothing.
+const struct {
+    const char* reason;
+    D3DXIMAGE_FILEFORMAT format;
+} kNotThisFormat[] = {
+    { "bad png sig", D3DXIFF_PNG }, { "no SOI", D3DXIFF_JPG }, { "not BMP", D3DXIFF_BMP },
+};
+
+// Why stb refused a file, said for its format. stb tries every format in turn and keeps
+// the last complaint, which is often another format's ("bad png sig" for a JPG cut short)
+// or says nothing ("unknown image type").
+std::string FailureText(D3DXIMAGE_FILEFORMAT file, const uint8_t* data, size_t size)
+{
+    const std::string name = FileFormatName(file);
+    if (EndsEarly(file, data, size))
+        return name + ": the file ends early";
+    const char* reason = stbi_failure_reason();
+    bool foreign = !reason || std::strcmp(reason, "unknown image type") == 0;
+    for (const auto& other : kNotThisFormat)
+        foreign = foreign || (other.format != file && std::strcmp(reason, other.reason) == 0);
+    return name + ": " + (foreign ? std::string("the file is damaged") : std::string(reason));
+}
+
 D3DFORMAT StbFormat(D3DXIMAGE_FILEFORMAT file, int channels, bool sixteen)
 {
     if (file == D3DXIFF_HDR)
@@ -71,9 +116,8 @@ bool StbInfo(const uint8_t* data, size_t size, ImageInfo& info, std::string& err
     }
     int x = 0, y = 0, channels = 0;
     if (!stbi_info_from_memory(data, int(size), &x, &y, &channels)) {
-        const char* reason = stbi_failure_reason();
         error = file == D3DXIFF_TGA ? std::string("not an image file of a known format")
-                                    : std::string(FileFormatName(file)) + ": " + (reason ? reason : "corrupt file");
+                                    : FailureText(file, data, size);
         return false;
     }
     if (x < 1 || y < 1 || uint32_t(x) > kMaxImageSide || uint32_t(y) > kMaxImageSide) {
@@ -97,12 +141,58 @@ bool StbInfo(const uint8_t* data, size_t size, ImageInfo& info, std::string& err
     return true;
 }
 
+// Where the texels of a binary PGM or PPM begin, found as stb reads the header: white
+// space and '#' comments before each of the three numbers, and one byte after the last.
+size_t PnmTexelsStart(const uint8_t* data, size_t size)
+{
+    size_t at = 2;
+    for (int number = 0; number < 3; ++number) {
+        for (;;) {
+            while (at < size && std::strchr(" \t\n\v\f\r", data[at]) && data[at] != 0)
+                ++at;
+            if (at >= size || data[at] != '#')
+                break;
+            while (at < size && data[at] != '\n' && data[at] != '\r')
+                ++at;
+        }
+        while (at < size && data[at] >= '0' && data[at] <= '9')
+            ++at;
+    }
+    return at + 1;
+}
+
+// Texels of one to four 16-bit channels as RGBA floats, as stb widens 8-bit ones: grey
+// fills red, green and blue, and a missing alpha is opaque.
+void Widen(const stbi_us* texels, size_t count, int channels, float* out)
+{
+    const auto unit = [](stbi_us v) { return float(v) / 65535.0f; };
+    for (size_t i = 0; i < count; ++i, out += 4) {
+        const stbi_us* t = texels + i * size_t(channels);
+        const bool grey = channels < 3;
+        out[0] = unit(t[0]);
+        out[1] = grey ? out[0] : unit(t[1]);
+        out[2] = grey ? out[0] : unit(t[2]);
+        out[3] = channels == 2 ? unit(t[1]) : channels == 4 ? unit(t[3]) : 1.0f;
+    }
+}
+
 bool StbRead(const uint8_t* data, size_t size, SourceImage& image, std::string& error)
 {
     if (!StbInfo(data, size, image.info, error))
         return false;
     const ImageInfo& info = image.info;
     int x = 0, y = 0, channels = 0;
+    // stb leaves the texels of a portable map that ends early as the allocator gave them.
+    if (info.ImageFileFormat == D3DXIFF_PPM) {
+        const size_t start = PnmTexelsStart(data, size);
+        const size_t channelCount = data[1] == '5' ? 1 : 3;
+        const size_t channelBytes = info.Format == D3DFMT_L16 || info.Format == D3DFMT_A16B16G16R16 ? 2 : 1;
+        const size_t bytes = size_t(info.Width) * info.Height * channelCount * channelBytes;
+        if (start > size || size - start < bytes) {
+            error = "PPM: the file ends before its texel data";
+            return false;
+        }
+    }
     image.plane = Plane(info.Width, info.Height);
     float* out = image.plane.texels.data();
     const size_t count = size_t(info.Width) * info.Height * 4;
@@ -114,11 +204,12 @@ bool StbRead(const uint8_t* data, size_t size, SourceImage& image, std::string& 
         else
             x = 0;
     } else if (info.Format == D3DFMT_L16 || info.Format == D3DFMT_A16B16G16R16) {
+        // In the file's own channels: stb widens 16-bit PNM texels to four channels with its
+        // 8-bit conversion, into a buffer half the size it then hands out.
         std::unique_ptr<stbi_us, void (*)(void*)> texels(
-            stbi_load_16_from_memory(data, int(size), &x, &y, &channels, 4), stbi_image_free);
-        if (texels && uint32_t(x) == info.Width && uint32_t(y) == info.Height)
-            for (size_t i = 0; i < count; ++i)
-                out[i] = float(texels.get()[i]) / 65535.0f;
+            stbi_load_16_from_memory(data, int(size), &x, &y, &channels, 0), stbi_image_free);
+        if (texels && uint32_t(x) == info.Width && uint32_t(y) == info.Height && channels >= 1 && channels <= 4)
+            Widen(texels.get(), size_t(info.Width) * info.Height, channels, out);
         else
             x = 0;
     } else {
@@ -131,8 +222,7 @@ bool StbRead(const uint8_t* data, size_t size, SourceImage& image, std::string& 
             x = 0;
     }
     if (x == 0) {
-        const char* reason = stbi_failure_reason();
-        error = std::string(FileFormatName(info.ImageFileFormat)) + ": " + (reason ? reason : "corrupt file");
+        error = FailureText(info.ImageFileFormat, data, size);
         image.plane = Plane();
         return false;
     }

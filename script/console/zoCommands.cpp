@@ -116,7 +116,7 @@ void Save(x::script::Stack& stack)
     if (!Env() || !Frame())
         return;
     // Settings files stay inside the program's and the player's folders.
-    if (!IsSafeFileName(path)) {
+    if (!Env()->IsConfigName(path)) {
         ConsolePrint(u"Error: " + path + u" is not a file name inside the program's folders");
         return;
     }
@@ -126,8 +126,13 @@ void Save(x::script::Stack& stack)
 void Load(x::script::Stack& stack)
 {
     const std::u16string path = PopString(stack);
-    if (Env() && Frame())
-        Env()->LoadConfig(path);
+    if (!Env() || !Frame())
+        return;
+    if (!Env()->IsConfigName(path)) {
+        ConsolePrint(u"Error: " + path + u" is not a file name inside the program's folders");
+        return;
+    }
+    Env()->LoadConfig(path);
 }
 
 void Optimize(x::script::Stack& stack)

@@ -5,7 +5,9 @@
 #include "base/xFile.h"
 #include "base/xMathOptimize.h"
 #include "base/xPackFile.h"
+#include "base/xScopeExit.h"
 #include "base/xTextFile.h"
+#include "script/console/zoCommands.h"
 #include "script/console/zoConsolePrint.h"
 #include "script/console/zoKeyBindings.h"
 #include "script/console/zoStringVar.h"
@@ -20,6 +22,8 @@ namespace zo {
 namespace {
 
 x::H<Environment> g_environment;
+
+const char16_t kTooDeep[] = u"    too many nested loads: a file that loads itself?";
 
 // One line of a report: on the console while it exists, else in the program log.
 void Report(const std::u16string& text)
@@ -95,6 +99,14 @@ void Environment::SetOptimizations(const std::u16string& text)
 
 void Environment::ExecFile(const std::u16string& path)
 {
+    if (loadDepth_ >= kMaxNestedLoads) {
+        ++refusedLoads_;
+        ProgramLog(u"^1Error loading \"" + path + u"\"\n");
+        ProgramLog(kTooDeep + std::u16string(u"\n"));
+        return;
+    }
+    ++loadDepth_;
+    x::ScopeExit leave([this] { --loadDepth_; });
     try {
         module_.Compile(x::file::ReadText(path));
         module_.Run(x::script::kRunSilent);
@@ -106,10 +118,25 @@ void Environment::ExecFile(const std::u16string& path)
 
 void Environment::LoadConfig(const std::u16string& path)
 {
+    if (loadDepth_ >= kMaxNestedLoads) {
+        ++refusedLoads_;
+        configFailed_ = true;
+        if (x::file::ExistsOnDisk(path)) {
+            configLoadFailed_ = true;
+            failedPath_ = path;
+        }
+        Report(u"^1Error loading \"" + path + u"\"");
+        Report(kTooDeep);
+        return;
+    }
+    ++loadDepth_;
+    x::ScopeExit leave([this] { --loadDepth_; });
+    const int32_t refusedBefore = refusedLoads_;
     try {
         module_.Compile(x::file::ReadText(path));
         module_.Run(x::script::kRunSilent);
-        if (path == failedPath_)
+        // A file that only read because its own nested load was stopped is still broken.
+        if (path == failedPath_ && refusedLoads_ == refusedBefore)
             configLoadFailed_ = false;
     } catch (const x::Exception& e) {
         configFailed_ = true;
@@ -142,6 +169,14 @@ void Environment::SaveConfig(const std::u16string& path)
         else
             ProgramLog(u"^1" + e.GetText() + u"\n");
     }
+}
+
+bool Environment::IsConfigName(const std::u16string& path) const
+{
+    if (IsSafeFileName(path))
+        return true;
+    return !userFolder_.empty() && path.size() > userFolder_.size() &&
+           path.compare(0, userFolder_.size(), userFolder_) == 0 && IsSafeFileName(path.substr(userFolder_.size()));
 }
 
 void Environment::WriteValue(x::fStream& file, const std::u16string& name, bool quoteNumber)
@@ -203,7 +238,14 @@ bool Environment::StartUp(const StartOptions& options)
     SetEnvironment(this);
     Init();
     SetConsoleValues(this);
-    configPath_ = options.userFolder + options.configName;
+    userFolder_ = options.userFolder;
+    std::u16string configName = options.configName;
+    // "/cfg=" names a file in the player's folder, never one beside or above it.
+    if (!IsSafeFileName(configName)) {
+        Report(u"^1Refused settings file name outside the player's folder: '" + configName + u"', using game.cfg");
+        configName = u"game.cfg";
+    }
+    configPath_ = userFolder_ + configName;
     const bool existed = x::file::ExistsOnDisk(configPath_);
     LoadConfig(configPath_);
     ExecFile(options.autoexec);

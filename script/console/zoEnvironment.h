@@ -41,6 +41,9 @@ public:
     // bindings are set in every case.
     virtual void LoadConfig(const std::u16string& path);
     virtual void SaveConfig(const std::u16string& path);
+    // Whether a script may name this file to Load or Save: a name inside the program's
+    // folder (relative, no ".." out of it) or inside the player's folder.
+    bool IsConfigName(const std::u16string& path) const;
     virtual void SetDefaultBindings();
     virtual void Apply(bool force);
     virtual void AdaptToDevice();
@@ -173,6 +176,12 @@ protected:
     ConsoleDevices devices_;
     x::H<LangInfo> languages_;
     std::u16string configPath_;
+    std::u16string userFolder_;
+    // Files that load files: a file that loads itself, directly or through others, is
+    // stopped after a few levels instead of taking the stack.
+    static constexpr int32_t kMaxNestedLoads = 8;
+    int32_t loadDepth_ = 0;
+    int32_t refusedLoads_ = 0;
     bool configLoadFailed_ = false;   // keep the player's file before writing it anew
     std::u16string failedPath_;
     std::thread::id owner_ = std::this_thread::get_id();

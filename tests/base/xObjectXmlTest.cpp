@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +56,28 @@ public:
         cls.Register(u"XmlMark", &x::NewObject<Mark>);
         cls.AddPublicProperty(u"Value", &Mark::value);
     }
+};
+
+// Loads the file its property names as soon as it is set, as a surface's particle effect
+// loads its system.
+class Loader : public x::ImplementType<Loader> {
+public:
+    x::H<x::ManipulatedObject> loaded;
+
+    const std::u16string& GetFile() const { return file_; }
+    void SetFile(const std::u16string& name)
+    {
+        file_ = name;
+        loaded = x::LoadObject(name);
+    }
+    static void DescribeClass(x::StdClass& cls)
+    {
+        cls.Register(u"XmlLoader", &x::NewObject<Loader>);
+        cls.AddProtectedProperty(u"File", &Loader::GetFile, &Loader::SetFile, u"");
+    }
+
+private:
+    std::u16string file_;
 };
 
 struct ByCreation {
@@ -442,6 +465,47 @@ TEST_F(ObjectXml, ReferencesWaitForTheirTargets)
     x::ReferenceManager::Instance().AddPending(nullptr, back.GetPtr(), nullptr);
     EXPECT_EQ(static_cast<x::ReferenceManagerImpl&>(x::ReferenceManager::Instance()).GetPendingCount(), 0u);
     ItemRef::scene = nullptr;
+}
+
+TEST_F(ObjectXml, FilesThatLoadThemselvesAreRefused)
+{
+    const auto write = [this](const std::string& name, const std::u16string& names) {
+        folder.Write(name, "<XmlLoader File='" + pf::Utf16ToUtf8(names) + "'/>");
+        return folder.Path(pf::Utf8ToUtf16(name));
+    };
+    const auto depth = [](const x::H<x::ManipulatedObject>& object) {
+        size_t n = 0;
+        for (auto* at = x::DynamicCast<Loader>(object); at; at = x::DynamicCast<Loader>(at->loaded))
+            ++n;
+        return n;
+    };
+    const std::u16string self = folder.Path(u"self.xml");
+    write("self.xml", self);
+    const std::u16string logged = u"^1Refused " + self + u": the file is already being loaded (it loads itself)\n";
+    for (int round = 0; round < 2; ++round) {   // nothing of the first stays behind
+        SCOPED_TRACE(round);
+        log.Clear();
+        EXPECT_EQ(depth(x::LoadObject(self)), 1u);
+        EXPECT_EQ(std::count(log.Lines().begin(), log.Lines().end(), logged), 1);
+    }
+
+    // Through another file, and by another spelling of its own name.
+    const std::u16string a = folder.Path(u"a.xml");
+    write("b.xml", a);
+    write("a.xml", folder.Path(u"b.xml"));
+    EXPECT_EQ(depth(x::LoadObject(a)), 2u);
+    write("upper.xml", folder.Path(u"UPPER.XML"));
+    EXPECT_EQ(depth(x::LoadObject(folder.Path(u"upper.xml"))), 1u);
+
+    // A chain of different files ends after 16, and a load that throws leaves no trace.
+    for (int i = 0; i < 20; ++i)
+        write("chain" + std::to_string(i) + ".xml",
+              folder.Path(u"chain" + pf::Utf8ToUtf16(std::to_string(i + 1)) + u".xml"));
+    log.Clear();
+    EXPECT_EQ(depth(x::LoadObject(folder.Path(u"chain0.xml"))), 16u);
+    EXPECT_NE(log.Text().find("chain16.xml: more than 16 object files load one another"), std::string::npos);
+    EXPECT_THROW(x::LoadObject(write("lost.xml", folder.Path(u"missing.xml"))), x::Exception);
+    EXPECT_EQ(depth(x::LoadObject(folder.Path(u"chain4.xml"))), 16u);
 }
 
 } // namespace

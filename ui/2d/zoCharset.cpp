@@ -94,7 +94,12 @@ void Charset::Load(const char16_t* name)
 void Charset::ReadGlyphFile(const std::u16string& fileName, const x::Vector2_<float>& offset)
 {
     x::H<x::fStream> file = x::file::OpenRead(ResolvedName(fileName));
-    ReadGlyphs(*file, fileName, offset);
+    try {
+        ReadGlyphs(*file, fileName, offset);
+    } catch (const x::fStreamException&) {
+        // The stream knows only that a read failed; which file, and why, is ours to say.
+        Fail(u"Font::", fileName, u" - the file ends early");
+    }
 }
 
 void Charset::ReadGlyphs(x::Stream& stream, const std::u16string& fileName, const x::Vector2_<float>& offset)

@@ -176,11 +176,23 @@ TEST_F(Commands, WriteKeyNamesReplacesAnOldFileAndRefusesNamesOutside)
 
     for (const char16_t* typed : {u"input:WriteKeyNames(\"/tmp/keys.txt\");", u"input:WriteKeyNames(\"../keys.txt\");",
                                   u"Save(\"../game.cfg\");", u"Save(\"/tmp/game.cfg\");",
+                                  u"Load(\"../game.cfg\");", u"Load(\"/etc/passwd\");",
                                   u"gfx:HeightToNormalMap(\"h.bmp\", \"../n.bmp\", 1.0);"}) {
         const std::vector<std::u16string> lines = Output(typed);
         ASSERT_EQ(lines.size(), 1u) << Narrow(typed);
         EXPECT_EQ(Narrow(lines[0]).rfind("Error: ", 0), 0u) << Narrow(lines[0]);
     }
+}
+
+TEST_F(Commands, AFileThatLoadsItselfStopsAFewLevelsDown)
+{
+    ScopedWorkingFolder folder(program.Home().Native());
+    program.Home().Write("self.cfg", std::string("Load(\"self.cfg\"); maxFPS = maxFPS + 1.0;"));
+    Enter(u"maxFPS = 0;");
+    EXPECT_EQ(Output(u"Load(\"self.cfg\");"),
+              (std::vector<std::u16string>{u"^1Error loading \"self.cfg\"",
+                                           u"    too many nested loads: a file that loads itself?"}));
+    EXPECT_EQ(Output(u"maxFPS;").at(0), u"8.000000");
 }
 
 TEST(NormalMap, RampLeansAgainstItsSlope)

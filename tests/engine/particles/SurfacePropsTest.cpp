@@ -294,6 +294,36 @@ TEST_F(SurfaceFiles, MissingFilesLeaveNoSurfacesAndAnEmptyBinderLoggedOnce)
     EXPECT_TRUE(broken.GetEffects().empty());
 }
 
+TEST_F(SurfaceFiles, AnEffectThatNamesAFileStillBeingReadIsRefused)
+{
+    // The properties' own file as an effect's system, and a system file that names itself.
+    folder.Write("textures/SurfaceProperties.xml", R"xml(<XMLSurfacePropsManager><Effectors>
+      <Effector PropName1="Cloth" PropName2="Ball"><Effects>
+        <ParticleEffect Filename="textures\SurfaceProperties.xml"/>
+        <ParticleEffect Filename="particles\self.xml"/>
+      </Effects></Effector></Effectors></XMLSurfacePropsManager>)xml");
+    folder.Write("particles/self.xml", R"xml(<XMLSurfacePropsManager><Effectors>
+      <Effector PropName1="a" PropName2="b"><Effects><ParticleEffect Filename="PARTICLES\self.xml"/></Effects>
+      </Effector></Effectors></XMLSurfacePropsManager>)xml");
+    test::LogCapture log;
+    zo::SurfacePropsManager manager;
+    EXPECT_EQ(manager.GetSurfaceId(u"ball"), 1);
+    const auto& effects = manager.GetEffects().at({0, 1});
+    ASSERT_EQ(effects.size(), 2u);
+    for (const auto& effect : effects) {
+        auto* particles = dynamic_cast<zo::ParticleEffect*>(effect.GetPtr());
+        ASSERT_NE(particles, nullptr);
+        EXPECT_EQ(particles->GetTemplate(), nullptr);   // neither file holds a particle system
+    }
+    const std::string logged = log.Text();
+    for (const char* refused : {"^1Refused textures\\SurfaceProperties.xml: the file is already being loaded",
+                                "^1Refused PARTICLES\\self.xml: the file is already being loaded"})
+        EXPECT_NE(logged.find(refused), std::string::npos) << refused;
+    ReplayedContact contact(0, 1, {}, false);
+    contact.Replay(manager);
+    EXPECT_EQ(zo::particleManager->GetCount(), 0u);
+}
+
 TEST_F(SurfaceFiles, TheProcessHooksAnswerThroughTheContexts)
 {
     // The process's contexts live to the end of the run: nothing of this test's devices

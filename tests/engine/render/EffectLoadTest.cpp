@@ -139,6 +139,23 @@ TEST_F(EffectLoad, NoUsableTechniqueAfterFiveAttemptsEndsInTheRequirementsError)
               std::string::npos);
 }
 
+TEST_F(EffectLoad, AFileCutShortBeforeItsFirstTechniqueIsNamedWithWhy)
+{
+    // The shipped 2D states cut before their technique, and a file of declarations only.
+    for (const std::string& text : {std::string("// The states of every 2D draw"), std::string("float4 Tint;\n")}) {
+        SCOPED_TRACE(text);
+        Write("cut.fx", text, "");
+        x::H<zo::Effect> effect;
+        try {
+            zo::LoadEffect(effect, u"effects\\cut.fx", true, true);
+            FAIL() << "loaded";
+        } catch (const x::Exception& e) {
+            EXPECT_EQ(Narrow(e.GetText()), "Effect - no technique in file \"effects\\cut.fx\"");
+        }
+        EXPECT_EQ(Count(u"Trying "), 0u);   // no device is to blame: nothing is tried
+    }
+}
+
 // The card refuses the pixel shader until the device comes back from a reset.
 TEST_F(EffectLoad, ALostDeviceIsRestoredBetweenAttempts)
 {

@@ -3,6 +3,7 @@
 #include "engine/frame/zoFrameTime.h"
 #include "engine/render/zoPipeline.h"
 #include "engine/scene/zoNodeEnumerators.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -339,6 +340,23 @@ TEST(Node, UnmovedColliderKeepsItsDataAndTree)
     root->Update();
     EXPECT_EQ(box->trees, 2);
     EXPECT_FLOAT_EQ(node->GetWorldBox().min.x, 1);
+}
+
+TEST(Node, AWorldMatrixThatCannotBeUsedIsLoggedAndTheNodesAfterItStillUpdate)
+{
+    test::LogCapture log;
+    x::H<zo::Node> root = MakeNode(u"root");
+    root->SetWorldMatrix(x::Matrix4x4::Zero);   // every point's w is 0
+    x::H<zo::Node> boxed = MakeNode(u"boxed", root.GetPtr());
+    boxed->SetCollider(MakeBox(1).GetPtr());   // a static box moves its axes with the matrix
+    x::H<zo::Node> after = MakeNode(u"after", root.GetPtr());
+    EXPECT_NO_THROW(root->Update());
+    EXPECT_EQ(after->GetWorldMatrix(), x::Matrix4x4::Zero);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].rfind(u"^1Node 'boxed': its world matrix cannot be used (", 0), 0u) << log.Text();
+    root->SetWorldMatrix(Translate(0, 0, 1));
+    root->Update();
+    EXPECT_FLOAT_EQ(boxed->GetWorldBox().min.z, 0);   // a usable matrix moves it again
 }
 
 TEST(Node, MovingColliderKeepsThePreviousMatrixAndTheVelocity)

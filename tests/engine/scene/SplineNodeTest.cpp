@@ -4,6 +4,7 @@
 #include "engine/scene/zoSplineNode.h"
 #include "tests/support/ConsoleValuesTable.h"
 #include "tests/support/RecordingDebugPanel.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SffBuilder.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,48 @@ TEST(SplineNode, AStoredLineIsRebuiltFromTheCurveWithItsOwnTolerance)
     x::H<zo::Node> parent = LoadedNode(test::SffBuilder().Id(100).Id(200).Id(203).Close().Close().Close().Build());
     ASSERT_EQ(parent->GetChildren().size(), 1u);
     EXPECT_NE(dynamic_cast<zo::SplineNode*>(parent->GetChildren()[0].GetPtr()), nullptr);
+}
+
+TEST(SplineNode, AWorldMatrixThatCannotMoveThePathIsLoggedOnceAndTheFrameGoesOn)
+{
+    test::LogCapture log;
+    zo::Scene scene;
+    x::H<zo::SplineNode> path = PathNode();
+    path->BuildBrokenLine(0.1f);
+    x::H<zo::Node> after(new zo::Node);
+    after->SetControl(new zo::MatrixC);
+    scene.GetRoot()->AddChild(path.GetPtr());
+    scene.GetRoot()->AddChild(after.GetPtr());
+    path->GetControl()->SetMatrix(nodetest::Translate(0, 0, 5));
+    scene.Update();
+    const std::vector<V3> line = path->GetBrokenLine()->GetPoints();
+    const auto keys = path->GetWorldCurve()->keys;
+
+    // Every point's w is 0, then only the second key's: neither moves anything.
+    x::Matrix4x4 flat = x::Matrix4x4::Zero;
+    x::Matrix4x4 tilted = nodetest::Translate(0, 0, 5);
+    tilted.m[0][3] = -0.1f;   // w = 1 - x / 10
+    float z = 7;
+    for (const x::Matrix4x4& matrix : {flat, tilted}) {
+        z += 1;
+        path->GetControl()->SetMatrix(matrix);
+        after->GetControl()->SetMatrix(nodetest::Translate(1, 2, z));
+        EXPECT_NO_THROW(scene.Update());
+        EXPECT_EQ(path->GetBrokenLine()->GetPoints(), line);
+        EXPECT_EQ(path->GetWorldCurve()->keys[0].value, keys[0].value);
+        EXPECT_EQ(path->GetWorldCurve()->keys[1].out, keys[1].out);
+        EXPECT_EQ(after->GetWorldMatrix().m[3][2], z);   // the node after it still moved
+    }
+    size_t reports = 0;
+    for (const std::u16string& text : log.Lines())
+        reports += text.rfind(u"^1Node 'path': its world matrix cannot be used (", 0) == 0;
+    EXPECT_EQ(reports, 1u) << log.Text();
+
+    // A usable matrix moves it again.
+    path->GetControl()->SetMatrix(nodetest::Translate(0, 3, 0));
+    scene.Update();
+    EXPECT_EQ(path->GetWorldCurve()->keys[1].value, (V3{10, 3, 0}));
+    EXPECT_EQ(path->GetBrokenLine()->GetPoints().front(), (V3{0, 3, 0}));
 }
 
 } // namespace

@@ -121,6 +121,30 @@ void WriteSceneSeeds(const std::string& folder)
                       .Close().Close()
                       .Build());
     }
+    // A path whose matrix sends its second key to infinity (w = 1 - x / 4): every frame
+    // of its scene once threw.
+    {
+        zo::Scene paths;
+        x::H<zo::SplineNode> path = Path();
+        x::Matrix4x4 tilted;
+        tilted.m[0][3] = -0.25f;
+        path->GetControl()->SetMatrix(tilted);
+        paths.GetRoot()->AddChild(path.GetPtr());
+        Named(paths.GetRoot(), u"after");
+        WriteSeed(folder, "scene_spline_singular.sff", Written(paths));
+    }
+    // A box collider under a table whose matrix is all zeros: the box's axes cannot move.
+    {
+        zo::Scene club;
+        x::H<zo::Node> table = Named(club.GetRoot(), u"table");
+        table->SetControl(new zo::MatrixC);
+        table->GetControl()->SetMatrix(x::Matrix4x4::Zero);
+        x::H<ce::Box> box(new ce::Box);
+        box->SetHalfSize({1, 1, 1});
+        Named(table.GetPtr(), u"ball")->SetCollider(box.GetPtr());
+        Named(club.GetRoot(), u"after");
+        WriteSeed(folder, "scene_box_singular.sff", Written(club));
+    }
     WriteSeed(folder, "scene_camera.sff", test::SffBuilder().Id(100).Id(500).Id(200).Close().Close().Build());
     WriteSeed(folder, "scene_portal_points.sff",
               test::SffBuilder()

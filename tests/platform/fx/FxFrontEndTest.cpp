@@ -155,6 +155,9 @@ technique New { pass P { VertexShader = compile vs_3_0 Vs(); PixelShader = compi
     }
 }
 
+// A pixel shader that the compiler is asked for once the declarations before it read.
+#define PS_TECHNIQUE "float4 Ps() : COLOR { return 1; }\ntechnique T { pass P { PixelShader = compile ps_2_0 Ps(); } }"
+
 TEST_F(EffectRecording, BadSnippetsFailWithFileLineAndColumn)
 {
     struct Case {
@@ -185,6 +188,15 @@ TEST_F(EffectRecording, BadSnippetsFailWithFileLineAndColumn)
         {"technique T { pass P { ZEnable = true; }", "memory(1,41): error: 'pass' expected at the end of the file"},
         {"float4 t < int n = ; >;", "memory(1,20): error: constant value expected, found ';'"},
         {"technique T { P { } }", "memory(1,15): error: 'pass' expected, found 'P'"},
+        // Names the shader compiler would meet twice, one of them a parameter: it does not
+        // survive that, so they never reach it.
+        {"struct x { float4 a; };\nfloat4 x;\n" PS_TECHNIQUE, "memory(2,8): error: 'x' is declared twice"},
+        {"static float3 x;\nfloat4 x;\n" PS_TECHNIQUE, "memory(2,8): error: 'x' is declared twice"},
+        {"float4 x;\nstatic float3 y = 1, x;\n" PS_TECHNIQUE, "memory(2,22): error: 'x' is declared twice"},
+        {"typedef float4 x;\nsampler x;\n" PS_TECHNIQUE, "memory(2,9): error: 'x' is declared twice"},
+        {"float4 x;\nfloat4 x(float4 a) { return a; }\n" PS_TECHNIQUE, "memory(2,8): error: 'x' is declared twice"},
+        {"float4 x;\nstruct S { float4 a; } x;\n" PS_TECHNIQUE, "memory(2,24): error: ';' expected, found 'x'"},
+        {"struct S { float4 a; }\nfloat4 x;\n" PS_TECHNIQUE, "memory(2,1): error: ';' expected, found 'float4'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.snippet);

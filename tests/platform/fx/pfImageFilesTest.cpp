@@ -105,6 +105,35 @@ TEST_F(ImageTest, GreyFilesReadAsLuminance)
     texture->Release();
 }
 
+TEST_F(ImageTest, SixteenBitPortableMapsReadInTheirOwnChannels)
+{
+    // Grey and colour, 2 by 1, big-endian words; the short grey file is the one that read
+    // past its decoder's buffer: stb hands out 8-bit wide texels as 16-bit ones.
+    struct Case {
+        const char* name;
+        std::string file;
+        D3DFORMAT format;
+        std::vector<uint32_t> texels;
+    } cases[] = {
+        {"P5", std::string("P5 2 1 65535\n\x40\x40\xC0\xC0", 17), D3DFMT_L16, {0xFF404040, 0xFFC0C0C0}},
+        {"P6", std::string("P6 2 1 65535\n\xFF\xFF\x80\x80\x00\x00\x00\x00\x40\x40\x20\x20", 25),
+         D3DFMT_A16B16G16R16, {0xFFFF8000, 0xFF004020}},
+        {"P5 of a large side", std::string("P5 32 3 65535\n") + std::string(32 * 3 * 2, '\x80'), D3DFMT_L16,
+         std::vector<uint32_t>(32 * 3, 0xFF808080)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageInfo info;
+        ASSERT_EQ(GetImageInfoFromFileInMemory(c.file.data(), uint32_t(c.file.size()), &info), D3D_OK);
+        EXPECT_EQ(info.Format, c.format);
+        EXPECT_EQ(info.ImageFileFormat, D3DXIFF_PPM);
+        IDirect3DTexture9* texture = Load(std::vector<uint8_t>(c.file.begin(), c.file.end()));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(Texels(texture), c.texels);
+        texture->Release();
+    }
+}
+
 TEST_F(ImageTest, SavesARectangleToAFileThatReplacesTheOldOne)
 {
     test::TempFolder folder;
@@ -212,8 +241,14 @@ TEST_F(ImageTest, CorruptFilesAreRefusedWithTheirReason)
         {"PFM scale text", Bytes("PF\n1 1\nabc\n"), "scale"},
         {"PFM texels cut", Bytes("PF\n2 2\n-1\n0123456789"), "ends before its texel data"},
         {"PFM header only", Bytes("PF\n2 2\n-1.0"), "ends after its header"},
-        {"PNG cut", Cut(png, png.size() / 2), "PNG"},
-        {"JPG cut", Cut(jpg, 40), "JPG"},
+        // Not another format's complaint ("bad png sig"), nor stb's "unknown image type".
+        {"PNG cut", Cut(png, png.size() / 2), "PNG: the file ends early"},
+        {"JPG cut", Cut(jpg, 40), "JPG: the file ends early"},
+        {"JPG cut in its data", Cut(jpg, jpg.size() - 20), "JPG: the file ends early"},
+        // The 16-bit one of 15 bytes once read past stb's buffer; neither leaves texels unread.
+        {"PGM texels cut", Bytes("P5 32 30 65535\n"), "PPM: the file ends before its texel data"},
+        {"PPM texels cut", Bytes("P6 # two\n2 1 255\n\x01\x02\x03\x04\x05"),
+         "PPM: the file ends before its texel data"},
         {"BMP too large", bigBmp, "larger than its file"},
         {"TGA too large", bigTga, "larger than its file"},
     };
@@ -235,8 +270,8 @@ TEST_F(ImageTest, CorruptFilesAreRefusedWithTheirReason)
             continue;
         }
         // Reading only the information of a file whose texels are cut short may succeed.
-        if (std::string(c.reason).find("texel data") == std::string::npos && std::string(c.name) != "PNG cut" &&
-            std::string(c.name) != "JPG cut") {
+        if (std::string(c.reason).find("texel data") == std::string::npos &&
+            std::string(c.reason).find("ends early") == std::string::npos) {
             EXPECT_EQ(infoResult, D3DXERR_INVALIDDATA);
             EXPECT_EQ(infoError, loadError);
         }

@@ -274,3 +274,95 @@ TEST_F(ConsoleStartUp, NoSerialPortsAtAllStillStarts)
 }
 
 } // namespace
+
+namespace {
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(ConsoleStartUp, FilesThatLoadThemselvesStopAFewLevelsDownAndTheStartGoesOn)
+{
+    const std::u16string settings = folder.Path(u"game.cfg");
+    const std::u16string autoexec = folder.Path(u"autoexec.cfg");
+    const std::u16string selfLoading = u"maxFPS = maxFPS + 1.0; Load(\"" + settings + u"\");";
+    WriteFile("game.cfg", selfLoading);
+    // The settings did not load whole: the options are offered.
+    EXPECT_TRUE(env->StartUp(options));
+    EXPECT_EQ(Narrow(Value(u"maxFPS")), "8.000000");   // eight levels ran, the ninth was stopped
+    std::string logged = Narrow(TakeLog());
+    EXPECT_EQ(CountOf(logged, "^1Error loading \"" + Narrow(settings) + "\""), 1u) << logged;
+    EXPECT_EQ(CountOf(logged, "    too many nested loads: a file that loads itself?"), 1u) << logged;
+    // The player's file is kept as it was; the one written anew loads by itself.
+    env->ShutDown(true);
+    EXPECT_EQ(folder.Read("game.cfg.bak").size(), 2 + 2 * selfLoading.size());
+    EXPECT_EQ(ReadFile("game.cfg").find("Load("), std::string::npos);
+
+    // "autoexec.cfg" goes on after its own stopped load, and so does the start.
+    DropEnvironment();
+    env = new zo::Environment;
+    env->SetDevices(devices.All());
+    WriteFile("autoexec.cfg", u"Load(\"" + autoexec + u"\"); gfx:showFPS = true;");
+    env->StartUp(options);
+    EXPECT_EQ(Narrow(Value(u"maxFPS")), "8.000000");
+    EXPECT_EQ(env->Bool(u"gfx:showFPS"), true);
+    logged = Narrow(TakeLog());
+    EXPECT_EQ(CountOf(logged, "too many nested loads"), 1u) << logged;
+    EXPECT_EQ(CountOf(logged, "^1Error loading \"" + Narrow(autoexec) + "\""), 1u) << logged;
+    env->ShutDown(false);
+}
+
+TEST_F(ConsoleStartUp, ScriptsLoadAndSaveOnlyInsideTheProgramsAndThePlayersFolders)
+{
+    env->StartUp(options);
+    WriteFile("mine.cfg", u"gfx:showFPS = true;");
+    TakeLog();
+    const std::string refused = " is not a file name inside the program's folders";
+    struct Case {
+        std::u16string line;
+        std::string logged;
+    } cases[] = {
+        {u"Load(\"/etc/passwd\");", "Error: /etc/passwd" + refused},
+        {u"Load(\"../game.cfg\");", "Error: ../game.cfg" + refused},
+        {u"Load(\"C:\\\\boot.ini\");", "Error: C:\\boot.ini" + refused},
+        {u"Load(\"" + folder.Path(u"../mine.cfg") + u"\");", "Error: " + Narrow(folder.Path(u"../mine.cfg")) + refused},
+        {u"Save(\"/tmp/game.cfg\");", "Error: /tmp/game.cfg" + refused},
+        {u"Load(\"" + folder.Path(u"mine.cfg") + u"\");", ""},
+        {u"Save(\"" + folder.Path(u"saved.cfg") + u"\");", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.line));
+        EXPECT_EQ(Narrow(Run(c.line)), "");
+        const std::string logged = Narrow(TakeLog());
+        if (c.logged.empty())
+            EXPECT_EQ(logged.find("Error"), std::string::npos) << logged;
+        else
+            EXPECT_EQ(logged, c.logged);
+    }
+    EXPECT_EQ(env->Bool(u"gfx:showFPS"), true);
+    EXPECT_NE(ReadFile("saved.cfg").find("gfx:showFPS = 1;"), std::string::npos);
+    env->ShutDown(false);
+}
+
+TEST_F(ConsoleStartUp, ASettingsNameOutsideThePlayersFolderIsRefused)
+{
+    for (const char16_t* name : {u"../../x", u"/tmp/x.cfg", u"sub\\..\\..\\x"}) {
+        SCOPED_TRACE(Narrow(name));
+        DropEnvironment();
+        env = new zo::Environment;
+        env->SetDevices(devices.All());
+        options.configName = name;
+        env->StartUp(options);
+        EXPECT_EQ(Narrow(env->GetConfigPath()), Narrow(folder.Path(u"game.cfg")));
+        EXPECT_NE(Narrow(TakeLog()).find("^1Refused settings file name outside the player's folder: '" + Narrow(name) +
+                                         "', using game.cfg"),
+                  std::string::npos);
+        env->ShutDown(false);
+    }
+}
+
+} // namespace

@@ -102,16 +102,20 @@ TEST_F(Charset, GlyphsReadBeforeAnErrorStay)
     EXPECT_EQ(kept->glyphs.size(), 2u);
     EXPECT_EQ(zo::ResourceControl::Instance()->Find(u"cut.fff"), nullptr);   // never named
 
-    // A file that ends inside a record, or claims more records than it holds.
+    // A file that ends inside a record, or claims more records than it holds: the error
+    // names the file and why, not the stream's bare read error.
     std::vector<uint8_t> bytes = FffBuilder().Glyph('a', 0, 0, 4, 4).Glyph('b', 0, 0, 4, 4).Build();
     bytes.resize(bytes.size() - 3);
     folder.Write("short.fff", bytes);
-    EXPECT_NE(ErrorOf("short.fff", &kept), u"");
+    EXPECT_EQ(test::Narrow(ErrorOf("short.fff", &kept)), "Font::short.fff - the file ends early");
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->glyphs.size(), 1u);
     folder.Write("many.fff", FffBuilder().GlyphCount(0x7FFFFFFF).Glyph('a', 0, 0, 4, 4).Build());
-    EXPECT_NE(ErrorOf("many.fff", &kept), u"");
+    EXPECT_EQ(test::Narrow(ErrorOf("many.fff", &kept)), "Font::many.fff - the file ends early");
     EXPECT_EQ(kept->glyphs.size(), 1u);
+    bytes.resize(6);   // inside the version
+    folder.Write("header.fff", bytes);
+    EXPECT_EQ(test::Narrow(ErrorOf("header.fff")), "Font::header.fff - the file ends early");
     // A negative count reads no record.
     folder.Write("none.fff", FffBuilder().GlyphCount(-5).Build());
     EXPECT_EQ(ErrorOf("none.fff", &kept), u"");

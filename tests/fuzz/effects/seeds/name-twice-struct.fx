@@ -1,0 +1,4 @@
+struct x { float4 a; };
+float4 x;
+float4 Ps() : COLOR { return x; }
+technique T { pass P { PixelShader = compile ps_2_0 Ps(); } }

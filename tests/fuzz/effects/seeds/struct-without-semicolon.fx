@@ -1,0 +1,5 @@
+float4 x;
+struct S { float4 a; }
+float4 y;
+float4 Ps() : COLOR { return x; }
+technique T { pass P { PixelShader = compile ps_2_0 Ps(); } }
