@@ -32,6 +32,10 @@ int ExitCodeWithin(int pid, int milliseconds, bool killAfter = true);
 // Whether something accepts TCP connections on the loopback port right now.
 bool AcceptsOnLoopback(uint16_t port);
 
+// What a shell command printed on its standard output, without the trailing blanks and
+// line ends; empty when it could not be started.
+std::string CommandOutput(const std::string& command);
+
 // A loopback port on which nothing listens (bound, read and closed again).
 uint16_t UnusedLoopbackPort();
 

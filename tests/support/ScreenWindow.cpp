@@ -1,5 +1,7 @@
 #include "tests/support/ScreenWindow.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -74,16 +76,7 @@ void ScreenWindow::Press(const std::string& keys) const
 
 std::string ScreenWindow::Run(const std::string& command) const
 {
-    std::string out;
-    if (FILE* pipe = popen(("DISPLAY=" + display_ + " " + command).c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
+    return CommandOutput("DISPLAY=" + display_ + " " + command);
 }
 
 } // namespace test

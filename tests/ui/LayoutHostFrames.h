@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/support/ChildProcess.h"
 // The layout host as a person sees and works it: started under Xvfb in a data root of its
 // own, moved and clicked by xdotool, its frames compared with small committed pictures.
 // A picture is made anew on purpose with VK_WRITE_REFERENCE_FRAMES=1.
@@ -21,19 +22,7 @@ namespace test {
 
 namespace fs = std::filesystem;
 
-inline std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
+inline std::string Shell(const std::string& command) { return CommandOutput(command); }
 
 inline fs::path Source(const char* part) { return fs::path(std::getenv("VK_SOURCE_DIR")) / part; }
 

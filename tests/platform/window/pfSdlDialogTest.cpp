@@ -2,6 +2,7 @@
 // keys a person presses (xdotool) while the modal loop runs.
 #include "platform/window/pfDialog.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/UpdaterDisplay.h"
 
 #include <SDL2/SDL.h>
@@ -18,19 +19,7 @@ namespace {
 
 using namespace pf;
 
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
+std::string Output(const std::string& command) { return test::CommandOutput(command); }
 
 class Lists : public DialogProcedure {
 public:
