@@ -103,7 +103,7 @@ private:
     }
 };
 
-std::vector<uint8_t> Record(x::ManipulatedObject& object)
+std::vector<uint8_t> BinaryRecordOf(x::ManipulatedObject& object)
 {
     x::mStream stream;
     object.WriteBinary(stream);
@@ -131,9 +131,9 @@ TEST(BinaryRecord, ByteTables)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Record(*c.object), c.bytes);
+        EXPECT_EQ(BinaryRecordOf(*c.object), c.bytes);
     }
-    EXPECT_EQ(Record(*empty).size(), 8u);
+    EXPECT_EQ(BinaryRecordOf(*empty).size(), 8u);
 }
 
 TEST(BinaryRecord, ChildGroupsCountTheirChildrenAndNestTheirRecords)
@@ -152,7 +152,7 @@ TEST(BinaryRecord, ChildGroupsCountTheirChildrenAndNestTheirRecords)
     leaf(expected, 10);
     leaf(expected, 11);
     leaf(expected, 12);
-    EXPECT_EQ(Record(*root), expected.bytes);
+    EXPECT_EQ(BinaryRecordOf(*root), expected.bytes);
 
     // A shared child is written in full wherever it is held.
     root->one = root->kids[1];
@@ -162,7 +162,7 @@ TEST(BinaryRecord, ChildGroupsCountTheirChildrenAndNestTheirRecords)
     leaf(shared, 10);
     leaf(shared, 11);
     leaf(shared, 12);
-    EXPECT_EQ(Record(*root), shared.bytes);
+    EXPECT_EQ(BinaryRecordOf(*root), shared.bytes);
 
     // Equal trees, equal records.
     x::H<Node> twin(new Node);
@@ -173,7 +173,7 @@ TEST(BinaryRecord, ChildGroupsCountTheirChildrenAndNestTheirRecords)
         twin->kids.push_back(new Node);
         twin->kids.back()->tag = 10 + k;
     }
-    EXPECT_EQ(Record(*twin), Record(*root));
+    EXPECT_EQ(BinaryRecordOf(*twin), BinaryRecordOf(*root));
 }
 
 TEST(BinaryRecord, ACycleEndsInsteadOfRecursingForever)
@@ -184,7 +184,7 @@ TEST(BinaryRecord, ACycleEndsInsteadOfRecursingForever)
     child->tag = 2;
     parent->one = child;
     child->one = parent;   // back up to the parent: written like a null child
-    EXPECT_EQ(Record(*parent), Bytes().Head(node).I32(1).I32(1).Head(node).I32(2).I32(1).I32(0).I32(0).bytes);
+    EXPECT_EQ(BinaryRecordOf(*parent), Bytes().Head(node).I32(1).I32(1).Head(node).I32(2).I32(1).I32(0).I32(0).bytes);
     child->one.Reset();
 }
 
@@ -192,7 +192,7 @@ TEST(BinaryRecord, EmbeddedChildrenAndRecords)
 {
     const x::H<Owner> owner(new Owner);
     const x::Class* empty = Empty::GetStaticClass();
-    EXPECT_EQ(Record(*owner),
+    EXPECT_EQ(BinaryRecordOf(*owner),
               Bytes().Head(Owner::GetStaticClass()).I32(1).Head(empty).I32(2).Head(empty).Head(empty).bytes);
 }
 
@@ -202,7 +202,7 @@ TEST(BinaryRecord, SaveBinaryWritesTheRecordAsANewFile)
     const x::H<Values> values(new Values);
     dir.Write("values.bin", std::string(100, 'x'));   // truncated, not appended to
     values->SaveBinary(dir.Path(u"values.bin"));
-    EXPECT_EQ(dir.Read("values.bin"), Record(*values));
+    EXPECT_EQ(dir.Read("values.bin"), BinaryRecordOf(*values));
 
     EXPECT_EQ(test::ErrorText([&] { values->SaveBinary(dir.Path(u"missing/values.bin")); }).substr(0, 20),
               u"Failed to open file ");

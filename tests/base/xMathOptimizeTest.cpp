@@ -2,6 +2,7 @@
 #include "base/xMathOptimize.h"
 #include "base/xMathSse.h"
 #include "base/xRand.h"
+#include "tests/support/MathTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,12 @@
 
 namespace {
 
+using test::Uniform;
 using V4 = x::Vector4_<float>;
 using M4 = x::Matrix4x4;
 
 constexpr uint32_t kMMX = x::CPU_Info::kMMX, kSSE = x::CPU_Info::kSSE;
 constexpr uint32_t k3DNow = x::CPU_Info::k3DNow;
-
-float Uniform(x::Rand& r, float lo, float hi) { return lo + (hi - lo) * float(r.Next()) / float(x::Rand::kMax); }
 
 // A float spread over many orders of magnitude: mantissa and exponent drawn apart.
 float Spread(x::Rand& r, int minExponent, int maxExponent)

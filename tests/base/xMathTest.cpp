@@ -5,6 +5,7 @@
 #include "base/xMatrix.h"
 #include "base/xRand.h"
 #include "base/xVector.h"
+#include "tests/support/MathTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,13 @@
 
 namespace {
 
+using test::ExpectNear;
+using test::Uniform;
+using x::kPi;
 using V2 = x::Vector2_<float>;
 using V3 = x::Vector3_<float>;
 using Box = x::Box_<float>;
 using Interval = x::Interval_<float>;
-constexpr float kPi = x::kPi;
-
-void ExpectNear(const V3& a, const V3& b, float eps = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-float Uniform(x::Rand& r, float lo, float hi) { return lo + (hi - lo) * float(r.Next()) / float(x::Rand::kMax); }
 
 TEST(MathScalars, IsZeroBelowOneTenThousandth)
 {

@@ -2,6 +2,7 @@
 #include "base/xMatrix.h"
 #include "base/xQuaternion.h"
 #include "base/xRand.h"
+#include "tests/support/MathTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,12 @@
 
 namespace {
 
+using test::ExpectNear;
+using test::Uniform;
+using x::kPi;
 using V2 = x::Vector2_<float>;
 using V3 = x::Vector3_<float>;
 using M4 = x::Matrix4x4;
-constexpr float kPi = x::kPi;
-
-void ExpectNear(const V3& a, const V3& b, float eps = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-void ExpectNear(const M4& a, const M4& b, float eps = 1e-5f)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(a.m[r][c], b.m[r][c], eps) << "m" << r << c;
-}
 
 bool AllFinite(const M4& m)
 {
@@ -38,8 +27,6 @@ bool AllFinite(const M4& m)
                 return false;
     return true;
 }
-
-float Uniform(x::Rand& r, float lo, float hi) { return lo + (hi - lo) * float(r.Next()) / float(x::Rand::kMax); }
 
 // A rotation, a scale and a translation: an affine matrix that can be inverted.
 M4 RandomAffine(x::Rand& r)

@@ -1,4 +1,5 @@
 #include "base/xPlaneGeometry.h"
+#include "tests/support/MathTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +8,8 @@
 
 namespace {
 
+using test::ExpectNear;
 using V3 = x::Vector3_<float>;
-
-void ExpectNear(const V3& actual, const V3& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 TEST(PlaneGeometry, IsBetweenIncludesBothEndsInEitherOrder)
 {

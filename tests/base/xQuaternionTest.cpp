@@ -1,6 +1,7 @@
 #include "base/xMatrix.h"
 #include "base/xQuaternion.h"
 #include "base/xRand.h"
+#include "tests/support/MathTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,12 @@
 
 namespace {
 
+using test::ExpectNear;
+using test::Uniform;
+using x::kPi;
 using V3 = x::Vector3_<float>;
 using M4 = x::Matrix4x4;
 using Q = x::Quat;
-constexpr float kPi = x::kPi;
 
 float Length(const Q& q) { return std::sqrt(x::Dot(q, q)); }
 
@@ -24,8 +27,6 @@ Q AboutAxis(V3 axis, float angle)
     return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle / 2)};
 }
 
-float Uniform(x::Rand& r, float lo, float hi) { return lo + (hi - lo) * float(r.Next()) / float(x::Rand::kMax); }
-
 // Equal up to the sign: q and -q are the same rotation.
 void ExpectSameRotation(const Q& a, const Q& b, float eps = 1e-5f)
 {
@@ -34,13 +35,6 @@ void ExpectSameRotation(const Q& a, const Q& b, float eps = 1e-5f)
     EXPECT_NEAR(a.y, sign * b.y, eps);
     EXPECT_NEAR(a.z, sign * b.z, eps);
     EXPECT_NEAR(a.w, sign * b.w, eps);
-}
-
-void ExpectNear(const M4& a, const M4& b, float eps)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(a.m[r][c], b.m[r][c], eps) << "m" << r << c;
 }
 
 TEST(Quat, MatrixOfATurnAboutAnAxisIsTheAxisRotation)

@@ -12,7 +12,7 @@
 namespace {
 
 // A receiver of the changed event that counts.
-struct Counter : x::BasicObject {
+struct ChangeCounter : x::BasicObject {
     int fired = 0;
     void OnChanged() { ++fired; }
 };
@@ -125,8 +125,8 @@ TEST(Variation, PartialIntTruncatesTowardZero)
 TEST(Variation, SettersClampAndFireOncePerSet)
 {
     x::H<x::PartialVariation<float>> v(new x::PartialVariation<float>);
-    Counter counter;
-    v->changed.Connect(&counter, &Counter::OnChanged);
+    ChangeCounter counter;
+    v->changed.Connect(&counter, &ChangeCounter::OnChanged);
     struct Case { float set; float stored; } cases[] = {{1.7f, 1}, {-0.2f, 0}, {0.25f, 0.25f}, {1, 1}, {0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set);
@@ -167,8 +167,8 @@ TEST(Variation, XmlAttributesAndLoading)
     x::xml::Document document;
     document.Parse(u"<PartialVariation_int Value=\"12\" Variation=\"1.5\"/>");
     x::H<x::PartialVariation<int32_t>> loaded(new x::PartialVariation<int32_t>);
-    Counter counter;
-    loaded->changed.Connect(&counter, &Counter::OnChanged);
+    ChangeCounter counter;
+    loaded->changed.Connect(&counter, &ChangeCounter::OnChanged);
     loaded->LoadFromTag(document.root);
     EXPECT_EQ(loaded->GetValue(), 12);
     EXPECT_EQ(loaded->GetVariation(), 1.0f);

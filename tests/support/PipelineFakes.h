@@ -12,6 +12,14 @@
 // draws, and lights with a record and a box.
 namespace test {
 
+// The smallest pipeline file: one phase that draws its queue with the default technique.
+inline constexpr const char* kOpaquePipeline = R"(<Pipeline techniqueType="Default" techniqueLodBias="0" defaultPhaseName="Opaque">
+  <Phases>
+    <MeshRenderPhase name="Opaque"><Queue><RenderQueue/></Queue></MeshRenderPhase>
+  </Phases>
+</Pipeline>
+)";
+
 // Notes each draw as its mark followed by the pass of its own effect, or '-' while its
 // own effect is not running (another material drew it).
 class MarkedElement : public zo::RenderQueueElement {

@@ -11,11 +11,10 @@
 
 namespace {
 
+using test::FontOption;
 using test::LayoutHostFrames;
 using test::MatchesPicture;
 using test::Shell;
-
-std::string FontOption() { return "/font=fonts\\" + test::fs::path(VK_UI_FONT).filename().string(); }
 
 struct Shown {
     std::string hex;

@@ -27,6 +27,17 @@ inline std::ostream& operator<<(std::ostream& out, const DrawnQuad& q)
                << " " << q.u1 << "," << q.v1 << " #" << std::hex << q.argb << std::dec << "}";
 }
 
+// A new control of type T at the place and size given, its screen positions worked out.
+template <class T>
+inline x::H<T> Placed(float left, float top, float width, float height)
+{
+    x::H<T> w(new T);
+    w->pos.SetOffset({left, top});
+    w->size.SetOffset({width, height});
+    w->UpdateScreenPositions();
+    return w;
+}
+
 // The recording device over a 640 by 480 window, the process's renderer on it at one
 // pixel a unit, and what the controls drew read back from its vertex ring.
 class ControlDrawFixture : public DeviceFixture {

@@ -7,11 +7,10 @@
 
 namespace {
 
+using test::FontOption;
 using test::LayoutHostFrames;
 using test::MatchesPicture;
 using test::Shell;
-
-std::string FontOption() { return "/font=fonts\\" + test::fs::path(VK_UI_FONT).filename().string(); }
 
 // The events the host printed within the time, as they came.
 std::vector<std::string> EventsFor(test::LayoutHostClient& host, std::chrono::milliseconds time)

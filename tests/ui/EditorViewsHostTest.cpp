@@ -11,8 +11,6 @@ namespace {
 
 using namespace test;
 
-std::string FontOption() { return "/font=fonts\\" + fs::path(VK_UI_FONT).filename().string(); }
-
 // A picture of w by h pixels of one colour, or a two-colour checker of 2-pixel squares.
 void WritePicture(const std::string& file, int w, int h, uint32_t a, uint32_t b)
 {

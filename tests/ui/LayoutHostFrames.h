@@ -45,6 +45,9 @@ inline uint32_t PixelAt(const std::string& file, int x, int y)
     return x < w && y < h ? pixels[size_t(y * w + x)] : 0xDEAD;
 }
 
+// The host's option that picks the font Open copies in when asked to.
+inline std::string FontOption() { return "/font=fonts\\" + fs::path(VK_UI_FONT).filename().string(); }
+
 class LayoutHostFrames : public ::testing::Test {
 protected:
     void SetUp() override

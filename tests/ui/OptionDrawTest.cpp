@@ -18,6 +18,7 @@ namespace {
 
 using namespace ui;
 using test::DrawnQuad;
+using test::Placed;
 
 // Every printable ASCII glyph a box 6 wide and 10 high.
 x::H<zo::Font> Boxes()
@@ -28,16 +29,6 @@ x::H<zo::Font> Boxes()
     for (char16_t c = u'!'; c <= u'~'; ++c)
         font->charset->glyphs[c] = new zo::Image({0, 0, 6, 10}, nullptr);
     return font;
-}
-
-template <class T>
-x::H<T> Placed(float left, float top, float width, float height)
-{
-    x::H<T> w(new T);
-    w->pos.SetOffset({left, top});
-    w->size.SetOffset({width, height});
-    w->UpdateScreenPositions();
-    return w;
 }
 
 class OptionDraw : public test::ControlDrawFixture {

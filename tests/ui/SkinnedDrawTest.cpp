@@ -25,18 +25,9 @@ namespace {
 
 using namespace ui;
 using test::DrawnQuad;
+using test::Placed;
 
 using Colour = x::Color4_<float>;
-
-template <class T>
-x::H<T> Placed(float left, float top, float width, float height)
-{
-    x::H<T> w(new T);
-    w->pos.SetOffset({left, top});
-    w->size.SetOffset({width, height});
-    w->UpdateScreenPositions();
-    return w;
-}
 
 class SkinnedDraw : public test::ControlDrawFixture {
 protected:

@@ -32,7 +32,7 @@ public:
     std::function<void(Window*)> step;
 };
 
-struct Order {
+struct UpdateOrder {
     std::string updated;
     void OnUpdate(Window* w) { updated += std::string(w->name.begin(), w->name.end()); }
 };
@@ -48,11 +48,11 @@ protected:
             w->name = std::u16string(n, n + 1);
             root->AddChild(w.GetPtr());
         }
-        WindowUpdateEvent.Connect(&order, &Order::OnUpdate);
+        WindowUpdateEvent.Connect(&order, &UpdateOrder::OnUpdate);
     }
     void TearDown() override
     {
-        WindowUpdateEvent.Disconnect(&order, &Order::OnUpdate);
+        WindowUpdateEvent.Disconnect(&order, &UpdateOrder::OnUpdate);
         UiFixture::TearDown();
     }
     Scripted* Kid(int i) { return static_cast<Scripted*>(root->GetChild(i)); }
@@ -62,7 +62,7 @@ protected:
         Step();
         return order.updated;
     }
-    Order order;
+    UpdateOrder order;
 };
 
 TEST_F(WindowTree, ChangesDuringTheUpdateOfTheChildren)

@@ -24,7 +24,7 @@ std::u16string Written(const Tag& tag)
 
 // A tree picture in which attribute order does not count: the canonical form of an
 // independent reader sorts them.
-std::string Dump(const Tag& tag)
+std::string SortedDump(const Tag& tag)
 {
     std::vector<std::string> attributes;
     for (const x::xml::Attribute& a : tag.attributes)
@@ -36,7 +36,7 @@ std::string Dump(const Tag& tag)
     out += ">" + pf::Utf16ToUtf8(tag.text);
     for (const H<Tag>& child : tag.children)
         if (child)
-            out += Dump(*child);
+            out += SortedDump(*child);
     return out + "</>";
 }
 
@@ -44,7 +44,7 @@ std::string DumpOfText(const std::u16string& text)
 {
     x::xml::Document document;
     document.Parse(text);
-    return Dump(document.root);
+    return SortedDump(document.root);
 }
 
 // The tree that xmllint reads from a file, as our reader reads xmllint's canonical form.
@@ -104,7 +104,7 @@ TEST(XmlWriter, EscapedValuesReadBackUnchanged)
         root.Save(folder.Path(pf::Utf8ToUtf16(name)));
         const std::string path = folder.Native(name);
         EXPECT_EQ(test::RunXmlLint("--noout", path), 0);
-        EXPECT_EQ(DumpOfCanonical(path), Dump(document.root));
+        EXPECT_EQ(DumpOfCanonical(path), SortedDump(document.root));
     }
 }
 

@@ -6,12 +6,12 @@
 namespace {
 
 using blendtest::Channel;
+using blendtest::kRoot;
 using blendtest::Pose;
 using blendtest::SetOf;
 using blendtest::Still;
 using blendtest::V3;
 
-const float kRoot = std::sqrt(0.5f);
 const Pose kA{{1, 2, 3}, {0, 0, 0, 1}, {1, 1, 1}};
 const Pose kB{{3, 6, 9}, {0, 0, kRoot, kRoot}, {3, 3, 3}};   // a quarter turn about Z
 

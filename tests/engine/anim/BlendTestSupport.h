@@ -8,12 +8,16 @@
 #include "engine/anim/zoTransformC.h"
 #include "engine/scene/sff/zoTextSink.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 namespace blendtest {
 
 using V3 = x::Vector3_<float>;
+
+// Each non-zero component of a quarter turn's quaternion.
+inline const float kRoot = std::sqrt(0.5f);
 
 // Keeps every line drawn with the colour it was drawn in.
 class RecordingTextSink : public zo::TextSink {

@@ -12,13 +12,13 @@
 namespace {
 
 using blendtest::Channel;
+using blendtest::kRoot;
 using blendtest::Pose;
 using blendtest::Still;
 using blendtest::V3;
 using controllertest::Bytes;
 using controllertest::Row;
 
-const float kRoot = std::sqrt(0.5f);
 const Pose kTurned{{4, 5, 6}, {0, 0, kRoot, kRoot}, {2, 3, 4}};
 
 x::H<zo::AnimBlender> OneChannel(int32_t index, float weight)

@@ -12,6 +12,7 @@
 #include "tests/base/xPackTestSupport.h"
 #include "tests/support/TestProgram.h"
 #include "tests/support/WaveBuilder.h"
+#include "tests/support/WideText.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@
 namespace test {
 
 // A program that keeps the lines of its run log.
-class LoggingProgram : public zo::Program {
+class SoundLogProgram : public zo::Program {
 public:
     using zo::Program::Program;
     void Log(const char16_t* text, bool) override { lines.emplace_back(text); }
@@ -96,12 +97,7 @@ protected:
     bool startDevice = true;
     InTempFolder folder;
     pf::sound::RecordingSound recording;
-    ScopedProgram<LoggingProgram> program;
+    ScopedProgram<SoundLogProgram> program;
 };
-
-inline std::u16string U(const std::string& s)
-{
-    return std::u16string(s.begin(), s.end());
-}
 
 } // namespace test

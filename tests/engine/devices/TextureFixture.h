@@ -7,15 +7,11 @@
 #include "platform/os/pfFiles.h"
 #include "tests/engine/devices/DeviceFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WideText.h"
 
 #include <string>
 
 namespace test {
-
-inline std::u16string U(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
 
 // The device over the recording backend, and a pack over a fresh current folder that
 // the texture files are written to.

@@ -19,8 +19,7 @@ namespace {
 using namespace zo;
 namespace dp = pf::dplay;
 
-// The text our hosts carry as their application data; the same setting on both sides.
-const std::u16string kName = GetNetSettings().nameText;
+using nettest::kName;
 
 std::vector<uint8_t> ReservedText(const std::u16string& text)
 {

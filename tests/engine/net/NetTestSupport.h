@@ -7,10 +7,14 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace nettest {
+
+// The text our hosts carry as their application data; the same setting on both sides.
+inline const std::u16string kName = zo::GetNetSettings().nameText;
 
 // Keeps the network settings a test changes and puts them back.
 class SettingsScope {

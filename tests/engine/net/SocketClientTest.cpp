@@ -12,12 +12,11 @@
 namespace {
 
 using namespace zo;
+using nettest::kName;
 using nettest::PumpUntil;
 using nettest::QueuedTypes;
 using test::ByteString;
 using test::ScriptedGameServer;
-
-const std::u16string kName = GetNetSettings().nameText;
 
 ByteString Text(const std::u16string& text) { return test::Utf16Bytes(text); }
 

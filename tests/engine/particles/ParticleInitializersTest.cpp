@@ -22,7 +22,7 @@ using C4 = x::Color4_<float>;
 
 float U(int32_t r) { return static_cast<float>(r) / 32767.0f; }
 
-void ExpectNear(const V3& got, const V3& want, float tolerance = 1e-4f)
+void ExpectClose(const V3& got, const V3& want, float tolerance = 1e-4f)
 {
     EXPECT_NEAR(got.x, want.x, tolerance);
     EXPECT_NEAR(got.y, want.y, tolerance);
@@ -65,7 +65,7 @@ TEST_F(StateParticlesTest, SpeedFollowsLongitudeAndLatitudeMeasuredFromUp)
         speed.SetLatitude(c.latitude);
         zo::StateParticle p;
         speed.Initialize(p);
-        ExpectNear(p.velocity, c.velocity);
+        ExpectClose(p.velocity, c.velocity);
         EXPECT_GE(speed.GetWorldLongitude(), 0);
         EXPECT_LT(speed.GetWorldLongitude(), 6.2832f);
     }
@@ -104,7 +104,7 @@ TEST_F(StateParticlesTest, SpeedAnglesAreHeldInTheirRanges)
     speed.SetLatitudeVariation(-30);
     zo::StateParticle p;
     speed.Initialize(p);
-    ExpectNear(p.velocity, {1, 0, 0});
+    ExpectClose(p.velocity, {1, 0, 0});
 }
 
 TEST_F(StateParticlesTest, SpeedTakesItsThreeDrawsInOrderAndTheEmittersAxes)
@@ -119,7 +119,7 @@ TEST_F(StateParticlesTest, SpeedTakesItsThreeDrawsInOrderAndTheEmittersAxes)
     x::Matrix4x4 world = Translation(5, 6, 7);
     world.m[0][0] = 2;
     speed.SetTransform(world);
-    ExpectNear(speed.GetAxisSpeeds(), {6, 3, 3});
+    ExpectClose(speed.GetAxisSpeeds(), {6, 3, 3});
     const std::vector<int32_t> r = Upcoming(3);
     const int32_t r4 = Upcoming(4)[3];
     zo::StateParticle p;
@@ -128,7 +128,7 @@ TEST_F(StateParticlesTest, SpeedTakesItsThreeDrawsInOrderAndTheEmittersAxes)
     const float lon = 30 * rad * (1 - 2 * U(r[0]));
     const float lat = 90 * rad + 20 * rad * (1 - 2 * U(r[1]));
     const float k = 1 + 0.5f * (1 - 2 * U(r[2]));
-    ExpectNear(p.velocity, {std::sin(lat) * std::cos(lon) * 6 * k, std::cos(lat) * 3 * k,
+    ExpectClose(p.velocity, {std::sin(lat) * std::cos(lon) * 6 * k, std::cos(lat) * 3 * k,
                             std::sin(lat) * std::sin(lon) * 3 * k});
     EXPECT_EQ(Upcoming(1)[0], r4);
 }
@@ -149,10 +149,10 @@ TEST_F(StateParticlesTest, ACollapsedEmitterGivesFiniteAnglesAndNoSpeed)
         speed.SetTransform(world);
         EXPECT_TRUE(std::isfinite(speed.GetWorldLatitude()));
         EXPECT_TRUE(std::isfinite(speed.GetWorldLongitude()));
-        ExpectNear(speed.GetAxisSpeeds(), {0, 0, 0}, 0);
+        ExpectClose(speed.GetAxisSpeeds(), {0, 0, 0}, 0);
         zo::StateParticle p;
         speed.Initialize(p);
-        ExpectNear(p.velocity, {0, 0, 0}, 0);
+        ExpectClose(p.velocity, {0, 0, 0}, 0);
     }
 }
 
@@ -249,8 +249,8 @@ TEST_F(StateParticlesTest, AVolumeSetsItsParticlesBackAlongTheEmittersMotion)
     untouched.position = {9, 9, 9};
     untouched.prevPosition = {8, 8, 8};
     volume.Initialize(untouched);
-    ExpectNear(untouched.position, {9, 9, 9});
-    ExpectNear(untouched.prevPosition, {8, 8, 8});
+    ExpectClose(untouched.position, {9, 9, 9});
+    ExpectClose(untouched.prevPosition, {8, 8, 8});
 
     x::H<zo::ParamSphere> sphere(new zo::ParamSphere);
     sphere->SetRadius(0.5f);
@@ -261,20 +261,20 @@ TEST_F(StateParticlesTest, AVolumeSetsItsParticlesBackAlongTheEmittersMotion)
         return p;
     };
     zo::StateParticle p = emit();
-    ExpectNear(p.prevPosition, p.position, 0);
+    ExpectClose(p.prevPosition, p.position, 0);
     volume.SetTransform(Translation(1, 0, 0));
     p = emit();
-    ExpectNear(p.prevPosition, p.position, 0);
+    ExpectClose(p.prevPosition, p.position, 0);
     EXPECT_LE((p.position - V3{1, 0, 0}).Length(), 0.5001f);
     volume.SetTransform(Translation(4, 2, 0));
     p = emit();
-    ExpectNear(p.position - p.prevPosition, {3, 2, 0});
+    ExpectClose(p.position - p.prevPosition, {3, 2, 0});
     EXPECT_LE((p.position - V3{4, 2, 0}).Length(), 0.5001f);
     // The count stops at two: the motion is always that of the last transform.
     volume.SetTransform(Translation(4, 3, 0));
     EXPECT_EQ(volume.GetTransforms(), 2);
     p = emit();
-    ExpectNear(p.position - p.prevPosition, {0, 1, 0});
+    ExpectClose(p.position - p.prevPosition, {0, 1, 0});
 }
 
 TEST_F(StateParticlesTest, SurfaceAndPivotInitializersPlaceBothPositions)
@@ -289,14 +289,14 @@ TEST_F(StateParticlesTest, SurfaceAndPivotInitializersPlaceBothPositions)
     zo::StateParticle p;
     surface.Initialize(p);
     EXPECT_NEAR((p.position - V3{5, 1, 0}).Length(), 2, 1e-4f);
-    ExpectNear(p.prevPosition, p.position, 0);
+    ExpectClose(p.prevPosition, p.position, 0);
 
     zo::PivotPositionInitializer pivot;
     pivot.object = sphere;
     pivot.SetTransform(Translation(0, 0, -2));
     pivot.Initialize(p);
-    ExpectNear(p.position, {0, 1, -2});
-    ExpectNear(p.prevPosition, p.position, 0);
+    ExpectClose(p.position, {0, 1, -2});
+    ExpectClose(p.prevPosition, p.position, 0);
 
     // A plane has no inside: every initializer emits at its pivot.
     x::H<zo::ParamPlane> plane(new zo::ParamPlane);
@@ -305,7 +305,7 @@ TEST_F(StateParticlesTest, SurfaceAndPivotInitializersPlaceBothPositions)
     volume.object = plane;
     for (int i = 0; i < 3; ++i) {
         volume.Initialize(p);
-        ExpectNear(p.position, {1, 2, 3});
+        ExpectClose(p.position, {1, 2, 3});
     }
 }
 
@@ -326,13 +326,13 @@ TEST_F(StateParticlesTest, InitializerGizmosAreTheConeAndTheVolume)
         EXPECT_EQ(line.colour.b, 0);
         // Rays from the emitter, then the arcs on the sphere of radius 10 about it.
         if (i < 4)
-            ExpectNear(line.from, {1, 2, 3});
+            ExpectClose(line.from, {1, 2, 3});
         EXPECT_NEAR((line.to - V3{1, 2, 3}).Length(), 10, 1e-3f);
     }
     // The arcs join up: each segment starts where the last one ended, round to the start.
     for (size_t i = 5; i < panel.lines.size(); ++i)
-        ExpectNear(panel.lines[i].from, panel.lines[i - 1].to, 1e-4f);
-    ExpectNear(panel.lines.back().to, panel.lines[0].to, 1e-3f);
+        ExpectClose(panel.lines[i].from, panel.lines[i - 1].to, 1e-4f);
+    ExpectClose(panel.lines.back().to, panel.lines[0].to, 1e-3f);
 
     // A position initializer draws its volume, nothing without one.
     x::H<zo::ParamBox> box(new zo::ParamBox);

@@ -9,6 +9,7 @@
 #include "engine/particles/zoParticleOperatorBubble.h"
 #include "tests/base/xPackTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MathTestSupport.h"
 #include "tests/support/RecordingDebugPanel.h"
 
 #include <cmath>
@@ -17,15 +18,9 @@ using test::StateParticlesTest;
 
 namespace {
 
+using test::ExpectNear;
 using V3 = x::Vector3_<float>;
 using C4 = x::Color4_<float>;
-
-void ExpectNear(const V3& got, const V3& want, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(got.x, want.x, tolerance);
-    EXPECT_NEAR(got.y, want.y, tolerance);
-    EXPECT_NEAR(got.z, want.z, tolerance);
-}
 
 template <class T>
 x::H<zo::LinearAnim<T>> Curve(std::initializer_list<std::pair<float, T>> keys)

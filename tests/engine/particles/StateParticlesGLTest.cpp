@@ -28,9 +28,9 @@
 
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kFrameSize = 64;
 
-class StateParticlesOnOpenGL : public test::EffectGlFixture<kSize> {
+class StateParticlesOnOpenGL : public test::EffectGlFixture<kFrameSize> {
 protected:
     void TearDown() override
     {
@@ -89,16 +89,16 @@ TEST_F(StateParticlesOnOpenGL, ADescribedFountainOnItsNode)
     device_->EndScene();
 
     const std::vector<uint32_t> frame = test::ReadBackBuffer(D3D());
-    ASSERT_EQ(frame.size(), size_t(kSize * kSize));
+    ASSERT_EQ(frame.size(), size_t(kFrameSize * kFrameSize));
     EXPECT_TRUE(test::MatchesReferencePicture(std::string(source) + "/tests/engine/particles/frames/state_fountain.png", frame,
-                                              kSize, kSize));
+                                              kFrameSize, kFrameSize));
 
     // What the picture must hold: orange sparks near the emitter low in the middle, the
     // blue of the second state, and black in the corners.
-    auto at = [&](int x, int y) { return frame[size_t(y * kSize + x)]; };
+    auto at = [&](int x, int y) { return frame[size_t(y * kFrameSize + x)]; };
     bool orange = false, blue = false;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
+    for (int y = 0; y < kFrameSize; ++y)
+        for (int x = 0; x < kFrameSize; ++x) {
             const uint32_t p = at(x, y);
             const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
             orange = orange || (r > 60 && r > g && b < 20);
@@ -107,7 +107,7 @@ TEST_F(StateParticlesOnOpenGL, ADescribedFountainOnItsNode)
     EXPECT_TRUE(orange);
     EXPECT_TRUE(blue);
     EXPECT_EQ(at(0, 0), 0u);
-    EXPECT_EQ(at(kSize - 1, 0), 0u);
+    EXPECT_EQ(at(kFrameSize - 1, 0), 0u);
 }
 
 } // namespace

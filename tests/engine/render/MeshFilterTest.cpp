@@ -115,7 +115,7 @@ TEST_F(PlaneGenerators, LevelWords)
 }
 
 // A unit quad in the xy plane, u along x and v along y, normals along +z.
-zo::SWMesh TexturedQuad()
+zo::SWMesh TexturedQuadMesh()
 {
     zo::SWMesh mesh;
     mesh.SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
@@ -130,7 +130,7 @@ zo::SWMesh TexturedQuad()
 
 TEST(TangentSpace, FramesOfAQuad)
 {
-    zo::SWMesh mesh = TexturedQuad();
+    zo::SWMesh mesh = TexturedQuadMesh();
     zo::TangentSpaceMeshFilter().Apply(mesh);
     EXPECT_EQ(mesh.vertexFormat, uint32_t(D3DFVF_XYZ | D3DFVF_NORMAL | (4u << 8) | (1u << 18) | (1u << 20) | (1u << 22)));
     ASSERT_EQ(mesh.vertexSize, 32u + 36);

@@ -27,7 +27,7 @@
 // lighting phase under two lights.
 namespace {
 
-constexpr int kSize = 8;
+constexpr int kFrameSize = 8;
 
 // Both quads: the texture times the first directional light's colour. The transparent
 // one asks for alpha blending, which routes it to the transparent phase.
@@ -99,7 +99,7 @@ private:
     Vertex vertices_[4];
 };
 
-class PipelineOnOpenGL : public test::EffectGlFixture<kSize> {
+class PipelineOnOpenGL : public test::EffectGlFixture<kFrameSize> {
 protected:
     void SetUp() override
     {

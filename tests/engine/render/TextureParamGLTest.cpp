@@ -14,6 +14,7 @@
 #include "tests/support/EngineGl.h"
 #include "tests/engine/render/EffectGlFixture.h"
 #include "tests/support/GfxFrames.h"
+#include "tests/support/PipelineFakes.h"
 #include "tests/support/RecordingSceneServices.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
@@ -37,13 +38,6 @@ technique T { pass P { VertexShader = compile vs_1_1 Vs(); PixelShader = compile
 constexpr const char* kCube = R"(
 textureCUBE env < string Pipeline = "effects\\\\pipeline\\\\cube.xml"; string Camera = "Cubemap"; float2 AbsoluteSize = {8, 8}; >;
 technique T { pass P { } }
-)";
-
-constexpr const char* kPipeline = R"(<Pipeline techniqueType="Default" techniqueLodBias="0" defaultPhaseName="Opaque">
-  <Phases>
-    <MeshRenderPhase name="Opaque"><Queue><RenderQueue/></Queue></MeshRenderPhase>
-  </Phases>
-</Pipeline>
 )";
 
 // The wall each cube face looks at, in the cube's face order.
@@ -113,7 +107,7 @@ protected:
         folder_.MakeFolder("effects/pipeline");
         folder_.Write("effects/walls.fx", kWalls);
         folder_.Write("effects/cube.fx", kCube);
-        folder_.Write("effects/pipeline/cube.xml", kPipeline);
+        folder_.Write("effects/pipeline/cube.xml", test::kOpaquePipeline);
         OpenPacks();
     }
     void TearDown() override

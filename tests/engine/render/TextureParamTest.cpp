@@ -9,6 +9,7 @@
 #include "engine/render/zoPipeline.h"
 #include "engine/render/zoRenderer.h"
 #include "tests/engine/render/PipelineTestSupport.h"
+#include "tests/support/PipelineFakes.h"
 #include "tests/support/RecordingSceneServices.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,6 @@
 namespace {
 
 using test::Narrow;
-
-constexpr const char* kPipeline = R"(<Pipeline techniqueType="Default" techniqueLodBias="0" defaultPhaseName="Opaque">
-  <Phases>
-    <MeshRenderPhase name="Opaque"><Queue><RenderQueue/></Queue></MeshRenderPhase>
-  </Phases>
-</Pipeline>
-)";
 
 // An object that owns a copy of a dynamic texture: it stands somewhere and has a material.
 class Owner : public zo::RenderQueueElement {
@@ -68,7 +62,7 @@ protected:
         folder.Write("effects/wood.dds", DdsFile());
         folder.Write("effects/raw.dds", DdsFile());
         folder.Write("textures/wood.dds", DdsFile());
-        folder.Write("effects/pipeline/cube.xml", kPipeline);
+        folder.Write("effects/pipeline/cube.xml", test::kOpaquePipeline);
     }
     void TearDown() override
     {

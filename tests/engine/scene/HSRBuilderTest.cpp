@@ -10,17 +10,9 @@
 // Gathering the static mesh nodes of named subtrees under a group node.
 namespace {
 
+using nodetest::RecordingConsole;
 using nodetest::Translate;
 using nodetest::V3;
-
-class Console : public zo::ConsoleOutput {
-public:
-    Console() { zo::SetConsoleOutput(this); }
-    ~Console() override { zo::SetConsoleOutput(nullptr); }
-    bool IsShown() const override { return true; }
-    void Print(const std::u16string& text) override { lines.push_back(text); }
-    std::vector<std::u16string> lines;
-};
 
 template <class N>
 x::H<N> Placed(const char16_t* name, V3 at, zo::MatrixC* control = nullptr)
@@ -46,7 +38,7 @@ TEST(HSRBuilder, StaticMeshesMoveUnderTheGroupAndKeepTheirPlace)
     statics->AddChild(door.GetPtr());
     scene->GetRoot()->AddChild(statics.GetPtr());
 
-    Console console;
+    RecordingConsole console;
     x::H<zo::Node> prototype(new zo::Node);
     prototype->name = u"group";
     zo::HSR_Builder builder(u"statics", u"AnimatedTree", prototype.GetPtr());

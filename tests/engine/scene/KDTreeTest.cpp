@@ -290,7 +290,7 @@ sfftest::Bytes Saved(zo::KDTreeNode& tree)
     return sfftest::Written(*stream);
 }
 
-x::H<zo::KDTreeNode> Loaded(const sfftest::Bytes& bytes)
+x::H<zo::KDTreeNode> LoadedTree(const sfftest::Bytes& bytes)
 {
     auto reader = sfftest::ReaderOver(bytes);
     reader->ReadChunkId();
@@ -304,7 +304,7 @@ TEST_F(KDTreeTest, StoredTreeComesBackWordForWord)
 {
     x::H<zo::KDTreeNode> tree = PlacedTree(5);
     test::LogCapture log;
-    x::H<zo::KDTreeNode> loaded = Loaded(Saved(*tree));
+    x::H<zo::KDTreeNode> loaded = LoadedTree(Saved(*tree));
     EXPECT_EQ(loaded->words, tree->words);
     EXPECT_EQ(loaded->name, u"trees");
     ASSERT_EQ(loaded->objects.size(), 5u);
@@ -343,7 +343,7 @@ TEST_F(KDTreeTest, DamagedStoredWordsAreBuiltAgainWithAWarning)
             // reader refuses it instead.
             bad.erase(bad.begin() + std::ptrdiff_t(payload + 4 * 11), bad.begin() + std::ptrdiff_t(payload + 4 * 12));
         }
-        loaded = Loaded(bad);
+        loaded = LoadedTree(bad);
         ASSERT_EQ(loaded->objects.size(), 5u);
         EXPECT_TRUE(loaded->IsValid());
         EXPECT_NE(log.Text().find("^3Warning: KDTreeNode trees holds a damaged tree"), std::string::npos) << log.Text();

@@ -35,14 +35,14 @@ using sfftest::Bytes;
 using Box = x::Box_<float>;
 
 // The reader stays alive with the node: caches read their meshes from its stream.
-struct Loaded {
+struct LoadedMeshNode {
     std::unique_ptr<zo::SffReader> reader;
     x::H<zo::MeshNode> node;
 };
 
-Loaded ReadMeshNode(const Bytes& bytes)
+LoadedMeshNode ReadMeshNode(const Bytes& bytes)
 {
-    Loaded out{sfftest::ReaderOver(bytes), x::H<zo::MeshNode>(new zo::MeshNode)};
+    LoadedMeshNode out{sfftest::ReaderOver(bytes), x::H<zo::MeshNode>(new zo::MeshNode)};
     out.reader->ReadChunkId();
     EXPECT_EQ(out.reader->GetChunkId(), zo::MeshNodeID);
     out.node->LoadChunks(*out.reader);
@@ -81,7 +81,7 @@ TEST(MeshNodeChunks, MeshAndMaterialInEitherOrderOrBareGiveOneInstance)
         b.Id(201);
         c.body(b);
         b.Close().Id(77);   // a marker behind the node
-        Loaded loaded = ReadMeshNode(b.Build());
+        LoadedMeshNode loaded = ReadMeshNode(b.Build());
         ASSERT_EQ(loaded.node->GetInstances().size(), 1u);
         zo::MeshInstance& instance = *loaded.node->GetInstances()[0];
         EXPECT_EQ(instance.GetParent(), loaded.node.GetPtr());
@@ -106,7 +106,7 @@ TEST(MeshNodeChunks, ReferencesShareCachesAndMaterials)
     b.Id(201).Id(405).Id(406).Label("material");
     Material(b).Label("mesh");
     Mesh(b).Close().Id(406).Reference("mesh").Reference("material").Close().Close().Close();
-    Loaded loaded = ReadMeshNode(b.Build());
+    LoadedMeshNode loaded = ReadMeshNode(b.Build());
     const auto& instances = loaded.node->GetInstances();
     ASSERT_EQ(instances.size(), 2u);
     EXPECT_EQ(instances[0]->GetMeshManager(), instances[1]->GetMeshManager());
@@ -115,7 +115,7 @@ TEST(MeshNodeChunks, ReferencesShareCachesAndMaterials)
 
     // Saved again: the second instance refers to what the first wrote.
     const Bytes again = Saved(*loaded.node);
-    Loaded reloaded = ReadMeshNode(again);
+    LoadedMeshNode reloaded = ReadMeshNode(again);
     ASSERT_EQ(reloaded.node->GetInstances().size(), 2u);
     EXPECT_EQ(reloaded.node->GetInstances()[0]->GetMeshManager(), reloaded.node->GetInstances()[1]->GetMeshManager());
     EXPECT_EQ(reloaded.node->GetInstances()[1]->GetMesh()->vertexCount, 3u);
@@ -162,7 +162,7 @@ TEST(MeshNodeChunks, SavingWritesChunk201EvenWhenNotSaveable)
     node->AddInstance(instance.GetPtr());
     const Bytes bytes = Saved(*node);
     ASSERT_GE(bytes.size(), 2u);
-    Loaded loaded = ReadMeshNode(bytes);
+    LoadedMeshNode loaded = ReadMeshNode(bytes);
     EXPECT_EQ(loaded.node->name, u"table");
     ASSERT_EQ(loaded.node->GetInstances().size(), 1u);
     EXPECT_EQ(loaded.node->GetInstances()[0]->GetLocalBox(), Box{});   // not read yet
@@ -182,7 +182,7 @@ TEST(MeshNodeChunks, ACacheWithoutItsMeshRefusesToSave)
     Mesh(b.Id(201)).Close();
     x::H<zo::MeshNode> orphan;
     {
-        Loaded loaded = ReadMeshNode(b.Build());
+        LoadedMeshNode loaded = ReadMeshNode(b.Build());
         orphan = loaded.node;
     }
     EXPECT_EQ(orphan->GetInstances()[0]->GetMesh(), nullptr);
@@ -197,7 +197,7 @@ TEST(MeshCache, StreamMeshesAreReadAgainUnlessKept)
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "kept" : "read again");
         values.SetBool(u"scene:SaveInternalData", keep);
-        Loaded loaded = ReadMeshNode(b.Build());
+        LoadedMeshNode loaded = ReadMeshNode(b.Build());
         zo::FilteredMeshManager& cache = *loaded.node->GetInstances()[0]->GetMeshManager();
         x::H<zo::SWMesh> first = cache.GetSWMesh(false, false);
         x::H<zo::SWMesh> second = cache.GetSWMesh(false, false);

@@ -2,6 +2,7 @@
 #include "tests/engine/scene/NodeFixtures.h"
 #include "tests/engine/scene/sff/SffTestSupport.h"
 #include "tests/support/GfxFrames.h"
+#include "tests/support/PipelineFakes.h"
 
 #include "base/xMemoryStream.h"
 #include "base/xStr.h"
@@ -59,13 +60,6 @@ Out Vs(float4 position : POSITION, float weight : BLENDWEIGHT, uint4 bone : BLEN
 }
 float4 Ps(float4 colour : COLOR0) : COLOR { return colour; }
 technique Skinned { pass P { CullMode = NONE; ZEnable = TRUE; VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }
-)";
-
-constexpr const char* kPipeline = R"(<Pipeline techniqueType="Default" techniqueLodBias="0" defaultPhaseName="Opaque">
-  <Phases>
-    <MeshRenderPhase name="Opaque"><Queue><RenderQueue/></Queue></MeshRenderPhase>
-  </Phases>
-</Pipeline>
 )";
 
 constexpr uint32_t kBackground = 0x000000;
@@ -179,7 +173,7 @@ protected:
         folder_.Write("effects/cube.fx", kCubeEffect);
         folder_.Write("effects/skin.fx", kSkinEffect);
         folder_.Write("effects/checker.bmp", CheckerBmp());
-        folder_.Write("effects/pipeline.xml", kPipeline);
+        folder_.Write("effects/pipeline.xml", test::kOpaquePipeline);
         OpenPacks();
         zo::SetGlobalPipeline(zo::LoadPipeline(u"effects\\pipeline.xml"));
         ASSERT_NE(zo::GetGlobalPipeline(), nullptr);

@@ -5,6 +5,7 @@
 #include "engine/scene/zoCamera.h"
 #include "engine/scene/zoNode.h"
 #include "engine/scene/zoSceneLink.h"
+#include "script/console/zoConsolePrint.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +22,16 @@ inline x::Matrix4x4 Translate(float x, float y, float z)
 }
 
 inline V3 Position(const x::Matrix4x4& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
+
+// The console output while it lives, keeping every line printed.
+class RecordingConsole : public zo::ConsoleOutput {
+public:
+    RecordingConsole() { zo::SetConsoleOutput(this); }
+    ~RecordingConsole() override { zo::SetConsoleOutput(nullptr); }
+    bool IsShown() const override { return true; }
+    void Print(const std::u16string& text) override { lines.push_back(text); }
+    std::vector<std::u16string> lines;
+};
 
 // A controller that reports itself moving.
 class MovingC : public zo::MatrixC {

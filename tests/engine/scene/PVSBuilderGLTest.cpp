@@ -1,6 +1,7 @@
 #include "tests/engine/render/EffectGlFixture.h"
 #include "tests/engine/scene/NodeFixtures.h"
 #include "tests/support/GfxFrames.h"
+#include "tests/support/PipelineFakes.h"
 
 #include "engine/render/zoEffect.h"
 #include "engine/render/zoMaterial.h"
@@ -31,13 +32,6 @@ float4 Ps() : COLOR { return float4(1, 1, 1, 1); }
 technique Solid { pass P { CullMode = NONE; ZEnable = TRUE; ZWriteEnable = TRUE; VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }
 )";
 
-constexpr const char* kPipeline = R"(<Pipeline techniqueType="Default" techniqueLodBias="0" defaultPhaseName="Opaque">
-  <Phases>
-    <MeshRenderPhase name="Opaque"><Queue><RenderQueue/></Queue></MeshRenderPhase>
-  </Phases>
-</Pipeline>
-)";
-
 // A cube of half-size 1 about its origin.
 x::H<zo::SWMesh> Cube()
 {
@@ -66,7 +60,7 @@ protected:
             return;
         zo::RegisterMeshNodeKinds();
         folder_.Write("effects/solid.fx", kSolidEffect);
-        folder_.Write("effects/pipeline.xml", kPipeline);
+        folder_.Write("effects/pipeline.xml", test::kOpaquePipeline);
         OpenPacks();
         zo::SetGlobalPipeline(zo::LoadPipeline(u"effects\\pipeline.xml"));
         ASSERT_NE(zo::GetGlobalPipeline(), nullptr);

@@ -1,6 +1,7 @@
 #include "tests/engine/render/EffectTestSupport.h"
 #include "tests/engine/scene/MeshFixtures.h"
 #include "tests/engine/scene/NodeFixtures.h"
+#include "tests/support/PipelineFakes.h"
 
 #include "engine/render/zoMaterial.h"
 #include "engine/render/zoPipeline.h"
@@ -14,20 +15,13 @@
 // queries, scripted one per drawn instance of the counting pass.
 namespace {
 
-constexpr const char* kPipeline = R"(<Pipeline techniqueType="Default" techniqueLodBias="0" defaultPhaseName="Opaque">
-  <Phases>
-    <MeshRenderPhase name="Opaque"><Queue><RenderQueue/></Queue></MeshRenderPhase>
-  </Phases>
-</Pipeline>
-)";
-
 class PVSBuilderOnRecording : public rendertest::EffectFixture {
 protected:
     void SetUp() override
     {
         EffectFixture::SetUp();
         Write("solid.fx", rendertest::Technique("Solid", "", "vs_2_0", "ps_2_0"));
-        folder.Write("effects/pipeline.xml", kPipeline);
+        folder.Write("effects/pipeline.xml", test::kOpaquePipeline);
         zo::SetGlobalPipeline(zo::LoadPipeline(u"effects\\pipeline.xml"));
         ASSERT_NE(zo::GetGlobalPipeline(), nullptr);
         zo::Camera::current = new zo::Camera;

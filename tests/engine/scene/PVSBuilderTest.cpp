@@ -21,6 +21,7 @@
 // ordered and merged, the grid, cancelling and stepping through one set.
 namespace {
 
+using nodetest::RecordingConsole;
 using nodetest::V3;
 
 // A mesh node with a fixed box whose sampled pixels the test scripts by the eye.
@@ -89,15 +90,6 @@ public:
     std::vector<std::u16string> texts;
     std::vector<float> ys;
     x::Color4_<float> colour;
-};
-
-class RecordingConsole : public zo::ConsoleOutput {
-public:
-    RecordingConsole() { zo::SetConsoleOutput(this); }
-    ~RecordingConsole() override { zo::SetConsoleOutput(nullptr); }
-    bool IsShown() const override { return true; }
-    void Print(const std::u16string& text) override { lines.push_back(text); }
-    std::vector<std::u16string> lines;
 };
 
 class PVSBuilderTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 #include "game/physics/snooker_solver.h"
 #include "tests/game/physics/DrawCounter.h"
 #include "tests/game/physics/FixedPrint.h"
+#include "tests/game/physics/PhysicsTestSupport.h"
 #include "tests/game/physics/RecordingObserver.h"
 #include "tests/support/PhysicsTable.h"
 
@@ -16,8 +17,8 @@ using g::Fixed;
 using g::FixedVector;
 using g::SnookerSolver;
 using g::WideFixed;
-
-constexpr int64_t kWideOne = int64_t(1) << 32;
+using test::kWideOne;
+using test::Line;
 
 // ---- Polyline geometry ---------------------------------------------------------------
 
@@ -184,14 +185,6 @@ TEST_F(Cushions, ARollingBallAlongTheCushionGetsNoSideSpin)
 }
 
 // ---- Pockets -------------------------------------------------------------------------
-
-x::H<zo::Spline> Line(std::vector<zo::Spline::Point> points, float length = 0)
-{
-    x::H<zo::Spline> s(new zo::Spline);
-    s->SetPoints(points);
-    s->m_fLength = length;
-    return s;
-}
 
 // One pocket on the right side of an open 2 × 4 table, with symmetric jaws.
 struct OnePocket : testing::Test {

@@ -1,6 +1,7 @@
 #include "game/physics/fixed.h"
 #include "tests/game/physics/DrawCounter.h"
 #include "tests/game/physics/FixedPrint.h"
+#include "tests/game/physics/PhysicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,7 @@ namespace {
 using g::Fixed;
 using g::FixedVector;
 using g::WideFixed;
-
-constexpr int64_t kWideOne = int64_t(1) << 32;
+using test::kWideOne;
 
 TEST(FixedRounding, GeneratorFromStateZero)
 {

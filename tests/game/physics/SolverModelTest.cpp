@@ -1,6 +1,7 @@
 #include "game/physics/snooker_solver.h"
 #include "tests/game/physics/DrawCounter.h"
 #include "tests/game/physics/FixedPrint.h"
+#include "tests/game/physics/PhysicsTestSupport.h"
 #include "tests/game/physics/RecordingObserver.h"
 #include "tests/support/LogCapture.h"
 
@@ -13,13 +14,7 @@ namespace {
 using g::Fixed;
 using g::FixedVector;
 using g::SnookerSolver;
-
-x::H<zo::Spline> Line(std::vector<zo::Spline::Point> points)
-{
-    x::H<zo::Spline> s(new zo::Spline);
-    s->SetPoints(points);
-    return s;
-}
+using test::Line;
 
 TEST(SolverModel, ConstructionDefaults)
 {

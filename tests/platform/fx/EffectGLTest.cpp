@@ -12,7 +12,7 @@ namespace {
 
 using namespace pf;
 
-constexpr uint32_t kSize = 8;
+constexpr uint32_t kFrameSize = 8;
 
 // Two passes over one quad: the texture times a colour, then the same added on top.
 const char* kTwoPass = R"(
@@ -53,7 +53,7 @@ struct ScreenVertex {
 
 class EffectGl : public test::GlDeviceTest {
 protected:
-    EffectGl() : GlDeviceTest(kSize) {}
+    EffectGl() : GlDeviceTest(kFrameSize) {}
     void SetUp() override
     {
         GlDeviceTest::SetUp();

@@ -13,12 +13,12 @@ namespace {
 
 using namespace pf;
 
-constexpr int kSize = 16;
+constexpr int kFrameSize = 16;
 
 // The screen's pixels at the window's corner, 0xRRGGBB, row by row.
 std::vector<uint32_t> CaptureScreen(int x, int y)
 {
-    const std::string command = "import -window root -crop " + std::to_string(kSize) + "x" + std::to_string(kSize) +
+    const std::string command = "import -window root -crop " + std::to_string(kFrameSize) + "x" + std::to_string(kFrameSize) +
                                 "+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 rgb:- 2>/dev/null";
     std::vector<uint32_t> pixels;
     FILE* pipe = popen(command.c_str(), "r");
@@ -39,11 +39,11 @@ TEST(GammaOnOpenGL, AnInvertingRampInvertsThePresentedWindowButNotTheBackBuffer)
     if (std::system("command -v import >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ImageMagick's import is not installed";
     SDL_Window* window =
-        SDL_CreateWindow("gamma", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS);
+        SDL_CreateWindow("gamma", 0, 0, kFrameSize, kFrameSize, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = p.BackBufferHeight = kSize;
+    p.BackBufferWidth = p.BackBufferHeight = kFrameSize;
     p.BackBufferFormat = D3DFMT_X8R8G8B8;
     p.BackBufferCount = 1;
     p.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -72,9 +72,9 @@ TEST(GammaOnOpenGL, AnInvertingRampInvertsThePresentedWindowButNotTheBackBuffer)
             break;
         SDL_Delay(50);
     }
-    ASSERT_EQ(seen.size(), size_t(kSize * kSize));
-    EXPECT_TRUE(test::FrameMatches(seen, std::vector<std::string>(kSize, std::string(kSize, 'i')), {{'i', 0xDFBF7F}}, 1));
-    EXPECT_TRUE(test::FrameMatches(test::ReadBackBuffer(device), std::vector<std::string>(kSize, std::string(kSize, 'o')),
+    ASSERT_EQ(seen.size(), size_t(kFrameSize * kFrameSize));
+    EXPECT_TRUE(test::FrameMatches(seen, std::vector<std::string>(kFrameSize, std::string(kFrameSize, 'i')), {{'i', 0xDFBF7F}}, 1));
+    EXPECT_TRUE(test::FrameMatches(test::ReadBackBuffer(device), std::vector<std::string>(kFrameSize, std::string(kFrameSize, 'o')),
                                    {{'o', 0x204080}}, 1));
 
     // The identity puts the picture back as it was drawn.
@@ -85,7 +85,7 @@ TEST(GammaOnOpenGL, AnInvertingRampInvertsThePresentedWindowButNotTheBackBuffer)
     device->Present(nullptr, nullptr, nullptr, nullptr);
     SDL_Delay(50);
     seen = CaptureScreen(x, y);
-    EXPECT_TRUE(test::FrameMatches(seen, std::vector<std::string>(kSize, std::string(kSize, 'o')), {{'o', 0x204080}}, 1));
+    EXPECT_TRUE(test::FrameMatches(seen, std::vector<std::string>(kFrameSize, std::string(kFrameSize, 'o')), {{'o', 0x204080}}, 1));
 
     EXPECT_EQ(device->Release(), 0u);
     SDL_DestroyWindow(window);

@@ -43,7 +43,7 @@ constexpr int32_t kStop = 99;
 
 // Each dialog has a title of its own, so the person never finds the window of the one
 // before while it is still going away.
-Dialog MakeDialog()
+Dialog MakeKeysDialog()
 {
     static int made = 0;
     std::vector<DialogControl> controls(6);
@@ -143,22 +143,22 @@ protected:
 
 TEST_F(SdlDialog, EscapeCancelsAndTabReachesTheLastButton)
 {
-    Dialog first = MakeDialog();
+    Dialog first = MakeKeysDialog();
     int dark = 0;
     EXPECT_EQ(RunWithKeys(first, "Escape", &dark), IDCANCEL);
     if (std::system("command -v import >/dev/null 2>&1") == 0) {
         EXPECT_GT(dark, 10) << "the caption \"OK\" is drawn";
     }
     // List, list, OK, Cancel: Space presses the button with the focus.
-    Dialog second = MakeDialog();
+    Dialog second = MakeKeysDialog();
     EXPECT_EQ(RunWithKeys(second, "Tab Tab Tab space"), IDCANCEL);
 }
 
 TEST_F(SdlDialog, ReturnPressesTheFocusedButton)
 {
-    Dialog first = MakeDialog();
+    Dialog first = MakeKeysDialog();
     EXPECT_EQ(RunWithKeys(first, "Return"), IDOK);
-    Dialog second = MakeDialog();
+    Dialog second = MakeKeysDialog();
     EXPECT_EQ(RunWithKeys(second, "Tab Tab Tab Return"), IDCANCEL);
 }
 

@@ -276,8 +276,6 @@ TEST_F(GammaTest, TheDebugViewDrawsItsSquareGridAndThreeCurvesOnlyWhenAsked)
     EXPECT_FLOAT_EQ(v[1].y, 375);
 }
 
-} // namespace
-
 TEST_F(GammaTest, UpdateCurvesReloadsTheCurvesRampOrLogsThatThereIsNone)
 {
     zo::InstallGammaCommands();
@@ -301,3 +299,5 @@ TEST_F(GammaTest, UpdateCurvesReloadsTheCurvesRampOrLogsThatThereIsNone)
     EXPECT_FALSE(GammaCalls().empty());
     EXPECT_EQ(program->Holding(u"Curves Ramp not found").size(), 1u);
 }
+
+} // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Contents(const std::string& path)
+std::string FileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -47,7 +47,7 @@ protected:
     {
         for (const char* file : {"engine/console/console.xml", "engine/console/console.fff", "engine/console/console.png",
                                  "engine/console/console.jpg", "textures/imgCursorMouse.png"}) {
-            const std::string bytes = Contents(std::string(VK_CLIENT_DATA_DIR) + "/" + file);
+            const std::string bytes = FileText(std::string(VK_CLIENT_DATA_DIR) + "/" + file);
             ASSERT_FALSE(bytes.empty()) << file;
             folder.Write(file, bytes);
         }
