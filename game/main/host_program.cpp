@@ -11,6 +11,7 @@
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "base/xRand.h"
+#include "base/xStr.h"
 #include "engine/devices/zoGfx.h"
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoGfxConsoleGraphics.h"
@@ -44,6 +45,7 @@
 #include "ui/2d/zoStateImages.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -121,6 +123,13 @@ void HostProgram::Option(const std::u16string& name, const std::u16string& value
 int32_t HostProgram::Run()
 {
     const bool headless = HeadlessGraphics();
+    // A display that was named and does not open ends the run: the game would go on
+    // without a window that anyone could see.
+    if (std::string error; !pf::OpenDisplay(error)) {
+        Log(u"^1" + x::ToWide(error.c_str()) + u"\n", true);
+        std::fprintf(stderr, "velkin: %s\n", error.c_str());
+        return 1;
+    }
     zo::SetGraphicsProbe(&ProbeGraphics);
     if (!CheckUnicode() || !zo::CheckDirectX() || ActivateOtherInstance(u"Snooker"))
         return 0;

@@ -195,6 +195,7 @@ public:
 IDirect3D9* Direct3DCreate9(uint32_t sdkVersion);
 
 // Whether an OpenGL 4.5 core context can be opened here (the recording backend: always).
+// SDL's video, opened to ask, stays open for the windows that follow.
 bool CanOpenGraphics();
 
 } // namespace pf

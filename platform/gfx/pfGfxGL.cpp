@@ -2242,11 +2242,10 @@ bool CanOpenGraphics()
 {
     if (WantsRecording())
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return false;
-    const bool ok = ProbeContext(nullptr);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return ok;
+    // The video subsystem stays up: closing it would close the display connection, and a
+    // bare X server that loses its last client resets under the window that comes next.
+    static const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return videoUp && ProbeContext(nullptr);
 }
 
 } // namespace pf

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 
 namespace pf {
@@ -122,6 +124,38 @@ private:
 bool openGLWindows = false;
 
 } // namespace
+
+bool OpenDisplay(std::string& error)
+{
+    static bool open = false;
+    if (open)
+        return true;
+    const char* display = std::getenv("DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool x11 = display && *display && !(driver && *driver);
+    if (!x11) {
+        open = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!open)
+            error = SDL_GetError();
+        return open;
+    }
+    // Left to itself, SDL goes on from a display that does not answer to the offscreen
+    // driver, and the game would run without a window.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // A bare X server resets when its last client leaves (the updater that started this
+    // program, say) and turns connections away while it does: it is asked again a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (;;) {
+        open = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (open)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            error = std::string("cannot open the display ") + display + ": " + SDL_GetError();
+            return false;
+        }
+        SDL_Delay(50);
+    }
+}
 
 void SetMainWindowOpenGL(bool on) { openGLWindows = on; }
 

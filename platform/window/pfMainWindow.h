@@ -38,6 +38,12 @@ public:
 // video does not start.
 std::unique_ptr<MessageQueue> MakeSdlMessageQueue(std::string& error);
 
+// SDL's video for the program's windows, opened once and kept to the end of the process:
+// a later close of a subsystem user never closes the display connection the windows
+// need. Where DISPLAY names an X server and SDL_VIDEODRIVER chooses no driver, that
+// server it is, never SDL's offscreen driver. False with the reason when it cannot open.
+bool OpenDisplay(std::string& error);
+
 // Whether main windows made from now on carry an OpenGL surface; the graphics layer asks
 // for it before the main window is made. Off at start.
 void SetMainWindowOpenGL(bool on);

@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace test {
 
-UpdaterDisplay::UpdaterDisplay(int width, int height, XFonts fonts)
+UpdaterDisplay::UpdaterDisplay(int width, int height, XFonts fonts, bool bare)
 {
     const char* program = "/usr/bin/Xvfb";
     if (access(program, X_OK) != 0) {
@@ -27,8 +27,9 @@ UpdaterDisplay::UpdaterDisplay(int width, int height, XFonts fonts)
     }
     // Xvfb picks a free display itself and writes its number to the descriptor.
     std::vector<std::string> args = {program, "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                                     std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
-                                     "-noreset"};
+                                     std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"};
+    if (!bare)
+        args.push_back("-noreset");
     if (fonts == XFonts::BuiltInOnly)
         args.insert(args.end(), {"-fp", "built-ins"});
     std::vector<char*> argv;

@@ -80,12 +80,30 @@ void ImageRenderer::Begin()
     }
     device->SetTexture(0, nullptr);
     device->SetVertexBuffer(0, nullptr, 0);
+    // The scene's camera is still on the device: the fixed stage would carry the 2D pass's
+    // clip-space corners through its projection.
+    GfxDeviceState& state = device->state;
+    if (passes_++ == 0) {
+        savedWorld_ = state.world;
+        savedView_ = state.view;
+        savedProjection_ = state.projection;
+    }
+    state.SetWorldMatrix(x::Matrix4x4::Identity);
+    state.SetViewMatrix(x::Matrix4x4::Identity);
+    state.SetProjectionMatrix(x::Matrix4x4::Identity);
 }
 
 void ImageRenderer::End()
 {
     if (effect && effect->GetInterface())
         effect->End();
+    if (passes_ == 0 || --passes_ > 0)
+        return;
+    if (GfxDevice* device = GetGfxDevice()) {
+        device->state.SetWorldMatrix(savedWorld_);
+        device->state.SetViewMatrix(savedView_);
+        device->state.SetProjectionMatrix(savedProjection_);
+    }
 }
 
 void ImageRenderer::SetScreenRect(const pf::RECT& rect)

@@ -23,7 +23,9 @@ struct PolygonPoint {
 
 // All 2D drawing of the process: textured, coloured quads and convex polygons on a
 // virtual screen of 640 by 480 units mapped onto the device's drawing area. Each one is
-// written into a ring of vertices and drawn before the call returns.
+// written into a ring of vertices and drawn before the call returns. The corners are
+// written in clip space, so a pass between Begin and End draws through identity
+// transforms and gives the device the frame's own back at its end.
 class ImageRenderer : public x::RefCount, public CustomResource {
 public:
     static constexpr int32_t kCapacity = 2000;
@@ -67,6 +69,8 @@ private:
     // The pixel point of a draw coordinate, the matrix applied first when it is in use.
     x::Vector2_<float> Place(float x, float y) const;
 
+    int32_t passes_ = 0;   // Begin calls not yet ended; the outermost keeps the frame's transforms
+    x::Matrix4x4 savedWorld_, savedView_, savedProjection_;
     bool virtualScreen_ = true;
     float screenSx_ = 1, screenSy_ = 1, screenOx_ = 0, screenOy_ = 0;
     float sx_ = 1, sy_ = 1, ox_ = 0, oy_ = 0;

@@ -140,4 +140,23 @@ std::vector<std::string> SampleScreen(const std::string& display)
     return rows;
 }
 
+std::vector<uint32_t> ReadScreen(const std::string& display, int left, int top, int width, int height)
+{
+    std::vector<uint32_t> pixels;
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return pixels;
+    XSync(x, False);
+    if (XImage* shot = XGetImage(x, DefaultRootWindow(x), left, top, unsigned(width), unsigned(height), AllPlanes,
+                                 ZPixmap)) {
+        pixels.reserve(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int px = 0; px < width; ++px)
+                pixels.push_back(uint32_t(XGetPixel(shot, px, y) & 0xFFFFFF));
+        XDestroyImage(shot);
+    }
+    XCloseDisplay(x);
+    return pixels;
+}
+
 } // namespace velkintest

@@ -2,6 +2,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,5 +48,8 @@ std::string WaitForWindow(const std::string& title);
 // One pixel in every 40 across and down of the screen's top-left 960 by 720 (the first
 // at 20, 20), as letters: '.' black, '?' anything else; empty without the display.
 std::vector<std::string> SampleScreen(const std::string& display);
+
+// The screen's pixels in the rectangle as 0xRRGGBB, row by row; empty without the display.
+std::vector<uint32_t> ReadScreen(const std::string& display, int left, int top, int width, int height);
 
 } // namespace velkintest

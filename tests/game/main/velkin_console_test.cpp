@@ -1,6 +1,7 @@
 // The drop-down console of the real velkin, worked with the keyboard as a person works it.
 #include "platform/os/pfProcess.h"
 #include "platform/os/pfUtf8.h"
+#include "tests/support/KeyTyping.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
 #include "tests/support/UpdaterDisplay.h"
@@ -14,11 +15,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,35 +51,151 @@ void Keys(const std::string& keys)
     velkintest::CommandOutput("xdotool " + keys + " 2>/dev/null");
 }
 
-// One key at a time, Shift held down around a shifted one: a slow frame of the sanitized
-// build sees each press and its Shift apart from the next.
-void TypeLine(const std::string& text)
+// The console font that the build writes beside velkin: its glyph cells, as wide as each
+// glyph's advance (the font is monospaced) and a line high. Zero where the file does not read.
+struct ConsoleFont {
+    int advance = 0, lineHeight = 0;
+};
+
+ConsoleFont ReadConsoleFont()
 {
-    for (char c : text) {
-        std::string key(1, c);
-        bool shift = c >= 'A' && c <= 'Z';
-        if (c == ' ')
-            key = "space";
-        else if (c == '=')
-            key = "equal";
-        else if (c == ';')
-            key = "semicolon";
-        else if (c == '(' || c == ')')
-            key = c == '(' ? "9" : "0", shift = true;
-        else if (shift)
-            key = std::string(1, static_cast<char>(c - 'A' + 'a'));
-        if (shift)
-            Keys("keydown Shift_L sleep 0.2 key " + key + " sleep 0.2 keyup Shift_L");
-        else
-            Keys("key " + key);
-        usleep(200000);
-    }
-    Keys("key Return");
-    usleep(300000);
+    std::ifstream in(fs::path(VELKIN_PROGRAM).parent_path() / "engine/console/console.fff", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    size_t at = 3;
+    auto byte = [&]() -> int { return at < bytes.size() ? static_cast<uint8_t>(bytes[at++]) : -1; };
+    auto number = [&]() {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= uint32_t(byte() & 0xFF) << (8 * i);
+        return static_cast<int32_t>(value);
+    };
+    ConsoleFont font;
+    const int32_t version = number();
+    const int nameLength = byte() - 0x80;   // the texture's name in the short wide form
+    if (bytes.compare(0, 3, "fff") != 0 || version < 1 || version > 3 || nameLength < 0)
+        return font;
+    at += size_t(nameLength) * 2;
+    if (byte() != 0)   // no second name in the converter's files
+        return font;
+    at += version == 3 ? 12 : 8;   // kerning, line interval and scale (1)
+    if (byte() != 0)
+        at += 8;
+    if (byte() != 0)
+        at += 8;
+    if (version >= 2)
+        number();
+    if (number() <= 0)
+        return font;
+    number();   // the first glyph's code
+    if (version >= 2)
+        number();
+    const int32_t left = number(), top = number(), right = number(), bottom = number();
+    if (at <= bytes.size())
+        font = {right - left, bottom - top};
+    return font;
 }
 
+// The drop-down console as a person reads it off the screen: rows of the font's line
+// height over half of the 960 by 720 window, the edit line below them, each row split
+// into cells of the font's advance. A cell holds a glyph when its pixels above the
+// bottom eighth of the row are bright: the cursor's underscore lies in that eighth, and
+// every character typed here reaches above it.
+class ConsoleView {
+public:
+    ConsoleView(std::string display, ConsoleFont font) : display_(std::move(display)), font_(font)
+    {
+        if (font_.lineHeight > 0)
+            editRow_ = int(std::floor(kHeight / 2.0 / font_.lineHeight + 0.5));
+    }
+    bool Valid() const { return font_.advance > 0 && font_.lineHeight > 0; }
+    int EditRow() const { return editRow_; }
+    int PanelBottom() const { return (editRow_ + 1) * font_.lineHeight; }
+    const ConsoleFont& Font() const { return font_; }
+
+    // The screen now.
+    void Grab() { pixels_ = velkintest::ReadScreen(display_, 0, 0, kWidth, kHeight); }
+    bool Bright(int x, int y) const
+    {
+        const uint32_t p = Pixel(x, y);
+        return std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) >= 128;
+    }
+    uint32_t Pixel(int x, int y) const
+    {
+        return pixels_.size() == size_t(kWidth) * kHeight ? pixels_[size_t(y) * kWidth + size_t(x)] : 0;
+    }
+    // Bright pixels in the cell, in all its rows or only above the cursor's.
+    bool Ink(int row, int column, bool aboveCursor = true) const
+    {
+        const int top = row * font_.lineHeight;
+        const int bottom = top + (aboveCursor ? font_.lineHeight - std::max(1, font_.lineHeight / 8) : font_.lineHeight);
+        for (int y = top; y < bottom && y < kHeight; ++y)
+            for (int x = column * font_.advance; x < (column + 1) * font_.advance && x < kWidth; ++x)
+                if (Bright(x, y))
+                    return true;
+        return false;
+    }
+    // The panel is down: its background where the cleared frame would be black.
+    bool PanelShown() const { return Pixel(font_.advance / 2, PanelBottom() / 2) != 0; }
+    // No glyph in any cell of the row.
+    bool RowEmpty(int row) const
+    {
+        for (int column = 0; column < kWidth / font_.advance; ++column)
+            if (Ink(row, column))
+                return false;
+        return true;
+    }
+    // The row holds the text from its first cell on, and nothing in the two cells after it.
+    bool RowShows(int row, const std::string& text) const
+    {
+        for (size_t column = 0; column < text.size() + 2; ++column)
+            if (Ink(row, int(column)) != (column < text.size() && text[column] != ' '))
+                return false;
+        return true;
+    }
+    // The edit line holds "]" and the first n characters of the text: the last one's glyph
+    // stands in its cell, or after a space the cursor has moved past it.
+    bool EditLineShows(const std::string& text, size_t n) const
+    {
+        if (!Ink(editRow_, 0))
+            return false;
+        if (n == 0)
+            return !Ink(editRow_, 1);
+        return text[n - 1] == ' ' ? Ink(editRow_, int(n) + 1, false) : Ink(editRow_, int(n));
+    }
+    // The line was run: its echo stands in a row above an empty edit line.
+    bool Echoed(const std::string& line) const
+    {
+        if (!EditLineShows(line, 0))
+            return false;
+        for (int row = 0; row < editRow_; ++row)
+            if (RowShows(row, "]" + line))
+                return true;
+        return false;
+    }
+    // Every row as cells: '#' a glyph, '_' only the bottom eighth bright, '.' nothing; for
+    // a failure's message.
+    std::string Picture() const
+    {
+        std::string text;
+        for (int row = 0; row <= editRow_ + 1; ++row) {
+            for (int column = 0; column < kWidth / std::max(1, font_.advance); ++column)
+                text += Ink(row, column) ? '#' : Ink(row, column, false) ? '_' : '.';
+            text += '\n';
+        }
+        return text;
+    }
+
+    static constexpr int kWidth = 960, kHeight = 720;
+
+private:
+    std::string display_;
+    ConsoleFont font_;
+    int editRow_ = 0;
+    std::vector<uint32_t> pixels_;
+};
+
 // velkin started with "/debuginfo" (the grave key opens the console) on its own X
-// server, its window focused.
+// server, its window focused; keys typed into it one by one as the console shows them.
 class VelkinConsole : public ::testing::Test {
 protected:
     void SetUp() override
@@ -80,6 +203,7 @@ protected:
         if (access("/usr/bin/xdotool", X_OK) != 0)
             GTEST_SKIP() << "xdotool is not installed";
         ASSERT_TRUE(display.Running()) << display.Error();
+        ASSERT_TRUE(view.Valid()) << "the console font does not read";
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("VK_GRAPHICS");
         pid = velkintest::Start({u"/debug", u"/debuginfo"});
@@ -87,10 +211,42 @@ protected:
         ASSERT_FALSE(window.empty()) << "no window";
         velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
     }
+    void TearDown() override
+    {
+        if (pid > 0)
+            ExitCode(0);
+    }
+    // The run's exit code once it ended within the time, else -1 and it is killed.
+    int ExitCode(int milliseconds)
+    {
+        const int code = velkintest::ExitCodeWithin(pid, milliseconds);
+        pid = -1;
+        return code;
+    }
+
+    // The grave key, until the console's edit line shows (the keys reach the game once its
+    // window is active).
+    bool OpenConsole()
+    {
+        return keys.PressUntil("grave", [this] { return Look().EditLineShows("", 0); }, 3000);
+    }
+    // The line typed and run with Return.
+    bool Enter(const std::string& line)
+    {
+        return keys.Type(line) && keys.PressUntil("Return", [&] { return Look().Echoed(line); });
+    }
+    ConsoleView& Look()
+    {
+        view.Grab();
+        return view;
+    }
+    std::string Seen() { return keys.Error() + "\n" + Look().Picture(); }
 
     test::UpdaterDisplay display;
     velkintest::PlayerHome home;
     test::ScopedEnv dialog{"VK_DIALOG_ANSWERS", "ok"}, on{"DISPLAY", display.Name()}, oneThread{"LP_NUM_THREADS", "0"};
+    ConsoleView view{display.Name(), ReadConsoleFont()};
+    test::KeyTyping keys{display.Name(), [this](const std::string& text, size_t n) { return Look().EditLineShows(text, n); }};
     int pid = -1;
 };
 
@@ -98,16 +254,11 @@ protected:
 // settings keep what was typed.
 TEST_F(VelkinConsole, GraveOpensTheConsoleAndTypedLinesRunAndStay)
 {
-    // The keys reach the game once its window is active; until then a try goes nowhere.
-    constexpr int kAttempts = 10;
-    int code = -1;
-    for (int attempt = 0; attempt < kAttempts && code < 0; ++attempt) {
-        Keys("key grave");
-        usleep(300000);
-        TypeLine("maxFPS = 30;");
-        TypeLine("Quit();");
-        code = velkintest::ExitCodeWithin(pid, 2000, attempt == kAttempts - 1);
-    }
+    ASSERT_TRUE(OpenConsole()) << Seen();
+    ASSERT_TRUE(Enter("maxFPS = 30;")) << Seen();
+    ASSERT_TRUE(keys.Type("Quit();")) << Seen();
+    Keys("key Return");
+    const int code = ExitCode(20000);
     const fs::path folder = home.UserFolder();
     std::string echoed;   // what the console echoed into the run log, for a failure's message
     if (fs::exists(folder / "logs"))
@@ -120,15 +271,101 @@ TEST_F(VelkinConsole, GraveOpensTheConsoleAndTypedLinesRunAndStay)
     ASSERT_EQ(code, 0) << echoed;
 
     bool marked = false;
-    // A try whose keys reached a console not yet ready may have left a line of its own
-    // before; the last try's lines come last.
-    const std::string history = Utf16File(folder / "last_cmd.lst", &marked);
-    const std::string typed = "maxFPS = 30;\r\nQuit();\r\n";
-    EXPECT_TRUE(history.size() >= typed.size() && history.compare(history.size() - typed.size(), typed.size(), typed) == 0)
-        << history;
+    EXPECT_EQ(Utf16File(folder / "last_cmd.lst", &marked), "maxFPS = 30;\r\nQuit();\r\n");
     EXPECT_TRUE(marked);
     EXPECT_NE(Utf16File(folder / "game.cfg").find("\nmaxFPS = 30.000000;\r"), std::string::npos)
         << Utf16File(folder / "game.cfg");
+}
+
+// A typed line and the console's answer stand in its rows as the font draws them: the
+// echo and the answer (the console language has no Print) in the last two rows above the
+// edit line, glyph for glyph in the font's cells from the left edge on, the edit line
+// empty again with its "]" and the banner, and the panel ending below the edit line.
+TEST_F(VelkinConsole, TypedLinesStandInTheRowsAtTheFontsSize)
+{
+    ASSERT_TRUE(OpenConsole()) << Seen();
+    ASSERT_TRUE(Enter("Print(\"hello\");")) << Seen();
+    const ConsoleView& seen = Look();
+    const int edit = seen.EditRow(), lineHeight = seen.Font().lineHeight;
+    EXPECT_TRUE(seen.RowShows(edit - 2, "]Print(\"hello\");")) << seen.Picture();
+    EXPECT_TRUE(seen.RowShows(edit - 1, "error (line=1, column=7): 'Print' : undeclared identifier")) << seen.Picture();
+    for (int row = 0; row < edit - 2; ++row)
+        EXPECT_TRUE(seen.RowEmpty(row)) << row << "\n" << seen.Picture();
+    EXPECT_TRUE(seen.EditLineShows("", 0)) << seen.Picture();
+
+    // "hello" from the top of its ascenders to its baseline: most of a line, no more.
+    int top = lineHeight, bottom = -1;
+    for (int y = 0; y < lineHeight; ++y)
+        for (int x = 8 * seen.Font().advance; x < 13 * seen.Font().advance; ++x)
+            if (seen.Bright(x, (edit - 2) * lineHeight + y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_GE(bottom - top + 1, lineHeight / 2) << top << ".." << bottom;
+    EXPECT_LT(bottom - top + 1, lineHeight) << top << ".." << bottom;
+
+    // The banner's green at the right of the edit line.
+    bool green = false;
+    for (int y = edit * lineHeight; y < (edit + 1) * lineHeight; ++y)
+        for (int x = ConsoleView::kWidth / 2; x < ConsoleView::kWidth; ++x) {
+            const uint32_t p = seen.Pixel(x, y);
+            green = green || ((p >> 8 & 0xFF) >= 128 && (p >> 16 & 0xFF) < 64 && (p & 0xFF) < 64);
+        }
+    EXPECT_TRUE(green) << seen.Picture();
+
+    // The panel's last row and the cleared black below it.
+    int panelPixels = 0, blackPixels = 0;
+    for (int x = 0; x < ConsoleView::kWidth; ++x) {
+        panelPixels += seen.Pixel(x, seen.PanelBottom() - 1) != 0;
+        blackPixels += seen.Pixel(x, seen.PanelBottom()) == 0;
+    }
+    EXPECT_EQ(panelPixels, ConsoleView::kWidth);
+    EXPECT_EQ(blackPixels, ConsoleView::kWidth);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(ExitCode(20000), 0);
+}
+
+// "gfx:showFPS" typed in the console draws the frame rate in the console font, scaled
+// down, in the top right of the frame: a number, a space and "fps", and nothing else on
+// the cleared black once the console is up again.
+TEST_F(VelkinConsole, ShowFpsDrawsTheRateInTheTopRight)
+{
+    ASSERT_TRUE(OpenConsole()) << Seen();
+    ASSERT_TRUE(Enter("gfx:showFPS = true;")) << Seen();
+    ASSERT_TRUE(keys.PressUntil("grave", [this] { return !Look().PanelShown(); }, 3000)) << Seen();
+
+    // At 450, 0 of the 640 by 480 screen, 0.7 of the font's size.
+    const ConsoleView& seen = Look();
+    const double scale = 0.7 * ConsoleView::kWidth / 640;
+    const int left = 450 * ConsoleView::kWidth / 640;
+    const int height = int(std::ceil(scale * seen.Font().lineHeight));
+    int x0 = ConsoleView::kWidth, x1 = -1, y1 = -1, strays = 0;
+    std::vector<bool> inked(ConsoleView::kWidth, false);
+    for (int y = 0; y < ConsoleView::kHeight; ++y)
+        for (int x = 0; x < ConsoleView::kWidth; ++x) {
+            if (!seen.Bright(x, y))
+                continue;
+            if (x < left || y >= height) {
+                ++strays;
+                continue;
+            }
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            inked[size_t(x)] = true;
+        }
+    EXPECT_EQ(strays, 0);
+    EXPECT_LE(x0 - left, seen.Font().advance) << x0;
+    // At least "0.00 fps": one gap of a cell's width, the space.
+    const double cell = scale * seen.Font().advance;
+    EXPECT_GE(x1 - x0 + 1, int(7.5 * cell)) << x0 << ".." << x1;
+    EXPECT_GE(y1, height / 2);
+    int gaps = 0, run = 0;
+    for (int x = x0; x <= x1; ++x) {
+        run = inked[size_t(x)] ? 0 : run + 1;
+        gaps += run == int(cell);
+    }
+    EXPECT_EQ(gaps, 1) << x0 << ".." << x1;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(ExitCode(20000), 0);
 }
 
 std::string Joined(const std::vector<std::string>& rows)
@@ -178,9 +415,7 @@ TEST_F(VelkinConsole, GraveDropsItOverTheTopHalfAndTakesItAway)
     EXPECT_EQ(closed, black) << Joined(closed);
 
     kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ExitCode(20000), 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "tests/support/GfxFrames.h"
 #include "tests/support/PngPictures.h"
 #include "tests/support/TestProgram.h"
+#include "base/xMatrix.h"
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "engine/render/zoEffect.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -151,6 +153,40 @@ TEST_F(ImageRendererOnOpenGL, RectanglesAndAPolygonAt960By720)
 class ConverterTextOnOpenGL : public ImageRendererOnOpenGL {
 protected:
     static constexpr int kLeft = 0, kTop = 0, kWidth = 300, kHeight = 108;
+
+    // The test font and the client's own 2D states (from its data) in a folder of their
+    // own, the font loaded and the effect on the renderer.
+    void LoadFontAndEffect()
+    {
+        source_ = std::getenv("VK_SOURCE_DIR") ? std::getenv("VK_SOURCE_DIR") : "";
+        ASSERT_FALSE(source_.empty());
+        auto copy = [&](const std::string& from, const std::string& to) {
+            std::ifstream in(from, std::ios::binary);
+            ASSERT_TRUE(in) << from;
+            folder_.Write(to, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        };
+        for (const char* file : {"dejavu14.fff", "dejavu14.xml", "dejavu14.png"})
+            copy(std::string(VK_TEST_FONT_DIR) + "/" + file, file);
+        folder_.MakeFolder("effects");
+        copy(source_ + "/data/effects/bitmaps.fx", "effects/bitmaps.fx");
+        pf::SetCurrentFolder(folder_.Native());
+        x::g_PackManager = new x::PackManager;
+        x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
+        font_.Load(u"dejavu14.xml");
+        ASSERT_TRUE(font_.charset);
+        zo::LoadEffect(renderer_->effect, u"effects\\bitmaps.fx", false, false);
+        ASSERT_TRUE(renderer_->effect && renderer_->effect->GetInterface());
+    }
+    void TearDown() override
+    {
+        font_.charset = nullptr;
+        ImageRendererOnOpenGL::TearDown();
+    }
+    std::string Frames() const { return source_ + "/tests/ui/2d/frames/"; }
+
+    test::TempFolder folder_;
+    std::string source_;
+    zo::Font font_;
 };
 
 TEST_F(ConverterTextOnOpenGL, ColourCodesAndAlignmentsAt960By720)
@@ -158,27 +194,8 @@ TEST_F(ConverterTextOnOpenGL, ColourCodesAndAlignmentsAt960By720)
     Open(960, 720);
     if (IsSkipped())
         return;
-    test::TempFolder folder;
-    const char* source = std::getenv("VK_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    auto copy = [&](const std::string& from, const std::string& to) {
-        std::ifstream in(from, std::ios::binary);
-        ASSERT_TRUE(in) << from;
-        folder.Write(to, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    };
-    for (const char* file : {"dejavu14.fff", "dejavu14.xml", "dejavu14.png"})
-        copy(std::string(VK_TEST_FONT_DIR) + "/" + file, file);
-    // The client's own 2D states, from its data.
-    folder.MakeFolder("effects");
-    copy(std::string(source) + "/data/effects/bitmaps.fx", "effects/bitmaps.fx");
-    pf::SetCurrentFolder(folder.Native());
-    x::g_PackManager = new x::PackManager;
-    x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
-    zo::Font font;
-    font.Load(u"dejavu14.xml");
-    ASSERT_TRUE(font.charset);
-    zo::LoadEffect(renderer_->effect, u"effects\\bitmaps.fx", false, false);
-    ASSERT_TRUE(renderer_->effect && renderer_->effect->GetInterface());
+    ASSERT_NO_FATAL_FAILURE(LoadFontAndEffect());
+    zo::Font& font = font_;
 
     zo::SetImageRenderer(renderer_.GetPtr());
     D3D()->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
@@ -194,7 +211,6 @@ TEST_F(ConverterTextOnOpenGL, ColourCodesAndAlignmentsAt960By720)
     renderer_->End();
     device_->EndScene();
     zo::SetImageRenderer(nullptr);
-    font.charset = nullptr;
     // The effect's end gives the device its states back.
     uint32_t blend = 1;
     D3D()->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
@@ -203,7 +219,7 @@ TEST_F(ConverterTextOnOpenGL, ColourCodesAndAlignmentsAt960By720)
     const std::vector<uint32_t> frame = Cut(test::ReadBackBuffer(D3D()), kLeft, kTop, kWidth, kHeight);
     // Rasterisers may round a channel differently; a glyph out of place or in another
     // colour is far beyond the tolerance.
-    EXPECT_TRUE(test::MatchesReferencePicture(std::string(source) + "/tests/ui/2d/frames/converter_text.png", frame,
+    EXPECT_TRUE(test::MatchesReferencePicture(Frames() + "converter_text.png", frame,
                                               kWidth, kHeight));
     // The picture holds what the codes ask: pure red in the first word, none in the last
     // line, and the colours of the alignments' lines.
@@ -217,6 +233,89 @@ TEST_F(ConverterTextOnOpenGL, ColourCodesAndAlignmentsAt960By720)
     EXPECT_TRUE(has(0, 0, 40, 30, 0xFF0000));
     EXPECT_TRUE(has(0, 84, kWidth, kHeight, 0x0000FF));
     EXPECT_FALSE(has(0, 84, kWidth, kHeight, 0xFF0000));
+}
+
+// The bounds of the pixels of one colour (each channel within 48 of it) in a frame of
+// kWidth columns: left, top, right, bottom, inclusive; left > right when there are none.
+struct Bounds {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+};
+
+Bounds BoundsOf(const std::vector<uint32_t>& frame, int width, uint32_t colour)
+{
+    Bounds b;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        bool close = true;
+        for (int shift = 0; shift < 24; shift += 8)
+            close = close && std::abs(int(frame[i] >> shift & 0xFF) - int(colour >> shift & 0xFF)) <= 48;
+        if (!close)
+            continue;
+        const int x = int(i % size_t(width)), y = int(i / size_t(width));
+        b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
+    }
+    return b;
+}
+
+// The 2D pass writes clip-space corners: a scene camera's view and projection, which the
+// frame's 3D part leaves on the device, must not reach its text. The same words drawn on
+// the virtual screen (half as large again at 960 by 720) and off it, a line break in each,
+// and right-aligned lines that end at the same x, against a picture kept beside this test.
+TEST_F(ConverterTextOnOpenGL, OnAndOffTheVirtualScreenUnderASceneCamera)
+{
+    static constexpr int kFrameWidth = 200, kFrameHeight = 100;
+    Open(960, 720);
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(LoadFontAndEffect());
+    x::Matrix4x4 view, projection;
+    view.m[3][2] = 5;   // the camera five units back
+    projection.SetPerspectiveFov(0.75f, 0.75f, 0.1f, 10000.0f);
+    device_->state.SetViewMatrix(view);
+    device_->state.SetProjectionMatrix(projection);
+
+    zo::SetImageRenderer(renderer_.GetPtr());
+    device_->BeginScene();
+    device_->Clear(0xFF000000, 1.0f, 0, true, true, false);
+    renderer_->Begin();
+    font_.DrawText(2, 2, u"^1Hx\n^4Hx", 1);
+    renderer_->SetVirtualScreen(false);
+    font_.DrawText(4, 60, u"^2Hx\n^3Hx", 1);
+    font_.SetAlign(zo::Font::kRight);
+    font_.DrawText(196, 60, u"^6right\n^5aligned", 1);
+    renderer_->SetVirtualScreen(true);
+    renderer_->End();
+    device_->EndScene();
+    zo::SetImageRenderer(nullptr);
+
+    // The camera's transforms are the device's again for the next frame's scene.
+    pf::D3DMATRIX after{};
+    D3D()->GetTransform(D3DTS_PROJECTION, &after);
+    EXPECT_FLOAT_EQ(after.m[1][1], projection.m[1][1]);
+    EXPECT_FLOAT_EQ(after.m[2][3], 1.0f);
+    D3D()->GetTransform(D3DTS_VIEW, &after);
+    EXPECT_FLOAT_EQ(after.m[3][2], 5.0f);
+
+    const std::vector<uint32_t> frame = Cut(test::ReadBackBuffer(D3D()), 0, 0, kFrameWidth, kFrameHeight);
+    EXPECT_TRUE(test::MatchesReferencePicture(Frames() + "text_under_a_camera.png", frame, kFrameWidth, kFrameHeight));
+
+    // The glyphs' height and the line step: the font's own off the virtual screen, half as
+    // much again on it; each line's glyphs start where the text does.
+    const float step = font_.GetLineSpacing();
+    const Bounds red = BoundsOf(frame, kFrameWidth, 0xFF0000), blue = BoundsOf(frame, kFrameWidth, 0x0000FF);
+    const Bounds green = BoundsOf(frame, kFrameWidth, 0x00FF00), yellow = BoundsOf(frame, kFrameWidth, 0xFFFF00);
+    const int offHeight = green.bottom - green.top + 1, onHeight = red.bottom - red.top + 1;
+    EXPECT_GE(offHeight, int(font_.GetHeight() / 2));
+    EXPECT_NEAR(onHeight, 1.5 * offHeight, 1.5);
+    EXPECT_NEAR(yellow.top - green.top, step, 1);
+    EXPECT_NEAR(blue.top - red.top, 1.5 * step, 1);
+    EXPECT_NEAR(green.top, 60 + (red.top - 3) / 1.5, 1);
+    EXPECT_NEAR(green.left, 4 + (red.left - 3) / 1.5, 1);
+    EXPECT_EQ(yellow.left, green.left);
+    // Right-aligned: each line ends at 196, whatever its width.
+    const Bounds cyan = BoundsOf(frame, kFrameWidth, 0x00FFFF), magenta = BoundsOf(frame, kFrameWidth, 0xFF00FF);
+    EXPECT_NEAR(cyan.right, 195, 2);
+    EXPECT_NEAR(magenta.right, 195, 2);
+    EXPECT_LT(magenta.left, cyan.left);
 }
 
 } // namespace

@@ -216,6 +216,40 @@ TEST_F(ImageRenderer, LostBufferDrawsNothingUntilBegin)
     EXPECT_EQ(script->Calls("DrawPrimitive(").size(), 1u);
 }
 
+// The corners are clip space: a pass draws through identity transforms whatever camera
+// the scene left on the device, a pass inside it (the console's) changes nothing, and the
+// outer end gives the camera back.
+TEST_F(ImageRenderer, APassDrawsThroughIdentityTransformsAndGivesTheCameraBack)
+{
+    x::Matrix4x4 view, projection;
+    view.m[3][2] = 5;
+    projection.SetPerspectiveFov(0.75f, 0.75f, 0.1f, 10000.0f);
+    Device().state.SetViewMatrix(view);
+    Device().state.SetProjectionMatrix(projection);
+    const auto transform = [this](pf::D3DTRANSFORMSTATETYPE which) {
+        pf::D3DMATRIX m{};
+        Device().GetInterface()->GetTransform(which, &m);
+        return m;
+    };
+    const auto isIdentity = [](const pf::D3DMATRIX& m) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                if (m.m[r][c] != (r == c ? 1.0f : 0.0f))
+                    return false;
+        return true;
+    };
+    renderer->Begin();
+    renderer->Begin();
+    renderer->End();
+    for (pf::D3DTRANSFORMSTATETYPE which : {pf::D3DTS_WORLD, pf::D3DTS_VIEW, pf::D3DTS_PROJECTION})
+        EXPECT_TRUE(isIdentity(transform(which))) << which;
+    renderer->End();
+    EXPECT_EQ(transform(pf::D3DTS_VIEW).m[3][2], 5.0f);
+    EXPECT_EQ(transform(pf::D3DTS_PROJECTION).m[1][1], projection.m[1][1]);
+    EXPECT_EQ(transform(pf::D3DTS_PROJECTION).m[2][3], 1.0f);
+    EXPECT_EQ(Device().state.projection.m[3][2], projection.m[3][2]);
+}
+
 TEST_F(ImageRenderer, ImagesDrawThemselvesOrTheirFrame)
 {
     x::H<zo::Image> image(new zo::Image({10, 20, 30, 40}, nullptr));
