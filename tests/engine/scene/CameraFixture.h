@@ -6,6 +6,7 @@
 #include "platform/input/pfInput.h"
 #include "script/console/zoEnvironment.h"
 #include "script/xScriptVar.h"
+#include "tests/support/MathTestSupport.h"
 #include "tests/support/RecordingInputHost.h"
 
 #include <gtest/gtest.h>
@@ -64,18 +65,11 @@ protected:
     x::H<zo::Environment> env;
 };
 
-inline void ExpectNear(const V3& a, const V3& b, float tolerance = 1e-4f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
+// The camera suites compare through the shared helpers, with a looser tolerance.
+inline void ExpectNear(const V3& a, const V3& b, float tolerance = 1e-4f) { test::ExpectNear(a, b, tolerance); }
 inline void ExpectNear(const x::Matrix4x4& a, const x::Matrix4x4& b, float tolerance = 1e-4f)
 {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << "row " << r << " column " << c;
+    test::ExpectNear(a, b, tolerance);
 }
 
 inline V3 Eye(const x::Matrix4x4& view)

@@ -3,6 +3,7 @@
 #include "platform/os/pfProcess.h"
 #include "platform/os/pfUtf8.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScreenWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,9 @@ int Start(const std::vector<std::u16string>& arguments, const std::string& progr
 
 std::string WaitForWindow(const std::string& title)
 {
-    return CommandOutput("timeout 15 xdotool search --sync --onlyvisible --name '^" + title +
+    // A sanitized start on a loaded two-core machine can take many seconds; the search
+    // answers as soon as the window shows.
+    return CommandOutput("timeout 60 xdotool search --sync --onlyvisible --name '^" + title +
                          "$' 2>/dev/null | head -1");
 }
 
@@ -142,21 +145,7 @@ std::vector<std::string> SampleScreen(const std::string& display)
 
 std::vector<uint32_t> ReadScreen(const std::string& display, int left, int top, int width, int height)
 {
-    std::vector<uint32_t> pixels;
-    Display* x = XOpenDisplay(display.c_str());
-    if (!x)
-        return pixels;
-    XSync(x, False);
-    if (XImage* shot = XGetImage(x, DefaultRootWindow(x), left, top, unsigned(width), unsigned(height), AllPlanes,
-                                 ZPixmap)) {
-        pixels.reserve(size_t(width) * size_t(height));
-        for (int y = 0; y < height; ++y)
-            for (int px = 0; px < width; ++px)
-                pixels.push_back(uint32_t(XGetPixel(shot, px, y) & 0xFFFFFF));
-        XDestroyImage(shot);
-    }
-    XCloseDisplay(x);
-    return pixels;
+    return test::ReadScreen(display, left, top, width, height);
 }
 
 } // namespace velkintest

@@ -117,7 +117,7 @@ TEST(VelkinWindow, EveryStartOnABareServerHasAWindowThatAnswersAKey)
                    std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             const std::string window = velkintest::CommandOutput("DISPLAY=" + start.display +
-                                                     " timeout 15 xdotool search --sync --onlyvisible --name "
+                                                     " timeout 30 xdotool search --sync --onlyvisible --name "
                                                      "'^Snooker$' 2>/dev/null | head -1");
             if (window.empty()) {
                 failures.push_back(name + ": no window\n" + RunLogsIn(start.home));
