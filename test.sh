@@ -29,10 +29,10 @@ step() {
 step install ./install.sh
 step configure cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON -DVK_WERROR=ON
 step build cmake --build build/test -j "$jobs"
-# Most tests wait on a display, a child or a server for part of their time: two tests a
-# core keep the cores busy.
+# Many tests wait on a display, a child or a server for part of their time: two more
+# tests than cores keep the cores busy without crowding the ones that measure time.
 rm -f "$log"
 run_tests() {
-    ctest --test-dir build/test --output-on-failure -j "$((jobs * 2))" --timeout 300 | tee "$log"
+    ctest --test-dir build/test --output-on-failure -j "$((jobs + 2))" --timeout 300 | tee "$log"
 }
 step test run_tests
