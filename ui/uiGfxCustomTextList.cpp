@@ -36,7 +36,7 @@ GfxCustomTextList::GfxCustomTextList(int32_t columnCount, int32_t order, float h
         x::H<GfxSimpleList> column(new GfxSimpleList(order, height));
         column->SetSize({s.x / float(n), s.y});
         column->SetPos({at.x + s.x / float(n) * float(i), at.y}, false);
-        column->specification = ColumnName(i);
+        column->listName = ColumnName(i);
         column->rowChanged.Connect(this, &GfxCustomTextList::OnColumnRowChanged);
         connected_.push_back(column.GetPtr());
         columns.push_back(column);

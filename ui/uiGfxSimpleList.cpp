@@ -122,7 +122,7 @@ void GfxSimpleList::DescribeClass(x::StdClass& cls)
 {
     cls.Register(u"GfxSimpleList", &x::NewObject<GfxSimpleList>);
     cls.AddPublicProperty(u"colorSelection", &GfxSimpleList::colorSelection, u"");
-    cls.AddPublicProperty(u"specification", &GfxSimpleList::specification, u"");
+    cls.AddPublicProperty(u"listName", &GfxSimpleList::listName, u"");
 }
 
 GfxSimpleList::GfxSimpleList(int32_t order, float height) : itemHeight(height), sortOrder(order)
@@ -133,7 +133,7 @@ GfxSimpleList::GfxSimpleList(int32_t order, float height) : itemHeight(height), 
 // The copy starts with no current row and no connections.
 GfxSimpleList::GfxSimpleList(const GfxSimpleList& other)
     : x::ImplementType<GfxSimpleList, GfxImage>(other), itemHeight(other.itemHeight),
-      colorSelection(other.colorSelection), sortOrder(other.sortOrder), specification(other.specification)
+      colorSelection(other.colorSelection), sortOrder(other.sortOrder), listName(other.listName)
 {
 }
 

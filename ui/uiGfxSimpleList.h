@@ -79,7 +79,7 @@ public:
     float itemHeight = 14;
     Colour colorSelection{0.4f, 0.5f, 0.6f, 0.5f};
     int32_t sortOrder = 0;
-    std::u16string specification;
+    std::u16string listName;
 
 protected:
     // Scrolls the frame that holds the list by a step of its vertical value; the old value

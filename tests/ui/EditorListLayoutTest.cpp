@@ -49,7 +49,7 @@ TEST_F(EditorListLayout, ClassesPropertiesRowsAndColumnsRead)
 
     auto* files = FindChildAs<GfxSimpleList>(root.GetPtr(), 51);
     ASSERT_NE(files, nullptr);
-    EXPECT_EQ(files->specification, u"Files");
+    EXPECT_EQ(files->listName, u"Files");
     EXPECT_EQ(files->colorSelection, (x::Color4_<float>{1, 0, 0, 0.5f}));
     EXPECT_EQ(files->GetItemHeight(), 14);
     ASSERT_EQ(files->GetChildCount(), 2);
@@ -61,7 +61,7 @@ TEST_F(EditorListLayout, ClassesPropertiesRowsAndColumnsRead)
     auto* table = FindChildAs<GfxCustomTextList>(root.GetPtr(), 60);
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->columns.size(), 2u);
-    EXPECT_EQ(table->columns[1]->specification, u"Rating");
+    EXPECT_EQ(table->columns[1]->listName, u"Rating");
     EXPECT_EQ(table->colorSelection, (x::Color4_<float>{0, 1, 0, 0.5f}));
     table->SetSize({200, 100});
     EXPECT_EQ(table->columns[1]->screenPos, (x::Vector2_<float>{420, 20})) << "side by side by their widths";

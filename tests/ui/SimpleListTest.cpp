@@ -273,7 +273,7 @@ TEST_F(SimpleLists, ATextListMovesItsColumnsTogether)
     for (const x::H<GfxSimpleList>& column : text->columns)
         for (int i = 0; i < 5; ++i)
             column->InsertNode(new GfxListNode(u"r"), column->GetChild(column->GetChildCount() - 1), true);
-    EXPECT_EQ(text->columns[2]->specification, u"Column2");
+    EXPECT_EQ(text->columns[2]->listName, u"Column2");
     text->columns[1]->SetCurrentRow(text->columns[1]->GetChild(3), false);
     for (const x::H<GfxSimpleList>& column : text->columns)
         EXPECT_EQ(column->IndexOfChild(column->GetCurrentRow()), 3);
