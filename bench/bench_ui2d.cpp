@@ -15,7 +15,7 @@
 #include "bench/BenchScratch.h"
 #include "platform/window/pfMainWindow.h"
 #include "script/console/zoEnvironment.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 #include "ui/2d/zoImageRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -46,7 +46,7 @@ void Corners(int quad, float& x0, float& y0, float& x1, float& y1)
 struct Stage {
     Stage()
     {
-        display = std::make_unique<test::UpdaterDisplay>(kWidth, kHeight);
+        display = std::make_unique<test::XvfbDisplay>(kWidth, kHeight);
         if (!display->Running())
             return;
         setenv("DISPLAY", display->Name().c_str(), 1);
@@ -86,7 +86,7 @@ struct Stage {
     }
 
     bench::ScratchHome home{"ui2d"};
-    std::unique_ptr<test::UpdaterDisplay> display;
+    std::unique_ptr<test::XvfbDisplay> display;
     zo::Program* program = nullptr;   // held as the process's program
     x::H<zo::Environment> environment;
     zo::GfxDevice* device = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/gfx/pfGfx.h"
 #include "tests/support/GlStage.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -21,9 +21,9 @@ namespace test {
 // reason) when there is none.
 inline bool StartGraphicsDisplay(std::string& error)
 {
-    static std::unique_ptr<UpdaterDisplay> display;
+    static std::unique_ptr<XvfbDisplay> display;
     if (!display) {
-        display = std::make_unique<UpdaterDisplay>(320, 240);
+        display = std::make_unique<XvfbDisplay>(320, 240);
         if (display->Running()) {
             setenv("DISPLAY", display->Name().c_str(), 1);
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/gfx/pfGfx.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <SDL2/SDL.h>
 
@@ -68,7 +68,7 @@ struct GlStage {
 struct GlStageOnOwnDisplay {
     GlStageOnOwnDisplay(uint32_t size, bool depthStencil)
     {
-        display = std::make_unique<UpdaterDisplay>(int(size), int(size));
+        display = std::make_unique<XvfbDisplay>(int(size), int(size));
         if (!display->Running())
             return;
         setenv("DISPLAY", display->Name().c_str(), 1);
@@ -78,7 +78,7 @@ struct GlStageOnOwnDisplay {
         device = gl->device;
     }
 
-    std::unique_ptr<UpdaterDisplay> display;
+    std::unique_ptr<XvfbDisplay> display;
     std::unique_ptr<GlStage> gl;   // goes before the display it is on
     pf::IDirect3DDevice9* device = nullptr;
 };

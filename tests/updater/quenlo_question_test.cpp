@@ -10,7 +10,7 @@
 #include "tests/support/ScreenWindow.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 #include "tests/support/UpdaterInstall.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ protected:
             skip_ = "xdotool is not installed";
             return false;
         }
-        display_ = std::make_unique<test::UpdaterDisplay>(1024, 768, test::XFonts::BuiltInOnly);
+        display_ = std::make_unique<test::XvfbDisplay>(1024, 768, test::XFonts::BuiltInOnly);
         if (!display_->Running()) {
             skip_ = display_->Error();
             return false;
@@ -70,7 +70,7 @@ protected:
 
     test::TempFolder install_;
     test::TempFolder serverRoot_;
-    std::unique_ptr<test::UpdaterDisplay> display_;
+    std::unique_ptr<test::XvfbDisplay> display_;
     std::unique_ptr<test::ScopedEnv> on_, driver_;
     std::string skip_;
 };

@@ -1,7 +1,7 @@
 #include "updater/splash.h"
 
 #include "tests/support/ScreenWindow.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 #include "tests/support/UpdaterInstall.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +93,7 @@ TEST(Splash, MissingPictureLeavesThePlainWindow)
 // the screen itself.
 TEST(Splash, ScreenshotUnderXvfb)
 {
-    test::UpdaterDisplay display(1024, 768);
+    test::XvfbDisplay display(1024, 768);
     if (!display.Running())
         GTEST_SKIP() << "no X server for the screenshot: " << display.Error();
     setenv("DISPLAY", display.Name().c_str(), 1);

@@ -4,7 +4,7 @@
 #include "tests/support/KeyTyping.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include "tests/game/main/VelkinRun.h"
 
@@ -242,7 +242,7 @@ protected:
     }
     std::string Seen() { return keys.Error() + "\n" + Look().Picture(); }
 
-    test::UpdaterDisplay display;
+    test::XvfbDisplay display;
     velkintest::PlayerHome home;
     test::ScopedEnv dialog{"VK_DIALOG_ANSWERS", "ok"}, on{"DISPLAY", display.Name()}, oneThread{"LP_NUM_THREADS", "0"};
     ConsoleView view{display.Name(), ReadConsoleFont()};

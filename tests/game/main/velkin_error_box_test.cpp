@@ -6,7 +6,7 @@
 #include "tests/support/ScreenWindow.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include "tests/game/main/VelkinRun.h"
 
@@ -52,7 +52,7 @@ TEST_F(VelkinErrorBox, TheCriticalErrorShowsWithoutXFontsAndReturnEndsTheRun)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    test::UpdaterDisplay display(1024, 768, test::XFonts::BuiltInOnly);
+    test::XvfbDisplay display(1024, 768, test::XFonts::BuiltInOnly);
     ASSERT_TRUE(display.Running()) << display.Error();
     test::ScopedEnv on("DISPLAY", display.Name()), oneThread("LP_NUM_THREADS", "0"), driver("SDL_VIDEODRIVER", "x11");
     const char* source = std::getenv("VK_SOURCE_DIR");

@@ -2,7 +2,7 @@
 #include "platform/os/pfUtf8.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include "tests/game/main/VelkinRun.h"
 
@@ -26,7 +26,7 @@ TEST(VelkinKeys, F9EndsADebugInfoRunWithZero)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    test::UpdaterDisplay display;
+    test::XvfbDisplay display;
     ASSERT_TRUE(display.Running()) << display.Error();
     velkintest::PlayerHome home;
     test::ScopedEnv on("DISPLAY", display.Name()), oneThread("LP_NUM_THREADS", "0");

@@ -4,7 +4,7 @@
 #include "platform/window/pfDisplayLoss.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include "tests/game/main/VelkinRun.h"
 
@@ -73,7 +73,7 @@ TEST_F(VelkinProcess, APasswordOnTheCommandLineNeverReachesTheRunLog)
 
 TEST_F(VelkinProcess, ALostDisplayEndsTheRunWithItsErrorAndGivesBackTheLock)
 {
-    test::UpdaterDisplay display;
+    test::XvfbDisplay display;
     ASSERT_TRUE(display.Running()) << display.Error();
     test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
         oneThread("LP_NUM_THREADS", "0");
@@ -105,7 +105,7 @@ TEST_F(VelkinProcess, ACrashInTheStartUpLeavesItsReportAndStackInTheRunLog)
 
 TEST_F(VelkinProcess, TheWindowOpensAtTheCornerAndASecondStartBringsItBack)
 {
-    test::UpdaterDisplay display;
+    test::XvfbDisplay display;
     ASSERT_TRUE(display.Running()) << display.Error();
     test::ScopedEnv on("DISPLAY", display.Name()), oneThread("LP_NUM_THREADS", "0");
     unsetenv("SDL_VIDEODRIVER");

@@ -5,7 +5,7 @@
 #include "platform/os/pfUtf8.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include "tests/game/main/VelkinRun.h"
 
@@ -74,7 +74,7 @@ TEST_F(VelkinVideoOptions, XdotoolPicksAnotherResolutionInTheRealDialog)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    test::UpdaterDisplay display;
+    test::XvfbDisplay display;
     ASSERT_TRUE(display.Running()) << display.Error();
     // The recording device offers the scripted modes 640 by 480, 800 by 600, 1024 by 768.
     test::ScopedEnv on("DISPLAY", display.Name()), graphics("VK_GRAPHICS", "recording"),

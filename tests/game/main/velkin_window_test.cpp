@@ -3,7 +3,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include "tests/game/main/VelkinRun.h"
 
@@ -27,7 +27,7 @@ namespace {
 
 TEST(VelkinWindow, EveryFrameIsClearedBlack)
 {
-    test::UpdaterDisplay display;
+    test::XvfbDisplay display;
     ASSERT_TRUE(display.Running()) << display.Error();
     velkintest::PlayerHome home;
     test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
@@ -80,9 +80,9 @@ TEST(VelkinWindow, EveryStartOnABareServerHasAWindowThatAnswersAKey)
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
     constexpr int kServers = 3, kRounds = 10;
-    std::vector<std::unique_ptr<test::UpdaterDisplay>> displays;
+    std::vector<std::unique_ptr<test::XvfbDisplay>> displays;
     for (int i = 0; i < kServers; ++i) {
-        displays.push_back(std::make_unique<test::UpdaterDisplay>(1024, 768, test::XFonts::Installed, true));
+        displays.push_back(std::make_unique<test::XvfbDisplay>(1024, 768, test::XFonts::Installed, true));
         ASSERT_TRUE(displays.back()->Running()) << displays.back()->Error();
     }
     test::TempFolder homes;

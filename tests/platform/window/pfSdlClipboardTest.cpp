@@ -1,6 +1,6 @@
 #include "platform/window/pfSdlClipboard.h"
 #include "tests/support/TestProgram.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ namespace {
 // Text put on the system's clipboard comes back whole, outside the first plane too.
 TEST(SdlClipboard, TextRoundTripsThroughTheSystem)
 {
-    test::UpdaterDisplay display(320, 240);
+    test::XvfbDisplay display(320, 240);
     if (!display.Running())
         GTEST_SKIP() << "no X server: " << display.Error();
     test::ScopedEnv on("DISPLAY", display.Name());

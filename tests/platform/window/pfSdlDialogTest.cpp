@@ -3,7 +3,7 @@
 #include "platform/window/pfDialog.h"
 
 #include "tests/support/ChildProcess.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ protected:
     {
         if (access("/usr/bin/xdotool", X_OK) != 0)
             GTEST_SKIP() << "xdotool is not installed";
-        display_ = std::make_unique<test::UpdaterDisplay>(320, 240);
+        display_ = std::make_unique<test::XvfbDisplay>(320, 240);
         if (!display_->Running())
             GTEST_SKIP() << display_->Error();
         setenv("DISPLAY", display_->Name().c_str(), 1);
@@ -138,7 +138,7 @@ protected:
         return forced ? kStop : result;
     }
 
-    std::unique_ptr<test::UpdaterDisplay> display_;
+    std::unique_ptr<test::XvfbDisplay> display_;
 };
 
 TEST_F(SdlDialog, EscapeCancelsAndTabReachesTheLastButton)

@@ -6,7 +6,7 @@
 #include "platform/window/pfSdlWait.h"
 #include "tests/support/ScreenWindow.h"
 #include "tests/support/TestProgram.h"
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -155,7 +155,7 @@ protected:
     {
         if (access("/usr/bin/xdotool", X_OK) != 0)
             GTEST_SKIP() << "xdotool is not installed";
-        display_ = std::make_unique<test::UpdaterDisplay>(640, 480, test::XFonts::BuiltInOnly);
+        display_ = std::make_unique<test::XvfbDisplay>(640, 480, test::XFonts::BuiltInOnly);
         if (!display_->Running())
             GTEST_SKIP() << display_->Error();
         on_ = std::make_unique<test::ScopedEnv>("DISPLAY", display_->Name());
@@ -181,7 +181,7 @@ protected:
         });
     }
 
-    std::unique_ptr<test::UpdaterDisplay> display_;
+    std::unique_ptr<test::XvfbDisplay> display_;
     std::unique_ptr<test::ScopedEnv> on_, driver_;
     std::atomic<bool> seen_{false}, forced_{false};
 };

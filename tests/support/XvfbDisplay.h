@@ -11,12 +11,12 @@ enum class XFonts { Installed, BuiltInOnly };
 // A private X server (Xvfb) for a test that must see real windows; it ends with the
 // object. Not running when Xvfb is missing or does not come up. A bare server resets
 // whenever its last client leaves, as a fresh X server does; the others stay as they are.
-class UpdaterDisplay {
+class XvfbDisplay {
 public:
-    UpdaterDisplay(int width = 1024, int height = 768, XFonts fonts = XFonts::Installed, bool bare = false);
-    ~UpdaterDisplay();
-    UpdaterDisplay(const UpdaterDisplay&) = delete;
-    UpdaterDisplay& operator=(const UpdaterDisplay&) = delete;
+    XvfbDisplay(int width = 1024, int height = 768, XFonts fonts = XFonts::Installed, bool bare = false);
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
     bool Running() const { return !name_.empty(); }
     const std::string& Name() const { return name_; }   // ":N", for DISPLAY

@@ -1,4 +1,4 @@
-#include "tests/support/UpdaterDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace test {
 
-UpdaterDisplay::UpdaterDisplay(int width, int height, XFonts fonts, bool bare)
+XvfbDisplay::XvfbDisplay(int width, int height, XFonts fonts, bool bare)
 {
     const char* program = "/usr/bin/Xvfb";
     if (access(program, X_OK) != 0) {
@@ -73,7 +73,7 @@ UpdaterDisplay::UpdaterDisplay(int width, int height, XFonts fonts, bool bare)
     name_ = ":" + number;
 }
 
-void UpdaterDisplay::Kill()
+void XvfbDisplay::Kill()
 {
     if (pid_ <= 0)
         return;
@@ -82,7 +82,7 @@ void UpdaterDisplay::Kill()
     pid_ = -1;
 }
 
-UpdaterDisplay::~UpdaterDisplay()
+XvfbDisplay::~XvfbDisplay()
 {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
