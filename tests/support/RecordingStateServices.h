@@ -48,6 +48,12 @@ public:
     {
         Add("PanelLine");
     }
+    void AddSphere(float, const x::Matrix4x4&, const x::Color4_<float>&) override { Add("PanelSphere"); }
+    void AddBox(const x::Vector3_<float>&, const x::Matrix4x4&, const x::Color4_<float>&) override
+    {
+        Add("PanelBox");
+    }
+    void AddCylinder(float, float, const x::Matrix4x4&, const x::Color4_<float>&) override { Add("PanelCylinder"); }
 
     void Clear() override { Add("ClearPipeline"); }
 
