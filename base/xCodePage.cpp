@@ -11,7 +11,7 @@ namespace x {
 
 namespace {
 
-struct Table {
+struct CodePageTable {
     uint32_t codePage = 0;
     std::array<char16_t, 256> toWide{};
     std::unordered_map<char16_t, unsigned char> toNarrow;
@@ -19,7 +19,7 @@ struct Table {
 
 // Builds the upper half from glibc's converter; bytes the page leaves undefined map to
 // the code point of the same value, as Windows' own conversion does.
-bool BuildTable(uint32_t codePage, Table& table)
+bool BuildTable(uint32_t codePage, CodePageTable& table)
 {
     const std::string name = "CP" + std::to_string(codePage);
     iconv_t cd = iconv_open("UTF-16LE", name.c_str());
@@ -46,10 +46,10 @@ bool BuildTable(uint32_t codePage, Table& table)
     return true;
 }
 
-Table& Active()
+CodePageTable& Active()
 {
-    static Table table = [] {
-        Table t;
+    static CodePageTable table = [] {
+        CodePageTable t;
         if (!BuildTable(1252, t)) {
             t.codePage = 28591;   // Latin-1 stand-in if the converter is missing
             for (int b = 0; b < 256; ++b) {
@@ -66,7 +66,7 @@ Table& Active()
 
 bool CodePage::Select(uint32_t codePage)
 {
-    Table t;
+    CodePageTable t;
     if (!BuildTable(codePage, t))
         return false;
     Active() = std::move(t);
@@ -79,7 +79,7 @@ char16_t CodePage::ToWide(unsigned char c) { return Active().toWide[c]; }
 
 unsigned char CodePage::ToNarrow(char16_t c)
 {
-    const Table& t = Active();
+    const CodePageTable& t = Active();
     auto it = t.toNarrow.find(c);
     return it == t.toNarrow.end() ? static_cast<unsigned char>('?') : it->second;
 }

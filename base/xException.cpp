@@ -2,6 +2,7 @@
 
 #include "base/xWinError.h"
 #include "platform/os/pfUtf8.h"
+#include "base/xStr.h"
 
 #include <atomic>
 
@@ -15,12 +16,6 @@ std::u16string& StackReport()
 {
     static std::u16string report;
     return report;
-}
-
-std::u16string Decimal(int32_t value)
-{
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
 }
 
 } // namespace
@@ -73,7 +68,7 @@ std::u16string fStreamException::KindText(uint32_t kind)
 
 std::u16string LocatedErrorText(const std::u16string& file, int32_t line)
 {
-    return u"Error (file = " + file + u", line = " + Decimal(line) + u")\n";
+    return u"Error (file = " + file + u", line = " + IntToStr(line) + u")\n";
 }
 
 void EnableStackReports(bool on) { gStackReportsEnabled = on; }

@@ -9,7 +9,10 @@ namespace x {
 constexpr float kPi = 3.14159265358979323846f;
 
 // The threshold under which the math code treats a value as nothing.
-inline bool IsZero(float value) { return std::fabs(value) < 0.0001f; }
+// Below this a length, a distance or a denominator counts as zero: well above the float
+// noise of sums over scene-sized values, well below any size the scenes use.
+constexpr float kNearZero = 0.0001f;
+inline bool IsZero(float value) { return std::fabs(value) < kNearZero; }
 
 // acos with its argument held to [-1, 1]: a cosine that rounding has pushed a hair past
 // 1 is still an angle, not a NaN.

@@ -1,4 +1,5 @@
 #include "base/xPlaneGeometry.h"
+#include "base/xMath.h"
 
 #include <cmath>
 
@@ -6,7 +7,6 @@ namespace x {
 
 namespace {
 
-constexpr float kTolerance = 0.0001f;
 
 bool IsFinite(const Vector3_<float>& v)
 {
@@ -36,7 +36,7 @@ bool IntersectSegmentPlane(Vector3_<float>& out, const Plane& plane, const Vecto
 {
     const Vector3_<float> d = p1 - p0;
     const float den = Dot(plane.Normal(), d);
-    if (std::fabs(den) < kTolerance)
+    if (std::fabs(den) < kNearZero)
         return false;
     const float t = -plane.Distance(p0) / den;
     out = p0 + d * t;
@@ -70,12 +70,12 @@ bool IntersectPlanes(Line& out, const Plane& p, const Plane& q)
 bool IntersectLinePlane(Vector3_<float>& out, const Plane& plane, const Line& line)
 {
     const float distance = plane.Distance(line.point);
-    if (std::fabs(distance) <= kTolerance) {
+    if (std::fabs(distance) <= kNearZero) {
         out = line.point;
         return true;
     }
     const float den = Dot(plane.Normal(), line.direction);
-    if (std::fabs(den) <= kTolerance)
+    if (std::fabs(den) <= kNearZero)
         return false;
     out = line.point + line.direction * (-distance / den);
     return true;

@@ -1,6 +1,7 @@
 #include "base/xPolygon.h"
 
 #include "base/xFixedPool.h"
+#include "base/xMath.h"
 
 #include <new>
 
@@ -8,7 +9,6 @@ namespace x {
 
 namespace {
 
-constexpr float kTolerance = 0.0001f;
 
 // The edge line through a and b: L(q) = (ya - yb)·qx + (xb - xa)·qy - (xa·(ya - yb) + ya·(xb - xa)).
 struct EdgeLine {
@@ -37,9 +37,9 @@ bool IsPointInConvexPolygon(const std::vector<Vector2_<float>>& polygon, const V
     for (size_t i = 0; i < count; ++i) {
         EdgeLine line(polygon[i], polygon[(i + 1) % count]);
         // The vertex after the edge tells on which side the polygon lies.
-        if (line(polygon[(i + 2) % count]) > kTolerance)
+        if (line(polygon[(i + 2) % count]) > kNearZero)
             line.Negate();
-        if (line(point) > kTolerance)
+        if (line(point) > kNearZero)
             return false;
     }
     return true;
@@ -96,7 +96,7 @@ int ClipPolygon(PolygonVertex*& polygon, const Plane& plane)
         // A crossing never counts as in front, even when rounding puts it a hair past.
         const bool inserted = v->inserted;
         v->inserted = false;
-        if (!inserted && plane.Distance(v->Position()) > kTolerance) {
+        if (!inserted && plane.Distance(v->Position()) > kNearZero) {
             *link = v->next;
             FreePolygonVertex(v);
             ++score;

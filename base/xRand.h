@@ -20,6 +20,7 @@ public:
 
     void Seed(uint32_t seed) { state_.store(seed); }
     int32_t Next();                 // 0 .. kMax
+    float NextUnit() { return static_cast<float>(Next()) / static_cast<float>(kMax); }   // 0 .. 1
     uint32_t GetState() const { return state_.load(); }
 
     // The one generator of the process, seeded 1 as the C runtime is, until the engine's
@@ -29,5 +30,8 @@ public:
 private:
     std::atomic<uint32_t> state_;
 };
+
+// The generator's largest number as a float, the divisor of the engine's random fractions.
+constexpr float kRandMax = static_cast<float>(Rand::kMax);
 
 } // namespace x

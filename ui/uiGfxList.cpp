@@ -10,6 +10,7 @@
 #include "ui/2d/zoFont.h"
 #include "ui/uiGfxLabel.h"
 #include "ui/uiKeep.h"
+#include "base/xMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,6 @@ namespace ui {
 
 namespace {
 
-constexpr float kEpsilon = 0.0001f;
 constexpr int32_t kKeyPageUp = 201;
 constexpr int32_t kKeyPageDown = 209;
 constexpr float kRowsPerNotch = 3;
@@ -707,7 +707,7 @@ void GfxList::HandleKeys(EventList& list)
 
 void GfxList::HandleMouse(EventList& list)
 {
-    if (zo::Mouse* mouse = zo::GetMouse(); mouse && std::fabs(mouse->wheel) >= kEpsilon) {
+    if (zo::Mouse* mouse = zo::GetMouse(); mouse && std::fabs(mouse->wheel) >= x::kNearZero) {
         if (vSlider)
             vSlider->SetValue({vSlider->value.x, vSlider->value.y + itemHeight * mouse->wheel * kRowsPerNotch});
         mouse->wheel = 0;

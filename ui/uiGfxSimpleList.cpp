@@ -9,6 +9,7 @@
 #include "ui/uiGfxFrameWindow.h"
 #include "ui/uiGfxTreeList.h"
 #include "ui/uiKeep.h"
+#include "base/xMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,6 @@ constexpr int32_t kRightButton = 1;
 constexpr int32_t kKeyPageUp = 201;
 constexpr int32_t kKeyPageDown = 209;
 constexpr float kRowsPerNotch = 3;
-constexpr float kEpsilon = 0.0001f;
 
 } // namespace
 
@@ -370,7 +370,7 @@ void GfxSimpleList::UpdateChildren(EventList& list)
     saved.Push(GetScreenRect());
     try {
         zo::Mouse* mouse = zo::GetMouse();
-        if (mouse && std::fabs(mouse->wheel) >= kEpsilon)
+        if (mouse && std::fabs(mouse->wheel) >= x::kNearZero)
             ScrollFrameBy(mouse->wheel * itemHeight * kRowsPerNotch);
         for (int32_t i = 0; i < GetChildCount(); ++i)
             if (x::H<Window> row = childs[size_t(i)]; row && row->IsVisible())

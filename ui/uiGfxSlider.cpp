@@ -1,6 +1,7 @@
 #include "ui/uiGfxSlider.h"
 
 #include "ui/2d/zoImageRenderer.h"
+#include "base/xMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace ui {
 
 namespace {
 
-constexpr float kEpsilon = 0.0001f;
 
 void Fill(zo::ImageRenderer& renderer, float left, float top, float right, float bottom)
 {
@@ -102,7 +102,7 @@ void GfxCustomSlider::RenderSelf(int32_t pass)
     zo::ImageRenderer* renderer = zo::GetImageRenderer();
     if (pass != 0 || !renderer || !image || !enabled || !IsVisible())
         return;
-    if (!(dataRect.right - dataRect.left > kEpsilon) && !(dataRect.bottom - dataRect.top > kEpsilon))
+    if (!(dataRect.right - dataRect.left > x::kNearZero) && !(dataRect.bottom - dataRect.top > x::kNearZero))
         return;
     const Colour saved = renderer->color;
     renderer->color = lineColor.GetValue();
@@ -111,7 +111,7 @@ void GfxCustomSlider::RenderSelf(int32_t pass)
     const float right = moveRect.right + screenPos.x + thumb.z * 0.5f;
     const float top = moveRect.top + screenPos.y - thumb.w * 0.5f;
     const float bottom = moveRect.bottom + screenPos.y + thumb.w * 0.5f;
-    if (moveRect.right - moveRect.left > kEpsilon) {
+    if (moveRect.right - moveRect.left > x::kNearZero) {
         const int32_t n = Intervals(moveRect.right - moveRect.left);
         Fill(*renderer, left, top + 1, right, top + 2);
         Fill(*renderer, left, bottom - 2, right, bottom - 1);
@@ -121,7 +121,7 @@ void GfxCustomSlider::RenderSelf(int32_t pass)
                 Fill(*renderer, x, top + 2, x + 1, bottom - 2);
         }
     }
-    if (moveRect.bottom - moveRect.top > kEpsilon) {
+    if (moveRect.bottom - moveRect.top > x::kNearZero) {
         const int32_t n = Intervals(moveRect.bottom - moveRect.top);
         Fill(*renderer, left + 1, top, left + 2, bottom);
         Fill(*renderer, right - 2, top, right - 1, bottom);

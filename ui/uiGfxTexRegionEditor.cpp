@@ -12,6 +12,7 @@
 #include "ui/uiGfxContextMenu.h"
 #include "ui/uiKeep.h"
 #include "ui/uiScreenLines.h"
+#include "base/xMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,6 @@ namespace ui {
 
 namespace {
 
-constexpr float kEpsilon = 0.0001f;
 constexpr float kZoomStep = 1.2f;
 constexpr float kHandleGrow = 4;
 constexpr int32_t kLeftButton = 0;
@@ -140,7 +140,7 @@ void GfxTexRegionEditor::SetTexture(const std::u16string& file)
 void GfxTexRegionEditor::SetTexture(zo::Texture* value)
 {
     x::H<zo::Texture> keep(value);
-    if (!value || value->GetWidth() < kEpsilon || value->GetHeight() < kEpsilon)
+    if (!value || value->GetWidth() < x::kNearZero || value->GetHeight() < x::kNearZero)
         throw x::Exception(u"invalid texture size");
     texture = value;
     selection = {0, 0, 1, 1};
@@ -176,7 +176,7 @@ GfxTexRegionEditor::V2 GfxTexRegionEditor::TextureSizeInUnits() const
 
 void GfxTexRegionEditor::SetScale(float s)
 {
-    if (!texture || s <= kEpsilon)
+    if (!texture || s <= x::kNearZero)
         return;
     const V2 centre = GetViewCenter();
     const V2 units = TextureSizeInUnits();
@@ -195,7 +195,7 @@ float GfxTexRegionEditor::GetScale() const
 
 void GfxTexRegionEditor::Zoom(float f)
 {
-    if (!texture || std::fabs(f) < kEpsilon)
+    if (!texture || std::fabs(f) < x::kNearZero)
         return;
     const V2 centre = GetViewCenter();
     if (f > 0) {
@@ -226,7 +226,7 @@ void GfxTexRegionEditor::FitWindow()
 
 void GfxTexRegionEditor::Pan(const V2& delta)
 {
-    if (std::fabs(delta.x) < kEpsilon && std::fabs(delta.y) < kEpsilon)
+    if (std::fabs(delta.x) < x::kNearZero && std::fabs(delta.y) < x::kNearZero)
         return;
     if (imageWidth <= 0 || imageHeight <= 0)
         return;
@@ -334,7 +334,7 @@ void GfxTexRegionEditor::HandleMouse(EventList& list)
                 Pan(pan);
             } else if (dragMode == kMoving && imageWidth > 0 && imageHeight > 0) {
                 const float du = mouse->dx / imageWidth, dv = mouse->dy / imageHeight;
-                if (std::fabs(du) >= kEpsilon || std::fabs(dv) >= kEpsilon) {
+                if (std::fabs(du) >= x::kNearZero || std::fabs(dv) >= x::kNearZero) {
                     const V4 s = GetSelection();
                     if (s.x + du >= 0 && s.z + du <= 1 && s.y + dv >= 0 && s.w + dv <= 1)
                         selection = {selection.x + du, selection.y + dv, selection.z + du, selection.w + dv};
@@ -372,7 +372,7 @@ void GfxTexRegionEditor::HandleMouse(EventList& list)
             }
         }
     }
-    if (std::fabs(mouse->wheel) >= kEpsilon)
+    if (std::fabs(mouse->wheel) >= x::kNearZero)
         Zoom(mouse->wheel * -kZoomStep);
     Window::HandleMouse(list);
 }

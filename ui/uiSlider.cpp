@@ -4,6 +4,7 @@
 #include "engine/devices/zoInputMouse.h"
 #include "engine/devices/zoKeyboard.h"
 #include "engine/frame/zoFrameTime.h"
+#include "base/xMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,14 +13,13 @@ namespace ui {
 
 namespace {
 
-constexpr float kEpsilon = 0.0001f;
 constexpr int32_t kKeyUp = 200;
 constexpr int32_t kKeyLeft = 203;
 constexpr int32_t kKeyRight = 205;
 constexpr int32_t kKeyDown = 208;
 constexpr int32_t kLeftButton = 0;
 
-bool Spans(float from, float to) { return std::fabs(to - from) >= kEpsilon; }
+bool Spans(float from, float to) { return std::fabs(to - from) >= x::kNearZero; }
 
 } // namespace
 
@@ -88,7 +88,7 @@ void Slider::ScrollTarget(const V2& oldValue)
     Window* target = scrollTarget.Get();
     if (!target)
         return;
-    if (std::fabs(oldValue.x - value.x) < kEpsilon && std::fabs(oldValue.y - value.y) < kEpsilon)
+    if (std::fabs(oldValue.x - value.x) < x::kNearZero && std::fabs(oldValue.y - value.y) < x::kNearZero)
         return;
     target->MoveChildrenBy(oldValue - value);
 }
@@ -146,9 +146,9 @@ void Slider::HandleMouse(EventList& list)
                                                  moveRect.right + screenPos.x, moveRect.bottom + screenPos.y}
                                           : GetRect();
             const Rect& d = dataRect;
-            if (drag.right - drag.left > kEpsilon)
+            if (drag.right - drag.left > x::kNearZero)
                 value.x = d.left + (mouse->x - drag.left) / (drag.right - drag.left) * (d.right - d.left);
-            if (drag.bottom - drag.top > kEpsilon)
+            if (drag.bottom - drag.top > x::kNearZero)
                 value.y = d.top + (mouse->y - drag.top) / (drag.bottom - drag.top) * (d.bottom - d.top);
             value = d.Clamp(value);
             if (!(value == old))

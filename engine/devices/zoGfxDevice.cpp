@@ -45,12 +45,6 @@ Program& RequireProgram()
     return *program;
 }
 
-void Log(const std::u16string& text, bool withTime = false)
-{
-    if (Program* program = GetProgram())
-        program->Log(text, withTime);
-}
-
 } // namespace
 
 GfxDevice* GetGfxDevice()
@@ -89,7 +83,7 @@ GfxDevice::~GfxDevice()
     if (IDirect3DDevice9* device = GetInterface()) {
         // Besides this holder and the extra reference taken here, nothing may hold it.
         if (device->AddRef() > 2)
-            Log(u"^1WARNING: Deleting GfxDevice - reference count != 0, possible memory leaks");
+            ProgramLog(u"^1WARNING: Deleting GfxDevice - reference count != 0, possible memory leaks");
         device->Release();
     }
     resourceStatistics_ = nullptr;
@@ -238,7 +232,7 @@ void GfxDevice::SetIndexBuffer(IndexBufferObject* buffer)
     if (cachedIndices_.Holds(buffer))
         return;
     if (TraceRenderCalls())
-        Log(u"IndexChange\n");
+        ProgramLog(u"IndexChange\n");
     StoreDX(GetInterface()->SetIndices(buffer ? buffer->GetInterface() : nullptr));
     cachedIndices_.Set(buffer);
 }
@@ -249,7 +243,7 @@ void GfxDevice::SetVertexBuffer(uint32_t stream, VertexBufferObject* buffer, uin
     if (cached && cachedStreams_[stream].Holds(buffer, stride))
         return;
     if (TraceRenderCalls())
-        Log(u"VertexChange\n");
+        ProgramLog(u"VertexChange\n");
     StoreDX(GetInterface()->SetStreamSource(stream, buffer ? buffer->GetInterface() : nullptr, 0, stride));
     if (cached)
         cachedStreams_[stream].Set(buffer, stride);
@@ -261,7 +255,7 @@ void GfxDevice::SetTexture(uint32_t stage, TextureObject* texture)
     if (cached && cachedTextures_[stage].Holds(texture))
         return;
     if (TraceRenderCalls())
-        Log(u"TextureChange\n");
+        ProgramLog(u"TextureChange\n");
     StoreDX(GetInterface()->SetTexture(stage, texture ? texture->GetInterface() : nullptr));
     if (cached)
         cachedTextures_[stage].Set(texture);

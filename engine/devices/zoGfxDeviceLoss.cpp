@@ -20,12 +20,6 @@ namespace {
 
 using namespace pf;
 
-void Log(const std::u16string& text, bool withTime = false)
-{
-    if (Program* program = GetProgram())
-        program->Log(text, withTime);
-}
-
 // The unsigned fields of one resource type's statistics after bThrashing, in record order.
 struct StatField {
     const char16_t* name;
@@ -96,7 +90,7 @@ bool GfxDevice::IsResetNeeded()
 void GfxDevice::RestoreSequence()
 {
     restoring_ = true;
-    Log(u"Device lost. Restoring...\n", true);
+    ProgramLog(u"Device lost. Restoring...\n", true);
     ResourceControl::Instance()->ReleaseDeviceResources();
     Reset();
     if (Environment* environment = GetEnvironment()) {
@@ -105,7 +99,7 @@ void GfxDevice::RestoreSequence()
     }
     OnRestored.Fire();
     ResourceControl::Instance()->RestoreDeviceResources();
-    Log(u"Device restored\n", true);
+    ProgramLog(u"Device restored\n", true);
     restoring_ = false;
 }
 
@@ -119,7 +113,7 @@ HResult GfxDevice::Present()
 
 void GfxDevice::Reset()
 {
-    Log(u"Reseting Direct3DDevice9...\n");
+    ProgramLog(u"Reseting Direct3DDevice9...\n");
     SafeRelease(defaultDepthStencil_);
     PollStatisticsQueries();
     if (!resourceStatistics_)
@@ -127,8 +121,8 @@ void GfxDevice::Reset()
     D3DDEVINFO_RESOURCEMANAGER info;
     if (ReadResourceStatistics(resourceStatistics_.GetPtr(), info))
         for (int32_t i = 0; i < 8; ++i) {
-            Log(x::FormatString(u"^2--------- resStat #%d----------- \n", i));
-            ResourceLines(info.stats[i], i, [](const std::u16string& line) { Log(line + u"\n"); });
+            ProgramLog(x::FormatString(u"^2--------- resStat #%d----------- \n", i));
+            ResourceLines(info.stats[i], i, [](const std::u16string& line) { ProgramLog(line + u"\n"); });
         }
     ReleaseStatisticsQueries();
     InitDevice(false);
@@ -139,7 +133,7 @@ void GfxDevice::Reset()
         ZO_GFX_VERIFY(GetInterface()->SetDialogBoxMode(1));
     EmptyCaches();
     StoreDX(GetInterface()->GetDepthStencilSurface(&defaultDepthStencil_));
-    Log(u"^2Ok\n");
+    ProgramLog(u"^2Ok\n");
 }
 
 void GfxDevice::PublishFrameStatistics()

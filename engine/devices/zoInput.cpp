@@ -17,23 +17,17 @@ x::H<Keyboard> keyboard;
 x::H<Mouse> mouse;
 x::H<KeyBinder> binder;
 
-void Log(const std::u16string& text)
-{
-    if (InputHost* host = GetInputHost())
-        host->Log(text);
-}
-
 } // namespace
 
 Input::Input()
 {
-    Log(u"Creating DirectInput8...");
+    InputLog(u"Creating DirectInput8...");
     const pf::InputResult result = pf::DirectInput8Create(input_);
     SetLastDXResult(result);
     if (pf::FAILED(result) || !input_)
         throw DXException(u"Input::Failed to create direct input", result);
     textFromMessages_ = true;
-    Log(u"^2Ok\n");
+    InputLog(u"^2Ok\n");
 }
 
 void CreateInput(bool withBinder, bool textFromMessages)

@@ -8,7 +8,7 @@ namespace zo {
 namespace {
 
 // The located DirectX error names the input layer's own source.
-void Check(pf::InputResult result, int32_t line) { VerifyDX(result, "dxInput", line); }
+void CheckInputResult(pf::InputResult result, int32_t line) { VerifyDX(result, "dxInput", line); }
 
 } // namespace
 
@@ -17,7 +17,7 @@ InputDevice::InputDevice(pf::InputDeviceKind kind)
     Input* input = GetInput();
     if (!input || !input->GetInterface())
         return;
-    Check(input->GetInterface()->CreateDevice(kind, device_), __LINE__);
+    CheckInputResult(input->GetInterface()->CreateDevice(kind, device_), __LINE__);
 }
 
 InputDevice::~InputDevice()
@@ -29,7 +29,7 @@ InputDevice::~InputDevice()
 void InputDevice::SetDataFormat(pf::InputDataFormat format)
 {
     if (device_)
-        Check(device_->SetDataFormat(format), __LINE__);
+        CheckInputResult(device_->SetDataFormat(format), __LINE__);
 }
 
 void InputDevice::SetCooperativeLevel()
@@ -43,14 +43,14 @@ void InputDevice::SetCooperativeLevel()
         flags = pf::kDisclExclusive | pf::kDisclForeground;
     else if (input && input->IsTextFromMessages())
         flags = pf::kDisclNonExclusive | pf::kDisclForeground | pf::kDisclNoWinKey;
-    Check(device_->SetCooperativeLevel(host ? host->GetWindow() : nullptr, flags), __LINE__);
+    CheckInputResult(device_->SetCooperativeLevel(host ? host->GetWindow() : nullptr, flags), __LINE__);
 }
 
 void InputDevice::SetBufferSize(uint32_t events)
 {
     if (!device_)
         return;
-    Check(device_->SetBufferSize(events), __LINE__);
+    CheckInputResult(device_->SetBufferSize(events), __LINE__);
     buffered_ = true;
 }
 

@@ -54,4 +54,6 @@ InputHost* GetInputHost()
 
 void SetInputHost(InputHost* newHost) { host = newHost; }
 
+void InputLog(const std::u16string& text) { GetInputHost()->Log(text); }
+
 } // namespace zo

@@ -31,5 +31,7 @@ public:
 // no window, no device, active, out of debug mode, and nothing logged).
 InputHost* GetInputHost();
 void SetInputHost(InputHost* host);
+// A line for the input host's log.
+void InputLog(const std::u16string& text);
 
 } // namespace zo

@@ -11,12 +11,6 @@ namespace zo {
 
 namespace {
 
-void Log(const std::u16string& text)
-{
-    if (InputHost* host = GetInputHost())
-        host->Log(text);
-}
-
 bool BackBuffer(InputRect& rect)
 {
     const InputHost* host = GetInputHost();
@@ -30,12 +24,12 @@ float Limit(float value, float low, float high) { return std::min(std::max(value
 
 Mouse::Mouse() : KeyDevice(pf::InputDeviceKind::SysMouse, pf::kMouseButtonCount)
 {
-    Log(u"Initializing Mouse...");
+    InputLog(u"Initializing Mouse...");
     SetDataFormat(pf::InputDataFormat::Mouse2);
     SetCooperativeLevel();
     for (int32_t button = 0; button < pf::kMouseButtonCount; ++button)
         GetKey(button).SetName(pf::MouseButtonName(button));
-    Log(u"^2Ok\n");
+    InputLog(u"^2Ok\n");
 }
 
 void Mouse::Centre()

@@ -15,22 +15,16 @@ constexpr int32_t kCapsLock = 58;
 constexpr int32_t kNumLock = 69;
 constexpr int32_t kScrollLock = 70;
 
-void Log(const std::u16string& text)
-{
-    if (InputHost* host = GetInputHost())
-        host->Log(text);
-}
-
 } // namespace
 
 Keyboard::Keyboard() : KeyDevice(pf::InputDeviceKind::SysKeyboard, pf::kKeyboardKeyCount)
 {
-    Log(u"Initializing Keyboard...");
+    InputLog(u"Initializing Keyboard...");
     SetDataFormat(pf::InputDataFormat::Keyboard);
     SetCooperativeLevel();
     for (int32_t code = 0; code < pf::kKeyboardKeyCount; ++code)
         GetKey(code).SetName(pf::KeyboardKeyName(code));
-    Log(u"^2Ok\n");
+    InputLog(u"^2Ok\n");
 }
 
 std::u16string Keyboard::TakeTypedText(bool clear)

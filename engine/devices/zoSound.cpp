@@ -8,6 +8,7 @@
 #include "engine/frame/zoFrameTime.h"
 #include "engine/frame/zoProgram.h"
 #include "script/console/zoEnvironment.h"
+#include "base/xStr.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -42,12 +43,6 @@ const CapsLine kCapsLines[] = {
     {u"        Max HW 3D Streaming Buffers:   ", &pf::sound::DSCaps::maxHw3DStreamingBuffers},
     {u"        HW Memory Size:                ", &pf::sound::DSCaps::totalHwMemBytes},
 };
-
-std::u16string Decimal(uint32_t value)
-{
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
 
 // Highest priority first; equal priorities keep the order they came in.
 void SortVoices(std::vector<std::pair<SoundBuffer*, float>>& voices)
@@ -103,7 +98,7 @@ void Sound::LogCaps()
     LogLine(std::u16string(u"        Direct Sound driver installed: ") +
             ((caps_.flags & pf::sound::DSCAPS_EMULDRIVER) ? u"No" : u"Yes") + u"\n");
     for (const CapsLine& line : kCapsLines)
-        LogLine(line.label + Decimal(caps_.*line.value) + u"\n");
+        LogLine(line.label + x::UIntToString(caps_.*line.value) + u"\n");
     LogLine(u"\n");
 }
 

@@ -7,6 +7,7 @@
 #include "engine/frame/zoDXException.h"
 #include "engine/frame/zoProgram.h"
 #include "engine/scene/sff/zoDebugPanel.h"
+#include "base/xStr.h"
 
 #include <cmath>
 
@@ -33,12 +34,6 @@ struct DrawCounts {
     int32_t total = 0;
 };
 DrawCounts g_drawCounts;
-
-std::u16string Decimal(int32_t value)
-{
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
 
 } // namespace
 
@@ -182,7 +177,7 @@ void SoundBuffer3D::DebugDraw()
         return;
     const uint32_t frame = GetProgram() ? GetProgram()->frameCount : 0;
     if (!g_drawCounts.seen || frame > g_drawCounts.frame) {
-        panel->AddText(u"Sounds: " + Decimal(g_drawCounts.active) + u" of " + Decimal(g_drawCounts.total) + u" active");
+        panel->AddText(u"Sounds: " + x::IntToStr(g_drawCounts.active) + u" of " + x::IntToStr(g_drawCounts.total) + u" active");
         g_drawCounts.active = 0;
         g_drawCounts.total = 0;
         g_drawCounts.frame = frame;

@@ -3,6 +3,7 @@
 #include "base/xException.h"
 #include "base/xRand.h"
 #include "engine/frame/zoResourceLoader.h"
+#include "base/xStr.h"
 
 #include <string>
 
@@ -30,12 +31,6 @@ void LoadMember(x::H<SoundBuffer>& handle, const std::u16string& name)
 void LoadMember(x::H<SoundBuffer3D>& handle, const std::u16string& name)
 {
     LoadSoundBuffer3D(handle, name, false, false);
-}
-
-std::u16string Decimal(uint32_t value)
-{
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
 }
 
 } // namespace
@@ -91,7 +86,7 @@ void SoundGroup_<T>::LoadNumbered(const std::u16string& name, uint32_t count)
     for (uint32_t i = 0; i < count; ++i) {
         x::H<T> member;
         try {
-            LoadMember(member, stem + Decimal(i) + extension);
+            LoadMember(member, stem + x::UIntToString(i) + extension);
         } catch (...) {
             if (count == kAll && !members_.empty())
                 break;

@@ -8,7 +8,7 @@ namespace zo {
 
 namespace {
 
-constexpr const char* kSourceFile = "zoVertexBuffer.cpp";
+constexpr const char* kVertexBufferSource = "zoVertexBuffer.cpp";
 
 } // namespace
 
@@ -19,9 +19,9 @@ VertexBuffer::VertexBuffer(int32_t capacity, int32_t stride, uint32_t fvf, uint3
     pf::IDirect3DVertexBuffer9* made = nullptr;
     VerifyDX(device->GetInterface()->CreateVertexBuffer(uint32_t(capacity) * uint32_t(stride), usage, fvf, pool,
                                                         &made, nullptr),
-             kSourceFile, __LINE__);
+             kVertexBufferSource, __LINE__);
     if (!made)
-        VerifyDX(pf::D3DERR_INVALIDCALL, kSourceFile, __LINE__);
+        VerifyDX(pf::D3DERR_INVALIDCALL, kVertexBufferSource, __LINE__);
     Adopt(made);
     capacity_ = capacity;
     stride_ = stride;
@@ -32,10 +32,10 @@ void* VertexBuffer::Lock(int32_t first, int32_t count, uint32_t flags)
     if (!object_ || first < 0 || count < 0 || first > capacity_ || count > capacity_ - first)
         return nullptr;
     void* data = nullptr;
-    VerifyDX(object_->Lock(uint32_t(first * stride_), uint32_t(count * stride_), &data, flags), kSourceFile,
+    VerifyDX(object_->Lock(uint32_t(first * stride_), uint32_t(count * stride_), &data, flags), kVertexBufferSource,
              __LINE__);
     if (!data)
-        VerifyDX(pf::D3DERR_INVALIDCALL, kSourceFile, __LINE__);
+        VerifyDX(pf::D3DERR_INVALIDCALL, kVertexBufferSource, __LINE__);
     return data;
 }
 

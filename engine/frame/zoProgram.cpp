@@ -86,6 +86,12 @@ bool IsPlainFileName(const std::u16string& name)
 
 Program* GetProgram() { return currentProgram; }
 
+void ProgramLog(const std::u16string& text, bool withTime)
+{
+    if (currentProgram)
+        currentProgram->Log(text, withTime);
+}
+
 void SetProgram(Program* program)
 {
     // The old program is no longer the process's while its destructor runs.

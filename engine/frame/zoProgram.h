@@ -135,6 +135,8 @@ private:
 
 // The process-wide program; null before the entry makes one and after it is released.
 Program* GetProgram();
+// A line for the program's log; nothing without a program.
+void ProgramLog(const std::u16string& text, bool withTime = false);
 // Holds the program (releasing a previous one); null releases it.
 void SetProgram(Program* program);
 

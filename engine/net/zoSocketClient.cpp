@@ -18,22 +18,6 @@ namespace zo {
 
 namespace {
 
-std::u16string ConsoleText(const char16_t* name)
-{
-    const ConsoleValues* values = GetConsoleValues();
-    if (!values)
-        return {};
-    return values->Text(name).value_or(std::u16string());
-}
-
-int ConsoleInt(const char16_t* name)
-{
-    const ConsoleValues* values = GetConsoleValues();
-    if (!values)
-        return 0;
-    return values->Int(name).value_or(0);
-}
-
 void PostNew(Client& client, NetMsg::Message* message)
 {
     x::H<NetMsg::Message> keep(message);
@@ -127,11 +111,11 @@ void SocketClient::ResumeWorker()
 
 bool SocketClient::ProxyConnect(pf::net::Socket socket, const ServerEntry& entry)
 {
-    const int port = ConsoleInt(u"net:proxyPort");
+    const int port = ConsoleInt(u"net:proxyPort").value_or(0);
     if (port <= 0 || port > 0xFFFF)
         return false;
     std::array<uint8_t, 4> proxy{};
-    if (!pf::net::LookupHost(x::ToNarrow(ConsoleText(u"net:proxyAddress")), proxy))
+    if (!pf::net::LookupHost(x::ToNarrow(ConsoleText(u"net:proxyAddress").value_or(u"")), proxy))
         return false;
     if (!pf::net::Connect(socket, pf::net::SocketAddress::Make(proxy, static_cast<uint16_t>(port))))
         return false;
@@ -184,7 +168,7 @@ bool SocketClient::Connect(int32_t index)
         entry = servers_[static_cast<size_t>(index)];
         local = localDiscovery_;
     }
-    const bool proxy = !local && !ConsoleText(u"net:proxyAddress").empty();
+    const bool proxy = !local && !ConsoleText(u"net:proxyAddress").value_or(u"").empty();
     if (proxy) {
         if (!ProxyConnect(socket, entry))
             return fail();

@@ -17,14 +17,6 @@ namespace zo {
 
 namespace {
 
-std::optional<std::u16string> ConsoleText(const char16_t* name)
-{
-    const ConsoleValues* values = GetConsoleValues();
-    if (!values)
-        return std::nullopt;
-    return values->Text(name);
-}
-
 std::u16string HeaderText() { return u"I'm " + GetProgramName() + u" server"; }
 
 constexpr std::u16string_view kSeparator = u"\r\n\r\n";

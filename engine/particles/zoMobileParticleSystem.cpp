@@ -2,6 +2,7 @@
 
 #include "engine/frame/zoFrameTime.h"
 #include "engine/frame/zoProgram.h"
+#include "base/xMath.h"
 
 #include <cmath>
 
@@ -10,7 +11,6 @@ namespace zo {
 namespace {
 
 // Below this a spacing, a frame's path or a countdown counts as none.
-constexpr float kEpsilon = 0.0001f;
 // The least spacing: a smaller one would emit without end.
 constexpr float kMinEmitSpeed = 0.01f;
 
@@ -85,22 +85,22 @@ void MobileParticleSystem::Emit()
             accumulator_ -= spacing;
             // Placed where the emitter was when this particle was due, then the next one.
             x::Vector3_<float> at = previousPosition_;
-            if (!(std::fabs(span) < kEpsilon))
+            if (!(std::fabs(span) < x::kNearZero))
                 at = previousPosition_ + (currentPosition_ - previousPosition_) * (t / span);
             t += spacing;
             EmitParticle(at);
         }
     }
-    if (minLifetime_ > kEpsilon) {
+    if (minLifetime_ > x::kNearZero) {
         minLifetime_ -= dt;
-        if (!(minLifetime_ > kEpsilon)) {
+        if (!(minLifetime_ > x::kNearZero)) {
             minLifetime_ = 0;
             lifetimeOver_ = true;
         }
     }
-    if (activeTime_ > kEpsilon) {
+    if (activeTime_ > x::kNearZero) {
         activeTime_ -= dt;
-        if (!(activeTime_ > kEpsilon)) {
+        if (!(activeTime_ > x::kNearZero)) {
             activeTime_ = 0;
             emitting_ = false;
         }

@@ -2,6 +2,7 @@
 
 #include "base/xRand.h"
 #include "engine/scene/sff/zoDebugPanel.h"
+#include "base/xMath.h"
 
 #include <cmath>
 #include <limits>
@@ -11,9 +12,6 @@ namespace zo {
 namespace {
 
 // Segments shorter than this along an axis run parallel to its faces.
-constexpr float kParallel = 0.0001f;
-
-float U() { return static_cast<float>(x::Rand::Shared().Next()) / 32767.0f; }
 
 float& At(x::Vector3_<float>& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 float At(const x::Vector3_<float>& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
@@ -44,13 +42,13 @@ void ParamBox::UpdateTransform()
 
 void ParamBox::RandomPointInVolume(x::Vector3_<float>& out)
 {
-    const float u1 = U(), u2 = U(), u3 = U();
+    const float u1 = x::Rand::Shared().NextUnit(), u2 = x::Rand::Shared().NextUnit(), u3 = x::Rand::Shared().NextUnit();
     out = worldPivot_ + x::Vector3_<float>(half_.x * (1 - 2 * u1), half_.y * (1 - 2 * u2), half_.z * (1 - 2 * u3));
 }
 
 void ParamBox::RandomPointOnSurface(x::Vector3_<float>& out)
 {
-    const float u1 = U(), u2 = U();
+    const float u1 = x::Rand::Shared().NextUnit(), u2 = x::Rand::Shared().NextUnit();
     const int32_t face = x::Rand::Shared().Next() % 6;
     // Faces in draw order: minimum X, maximum Y, maximum X, minimum Y, minimum Z, maximum Z.
     static constexpr int kAxis[6] = {0, 1, 0, 1, 2, 2};
@@ -75,7 +73,7 @@ bool ParamBox::Intersect(const x::Vector3_<float>& from, const x::Vector3_<float
         const float di = At(d, i), pi = At(worldPivot_, i), hi = At(half_, i);
         float ti = 0, outi = std::numeric_limits<float>::infinity();
         bool maxi = false;
-        if (std::fabs(di) < kParallel) {
+        if (std::fabs(di) < x::kNearZero) {
             if (!(std::fabs(At(to, i) - pi) < hi))
                 return false;
         } else {

@@ -1,6 +1,7 @@
 #include "engine/particles/zoParamPlane.h"
 
 #include "engine/scene/sff/zoDebugPanel.h"
+#include "base/xMath.h"
 
 #include <cmath>
 #include <numbers>
@@ -10,7 +11,6 @@ namespace zo {
 namespace {
 
 // Segments this close to running along the plane never reach it.
-constexpr float kParallel = 0.0001f;
 // Points this close to the plane count as below it.
 constexpr float kAbove = 0.0001f;
 // A cross product this short is no direction to take a tangent from.
@@ -69,7 +69,7 @@ bool ParamPlane::Intersect(const x::Vector3_<float>& from, const x::Vector3_<flo
 {
     const x::Vector3_<float> d = to - from;
     const float e = x::Dot(worldNormal_, d);
-    if (!(std::fabs(e) >= kParallel))
+    if (!(std::fabs(e) >= x::kNearZero))
         return false;
     const float t = -(x::Dot(worldNormal_, from) + plane_.w) / e;
     const x::Vector3_<float> hit = from + t * d;

@@ -11,8 +11,6 @@ namespace {
 
 constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180;
 
-float U() { return static_cast<float>(x::Rand::Shared().Next()) / 32767.0f; }
-
 } // namespace
 
 ParamRect::ParamRect() { Recompute(); }
@@ -53,7 +51,7 @@ void ParamRect::UpdateTransform()
 
 void ParamRect::RandomPointOnSurface(x::Vector3_<float>& out)
 {
-    const float u1 = U(), u2 = U();
+    const float u1 = x::Rand::Shared().NextUnit(), u2 = x::Rand::Shared().NextUnit();
     out = worldPivot_ + (1 - 2 * u1) * u_ + (1 - 2 * u2) * v_;
 }
 

@@ -15,8 +15,6 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kShortSegment = 0.0001f;
 constexpr int32_t kCircleSegments = 20;
 
-float U() { return static_cast<float>(x::Rand::Shared().Next()) / 32767.0f; }
-
 } // namespace
 
 ParamSphere::ParamSphere() { Recompute(); }
@@ -49,13 +47,13 @@ void ParamSphere::PointAt(float distance, float u1, float u2, x::Vector3_<float>
 
 void ParamSphere::RandomPointInVolume(x::Vector3_<float>& out)
 {
-    const float u1 = U(), u2 = U(), u3 = U();
+    const float u1 = x::Rand::Shared().NextUnit(), u2 = x::Rand::Shared().NextUnit(), u3 = x::Rand::Shared().NextUnit();
     PointAt(worldRadius_ * (1 - u3 * u3 * u3), u1, u2, out);
 }
 
 void ParamSphere::RandomPointOnSurface(x::Vector3_<float>& out)
 {
-    const float u1 = U(), u2 = U();
+    const float u1 = x::Rand::Shared().NextUnit(), u2 = x::Rand::Shared().NextUnit();
     PointAt(worldRadius_, u1, u2, out);
 }
 

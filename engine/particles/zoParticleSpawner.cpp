@@ -9,7 +9,6 @@ namespace zo {
 
 namespace {
 
-constexpr float kRandMax = 32767.0f;
 constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kDegreesPerRadian = 57.29578f;
 // Below this the scattered velocity has no direction left to take.
@@ -46,7 +45,7 @@ void ParticleSpawner::SetDivergenceSpeed(float degrees)
 
 void ParticleSpawner::Spawn(ParticleState* destination, const StateParticle& parent)
 {
-    if (Draw() / kRandMax > spawnable_)
+    if (Draw() / x::kRandMax > spawnable_)
         return;
     if (!destination)
         return;
@@ -62,7 +61,7 @@ void ParticleSpawner::Spawn(ParticleState* destination, const StateParticle& par
         const float speed = w.Length();
         float angles[3];
         for (float& a : angles)
-            a = d - Draw() * (2 * d) / kRandMax;
+            a = d - Draw() * (2 * d) / x::kRandMax;
         const x::Vector3_<float> o = speed * x::Vector3_<float>(std::sin(angles[0]), std::sin(angles[1]),
                                                                 std::sin(angles[2]));
         StateParticle child;

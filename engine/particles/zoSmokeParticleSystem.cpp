@@ -5,6 +5,7 @@
 #include "engine/devices/zoTexture.h"
 #include "engine/frame/zoFrameTime.h"
 #include "engine/render/zoEffectTextureParam.h"
+#include "base/xMath.h"
 
 #include <numbers>
 
@@ -12,13 +13,11 @@ namespace zo {
 
 namespace {
 
-constexpr float kEpsilon = 0.0001f;
-constexpr float kRandMax = 32767.0f;
 
 float Random() { return float(x::Rand::Shared().Next()); }
 
 // The slope of a fade over a fraction of the life; a fade of no length has none.
-float Slope(float to, float from, float time) { return time < kEpsilon ? 0.0f : (to - from) / time; }
+float Slope(float to, float from, float time) { return time < x::kNearZero ? 0.0f : (to - from) / time; }
 
 // A texture of its own for a cloned material: the same picture, with copies of the
 // source's frame animations and the same one playing.
@@ -162,24 +161,24 @@ void SmokeParticleSystem::EmitParticle(const x::Vector3_<float>& position)
 {
     Particle p;
     p.position = position;
-    if (positionVariation > kEpsilon) {
+    if (positionVariation > x::kNearZero) {
         const float v = positionVariation;
-        p.position.x += Random() * 2 * v / kRandMax - v;
-        p.position.y += Random() * 2 * v / kRandMax - v;
-        p.position.z += Random() * 2 * v / kRandMax - v;
+        p.position.x += Random() * 2 * v / x::kRandMax - v;
+        p.position.y += Random() * 2 * v / x::kRandMax - v;
+        p.position.z += Random() * 2 * v / x::kRandMax - v;
     }
     if (randomizeAngle)
-        p.angle = Random() * 2 * std::numbers::pi_v<float> / kRandMax;
+        p.angle = Random() * 2 * std::numbers::pi_v<float> / x::kRandMax;
     p.lifeTime = lifeTime;
     p.age = 0;
     const float dt = FrameTime;
     float rate = emitRate_;
     if (speedIndependentEmit)
-        rate = dt > kEpsilon ? step_ * emitRate_ / dt : step_ * emitRate_;
+        rate = dt > x::kNearZero ? step_ * emitRate_ / dt : step_ * emitRate_;
     if (rate > maxParticlesPerSecond && maxParticlesPerSecond > 1)
         p.lifeTime *= maxParticlesPerSecond / rate;
     p.radius = initRadius;
-    const float u = Random() / kRandMax;
+    const float u = Random() / x::kRandMax;
     p.color.r = colorMin_.r + u * colorRange_.r;
     p.color.g = colorMin_.g + u * colorRange_.g;
     p.color.b = colorMin_.b + u * colorRange_.b;

@@ -11,6 +11,7 @@
 #include "engine/scene/sff/zoSffWriter.h"
 #include "engine/scene/zoCamera.h"
 #include "engine/scene/zoSceneFile.h"
+#include "base/xMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +21,9 @@ namespace zo {
 namespace {
 
 // Chunk 1700 under any node, or at scene level, is a sprite.
-const bool kRegistered = RegisterNodeKind(SpriteID, [] { return static_cast<Node*>(new SpriteNode); }, false);
+const bool kSpriteNodeRegistered = RegisterNodeKind(SpriteID, [] { return static_cast<Node*>(new SpriteNode); }, false);
 
 // A fade interval narrower than this shows the sprite whole.
-constexpr float kEpsilon = 0.0001f;
 
 } // namespace
 
@@ -125,7 +125,7 @@ void SpriteNode::UpdateTransform()
         return;
     const float d = (particle_.position - camera->GetEye()).LengthSquared();
     const float range = maxDistanceSq_ - minDistanceSq_;
-    particle_.color.a = std::fabs(range) < kEpsilon ? 1.0f : std::clamp((d - minDistanceSq_) / range, 0.0f, 1.0f);
+    particle_.color.a = std::fabs(range) < x::kNearZero ? 1.0f : std::clamp((d - minDistanceSq_) / range, 0.0f, 1.0f);
 }
 
 void SpriteNode::RenderSelf()

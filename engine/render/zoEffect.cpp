@@ -23,16 +23,10 @@ namespace {
 constexpr int32_t kTechniqueAttempts = 5;
 constexpr uint32_t kNoPixelShaders = 0xFFFF0000;    // ps 0.0
 constexpr uint32_t kNoVertexShaders = 0xFFFE0000;   // vs 0.0
-constexpr char kSourceFile[] = "zoEffect";
+constexpr char kEffectSource[] = "zoEffect";
 
 // Every effect file sees this one macro, defined as nothing.
 const pf::D3DXMACRO kMacros[] = {{"Zorvane", ""}, {nullptr, nullptr}};
-
-void Log(const std::u16string& text)
-{
-    if (Program* program = GetProgram())
-        program->Log(text, false);
-}
 
 const x::H<x::ResourceTypeSettings>& EffectSettings()
 {
@@ -87,7 +81,8 @@ bool IsOff(Environment* environment, const char16_t* name)
     return environment->Text(name).value_or(u"") == u"off";
 }
 
-// A scalar annotation of the type, by name; null when there is none of that type.
+} // namespace
+
 pf::D3DXHANDLE TypedAnnotation(pf::ID3DXEffect* fx, pf::D3DXHANDLE object, const char* name, pf::D3DXPARAMETER_TYPE type)
 {
     const pf::D3DXHANDLE annotation = fx->GetAnnotationByName(object, name);
@@ -96,8 +91,6 @@ pf::D3DXHANDLE TypedAnnotation(pf::ID3DXEffect* fx, pf::D3DXHANDLE object, const
         return nullptr;
     return annotation;
 }
-
-} // namespace
 
 Effect::Effect() = default;
 
@@ -124,7 +117,7 @@ void Effect::Load(const char16_t* name)
 
 void Effect::LoadFromFile(const std::u16string& name)
 {
-    Log(u"Loading " + name + u"\n");
+    ProgramLog(u"Loading " + name + u"\n");
     ReleaseInterface();
     Compile(name);
     if (!GetInterface())
@@ -147,7 +140,7 @@ void Effect::LoadFromFile(const std::u16string& name)
             continue;
         GfxDevice* device = GetGfxDevice();
         if (device && device->IsResetNeeded()) {
-            Log(u"Device lost. Trying again.\n");
+            ProgramLog(u"Device lost. Trying again.\n");
             device->RestoreIfLost();
             if (Program* program = GetProgram())
                 program->Pump(false);
@@ -202,7 +195,7 @@ void Effect::Compile(const std::u16string& name)
     if (!text.empty()) {
         if (failed)
             throw DXException(u"Effect - failed to load file " + quoted + u"\n" + text, hr);
-        Log(u"^1Effect - warning in file " + quoted + u"\n" + text + u"\n");
+        ProgramLog(u"^1Effect - warning in file " + quoted + u"\n" + text + u"\n");
     } else if (failed) {
         throw DXException(u"Effect - failed to load file " + quoted, hr);
     }
@@ -290,7 +283,7 @@ bool Effect::IsTechniqueUsable(pf::D3DXHANDLE technique, int32_t sweep, bool& ne
     if (pf::FAILED(fx->GetTechniqueDesc(technique, &description)))
         return false;
     const std::u16string name = x::ToWide(description.Name);
-    Log(u"Trying (Effect = " + GetName() + u", Technique = " + name + u")\n");
+    ProgramLog(u"Trying (Effect = " + GetName() + u", Technique = " + name + u")\n");
 
     if (const pf::D3DXHANDLE ignore = TypedAnnotation(fx, technique, "Ignore", pf::D3DXPT_BOOL)) {
         int32_t value = 0;
@@ -301,7 +294,7 @@ bool Effect::IsTechniqueUsable(pf::D3DXHANDLE technique, int32_t sweep, bool& ne
         pf::D3DXPASS_DESC pass{};
         const pf::D3DXHANDLE handle = fx->GetPass(technique, i);
         if (!handle || pf::FAILED(fx->GetPassDesc(handle, &pass))) {
-            Log(u"Failed to get pass desc\n");
+            ProgramLog(u"Failed to get pass desc\n");
             return false;
         }
         const uint32_t vs = pf::D3DXGetShaderVersion(pass.pVertexShaderFunction);
@@ -309,7 +302,7 @@ bool Effect::IsTechniqueUsable(pf::D3DXHANDLE technique, int32_t sweep, bool& ne
         if (vs > vsLimit)
             needsSoftwareVertexProcessing = true;
         if ((vs > vsLimit && !softwareAllowed) || ps > psLimit) {
-            Log(u"Shaders version too high\n");
+            ProgramLog(u"Shaders version too high\n");
             return false;
         }
     }
@@ -325,9 +318,9 @@ bool Effect::IsTechniqueUsable(pf::D3DXHANDLE technique, int32_t sweep, bool& ne
         throw DXException(u"Failed to validate technique (Effect = " + GetName() + u", Technique = " + name + u")", hr);
     } catch (const DXException& e) {
         if (GetDebugPanel())
-            Log(u"^3" + e.GetText() + u"\n");
+            ProgramLog(u"^3" + e.GetText() + u"\n");
     }
-    Log(u"Can't validate\n");
+    ProgramLog(u"Can't validate\n");
     return false;
 }
 
@@ -349,7 +342,7 @@ void Effect::FillMissingTechniques()
             if (nearest)
                 techniques_[base + c] = nearest;
             else
-                Log(u"^1Missing technique (Effect = " + GetName() + u", TechniqueType = " +
+                ProgramLog(u"^1Missing technique (Effect = " + GetName() + u", TechniqueType = " +
                     (manager ? manager->GetTechniqueTypeName(type) : std::u16string()) + u")\n");
         }
     }
@@ -377,7 +370,7 @@ void Effect::CreateParameters()
         if (const pf::D3DXHANDLE scope = TypedAnnotation(fx, handle, "Scope", pf::D3DXPT_STRING)) {
             const std::u16string text = GetString(scope);
             if (!made->SetScopeByName(text))
-                Log(u"^3'" + text + u"': invalid scope\n");
+                ProgramLog(u"^3'" + text + u"': invalid scope\n");
         }
         (made->GetScope() == EffectParamScope::Effect ? effectParameters_ : materialParameters_).push_back(made);
     }
@@ -509,7 +502,7 @@ bool Effect::LogsRenderCalls() const
 #define ZO_EFFECT_CALL(label, call)                                                                                   \
     do {                                                                                                               \
         if (LogsRenderCalls())                                                                                         \
-            Log(u"" label u"\n");                                                                                      \
+            ProgramLog(u"" label u"\n");                                                                                      \
         pf::ID3DXEffect* fx = GetInterface();                                                                          \
         SetLastDXResult(fx ? fx->call : pf::D3DERR_INVALIDCALL);                                                       \
     } while (false)
@@ -558,7 +551,7 @@ pf::D3DXTECHNIQUE_DESC Effect::GetTechniqueDesc(pf::D3DXHANDLE technique)
 {
     pf::D3DXTECHNIQUE_DESC description{};
     pf::ID3DXEffect* fx = GetInterface();
-    VerifyDX(fx ? fx->GetTechniqueDesc(technique, &description) : pf::D3DERR_INVALIDCALL, kSourceFile, 506);
+    VerifyDX(fx ? fx->GetTechniqueDesc(technique, &description) : pf::D3DERR_INVALIDCALL, kEffectSource, 506);
     return description;
 }
 
@@ -566,7 +559,7 @@ pf::D3DXPARAMETER_DESC Effect::GetParameterDesc(pf::D3DXHANDLE handle)
 {
     pf::D3DXPARAMETER_DESC description{};
     pf::ID3DXEffect* fx = GetInterface();
-    VerifyDX(fx ? fx->GetParameterDesc(handle, &description) : pf::D3DERR_INVALIDCALL, kSourceFile, 519);
+    VerifyDX(fx ? fx->GetParameterDesc(handle, &description) : pf::D3DERR_INVALIDCALL, kEffectSource, 519);
     return description;
 }
 
@@ -574,7 +567,7 @@ int32_t Effect::GetInt(pf::D3DXHANDLE handle)
 {
     int32_t value = 0;
     pf::ID3DXEffect* fx = GetInterface();
-    VerifyDX(fx ? fx->GetInt(handle, &value) : pf::D3DERR_INVALIDCALL, kSourceFile, 549);
+    VerifyDX(fx ? fx->GetInt(handle, &value) : pf::D3DERR_INVALIDCALL, kEffectSource, 549);
     return value;
 }
 
@@ -582,21 +575,21 @@ bool Effect::GetBool(pf::D3DXHANDLE handle)
 {
     int32_t value = 0;
     pf::ID3DXEffect* fx = GetInterface();
-    VerifyDX(fx ? fx->GetBool(handle, &value) : pf::D3DERR_INVALIDCALL, kSourceFile, 557);
+    VerifyDX(fx ? fx->GetBool(handle, &value) : pf::D3DERR_INVALIDCALL, kEffectSource, 557);
     return value != 0;
 }
 
 void Effect::SetBool(pf::D3DXHANDLE handle, bool value)
 {
     pf::ID3DXEffect* fx = GetInterface();
-    VerifyDX(fx ? fx->SetBool(handle, value ? 1 : 0) : pf::D3DERR_INVALIDCALL, kSourceFile, 564);
+    VerifyDX(fx ? fx->SetBool(handle, value ? 1 : 0) : pf::D3DERR_INVALIDCALL, kEffectSource, 564);
 }
 
 float Effect::GetFloat(pf::D3DXHANDLE handle)
 {
     float value = 0;
     pf::ID3DXEffect* fx = GetInterface();
-    VerifyDX(fx ? fx->GetFloat(handle, &value) : pf::D3DERR_INVALIDCALL, kSourceFile, 571);
+    VerifyDX(fx ? fx->GetFloat(handle, &value) : pf::D3DERR_INVALIDCALL, kEffectSource, 571);
     return value;
 }
 
@@ -604,7 +597,7 @@ std::u16string Effect::GetString(pf::D3DXHANDLE handle)
 {
     const char* text = nullptr;
     pf::ID3DXEffect* fx = GetInterface();
-    VerifyDX(fx ? fx->GetString(handle, &text) : pf::D3DERR_INVALIDCALL, kSourceFile, 579);
+    VerifyDX(fx ? fx->GetString(handle, &text) : pf::D3DERR_INVALIDCALL, kEffectSource, 579);
     return x::ToWide(text);
 }
 

@@ -110,4 +110,8 @@ private:
 // LoadResource). A failed load leaves the new, unloaded effect in the handle.
 void LoadEffect(x::H<Effect>& handle, const std::u16string& name, bool skipLookup, bool loadWhenNotInPacks);
 
+// A scalar annotation of the type on the effect's object, by name; null when there is none
+// of that type.
+pf::D3DXHANDLE TypedAnnotation(pf::ID3DXEffect* fx, pf::D3DXHANDLE object, const char* name, pf::D3DXPARAMETER_TYPE type);
+
 } // namespace zo

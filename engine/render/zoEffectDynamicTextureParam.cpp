@@ -21,24 +21,8 @@ namespace zo {
 
 namespace {
 
-void Log(const std::u16string& text)
-{
-    if (Program* program = GetProgram())
-        program->Log(text, false);
-}
-
 // A random phase in [0, 1], so that several textures do not all render in one frame.
-float RandomPhase() { return float(x::Rand::Shared().Next()) / float(x::Rand::kMax); }
-
-pf::D3DXHANDLE TypedAnnotation(pf::ID3DXEffect* fx, pf::D3DXHANDLE handle, const char* name,
-                               pf::D3DXPARAMETER_TYPE type)
-{
-    const pf::D3DXHANDLE annotation = fx->GetAnnotationByName(handle, name);
-    pf::D3DXPARAMETER_DESC description{};
-    if (!annotation || fx->GetParameterDesc(annotation, &description) < 0 || description.Type != type)
-        return nullptr;
-    return annotation;
-}
+float RandomPhase() { return x::Rand::Shared().NextUnit(); }
 
 } // namespace
 
@@ -55,7 +39,7 @@ EffectDynamicTextureParam::EffectDynamicTextureParam(Effect* effect, pf::D3DXHAN
         try {
             pipeline_ = LoadPipeline(pipelineFile);
         } catch (const x::Exception& e) {
-            Log(u"^1" + e.GetText() + u"\n");
+            ProgramLog(u"^1" + e.GetText() + u"\n");
         }
     }
     pf::ID3DXEffect* fx = effect ? effect->GetInterface() : nullptr;
@@ -66,7 +50,7 @@ EffectDynamicTextureParam::EffectDynamicTextureParam(Effect* effect, pf::D3DXHAN
         x::H<x::ManipulatedObject> made(x::ClassRegistry::Instance().CreateObject(name));
         camera_ = x::DynamicCast<CameraGenerator>(made.GetPtr());
         if (!camera_)
-            Log(u"^1" + name + u": no camera generator\n");
+            ProgramLog(u"^1" + name + u": no camera generator\n");
     }
     if (const pf::D3DXHANDLE frames = TypedAnnotation(fx, handle, "FramesPerFace", pf::D3DXPT_FLOAT)) {
         framesPerFace_ = effect->GetFloat(frames);
@@ -139,7 +123,7 @@ void EffectDynamicTextureParam::BuildMeshInstance(x::ManipulatedObject* owner)
     if (x::file::CheckDataName(effectName_))
         LoadEffect(effect, effectName_, false, true);
     else
-        Log(u"^1Effect " + effectName_ + u": the name leaves the data folders\n");
+        ProgramLog(u"^1Effect " + effectName_ + u": the name leaves the data folders\n");
     x::H<Material> material(new Material);
     material->SetEffect(effect);
     auto* element = x::DynamicCast<RenderQueueElement>(owner);

@@ -22,7 +22,7 @@ using M = x::Matrix4x4;
 using V4 = x::Vector4_<float>;
 using V3 = x::Vector3_<float>;
 
-constexpr char kSourceFile[] = "zoEffectParam";
+constexpr char kEffectFunctionParamSource[] = "zoEffectParam";
 constexpr int32_t kPointLight = 1, kSpotLight = 2, kDirectionalLight = 3;
 constexpr int32_t kPointLightingLights = 8;
 
@@ -448,7 +448,7 @@ void WorldMatrixArray(EffectFunctionParam& param)
     if (bytes == 0)
         return;
     static_assert(sizeof(M) == 64, "the palette is copied raw");
-    VerifyDX(fx->SetValue(param.GetHandle(), s->palette, bytes), kSourceFile, 1);
+    VerifyDX(fx->SetValue(param.GetHandle(), s->palette, bytes), kEffectFunctionParamSource, 1);
 }
 
 void TotalTime(EffectFunctionParam& param)

@@ -10,16 +10,6 @@
 
 namespace zo {
 
-namespace {
-
-void Log(const std::u16string& text)
-{
-    if (Program* program = GetProgram())
-        program->Log(text, false);
-}
-
-} // namespace
-
 EffectMatrixParam::EffectMatrixParam(Effect* effect, pf::D3DXHANDLE handle, const x::H<BaseMatrixC>& controller)
     : x::ImplementType<EffectMatrixParam, EffectParam>(effect, handle), controller_(controller)
 {
@@ -50,7 +40,7 @@ x::H<BaseMatrixC> ReadMatrixControllerFile(const std::u16string& fileName)
     try {
         LoadControlFile(fileName, controller);
     } catch (const x::Exception& e) {
-        Log(u"^1" + fileName + u": " + e.GetText() + u"\n");
+        ProgramLog(u"^1" + fileName + u": " + e.GetText() + u"\n");
     }
     return controller;
 }

@@ -10,16 +10,6 @@
 
 namespace zo {
 
-namespace {
-
-void Log(const std::u16string& text)
-{
-    if (Program* program = GetProgram())
-        program->Log(text, false);
-}
-
-} // namespace
-
 EffectParam::EffectParam(Effect* effect, pf::D3DXHANDLE handle)
 {
     Bind(effect, handle);
@@ -74,13 +64,13 @@ std::u16string EffectParam::GetName() const
 void EffectParam::SetName(const std::u16string& name)
 {
     if (!effect_) {
-        Log(u"^1EffectParam: Failed to set name (effect = NULL)\n");
+        ProgramLog(u"^1EffectParam: Failed to set name (effect = NULL)\n");
         return;
     }
     pf::ID3DXEffect* fx = effect_->GetInterface();
     handle_ = fx ? fx->GetParameterByName(nullptr, x::ToNarrow(name).c_str()) : nullptr;
     if (!handle_)
-        Log(u"^1'" + name + u"' : Unknown parameter\n");
+        ProgramLog(u"^1'" + name + u"' : Unknown parameter\n");
 }
 
 std::u16string EffectParam::GetSemantic() const

@@ -21,7 +21,7 @@ namespace zo {
 
 namespace {
 
-constexpr char kSourceFile[] = "zoEffectScript";
+constexpr char kEffectTargetCommandsSource[] = "zoEffectScript";
 
 // One reference to a Direct3D object, released on every way out.
 template <class T>
@@ -71,7 +71,7 @@ bool TextureSurface(Effect* effect, pf::D3DXHANDLE parameter, Held<pf::IDirect3D
         return false;
     if (texture.object->GetType() != pf::D3DRTYPE_TEXTURE)
         return false;
-    VerifyDX(static_cast<pf::IDirect3DTexture9*>(texture.object)->GetSurfaceLevel(0, surface.Out()), kSourceFile,
+    VerifyDX(static_cast<pf::IDirect3DTexture9*>(texture.object)->GetSurfaceLevel(0, surface.Out()), kEffectTargetCommandsSource,
              __LINE__);
     return surface.object != nullptr;
 }
@@ -215,7 +215,7 @@ void EffectShadowMapTargetCommand::Execute(EffectScriptState&)
         if (BaseRenderTarget* map = FirstLightShadowMap(shadowMap_))
             map->SetAsRenderTarget(uint32_t(renderTarget_));
         else
-            VerifyDX(device->SetRenderTarget(uint32_t(renderTarget_), nullptr), kSourceFile, __LINE__);
+            VerifyDX(device->SetRenderTarget(uint32_t(renderTarget_), nullptr), kEffectTargetCommandsSource, __LINE__);
     }
     gfx->SetViewport(Viewport(saved));
 }
@@ -269,7 +269,7 @@ void EffectStretchRectCommand::Execute(EffectScriptState&)
     if (!effect_ || !parameter_ || !device)
         return;
     Held<pf::IDirect3DSurface9> backBuffer;
-    VerifyDX(device->GetBackBuffer(0, 0, 0, backBuffer.Out()), kSourceFile, __LINE__);
+    VerifyDX(device->GetBackBuffer(0, 0, 0, backBuffer.Out()), kEffectTargetCommandsSource, __LINE__);
     Held<pf::IDirect3DSurface9> surface;
     if (!TextureSurface(effect_, parameter_, surface))
         return;

@@ -13,12 +13,6 @@ namespace zo {
 
 namespace {
 
-void Log(const std::u16string& text)
-{
-    if (Program* program = GetProgram())
-        program->Log(text, false);
-}
-
 // The texture quality switch "skip compression" set for a scope, then put back.
 class CompressionSwitch {
 public:
@@ -36,14 +30,14 @@ x::H<BaseTexture> LoadTextureFile(const std::u16string& path)
 {
     // The loader keeps what follows the last ';': check the name it will read.
     if (!x::file::CheckDataName(x::file::NormalizePath(path.c_str()))) {
-        Log(u"^1Texture " + path + u": the name leaves the data folders\n");
+        ProgramLog(u"^1Texture " + path + u": the name leaves the data folders\n");
         return {};
     }
     x::H<Texture> texture;
     try {
         LoadTexture(texture, path, false, true);
     } catch (const x::Exception& e) {
-        Log(u"^1" + e.GetText() + u"\n");
+        ProgramLog(u"^1" + e.GetText() + u"\n");
         return {};
     }
     if (!texture || texture->GetKind() == Texture::kNotLoaded)

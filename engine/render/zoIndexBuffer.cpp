@@ -8,7 +8,7 @@ namespace zo {
 
 namespace {
 
-constexpr const char* kSourceFile = "zoIndexBuffer.cpp";
+constexpr const char* kIndexBufferSource = "zoIndexBuffer.cpp";
 
 } // namespace
 
@@ -31,9 +31,9 @@ void IndexBuffer::Create(int32_t count, pf::D3DFORMAT format, uint32_t usage, pf
     const pf::HResult hr = device->GetInterface()->CreateIndexBuffer(uint32_t(count) * uint32_t(indexSize_), usage,
                                                                      format, pool, &made, nullptr);
     count_ = count;
-    VerifyDX(hr, kSourceFile, __LINE__);
+    VerifyDX(hr, kIndexBufferSource, __LINE__);
     if (!made)
-        VerifyDX(pf::D3DERR_INVALIDCALL, kSourceFile, __LINE__);
+        VerifyDX(pf::D3DERR_INVALIDCALL, kIndexBufferSource, __LINE__);
     Adopt(made);
 }
 
@@ -42,9 +42,9 @@ void* IndexBuffer::Lock(int32_t first, int32_t n)
     if (!object_ || first < 0 || n < 0 || first > count_ || n > count_ - first)
         return nullptr;
     void* data = nullptr;
-    VerifyDX(object_->Lock(uint32_t(first * indexSize_), uint32_t(n * indexSize_), &data, 0), kSourceFile, __LINE__);
+    VerifyDX(object_->Lock(uint32_t(first * indexSize_), uint32_t(n * indexSize_), &data, 0), kIndexBufferSource, __LINE__);
     if (!data)
-        VerifyDX(pf::D3DERR_INVALIDCALL, kSourceFile, __LINE__);
+        VerifyDX(pf::D3DERR_INVALIDCALL, kIndexBufferSource, __LINE__);
     return data;
 }
 

@@ -12,7 +12,7 @@ namespace zo {
 
 namespace {
 
-const MeshFilterRegistration<PlaneGeneratorMeshFilter> kRegistration(u"PlaneGenerator");
+const MeshFilterRegistration<PlaneGeneratorMeshFilter> kMeshFilterPlaneRegistration(u"PlaneGenerator");
 
 } // namespace
 

@@ -14,7 +14,7 @@ namespace zo {
 
 namespace {
 
-const MeshFilterRegistration<TangentSpaceMeshFilter> kRegistration(u"TangentSpace");
+const MeshFilterRegistration<TangentSpaceMeshFilter> kMeshFilterTangentSpaceRegistration(u"TangentSpace");
 
 [[noreturn]] void Fail(int32_t line)
 {

@@ -16,7 +16,7 @@ namespace zo {
 
 namespace {
 
-const MeshFilterRegistration<OutlineMeshFilter> kRegistration(u"Outline");
+const MeshFilterRegistration<OutlineMeshFilter> kOutlineMeshFilterRegistration(u"Outline");
 
 using edges::EdgeTable;
 using edges::Read;

@@ -29,12 +29,6 @@ bool HasGlobal() { return Global().GetPtr() != nullptr; }
 
 const bool probeSet = (SetRenderPipelineProbe(&HasGlobal), true);
 
-void Log(const std::u16string& text)
-{
-    if (Program* program = GetProgram())
-        program->Log(text, false);
-}
-
 // How far "gfx:materials" lowers the technique below "complex".
 uint32_t MaterialsDrop()
 {
@@ -156,10 +150,10 @@ void Pipeline::Render()
         RenderPhases();
     } catch (const x::Exception& e) {
         // Every effect was ended on the way out; the frame is drawn once more.
-        Log(u"^1Pipeline::Render - " + e.GetText() + u"\n");
+        ProgramLog(u"^1Pipeline::Render - " + e.GetText() + u"\n");
         RenderPhases();
     } catch (...) {
-        Log(u"^1Pipeline::Render - unknown error\n");
+        ProgramLog(u"^1Pipeline::Render - unknown error\n");
         RenderPhases();
     }
 }

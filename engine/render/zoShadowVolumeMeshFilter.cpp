@@ -16,19 +16,13 @@ namespace zo {
 
 namespace {
 
-const MeshFilterRegistration<ShadowVolumeMeshFilter> kRegistration(u"ShadowVolume");
+const MeshFilterRegistration<ShadowVolumeMeshFilter> kShadowVolumeMeshFilterRegistration(u"ShadowVolume");
 
 using edges::Read;
 using edges::V3;
 using edges::Write;
 
 constexpr char16_t kName[] = u"ShadowVolumeMeshFilter";
-
-void Log(const std::u16string& text)
-{
-    if (Program* program = GetProgram())
-        program->Log(text, false);
-}
 
 std::u16string PointText(const V3& p)
 {
@@ -64,7 +58,7 @@ bool ShadowVolumeMeshFilter::IsSameKind(const MeshFilter& other) const
 void ShadowVolumeMeshFilter::SetParameters(const std::vector<std::u16string>& words)
 {
     if (words.size() > 1)
-        Log(u"^1ShadowVolumeMeshFilter: invalid parameter count\n");
+        ProgramLog(u"^1ShadowVolumeMeshFilter: invalid parameter count\n");
     else if (words.size() == 1)
         inset = x::ToFloat(words[0].c_str());
 }
@@ -193,7 +187,7 @@ void ShadowVolumeMeshFilter::Apply(SWMesh& mesh)
     }
 
     if (open.Size() != 0) {
-        Log(u"^1mesh not closed (free edges = " + x::UIntToString(uint32_t(open.Size())) + u", total triangles = " +
+        ProgramLog(u"^1mesh not closed (free edges = " + x::UIntToString(uint32_t(open.Size())) + u", total triangles = " +
             x::UIntToString(n) + u")\n");
         // Reported in position order, so that the report does not depend on hashing.
         std::vector<Open> free;
@@ -212,7 +206,7 @@ void ShadowVolumeMeshFilter::Apply(SWMesh& mesh)
             return less(position(a.fromVertex), position(b.fromVertex));
         });
         for (const Open& edge : free)
-            Log(u"vertex#" + x::UIntToString(edge.first) + u" pos=" + PointText(position(edge.toVertex)) + u", " +
+            ProgramLog(u"vertex#" + x::UIntToString(edge.first) + u" pos=" + PointText(position(edge.toVertex)) + u", " +
                 u"vertex#" + x::UIntToString(edge.second) + u" pos=" + PointText(position(edge.fromVertex)) + u"\n");
     }
     edges::LogSummary(kName, n, inputVertices, mesh);

@@ -2,6 +2,7 @@
 
 #include "engine/scene/zoCamera.h"
 #include "engine/scene/zoCameraManipulatorInput.h"
+#include "base/xMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,6 @@ constexpr float kPanScale = 0.2f * 0.140625f;
 // Below 30 degrees of pitch panning moves the centre up and down, above it over the ground.
 constexpr float kSteepPitch = 0.5235988f;
 // A pan whose triangle has no opposite angle would move the centre without bound.
-constexpr float kNearZero = 0.0001f;
 constexpr float kWheelSteps = 3.0f;
 // Zooming and turning step by step; past these counts a value from outside could hang the
 // frame. No real mouse reaches them.
@@ -173,14 +173,14 @@ void ArcBallCameraManipulator::Pan(float dx, float dy)
     if (std::fabs(pitch_) <= kSteepPitch) {
         const float h = pitch_ >= 0 ? kPi / 2 - pitch_ : pitch_ + kPi / 2;
         const float opposite = std::sin(kPi - h - a);
-        if (std::fabs(opposite) >= kNearZero)
+        if (std::fabs(opposite) >= x::kNearZero)
             centre_.y += std::sin(a) / opposite * distance_;
     } else {
         const float h = pitch_ > kSteepPitch ? kPi - pitch_ : pitch_ + kPi;
         const float opposite = std::sin(kPi - h - a);
         const float f = m.m[1][0], g = m.m[1][2];
         const float length = std::sqrt(f * f + g * g);
-        if (std::fabs(opposite) >= kNearZero && length > kNearZero) {
+        if (std::fabs(opposite) >= x::kNearZero && length > x::kNearZero) {
             const float k = std::sin(a) / opposite * distance_;
             centre_.x += k * f / length;
             centre_.z += k * g / length;

@@ -15,7 +15,6 @@ namespace {
 constexpr float kMinExtent = 0.0001f;
 // A split whose boxes overlap by more than the whole range is never taken.
 constexpr float kWorstCost = 4.0f;
-constexpr float kHuge = 1e38f;
 
 uint32_t FloatBits(float f)
 {
@@ -82,7 +81,7 @@ void KDTree::Build()
 
 void KDTree::TakeBounds()
 {
-    bounds = {{kHuge, kHuge, kHuge}, {-kHuge, -kHuge, -kHuge}};
+    bounds = {{kHugeCoordinate, kHugeCoordinate, kHugeCoordinate}, {-kHugeCoordinate, -kHugeCoordinate, -kHugeCoordinate}};
     for (const x::H<Node>& object : objects)
         if (object)
             bounds.Extend(object->GetWorldBox());
@@ -133,7 +132,7 @@ void KDTree::BuildRange(uint32_t a, uint32_t first, uint32_t last)
             if (!(e > kMinExtent))
                 continue;
             sortOn(candidate);
-            float lm = -kHuge, rm = kHuge;
+            float lm = -kHugeCoordinate, rm = kHugeCoordinate;
             for (uint32_t i = 0; i < k; ++i) {
                 if (first + i <= mid)
                     lm = std::max(lm, Axis(boxes[i].max, candidate));

@@ -7,6 +7,9 @@
 
 namespace zo {
 
+// Beyond any scene's coordinates: the start of a bounds that grows to fit what it holds.
+constexpr float kHugeCoordinate = 1e38f;
+
 class Node;
 
 // An implicit binary tree of bounding intervals over a list of nodes: word 1 is the

@@ -17,7 +17,6 @@ namespace zo {
 
 namespace {
 
-constexpr float kHuge = 1e38f;
 
 void SetAxis(x::Vector3_<float>& v, uint32_t axis, float value) { (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = value; }
 
@@ -117,13 +116,13 @@ bool WalkAll(KDTreeNode& node, Test test, Leaf leaf)
     return Walk(node, 1, node.bounds, test, leaf);
 }
 
-const bool kRegistered = RegisterNodeKind(KDTreeNodeID, [] { return static_cast<Node*>(new KDTreeNode); }, false);
+const bool kKDTreeNodeRegistered = RegisterNodeKind(KDTreeNodeID, [] { return static_cast<Node*>(new KDTreeNode); }, false);
 
 } // namespace
 
 KDTreeNode::KDTreeNode(const KDTreeNode& other) : KDTree(other), x::ImplementType<KDTreeNode, Node>(other)
 {
-    (void)kRegistered;
+    (void)kKDTreeNodeRegistered;
 }
 
 KDTreeNode::~KDTreeNode() = default;
@@ -138,7 +137,7 @@ x::ManipulatedObject* KDTreeNode::Clone() const { return x::CloneObject(this); }
 
 x::Box_<float> KDTreeNode::GetWorldBox()
 {
-    x::Box_<float> box{{kHuge, kHuge, kHuge}, {-kHuge, -kHuge, -kHuge}};
+    x::Box_<float> box{{kHugeCoordinate, kHugeCoordinate, kHugeCoordinate}, {-kHugeCoordinate, -kHugeCoordinate, -kHugeCoordinate}};
     for (const x::H<Node>& object : objects)
         if (object)
             box.Extend(object->GetWorldBox());

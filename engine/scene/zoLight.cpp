@@ -277,7 +277,7 @@ void RegisterLightNodeKind()
 
 namespace {
 
-const bool kRegistered = (RegisterLightNodeKind(), true);
+const bool kLightRegistered = (RegisterLightNodeKind(), true);
 
 } // namespace
 

@@ -15,7 +15,7 @@ void RegisterMeshNodeKinds()
 
 namespace {
 
-const bool kRegistered = (RegisterMeshNodeKinds(), true);
+const bool kMeshNodeKindsRegistered = (RegisterMeshNodeKinds(), true);
 
 } // namespace
 

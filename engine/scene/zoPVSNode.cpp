@@ -43,7 +43,7 @@ std::optional<bool> ConsoleBool(std::u16string_view name)
     return values ? values->Bool(name) : std::nullopt;
 }
 
-const bool kRegistered = RegisterNodeKind(PVSNodeID, [] { return static_cast<Node*>(new PVSNode); }, false);
+const bool kPVSNodeRegistered = RegisterNodeKind(PVSNodeID, [] { return static_cast<Node*>(new PVSNode); }, false);
 
 } // namespace
 
@@ -58,7 +58,7 @@ PVSNode::PVSNode(const PVSNode& other)
       visibleSets(other.visibleSets), cellIndex(other.cellIndex), meshNodes(other.meshNodes),
       gridSize(other.gridSize), mergeRounds(other.mergeRounds), nearestFallback(other.nearestFallback)
 {
-    (void)kRegistered;
+    (void)kPVSNodeRegistered;
 }
 
 PVSNode::~PVSNode()

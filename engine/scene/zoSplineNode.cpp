@@ -14,7 +14,7 @@ namespace zo {
 
 namespace {
 
-const bool kRegistered = RegisterNodeKind(SplineNodeID, [] { return static_cast<Node*>(new SplineNode); }, true);
+const bool kSplineNodeRegistered = RegisterNodeKind(SplineNodeID, [] { return static_cast<Node*>(new SplineNode); }, true);
 
 template <class T>
 x::H<T> CloneOf(const x::H<T>& source)

@@ -3,6 +3,7 @@
 #include "platform/os/pfAsciiCase.h"
 #include "platform/os/pfUserFolders.h"
 #include "platform/os/pfUtf8.h"
+#include "platform/os/pfTrim.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,15 +15,6 @@ namespace pf {
 namespace {
 
 constexpr off_t kMaxStoreBytes = 1 << 20;
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 // A quoted text at the start of s; s moves past it. False when it is not closed.
 bool TakeQuoted(std::string_view& s, std::string& out)
@@ -54,13 +46,13 @@ bool ParseValue(std::string_view line, std::u16string& name, RegistryValue& valu
     } else {
         return false;
     }
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.empty() || line[0] != '=')
         return false;
-    line = Trim(line.substr(1));
+    line = TrimBlanks(line.substr(1));
     value = RegistryValue();
     if (line.compare(0, 6, "dword:") == 0) {
-        const std::string_view digits = Trim(line.substr(6));
+        const std::string_view digits = TrimBlanks(line.substr(6));
         if (digits.empty() || digits.size() > 8)
             return false;
         for (char c : digits) {
@@ -77,7 +69,7 @@ bool ParseValue(std::string_view line, std::u16string& name, RegistryValue& valu
         value.type = RegistryType::ExpandString;
         line.remove_prefix(7);
     }
-    if (!TakeQuoted(line, text) || !Trim(line).empty())
+    if (!TakeQuoted(line, text) || !TrimBlanks(line).empty())
         return false;
     value.text = Utf8ToUtf16(text);
     return true;
@@ -108,7 +100,7 @@ bool ParseRegistryKey(std::string_view text, std::u16string_view key, RegistryVa
     bool inKey = false, found = false;
     while (!text.empty()) {
         const size_t end = text.find('\n');
-        const std::string_view line = Trim(text.substr(0, end));
+        const std::string_view line = TrimBlanks(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;

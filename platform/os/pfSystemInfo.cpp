@@ -1,6 +1,7 @@
 #include "platform/os/pfSystemInfo.h"
 
 #include "platform/os/pfUtf8.h"
+#include "platform/os/pfTrim.h"
 
 #include <sys/resource.h>
 
@@ -37,15 +38,6 @@ std::string ReadSmallFile(const char* path)
     return text;
 }
 
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // The value of the first "key: value" line whose key is exactly the given one.
 bool FindValue(std::string_view text, std::string_view key, std::string_view& value)
 {
@@ -54,8 +46,8 @@ bool FindValue(std::string_view text, std::string_view key, std::string_view& va
         const std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         const size_t colon = line.find(':');
-        if (colon != std::string_view::npos && Trim(line.substr(0, colon)) == key) {
-            value = Trim(line.substr(colon + 1));
+        if (colon != std::string_view::npos && TrimBlanks(line.substr(0, colon)) == key) {
+            value = TrimBlanks(line.substr(colon + 1));
             return true;
         }
     }
@@ -133,7 +125,7 @@ ProcessorDescription ParseProcessorDescription(std::string_view cpuinfo, std::st
     if (FindValue(cpuinfo, "model name", value))
         d.name = Utf8ToUtf16(value);
     uint64_t kilohertz = 0;
-    if (ParseDecimal(Trim(maxFrequencyKHz), kilohertz) && kilohertz > 0) {
+    if (ParseDecimal(TrimBlanks(maxFrequencyKHz), kilohertz) && kilohertz > 0) {
         d.clockMHz = ClampMHz(double(kilohertz) / 1000.0);
     } else if (FindValue(cpuinfo, "cpu MHz", value)) {
         // strtod would follow the C locale; the digits here are plain, so read them so.

@@ -23,4 +23,16 @@ public:
 const ConsoleValues* GetConsoleValues();
 void SetConsoleValues(const ConsoleValues* values);
 
+// One variable of the environment; nullopt also when there is no environment.
+inline std::optional<std::u16string> ConsoleText(std::u16string_view name)
+{
+    const ConsoleValues* values = GetConsoleValues();
+    return values ? values->Text(name) : std::nullopt;
+}
+inline std::optional<int> ConsoleInt(std::u16string_view name)
+{
+    const ConsoleValues* values = GetConsoleValues();
+    return values ? values->Int(name) : std::nullopt;
+}
+
 } // namespace zo

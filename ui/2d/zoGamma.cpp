@@ -32,7 +32,7 @@ constexpr int32_t kGridDivisions = 8;
 // person calibrates with, far below what would exhaust memory.
 constexpr size_t kMaxImageBytes = size_t(64) << 20;
 
-x::H<Gamma>& Holder()
+x::H<Gamma>& GammaHolder()
 {
     static x::H<Gamma> gamma;
     return gamma;
@@ -362,8 +362,8 @@ uint16_t CompoundRamp::GetValue(int32_t index, int32_t channel) const
 
 // --- the gamma object ---
 
-Gamma* GetGamma() { return Holder().GetPtr(); }
-void SetGamma(Gamma* gamma) { Holder() = gamma; }
+Gamma* GetGamma() { return GammaHolder().GetPtr(); }
+void SetGamma(Gamma* gamma) { GammaHolder() = gamma; }
 
 Gamma::Gamma() : compound_(new CompoundRamp)
 {

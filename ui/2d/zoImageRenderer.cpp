@@ -12,7 +12,7 @@ namespace zo {
 
 namespace {
 
-x::H<ImageRenderer>& Holder()
+x::H<ImageRenderer>& RendererHolder()
 {
     static x::H<ImageRenderer> renderer;
     return renderer;
@@ -28,12 +28,12 @@ bool LogsRenderCalls()
 
 ImageRenderer* GetImageRenderer()
 {
-    return Holder().GetPtr();
+    return RendererHolder().GetPtr();
 }
 
 void SetImageRenderer(ImageRenderer* renderer)
 {
-    Holder() = renderer;
+    RendererHolder() = renderer;
 }
 
 x::Vector4_<float> OffsetRect(const x::Vector4_<float>& rect, const x::Vector2_<float>& by)

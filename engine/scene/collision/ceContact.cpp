@@ -1,6 +1,7 @@
 #include "engine/scene/collision/ceContact.h"
 
 #include "engine/scene/collision/ceOverlap.h"
+#include "base/xMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace ce {
 
 namespace {
 
-constexpr float kNear = 0.0001f;
 
 const Triangle* WorldTriangle(const Mesh* mesh, int32_t i)
 {
@@ -160,7 +160,7 @@ bool ResolveBoxBox(Box& a, Box& b, const ResolveParams& params)
     const float cA = x::Dot(d, a.worldCenter), rA = Reach(a, d);
     const float cB = x::Dot(d, b.worldCenter), rB = Reach(b, d);
     const float push = (cA + rA) - (cB - rB) + params.margin;
-    if (!(push > kNear) || !(push < (cB + rB) - (cA - rA) + params.margin))
+    if (!(push > x::kNearZero) || !(push < (cB + rB) - (cA - rA) + params.margin))
         return false;
     const int k = Sliding(a, b);
     if (k == 0)
@@ -189,10 +189,10 @@ bool ResolveTriangleTriangle(const Mesh& a, int32_t i, const Mesh& b, int32_t j,
     const Span sA = Project(*TA, d, state.offsetA);
     const Span sB = Project(*TB, d, state.offsetB);
     float up = sA.max - sB.min + params.margin;
-    if (!(up > kNear))
+    if (!(up > x::kNearZero))
         return true;
     const float down = sB.max - sA.min + params.margin;
-    if (!(down > kNear))
+    if (!(down > x::kNearZero))
         return true;
     if (up > down) {
         d = -d;
@@ -214,7 +214,7 @@ bool ResolveBoxTriangle(const Box& box, const Mesh& mesh, int32_t i, ResolveStat
     const float c = x::Dot(d, box.worldCenter + state.offsetA), r = Reach(box, d);
     const Span s = Project(*T, d, state.offsetB);
     const float push = (c + r) - s.min + params.margin;
-    if (!(push > kNear) || !(push < params.margin + (s.max - (c - r))))
+    if (!(push > x::kNearZero) || !(push < params.margin + (s.max - (c - r))))
         return true;
     const int k = Sliding(box, mesh);
     if (k > 0)

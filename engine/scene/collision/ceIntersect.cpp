@@ -7,6 +7,7 @@
 #include "engine/scene/collision/ceStatistics.h"
 #include "engine/scene/collision/ceSweep.h"
 #include "engine/scene/collision/ceTreeWalk.h"
+#include "base/xMath.h"
 
 #include <cmath>
 #include <utility>
@@ -15,7 +16,6 @@ namespace ce {
 
 namespace {
 
-constexpr float kNear = 0.0001f;
 constexpr const char16_t* kIntersectUnsupported = u"ce::Intersect(): unsupported object type";
 constexpr const char16_t* kGetInfoUnsupported = u"ce::GetInfo(): unsupported object type";
 
@@ -141,7 +141,7 @@ bool SweepBoxBox(Box& a, Box& b, IntersectInfo& info)
         for (int j = 0; j < 3; ++j)
             if (!slab(x::Cross(a.worldAxis[i], b.worldAxis[j]), 6 + 3 * i + j))
                 return false;
-    const float t = window.min < kNear ? 0.0f : window.min;
+    const float t = window.min < x::kNearZero ? 0.0f : window.min;
     if (t > info.time)
         return false;
     Hit hit;

@@ -8,6 +8,7 @@
 #include "engine/scene/collision/ceTriangleMap.h"
 #include "engine/scene/sff/zoSffReader.h"
 #include "engine/scene/sff/zoSffWriter.h"
+#include "base/xMath.h"
 
 #include <algorithm>
 #include <bit>
@@ -16,7 +17,6 @@ namespace ce {
 
 namespace {
 
-constexpr float kNear = 0.0001f;
 constexpr int32_t kMeshType = 1;
 constexpr uint32_t kStaticTriangleBytes = 40;
 
@@ -124,7 +124,7 @@ void Mesh::Build(uint32_t a, uint32_t first, uint32_t last)
         float bestLeftMax = Component(box.max, bestAxis), bestRightMin = Component(box.min, bestAxis);
         int sortedAxis = -1;
         for (int k : order) {
-            if (!(extent[k] > kNear))
+            if (!(extent[k] > x::kNearZero))
                 continue;
             std::stable_sort(begin, end, TriangleCenterLess{k});
             sortedAxis = k;

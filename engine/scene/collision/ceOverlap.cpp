@@ -12,7 +12,6 @@ namespace ce {
 
 namespace {
 
-constexpr float kNear = 0.0001f;
 
 // Whether [lo, hi] (either order of the ends) and [-r, r] are apart with a gap.
 bool Apart(float p, float q, float r)
@@ -147,7 +146,7 @@ bool TestLineSegmentBox(const LineSegment& s, const Box& box)
         const float c = Component(box.center, k), h = Component(box.halfSize, k);
         const float d = qk - pk;
         float lo = 0, hi = 1;
-        if (std::fabs(d) < kNear) {
+        if (std::fabs(d) < x::kNearZero) {
             if (!(std::fabs(qk - c) < h))
                 return false;
         } else {
@@ -187,8 +186,8 @@ bool IsPointInTriangle(const Vector3& v0, const Vector3& e0, const Vector3& e1, 
         const float e1i = Component(e1, i), e1j = Component(e1, j);
         const float wi = Component(w, i), wj = Component(w, j);
         float a, b;
-        if (std::fabs(e0i) < kNear) {
-            if (std::fabs(e0j) < kNear || std::fabs(e1i) < kNear)
+        if (std::fabs(e0i) < x::kNearZero) {
+            if (std::fabs(e0j) < x::kNearZero || std::fabs(e1i) < x::kNearZero)
                 continue;
             a = wi / e1i;
             if (a < 0 || a > 1)
@@ -196,7 +195,7 @@ bool IsPointInTriangle(const Vector3& v0, const Vector3& e0, const Vector3& e1, 
             b = (wj - e1j * a) / e0j;
         } else {
             const float det = e0i * e1j - e0j * e1i;
-            if (std::fabs(det) < kNear)
+            if (std::fabs(det) < x::kNearZero)
                 continue;
             a = (e0i * wj - e0j * wi) / det;
             if (a < 0 || a > 1)

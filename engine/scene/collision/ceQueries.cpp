@@ -1,4 +1,5 @@
 #include "engine/scene/collision/ceQueries.h"
+#include "base/xMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@ namespace ce {
 
 namespace {
 
-constexpr float kNear = 0.0001f;
 
 // num / den for an edge parameter; a zero-length edge gives its start.
 float Ratio(float num, float den)
@@ -21,7 +21,7 @@ void Segment::Update()
 {
     delta = end - start;
     const float squared = delta.LengthSquared();
-    if (squared > kNear) {
+    if (squared > x::kNearZero) {
         length = std::sqrt(squared);
         direction = delta * (1 / length);
     } else {
@@ -57,7 +57,7 @@ bool CastSegmentBox(Segment& S, const Box& B, x::H<Object>* hit, float frameTime
         const float c = Component(B.center, k), h = Component(B.halfSize, k) + S.radius;
         const float d = ek - sk - frameTime * Component(B.localVelocity, k);
         float lo = 0, hi = 1;
-        if (std::fabs(d) < kNear) {
+        if (std::fabs(d) < x::kNearZero) {
             if (!(std::fabs(ek - c) < h))
                 return false;
         } else {
@@ -85,7 +85,7 @@ bool SweepSphereBounds(const Sphere& sphere, const Vector3& m, const x::Box_<flo
         const float c = Component(sphere.center, k), mk = Component(m, k);
         const float lo = Component(box.min, k), hi = Component(box.max, k);
         float t0 = 0, t1 = 1;
-        if (std::fabs(mk) < kNear) {
+        if (std::fabs(mk) < x::kNearZero) {
             if (!(std::fabs(c - (lo + hi) / 2) < (hi - lo) / 2 + sphere.radius))
                 return false;
         } else {
@@ -110,7 +110,7 @@ bool SweepSphereTriangle(const Sphere& sphere, const Vector3& u, const Triangle&
         o = -o;
     const Vector3 P = sphere.center + o;
     const float w = x::Dot(T.normal, u);
-    if (std::fabs(w) < kNear)
+    if (std::fabs(w) < x::kNearZero)
         return false;
     const float t = -(x::Dot(T.normal, P) + T.planeD) / w;
     if (t < 0 || t >= limit)
@@ -137,9 +137,9 @@ bool RayHitsTriangle(const Vector3& P, const Vector3& u, const Vector3& v0, cons
     const float a = x::Dot(tv, pv);
     const Vector3 qv = x::Cross(tv, e0);
     const float b = x::Dot(u, qv);
-    if (det > kNear)
+    if (det > x::kNearZero)
         return a >= 0 && a <= det && b >= 0 && a + b <= det;
-    if (det < -kNear)
+    if (det < -x::kNearZero)
         return a <= 0 && a >= det && b <= 0 && a + b >= det;
     return false;
 }

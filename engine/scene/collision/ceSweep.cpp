@@ -1,6 +1,7 @@
 #include "engine/scene/collision/ceSweep.h"
 
 #include "engine/scene/collision/ceStatistics.h"
+#include "base/xMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace ce {
 
 namespace {
 
-constexpr float kNear = 0.0001f;
 
 struct Range {
     float min, max;
@@ -24,7 +24,7 @@ Range Of(float p, float q, float r)
 // time. False when the axis proves the shapes never meet within the window.
 bool Narrow(x::Interval_<float>& window, Range a, Range b, float v, int32_t index, int32_t& axis)
 {
-    if (std::fabs(v) < kNear)
+    if (std::fabs(v) < x::kNearZero)
         return !(b.min > a.max || b.max < a.min);
     float t0 = (a.min - b.max) / v;
     float t1 = (a.max - b.min) / v;
@@ -128,10 +128,10 @@ bool SweepTriangleTriangle(const Triangle& A, const Vector3& aVelocity, const Tr
 
 bool ClipSlab(x::Interval_<float>& window, float a, float b, float c, float d, int32_t& axisOut, int32_t axisNumber)
 {
-    if (std::fabs(d) < kNear) {
+    if (std::fabs(d) < x::kNearZero) {
         if (axisOut == -1)
             axisOut = axisNumber;
-        auto snap = [](float v) { return std::fabs(v) < kNear ? 0.0f : v; };
+        auto snap = [](float v) { return std::fabs(v) < x::kNearZero ? 0.0f : v; };
         return snap(a) + snap(b) >= std::fabs(snap(c));
     }
     float t0 = (c - (a + b)) / d;

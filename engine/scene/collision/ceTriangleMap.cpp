@@ -1,4 +1,5 @@
 #include "engine/scene/collision/ceTriangleMap.h"
+#include "base/xMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace ce {
 
 namespace {
 
-constexpr float kTolerance = 0.0001f;
 
 struct Entry {
     LocalTriangle key;
@@ -25,7 +25,7 @@ bool Matches(const LocalTriangle& a, const Vector3& p0, const Vector3& p1, const
     const Vector3* b[3] = {&p0, &p1, &p2};
     for (int i = 0; i < 3; ++i) {
         const Vector3 d = a.vertex[i] - *b[i];
-        if (!(std::fabs(d.x) < kTolerance && std::fabs(d.y) < kTolerance && std::fabs(d.z) < kTolerance))
+        if (!(std::fabs(d.x) < x::kNearZero && std::fabs(d.y) < x::kNearZero && std::fabs(d.z) < x::kNearZero))
             return false;
     }
     return true;
@@ -33,9 +33,9 @@ bool Matches(const LocalTriangle& a, const Vector3& p0, const Vector3& p1, const
 
 const Entry* Find(const Vector3& p0, const Vector3& p1, const Vector3& p2)
 {
-    auto it = std::lower_bound(map->begin(), map->end(), p0.x - kTolerance,
+    auto it = std::lower_bound(map->begin(), map->end(), p0.x - x::kNearZero,
                                [](const Entry& e, float x) { return e.key.vertex[0].x < x; });
-    for (; it != map->end() && it->key.vertex[0].x <= p0.x + kTolerance; ++it)
+    for (; it != map->end() && it->key.vertex[0].x <= p0.x + x::kNearZero; ++it)
         if (Matches(it->key, p0, p1, p2))
             return &*it;
     return nullptr;

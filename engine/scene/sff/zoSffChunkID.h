@@ -4,6 +4,9 @@
 
 namespace zo {
 
+// The format version a scene file states after its signature; the reader takes no other.
+constexpr int32_t kSffVersion = 100;
+
 // The 16-bit ids that open the chunks of a scene file. Each payload belongs to the class
 // that reads and writes it; the ids marked "never written" only have their names.
 enum SffChunkID : uint16_t {

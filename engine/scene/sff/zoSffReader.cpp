@@ -9,7 +9,6 @@
 namespace zo {
 
 namespace {
-constexpr int32_t kVersion = 100;
 } // namespace
 
 SffReader::SffReader(x::Stream* stream, const std::u16string& fileName)
@@ -23,7 +22,7 @@ SffReader::SffReader(x::Stream* stream, const std::u16string& fileName)
     ExpectId(4);
     int32_t version = 0;
     *stream_ >> version;
-    if (version != kVersion)
+    if (version != kSffVersion)
         ThrowError(u"Invalid version");
 }
 

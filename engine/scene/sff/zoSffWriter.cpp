@@ -5,13 +5,12 @@
 namespace zo {
 
 namespace {
-constexpr int32_t kVersion = 100;
 } // namespace
 
 SffWriter::SffWriter(x::Stream* stream, const std::u16string& fileName) : fileName_(fileName), stream_(stream)
 {
     stream_->Write("sff", 3);
-    *stream_ << kVersion;
+    *stream_ << kSffVersion;
 }
 
 SffWriter::~SffWriter() = default;
