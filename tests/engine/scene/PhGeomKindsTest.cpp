@@ -71,7 +71,7 @@ public:
     void GetTransform(x::Matrix4x4& out) const override { out = kOwnMatrix; }
 };
 
-Bytes FloatBytes(std::initializer_list<float> values)
+Bytes BlockFloats(std::initializer_list<float> values)
 {
     const Bytes built = test::SffBuilder().Floats(values).Build();
     return Bytes(built.begin() + 7, built.end());
@@ -79,11 +79,11 @@ Bytes FloatBytes(std::initializer_list<float> values)
 
 // Loads the geometry from the parameter bytes after a file header, then saves it: the
 // bytes it took and the bytes it wrote.
-struct RoundTrip {
+struct GeomRoundTrip {
     int32_t taken;
     Bytes saved;
 };
-RoundTrip LoadAndSave(zo::PhGeom& geom, const Bytes& parameters)
+GeomRoundTrip LoadAndSaveGeom(zo::PhGeom& geom, const Bytes& parameters)
 {
     auto reader = sfftest::ReaderOver(test::SffBuilder().Raw(parameters).Build());
     geom.Load(*reader);
@@ -106,13 +106,13 @@ TEST(PhGeomBlocks, EachKindTakesItsBlockAndTheShapesSaveZeros)
         int32_t taken;
         Bytes saved;
     } cases[] = {
-        {u"PhSphere", FloatBytes({2.5f, 9}), 4, Bytes(4, 0)},
+        {u"PhSphere", BlockFloats({2.5f, 9}), 4, Bytes(4, 0)},
         {u"PhBox", box, 12, Bytes(12, 0)},
-        {u"PhCappedCylinder", FloatBytes({1, 2, 9}), 8, Bytes(8, 0)},
-        {u"PhCylinder", FloatBytes({1, 2, 9}), 8, Bytes(8, 0)},
+        {u"PhCappedCylinder", BlockFloats({1, 2, 9}), 8, Bytes(8, 0)},
+        {u"PhCylinder", BlockFloats({1, 2, 9}), 8, Bytes(8, 0)},
         // The ray and the transform have no block; the mesh saves nothing.
-        {u"PhRay", FloatBytes({9}), 0, {}},
-        {u"PhGeomTransform", FloatBytes({9}), 0, {}},
+        {u"PhRay", BlockFloats({9}), 0, {}},
+        {u"PhGeomTransform", BlockFloats({9}), 0, {}},
         {u"PhTriangleMesh", Bytes(8, 0), 8, {}},
     };
     for (const auto& c : cases) {
@@ -120,7 +120,7 @@ TEST(PhGeomBlocks, EachKindTakesItsBlockAndTheShapesSaveZeros)
         x::H<x::ManipulatedObject> made(x::ClassRegistry::Instance().CreateObject(c.className));
         auto* geom = x::DynamicCast<zo::PhGeom>(made.GetPtr());
         ASSERT_NE(geom, nullptr);
-        const RoundTrip got = LoadAndSave(*geom, c.parameters);
+        const GeomRoundTrip got = LoadAndSaveGeom(*geom, c.parameters);
         EXPECT_EQ(got.taken, c.taken);
         EXPECT_EQ(got.saved, c.saved);
     }
@@ -131,17 +131,17 @@ TEST(PhGeomBlocks, ParametersReachTheSettersInTheBlocksOrder)
     // The box block holds z, x, y: 1, 2, 3 are the half extents x 2, y 3, z 1.
     const Bytes box = {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40};
     KeptBox kept;
-    EXPECT_EQ(LoadAndSave(kept, box).saved, box);
+    EXPECT_EQ(LoadAndSaveGeom(kept, box).saved, box);
     EXPECT_EQ(kept.half, (V3{2, 3, 1}));
 
     KeptSphere sphere;
-    EXPECT_EQ(LoadAndSave(sphere, FloatBytes({2.5f})).saved, FloatBytes({2.5f}));
+    EXPECT_EQ(LoadAndSaveGeom(sphere, BlockFloats({2.5f})).saved, BlockFloats({2.5f}));
     EXPECT_EQ(sphere.radius, 2.5f);
 
     KeptCylinder<zo::PhCCylinder> capped;
     KeptCylinder<zo::PhCylinder> plain;
-    EXPECT_EQ(LoadAndSave(capped, FloatBytes({0.25f, 4})).saved, FloatBytes({0.25f, 4}));
-    EXPECT_EQ(LoadAndSave(plain, FloatBytes({0.5f, 6})).saved, FloatBytes({0.5f, 6}));
+    EXPECT_EQ(LoadAndSaveGeom(capped, BlockFloats({0.25f, 4})).saved, BlockFloats({0.25f, 4}));
+    EXPECT_EQ(LoadAndSaveGeom(plain, BlockFloats({0.5f, 6})).saved, BlockFloats({0.5f, 6}));
     EXPECT_EQ(capped.calls, "rl");
     EXPECT_EQ(capped.radius, 0.25f);
     EXPECT_EQ(capped.length, 4.0f);
@@ -222,7 +222,7 @@ MeshRead ReadMeshNode(const Bytes& block)
 }
 
 // The block loaded into a mesh object that may have loaded before; the error text.
-std::u16string LoadInto(zo::PhTriangleMesh& mesh, const Bytes& block)
+std::u16string LoadMeshInto(zo::PhTriangleMesh& mesh, const Bytes& block)
 {
     auto reader = sfftest::ReaderOver(test::SffBuilder().Raw(block).Build());
     try {
@@ -294,13 +294,13 @@ TEST(PhTriangleMeshReader, ASecondLoadReplacesAndAFailedOneKeepsTheFirst)
 {
     x::H<zo::PhTriangleMesh> mesh(new zo::PhTriangleMesh);
     const std::vector<V3> three = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
-    ASSERT_EQ(LoadInto(*mesh, MeshBlock(3, three, 2, {{0, 1, 2}, {2, 1, 0}})), u"");
+    ASSERT_EQ(LoadMeshInto(*mesh, MeshBlock(3, three, 2, {{0, 1, 2}, {2, 1, 0}})), u"");
     EXPECT_EQ(mesh->GetTriangleCount(), 2);
-    EXPECT_NE(LoadInto(*mesh, MeshBlock(1, {{5, 5, 5}}, 1, {{0, 0, 1}})).find(u"Invalid vertex index 1"),
+    EXPECT_NE(LoadMeshInto(*mesh, MeshBlock(1, {{5, 5, 5}}, 1, {{0, 0, 1}})).find(u"Invalid vertex index 1"),
               std::u16string::npos);
     EXPECT_EQ(mesh->GetVertices(), three);
     EXPECT_EQ(mesh->GetTriangleCount(), 2);
-    ASSERT_EQ(LoadInto(*mesh, MeshBlock(1, {{5, 5, 5}}, 0, {})), u"");
+    ASSERT_EQ(LoadMeshInto(*mesh, MeshBlock(1, {{5, 5, 5}}, 0, {})), u"");
     EXPECT_EQ(mesh->GetVertices(), (std::vector<V3>{{5, 5, 5}}));
     EXPECT_EQ(mesh->GetTriangleCount(), 0);
 }

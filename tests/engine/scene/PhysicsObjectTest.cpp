@@ -29,7 +29,7 @@ using physicstest::RecordingJoint;
 
 const x::Matrix4x4 kWorld = Placed(0.3f, 5, 0, -2);
 
-x::H<zo::Node> NamedNode(const std::u16string& maxName, const x::Matrix4x4* matrix)
+x::H<zo::Node> PhysicsNamedNode(const std::u16string& maxName, const x::Matrix4x4* matrix)
 {
     x::H<zo::Node> node(new zo::Node);
     node->maxName = maxName;
@@ -43,7 +43,7 @@ x::H<zo::Node> NamedNode(const std::u16string& maxName, const x::Matrix4x4* matr
 
 // The scene as its writer saves it, with nodes whose physics controls no writer writes
 // (chunk 908) appended at scene level.
-void WriteScene(const test::TempFolder& folder, const std::string& file, zo::Scene& scene,
+void WritePhysicsScene(const test::TempFolder& folder, const std::string& file, zo::Scene& scene,
                 const test::SffBuilder& physicsNodes = {})
 {
     const scenetest::Bytes saved = scenetest::Saved(scene);
@@ -71,13 +71,13 @@ TEST_F(PhysicsObjectBinding, NodesBindByTheirMaxNames)
     x::H<zo::Scene> scene(new zo::Scene);
     for (const auto& [name, at] : {std::pair{u"arm", &armAt}, {u"elbow", &elbowAt}, {u"plain", &plainAt},
                                    {u"Arm", &plainAt}, {u"twin", &elbowAt}})
-        scene->GetRoot()->AddChild(NamedNode(name, at).GetPtr());
+        scene->GetRoot()->AddChild(PhysicsNamedNode(name, at).GetPtr());
     // The static tree is bound too.
-    scene->GetStaticNode()->AddChild(NamedNode(u"leg", &legAt).GetPtr());
+    scene->GetStaticNode()->AddChild(PhysicsNamedNode(u"leg", &legAt).GetPtr());
     test::SffBuilder physicsNodes;
     physicstest::PhysicsNode(physicsNodes, u"armGeom", u"TestRecordingGeom", geomAt);
     physicstest::PhysicsNode(physicsNodes, u"loneGeom", u"TestRecordingGeom", loneAt);
-    WriteScene(folder, "physics/arm.sff", *scene, physicsNodes);
+    WritePhysicsScene(folder, "physics/arm.sff", *scene, physicsNodes);
 
     zo::PhysicsObject object;
     object.SceneFileName = u"physics\\arm.sff";
@@ -197,8 +197,8 @@ TEST_F(PhysicsObjectBinding, ABoundNameWithoutAControllerEndsCreateWhereItStands
     const x::Matrix4x4 at = Placed(0.5f, 1, 1, 1);
     x::H<zo::Scene> scene(new zo::Scene);
     for (const auto& [name, matrix] : {std::pair{u"first", &at}, {u"bare", nullptr}, {u"after", &at}})
-        scene->GetRoot()->AddChild(NamedNode(name, matrix).GetPtr());
-    WriteScene(folder, "physics/bare.sff", *scene);
+        scene->GetRoot()->AddChild(PhysicsNamedNode(name, matrix).GetPtr());
+    WritePhysicsScene(folder, "physics/bare.sff", *scene);
 
     for (bool jointTakesIt : {false, true}) {
         SCOPED_TRACE(jointTakesIt ? "a joint's name" : "a body's name");
