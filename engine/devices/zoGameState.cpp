@@ -7,6 +7,7 @@
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoSceneHooks.h"
 #include "engine/devices/zoStateServices.h"
+#include "engine/frame/zoPerformanceScope.h"
 #include "engine/frame/zoFrameTime.h"
 #include "engine/frame/zoProgram.h"
 #include "script/console/zoConsolePrint.h"
@@ -102,7 +103,7 @@ void GameState::Prepare()
 {
     if (S().tools)
         S().tools->BeginFrame();
-    StateSection section(u"Prepare");
+    PerformanceScope section(u"Prepare");
     if (DebugPanel* panel = GetDebugPanel())
         panel->AddText(x::FormatString(u"nParticles=%d", S().scene ? S().scene->GetLiveParticles() : 0));
     if (S().tools)
@@ -115,7 +116,7 @@ void GameState::Prepare()
 
 void GameState::Update()
 {
-    StateSection section(u"Update");
+    PerformanceScope section(u"Update");
     UpdateTools();
     if (DebugPanel* panel = GetDebugPanel())
         panel->AddText(x::FormatString(u"frameTime=%f", FrameTime));
@@ -179,7 +180,7 @@ void GameState::Render()
 
 void GameState::RenderScene()
 {
-    StateSection section(u"RenderScene");
+    PerformanceScope section(u"RenderScene");
     if (S().scene)
         S().scene->ApplyCamera();
     RenderFrameRenderables();
@@ -193,14 +194,14 @@ void GameState::RenderScene()
 
 void GameState::RenderUI()
 {
-    StateSection section(u"RenderUI");
+    PerformanceScope section(u"RenderUI");
     StateTools* tools = S().tools;
     if (S().images)
         S().images->Begin();
     if (StateTools* panel = PanelTools())
         panel->RenderPanelLabels();
     {
-        StateSection hud(u"RenderHUD");
+        PerformanceScope hud(u"RenderHUD");
         OnRenderHUD();
     }
     if (!timeRunning_) {
@@ -208,7 +209,7 @@ void GameState::RenderUI()
         FrameTimeD = savedFrameTimeD_;
     }
     {
-        StateSection menu(u"RenderMenu");
+        PerformanceScope menu(u"RenderMenu");
         OnRenderMenu();
     }
     if (Variable(u"gfx:showGammaRamp") && S().gamma)
@@ -242,7 +243,7 @@ void GameState::RenderUI()
 void GameState::Present()
 {
     {
-        StateSection section(u"Present");
+        PerformanceScope section(u"Present");
         if (GfxDevice* device = GetGfxDevice())
             device->Present();
         if (StateTools* panel = PanelTools())

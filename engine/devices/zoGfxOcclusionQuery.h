@@ -15,8 +15,12 @@ public:
 
     void Begin();
     void End();
-    // Waits for the processor of the pictures; 0 when the query fails without an answer.
+    // Waits for the processor of the pictures; 0 when the query fails without an answer
+    // or none comes within two seconds (said once a query).
     uint32_t GetPixelCount();
+
+private:
+    bool reportedTimeOut_ = false;
 };
 
 } // namespace zo

@@ -6,6 +6,7 @@
 #include "engine/devices/zoSoundScene.h"
 #include "engine/frame/zoDXException.h"
 #include "engine/frame/zoProgram.h"
+#include "engine/scene/sff/zoDebugDraw.h"
 #include "engine/scene/sff/zoDebugPanel.h"
 #include "base/xStr.h"
 
@@ -200,10 +201,10 @@ void SoundBuffer3D::DebugDraw()
     const float minimum = GetMinDistance();
     const float maximum = GetMaxDistance();
     for (int32_t axis = 0; axis < 3; ++axis)
-        DrawDebugCircle(position_, minimum, kMinCircleSegments, axis, colour, false);
+        DebugDrawCircle(position_, minimum, kMinCircleSegments, axis, colour, false);
     if (maximum < kDrawnMaxDistance) {
         for (int32_t axis = 0; axis < 3; ++axis)
-            DrawDebugCircle(position_, maximum, kMaxCircleSegments, axis, colour, true);
+            DebugDrawCircle(position_, maximum, kMaxCircleSegments, axis, colour, true);
     }
 }
 

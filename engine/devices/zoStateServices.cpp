@@ -10,16 +10,4 @@ StateServices& GetStateServices()
 
 void SetStateServices(const StateServices& services) { GetStateServices() = services; }
 
-StateSection::StateSection(const char16_t* name) : tools_(GetStateServices().tools)
-{
-    if (tools_)
-        tools_->BeginSection(name);
-}
-
-StateSection::~StateSection()
-{
-    if (tools_)
-        tools_->EndSection();
-}
-
 } // namespace zo

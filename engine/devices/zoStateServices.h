@@ -54,14 +54,13 @@ public:
     virtual void DrawCurves() = 0;
 };
 
-// The frame profiler, the debug panel's drawing (while the panel exists) and the tool views.
+// The frame profiler's frame and report (its sections are PerformanceScope's), the debug
+// panel's drawing (while the panel exists) and the tool views.
 class StateTools {
 public:
     virtual ~StateTools() = default;
     virtual void BeginFrame() = 0;
     virtual void EndFrame() = 0;
-    virtual void BeginSection(const char16_t* name) = 0;
-    virtual void EndSection() = 0;
     virtual void ReportSections() = 0;
     virtual void RenderPanelLines() = 0;
     virtual void RenderPanelLabels() = 0;
@@ -94,17 +93,5 @@ struct StateServices {
 
 StateServices& GetStateServices();
 void SetStateServices(const StateServices& services);
-
-// A named section of the frame profiler for as long as it lives.
-class StateSection {
-public:
-    explicit StateSection(const char16_t* name);
-    ~StateSection();
-    StateSection(const StateSection&) = delete;
-    StateSection& operator=(const StateSection&) = delete;
-
-private:
-    StateTools* tools_;
-};
 
 } // namespace zo

@@ -1,6 +1,7 @@
 #include "engine/net/zoNetClient.h"
 
 #include "base/xException.h"
+#include "engine/frame/zoPerformanceScope.h"
 #include "engine/net/zoCustomDPClient.h"
 #include "engine/net/zoLocalClient.h"
 #include "engine/net/zoMessageRegistry.h"
@@ -155,11 +156,11 @@ bool Client::ConnectToServer(uint32_t index)
 
 bool Client::Update()
 {
-    // The frame profiler is not part of this build; the sections it would open are
-    // left out.
+    zo::PerformanceScope section(u"Client Update");
     if (!transport_)
         return true;
     x::CriticalSectionLock lock(zo::NetLock);
+    zo::PerformanceScope lockedSection(u"Client Update In CS");
     transport_->Update();
     using namespace zo::NetMsg;
     for (size_t i = 0; i < transport_->GetQueueCount(); ++i) {

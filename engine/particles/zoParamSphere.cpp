@@ -1,6 +1,7 @@
 #include "engine/particles/zoParamSphere.h"
 
 #include "base/xRand.h"
+#include "engine/scene/sff/zoDebugDraw.h"
 #include "engine/scene/sff/zoDebugPanel.h"
 
 #include <cmath>
@@ -82,7 +83,7 @@ void ParamSphere::DebugRender(const x::Color4_<float>& colour)
 {
     // Circles in the XY, XZ and YZ planes: about Z, Y and X.
     for (int32_t axis : {2, 1, 0})
-        DrawDebugCircle(worldPivot_, worldRadius_, kCircleSegments, axis, colour, false);
+        DebugDrawCircle(worldPivot_, worldRadius_, kCircleSegments, axis, colour, false);
 }
 
 } // namespace zo

@@ -1,7 +1,7 @@
 #include "engine/particles/zoParticleManager.h"
 
 #include "base/xFormat.h"
-#include "engine/devices/zoStateServices.h"
+#include "engine/frame/zoPerformanceScope.h"
 #include "engine/particles/zoParticleMesh.h"
 #include "engine/render/zoParticlePhase.h"
 #include "engine/scene/sff/zoDebugPanel.h"
@@ -50,7 +50,7 @@ void ParticleManager::Add(const x::H<ParticleSystem>& system)
 
 void ParticleManager::Update()
 {
-    StateSection scope(u"ParticleUpdate");
+    PerformanceScope scope(u"ParticleUpdate");
     particlesDrawn = 0;
     for (auto it = systems_.begin(); it != systems_.end();) {
         // Held here, so a system that drops itself from elsewhere lives to the end of its turn.

@@ -1,7 +1,7 @@
 #include "engine/particles/zoParticleSystemNode.h"
 
 #include "base/xClone.h"
-#include "engine/devices/zoStateServices.h"
+#include "engine/frame/zoPerformanceScope.h"
 #include "engine/scene/zoCamera.h"
 
 namespace zo {
@@ -24,7 +24,7 @@ void ParticleSystemNode::UpdateTransform()
     Node::UpdateTransform();
     if (!system)
         return;
-    StateSection scope(u"UpdateParticleNodes");
+    PerformanceScope scope(u"UpdateParticleNodes");
     if (IsMoved())
         system->SetTransform(GetWorldMatrix());
     system->SetEmitting(visible);

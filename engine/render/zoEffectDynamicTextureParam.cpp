@@ -7,6 +7,7 @@
 #include "base/xScopeExit.h"
 #include "base/xStr.h"
 #include "engine/devices/zoSceneHooks.h"
+#include "engine/frame/zoPerformanceScope.h"
 #include "engine/frame/zoProgram.h"
 #include "engine/render/zoEffect.h"
 #include "engine/render/zoEffectRenderTarget.h"
@@ -159,6 +160,7 @@ void EffectDynamicTextureParam::RenderMesh()
 
 void EffectDynamicTextureParam::RenderScene()
 {
+    PerformanceScope section(u"EffectDynamicTextureParam::RenderScene");
     if (!group_)
         return;
     const x::Vector3_<float> position = group_->GetPosition();

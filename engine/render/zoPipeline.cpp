@@ -4,6 +4,7 @@
 #include "base/xObjectXml.h"
 #include "base/xPath.h"
 #include "engine/devices/zoStateServices.h"
+#include "engine/frame/zoPerformanceScope.h"
 #include "engine/frame/zoProgram.h"
 #include "engine/render/zoEffect.h"
 #include "engine/render/zoEffectManager.h"
@@ -124,7 +125,7 @@ std::vector<LightFilter*> Pipeline::GetFiltersInUse() const
 
 void Pipeline::Sort()
 {
-    StateSection section(u"Pipeline:Sort");
+    PerformanceScope section(u"Pipeline:Sort");
     for (const x::H<RenderPhase>& phase : phases_)
         if (phase)
             phase->Sort();
@@ -138,7 +139,7 @@ void Pipeline::Sort()
 
 void Pipeline::RenderPhases()
 {
-    StateSection section(u"Pipeline:Render");
+    PerformanceScope section(u"Pipeline:Render");
     for (const x::H<RenderPhase>& phase : phases_)
         if (phase)
             phase->Render();

@@ -1,7 +1,7 @@
 #include "engine/render/zoRenderPhase.h"
 
 #include "engine/devices/zoGfxDevice.h"
-#include "engine/devices/zoStateServices.h"
+#include "engine/frame/zoPerformanceScope.h"
 #include "engine/render/zoMaterial.h"
 #include "engine/render/zoPipeline.h"
 
@@ -41,7 +41,7 @@ void RenderPhase::Render()
     if (!IsEnabled())
         return;
     const std::u16string sectionName = u"RenderPhase:" + name_;
-    StateSection section(sectionName.c_str());
+    PerformanceScope section(sectionName.c_str());
     x::H<Material> material = material_;
     if (!material) {
         Pass(0);

@@ -2,7 +2,7 @@
 
 #include "base/xFormat.h"
 #include "base/xStr.h"
-#include "engine/devices/zoStateServices.h"
+#include "engine/frame/zoPerformanceScope.h"
 #include "engine/frame/zoFrameTime.h"
 #include "engine/scene/collision/ceContact.h"
 #include "engine/scene/collision/ceIntersect.h"
@@ -204,7 +204,7 @@ void CollisionWorld::PairTest(Node* a, Node* b)
 
 void CollisionWorld::ProcessCollisions()
 {
-    StateSection section(u"ProcessCollisions");
+    PerformanceScope section(u"ProcessCollisions");
     testCount = 0;
     if (!space_.members.empty()) {
         space_.Process(*this);

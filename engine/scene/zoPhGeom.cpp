@@ -6,11 +6,10 @@ namespace zo {
 
 void PhGeom::SetNode(Node* node)
 {
-    if (node_.GetPtr() != node)
-        node_ = node;
+    node_ = node;
 }
 
-Node* PhGeom::GetNode() const { return node_.GetPtr(); }
+Node* PhGeom::GetNode() const { return node_.Get(); }
 
 void PhGeom::DescribeClass(x::StdClass& cls)
 {

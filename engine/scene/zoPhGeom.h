@@ -47,7 +47,8 @@ public:
     std::u16string name;
 
 private:
-    x::H<Node> node_;
+    // Weak: the node owns the controller that owns the geometry.
+    x::WH<Node> node_;
 };
 
 // A geometry made of child geometries, in order.

@@ -6,7 +6,6 @@
 
 namespace zo {
 
-
 // The controller of a node bound to a rigid body: a constant matrix that changes only
 // when it is set, the geometry of the body the node stands for, and the matrix the node
 // had before it was bound. A clone is a plain MatrixC: a copied node loses the geometry.
@@ -18,6 +17,8 @@ public:
     // the close id. A class that is no geometry leaves geom empty and its parameters
     // unread; the reading then normally ends at the missing close id.
     void Load(SffReader& reader) override;
+    // A bound node follows its body: it counts as moving.
+    bool IsStatic() const override { return false; }
 
     virtual PhGeom* GetGeom() const;
     void SetGeom(PhGeom* geometry);

@@ -1,6 +1,6 @@
 #include "engine/scene/zoScene.h"
 
-#include "engine/devices/zoStateServices.h"
+#include "engine/frame/zoPerformanceScope.h"
 #include "engine/render/zoLightFilter.h"
 #include "engine/scene/sff/zoSffReader.h"
 #include "engine/scene/sff/zoSffWriter.h"
@@ -73,7 +73,7 @@ void Scene::Update()
 
 void Scene::BuildBatch()
 {
-    StateSection section(u"Scene:BuildBatch");
+    PerformanceScope section(u"Scene:BuildBatch");
     if (node)
         node->RenderPass();
     if (staticNode)

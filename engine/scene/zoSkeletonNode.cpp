@@ -5,6 +5,7 @@
 #include "base/xPath.h"
 #include "engine/anim/zoAnimC.h"
 #include "engine/anim/zoCompoundAnimC.h"
+#include "engine/frame/zoPerformanceScope.h"
 #include "engine/frame/zoProgram.h"
 #include "engine/scene/zoBoneNode.h"
 #include "engine/scene/zoSkeletonManager.h"
@@ -52,7 +53,11 @@ SkeletonNode::~SkeletonNode()
     blender_ = nullptr;
 }
 
-void SkeletonNode::Update() { Node::Update(); }
+void SkeletonNode::Update()
+{
+    PerformanceScope section(u"UpdateSkeletons");
+    Node::Update();
+}
 
 void SkeletonNode::UpdateTransform()
 {

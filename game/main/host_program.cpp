@@ -12,6 +12,7 @@
 #include "base/xPackManager.h"
 #include "base/xRand.h"
 #include "base/xStr.h"
+#include "devtools/zoTools.h"
 #include "engine/devices/zoGfx.h"
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoGfxConsoleGraphics.h"
@@ -175,6 +176,8 @@ void HostProgram::Init()
     // of the state is made here, and the state releases it before the device goes.
     zo::ConnectParticleStateServices();
     zo::CreateParticleGlobals();
+    // The profiler, the debug panel and its drawing.
+    zo::InstallTools();
     zo::pvs::SetProgressCanvas(&progressCanvas_);
     environment_->AdaptToDevice();
     x::CPU_Info::Instance().Report();
@@ -336,6 +339,7 @@ void HostProgram::ShutdownEngine()
         console_.Reset();
     }
     state_.reset();
+    zo::UninstallTools();
     zo::DisconnectParticleStateServices();
     zo::DisconnectSceneStateServices();
     // The game data goes before this, once it exists. The global drawing data's

@@ -1,5 +1,6 @@
 #include "game/protocol/client.h"
 
+#include "engine/frame/zoPerformanceScope.h"
 #include "engine/net/zoCustomDPClient.h"
 #include "engine/net/zoNetLock.h"
 #include "game/protocol/wire.h"
@@ -28,7 +29,9 @@ Client::Client() { zo::SetDirectPlayHandler(&DirectPlayMessageHandler); }
 
 bool Client::Update()
 {
+    zo::PerformanceScope section(u"Client Update");
     x::CriticalSectionLock lock(zo::NetLock);
+    zo::PerformanceScope lockedSection(u"Client Update In CS");
     zo::Client* transport = transport_.GetPtr();
     if (!transport)
         return false;

@@ -355,7 +355,8 @@ public:
         }
         const std::vector<uint8_t>& answer = script_->queryData[type_];
         std::memset(data, 0, size);
-        std::memcpy(data, answer.data(), std::min<size_t>(size, answer.size()));
+        if (!answer.empty())
+            std::memcpy(data, answer.data(), std::min<size_t>(size, answer.size()));
         return D3D_OK;
     }
 

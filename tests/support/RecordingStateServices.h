@@ -3,6 +3,7 @@
 #include "engine/devices/zoSceneHooks.h"
 #include "engine/devices/zoStateServices.h"
 #include "engine/frame/zoFrameTime.h"
+#include "engine/frame/zoPerformanceScope.h"
 
 #include <stdexcept>
 #include <string>
@@ -12,20 +13,27 @@ namespace test {
 
 // Every service a program state's frame drives, writing each call as one line
 // ("BeginSection RenderHUD", "DrawConsoleText 450 0 59.50 fps 7"), and put in place while
-// it lives; the debug panel's text lines join the same list ("PanelText ..."). Timed
-// calls also carry the frame time they saw.
+// it lives; the debug panel's text lines and the profiler's sections join the same list
+// ("PanelText ...", "BeginSection Update"). Timed calls also carry the frame time they saw.
 class RecordingStateServices : public zo::DebugPanel,
                                public zo::StatePipeline,
                                public zo::StateScene,
                                public zo::StateImages,
                                public zo::StateGamma,
                                public zo::StateTools,
-                               public zo::StateConsole {
+                               public zo::StateConsole,
+                               public zo::PerformanceAnalyzer {
 public:
-    RecordingStateServices() { zo::SetStateServices(All()); }
+    RecordingStateServices()
+    {
+        zo::SetStateServices(All());
+        zo::SetPerformanceAnalyzer(this);
+    }
     ~RecordingStateServices() override
     {
         zo::SetStateServices({});
+        if (zo::GetPerformanceAnalyzer() == this)
+            zo::SetPerformanceAnalyzer(nullptr);
         if (zo::GetDebugPanel() == this)
             zo::SetDebugPanel(nullptr);
     }
@@ -82,6 +90,7 @@ public:
     void EndFrame() override { Add("EndFrame"); }
     void BeginSection(const char16_t* name) override { Add("BeginSection " + std::string(name, name + std::char_traits<char16_t>::length(name))); }
     void EndSection() override { Add("EndSection"); }
+    void Report() override { Add("Report"); }
     void ReportSections() override { Add("ReportSections"); }
     void RenderPanelLines() override { Add("RenderPanelLines"); }
     void RenderPanelLabels() override { Add("RenderPanelLabels"); }

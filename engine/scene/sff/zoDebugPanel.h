@@ -4,7 +4,6 @@
 #include "base/xMatrix.h"
 #include "base/xVector.h"
 
-#include <cstdint>
 #include <string>
 
 namespace zo {
@@ -31,11 +30,5 @@ public:
 // The installed panel, not owned: null until the tools (or a test) install one.
 DebugPanel* GetDebugPanel();
 void SetDebugPanel(DebugPanel* panel);
-
-// A circle of `segments` line pieces on the panel, lying about the axis (0 to 2), with a
-// diameter line along the first of the other two axes when asked; nothing for no
-// segments, an axis outside 0..2 or no panel.
-void DrawDebugCircle(const x::Vector3_<float>& centre, float radius, int32_t segments, int32_t axis,
-                     const x::Color4_<float>& colour, bool diameter);
 
 } // namespace zo

@@ -7,7 +7,10 @@
 #include "base/xException.h"
 #include "engine/scene/zoPhGeom.h"
 #include "engine/scene/zoPhGeomKinds.h"
-#include "engine/scene/zoPhysicsClasses.h"
+#include "engine/scene/zoPhysicsBody.h"
+#include "engine/scene/zoPhysicsJoint.h"
+#include "engine/scene/zoPhysicsObject.h"
+#include "engine/scene/zoPhysicsServer.h"
 #include "engine/scene/zoPhysicsObjMatrixControl.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +40,14 @@ std::u16string ErrorOf(const Bytes& bytes)
     return u"(none)";
 }
 
-// A node chunk holding one chunk 908 with the class name and the matrix (translation t).
-Bytes Node908(const std::u16string& className, float t)
+// A node chunk holding one chunk 908 with the class name, its parameter floats and the
+// matrix (translation t).
+Bytes Node908(const std::u16string& className, float t, int parameters = 0)
 {
     test::SffBuilder b;
     b.Id(200).Id(908).WideString(className);
+    for (int i = 0; i < parameters; ++i)
+        b.Float(0.5f);
     b.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, t, 2 * t, 3 * t, 1});
     b.Close().Close();
     return b.Build();
@@ -52,13 +58,14 @@ TEST(PhysicsControl, NodeKeepsTheGeometryAndMatrixAndItsCloneAPlainMatrixC)
     const struct {
         const char16_t* className;
         const char* kind;
+        int parameters;   // the floats of its block
     } cases[] = {
-        {u"PhSphere", "PhSphere"}, {u"PhBox", "PhBox"}, {u"PhCappedCylinder", "PhCappedCylinder"},
-        {u"PhGeomGroup", "PhGeomGroup"}, {u"PhGeom", "PhGeom"},
+        {u"PhSphere", "PhSphere", 1}, {u"PhBox", "PhBox", 3}, {u"PhCappedCylinder", "PhCappedCylinder", 2},
+        {u"PhGeomGroup", "PhGeomGroup", 0}, {u"PhGeom", "PhGeom", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        x::H<zo::Node> node = ReadNode(Node908(c.className, 4));
+        x::H<zo::Node> node = ReadNode(Node908(c.className, 4, c.parameters));
         auto* control = x::DynamicCast<zo::PhysicsObjMatrixControl>(node->GetControl());
         ASSERT_NE(control, nullptr);
         ASSERT_NE(control->GetGeom(), nullptr);
@@ -142,9 +149,13 @@ TEST(PhGeom, BaseKeepsNamesAndTheNode)
     x::H<zo::Node> node(new zo::Node);
     geom.SetNode(node.GetPtr());
     EXPECT_EQ(geom.GetNode(), node.GetPtr());
-    EXPECT_EQ(node->GetRefCount(), 2);
-    geom.SetNode(nullptr);
+    // Held weakly: the node's controller holds the geometry, which must not keep the node.
     EXPECT_EQ(node->GetRefCount(), 1);
+    geom.SetNode(nullptr);
+    EXPECT_EQ(geom.GetNode(), nullptr);
+    geom.SetNode(node.GetPtr());
+    node = nullptr;
+    EXPECT_EQ(geom.GetNode(), nullptr);
     x::Matrix4x4 m = x::Matrix4x4::Zero;
     geom.GetTransform(m);
     EXPECT_EQ(m, x::Matrix4x4::Identity);

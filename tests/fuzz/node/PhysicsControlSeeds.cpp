@@ -4,6 +4,7 @@
 #include "tests/support/SffBuilder.h"
 
 #include <initializer_list>
+#include <vector>
 
 namespace fuzz {
 
@@ -34,6 +35,37 @@ void WritePhysicsControlSeeds(const std::string& folder)
         Matrix(b).Close().Close();
         WriteSeed(folder, n.file, b.Build());
     }
+    // Every kind with the parameter block it reads.
+    const struct {
+        const char* file;
+        const char16_t* className;
+        std::vector<float> floats;
+    } blocks[] = {
+        {"physics_sphere.sff", u"PhSphere", {0.5f}},
+        {"physics_box_block.sff", u"PhBox", {1, 2, 3}},
+        {"physics_capped.sff", u"PhCappedCylinder", {0.25f, 2}},
+        {"physics_cylinder.sff", u"PhCylinder", {0.5f, 4}},
+        {"physics_ray.sff", u"PhRay", {}},
+        {"physics_transform.sff", u"PhGeomTransform", {}},
+    };
+    for (const auto& k : blocks) {
+        test::SffBuilder b;
+        b.Id(200).Id(908).WideString(k.className);
+        for (float f : k.floats)
+            b.Float(f);
+        Matrix(b).Close().Close();
+        WriteSeed(folder, k.file, b.Build());
+    }
+    test::SffBuilder mesh;
+    mesh.Id(200).Id(908).WideString(u"PhTriangleMesh").Int32(3).Floats({0, 0, 0, 1, 0, 0, 0, 0, 1});
+    mesh.Int32(2).Int32(0).Int32(1).Int32(2).Int32(2).Int32(1).Int32(0);
+    Matrix(mesh).Close().Close();
+    WriteSeed(folder, "physics_mesh.sff", mesh.Build());
+    test::SffBuilder emptyMesh;
+    emptyMesh.Id(200).Id(908).WideString(u"PhTriangleMesh").Int32(0).Int32(0);
+    Matrix(emptyMesh).Close().Close();
+    WriteSeed(folder, "physics_mesh_empty.sff", emptyMesh.Build());
+
     test::SffBuilder payload;
     payload.Id(200).Id(908).WideString(u"Node").Float(1);
     Matrix(payload).Close().Close();

@@ -18,6 +18,13 @@
 //     bind <id> <variable>, var <name>: console variables of the option controls
 //                              (LayoutHostOptions.h)
 //     quit
+// layout_host_game, built from the same sources with the game's libraries, also makes the
+// render pipeline "effects\pipeline\pipeline.xml" and a camera, as velkin does, and takes
+//     scene <id> <scene file> [<node name>]
+//                              the scene's root handed to the scene view of that id, the
+//                              named node of the scene as the view's hidden node
+//                              ("scene <id>" once done)
+// and prints every value a mouse-set bar takes as "event valueChanged <id> <name> <value>".
 // "ready" is printed once the first frame is drawn; errors go to stderr.
 #include "base/xException.h"
 #include "base/xLogOutput.h"
@@ -52,6 +59,18 @@
 #include "ui/uiGfxListView.h"
 #include "ui/uiGfxTexRegionEditor.h"
 
+#ifdef VK_LAYOUT_HOST_GAME
+#include "engine/render/zoEffectParam.h"
+#include "engine/render/zoEffectPartFactory.h"
+#include "engine/render/zoEffectPassCondition.h"
+#include "engine/render/zoPipeline.h"
+#include "engine/scene/zoCamera.h"
+#include "engine/scene/zoScene.h"
+#include "engine/scene/zoSceneFile.h"
+#include "game/hud/hud_progress_ctrl.h"
+#include "game/hud/hud_view.h"
+#endif
+
 #include <SDL2/SDL.h>
 #include <poll.h>
 #include <unistd.h>
@@ -64,6 +83,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -135,6 +155,25 @@ private:
 };
 
 class HostState;
+
+#ifdef VK_LAYOUT_HOST_GAME
+// The mouse-set bars report through their own event, not the tree's list.
+struct BarValues {
+    void OnChanged(g::GProgressCtrl* bar)
+    {
+        PrintLine("event valueChanged " + std::to_string(bar->id) + " " + Narrow(bar->name) + " " +
+                  std::to_string(bar->value));
+    }
+    void ConnectAll(ui::Window* window)
+    {
+        if (auto* bar = x::DynamicCast<g::GProgressCtrl>(window))
+            bar->valueChanged.Connect(this, &BarValues::OnChanged);
+        for (const x::H<ui::Window>& child : window->childs)
+            if (child)
+                ConnectAll(child.GetPtr());
+    }
+};
+#endif
 
 // The editor's views built in code: a tree view of sorted nodes on the left, a region
 // editor over "pic.*" on the right (both found by id: 70 and 71).
@@ -221,6 +260,10 @@ public:
     int width = 320;
     int height = 240;
     x::H<ui::Window> root;
+#ifdef VK_LAYOUT_HOST_GAME
+    std::vector<x::H<zo::Scene>> scenes;   // the loaded scenes live as long as the host
+    BarValues barValues;
+#endif
     QuadLines lines;
     Commands commands;
     std::unique_ptr<HostState> state;
@@ -333,6 +376,14 @@ void LayoutHost::Init()
     zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
     zo::SetImageRenderer(new zo::ImageRenderer);
     ui::SetScreenLines(&lines);
+#ifdef VK_LAYOUT_HOST_GAME
+    zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
+    zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
+    zo::RegisterEffectPartFactories();
+    zo::SetGlobalPipeline(zo::LoadPipeline(u"effects\\pipeline\\pipeline.xml"));
+    // The frame's camera, which the scene view swaps for its own while it draws.
+    zo::Camera::current = new zo::Camera;
+#endif
     if (!fontName.empty()) {
         x::H<zo::Font> font(new zo::Font);
         font->Load(fontName);
@@ -356,6 +407,9 @@ void LayoutHost::Init()
         Quit();
         return;
     }
+#ifdef VK_LAYOUT_HOST_GAME
+    barValues.ConnectAll(root.GetPtr());
+#endif
     state = std::make_unique<HostState>(*this);
 }
 
@@ -458,6 +512,36 @@ void LayoutHost::RunCommand(const std::string& line)
                     out += " " + Narrow(row->text.str) + (row == view->GetList()->GetCurrentRow() ? "*" : "");
             PrintLine(out);
         }
+#ifdef VK_LAYOUT_HOST_GAME
+    } else if (command == "scene") {
+        int32_t id = 0;
+        std::string file, hiddenName;
+        words >> id >> file >> hiddenName;
+        auto* view = x::DynamicCast<g::GViewHUD>(root ? root->FindChild(id) : nullptr);
+        x::H<zo::Scene> loaded;
+        try {
+            loaded = zo::LoadSceneFile(pf::Utf8ToUtf16(file).c_str());
+        } catch (const x::Exception& e) {
+            std::fprintf(stderr, "%s\n", Narrow(e.GetText()).c_str());
+        }
+        if (!view || !loaded) {
+            std::fprintf(stderr, "no scene %s for view %d\n", file.c_str(), id);
+        } else {
+            scenes.push_back(loaded);
+            view->SetScene(loaded->GetRoot());
+            view->hiddenNode = nullptr;
+            std::function<void(zo::Node*)> find = [&](zo::Node* node) {
+                if (!hiddenName.empty() && Narrow(node->name) == hiddenName)
+                    view->hiddenNode = node;
+                for (const x::H<zo::Node>& child : node->GetChildren())
+                    if (child)
+                        find(child.GetPtr());
+            };
+            find(loaded->GetRoot());
+            loaded->GetRoot()->Update();
+            PrintLine("scene " + std::to_string(id));
+        }
+#endif
     } else if (command == "sounds") {
         PrintLine("sounds " + std::to_string(recording ? recording->Count("Play ") : 0));
     } else if (options.Run(command, words, root.GetPtr(), &PrintLine)) {
@@ -470,6 +554,13 @@ void LayoutHost::Shutdown()
 {
     state.reset();
     root = nullptr;
+#ifdef VK_LAYOUT_HOST_GAME
+    scenes.clear();
+    zo::Camera::current = nullptr;
+    zo::SetGlobalPipeline({});
+    zo::SetEffectParamFactories(nullptr);
+    zo::SetEffectPassConditionFactories(nullptr);
+#endif
     zo::g_Sound.Reset();
     pf::SetClipboard(nullptr);
     ui::Window::ResetFocusAndCapture();
