@@ -51,19 +51,19 @@ void WritePhysicsControlSeeds(const std::string& folder)
     };
     for (const auto& k : blocks) {
         test::SffBuilder b;
-        b.Id(200).Id(908).WideString(k.className);
+        b.Id(zo::NodeID).Id(zo::PhysicsControlID).WideString(k.className);
         for (float f : k.floats)
             b.Float(f);
         Matrix(b).Close().Close();
         WriteSeed(folder, k.file, b.Build());
     }
     test::SffBuilder mesh;
-    mesh.Id(200).Id(908).WideString(u"PhTriangleMesh").Int32(3).Floats({0, 0, 0, 1, 0, 0, 0, 0, 1});
+    mesh.Id(zo::NodeID).Id(zo::PhysicsControlID).WideString(u"PhTriangleMesh").Int32(3).Floats({0, 0, 0, 1, 0, 0, 0, 0, 1});
     mesh.Int32(2).Int32(0).Int32(1).Int32(2).Int32(2).Int32(1).Int32(0);
     Matrix(mesh).Close().Close();
     WriteSeed(folder, "physics_mesh.sff", mesh.Build());
     test::SffBuilder emptyMesh;
-    emptyMesh.Id(200).Id(908).WideString(u"PhTriangleMesh").Int32(0).Int32(0);
+    emptyMesh.Id(zo::NodeID).Id(zo::PhysicsControlID).WideString(u"PhTriangleMesh").Int32(0).Int32(0);
     Matrix(emptyMesh).Close().Close();
     WriteSeed(folder, "physics_mesh_empty.sff", emptyMesh.Build());
 
