@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zo {
 
@@ -37,5 +38,16 @@ void SetDebugPanel(DebugPanel* panel);
 // segments, an axis outside 0..2 or no panel.
 void DrawDebugCircle(const x::Vector3_<float>& centre, float radius, int32_t segments, int32_t axis,
                      const x::Color4_<float>& colour, bool diameter);
+
+// A box's twelve edges for this frame, with or without a panel: queued here and drawn
+// through the line renderer after the scene pass, which takes the queue.
+void DebugDrawBox(const x::Vector3_<float>& min, const x::Vector3_<float>& max, const x::Color4_<float>& colour);
+
+struct DebugLine {
+    x::Vector3_<float> from, to;
+    x::Color4_<float> colour;
+};
+// The lines queued since the last take; the queue is empty afterwards.
+std::vector<DebugLine> TakeDebugLines();
 
 } // namespace zo
