@@ -2,6 +2,7 @@
 
 #include "engine/frame/zoProgram.h"
 #include "engine/scene/zoNode.h"
+#include "game/objects/actor.h"
 
 namespace g {
 
@@ -19,8 +20,13 @@ void Sensor::OnLoaded() { boundNode_ = zo::Node::loadingNode; }
 
 void Sensor::Init()
 {
-    if (Collider)
+    if (Collider) {
         Collider->AddChild(this);
+        return;
+    }
+    if (zo::Node* node = boundNode_.Get())
+        if (auto* actor = x::DynamicCast<Actor>(node->GetNodeControl()))
+            actor->AddChildToColliderObjects(this);
 }
 
 bool Sensor::Notify(const x::Notification& notification)
