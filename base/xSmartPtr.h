@@ -7,6 +7,19 @@
 
 namespace x {
 
+class RefCount;
+
+// What one object tells another: a kind that the receiver tests, and the object the
+// notice is about (a contact's other party, say), which may be none.
+class Notification {
+public:
+    explicit Notification(RefCount* object = nullptr) : object(object) {}
+    virtual ~Notification() = default;
+    virtual uint32_t GetKind() const = 0;
+
+    RefCount* object;
+};
+
 // The root of every object: two hooks for objects driven by the frame loop and game
 // objects, and the notice that a watched object is dying. Each object also gets a
 // creation serial, which stands in for its address wherever the system orders by it,
@@ -19,7 +32,8 @@ public:
     virtual ~BasicObject() = default;
 
     virtual bool Poll() { return false; }
-    virtual bool Dispatch(uint32_t) { return false; }
+    // True when the notification was taken.
+    virtual bool Notify(const Notification&) { return false; }
     virtual void OnObjectDestroyed(BasicObject* /*dying*/) {}
 
     uint64_t GetSerial() const { return serial_; }

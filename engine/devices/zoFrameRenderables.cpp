@@ -5,6 +5,7 @@ namespace zo {
 namespace {
 
 FrameRenderables frameRenderables = nullptr;
+FrameOverlays frameOverlays = nullptr;
 
 } // namespace
 
@@ -14,6 +15,14 @@ void RenderFrameRenderables()
 {
     if (frameRenderables)
         frameRenderables();
+}
+
+void SetFrameOverlays(FrameOverlays render) { frameOverlays = render; }
+
+void RenderFrameOverlays()
+{
+    if (frameOverlays)
+        frameOverlays();
 }
 
 } // namespace zo

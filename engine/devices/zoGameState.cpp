@@ -185,6 +185,7 @@ void GameState::RenderScene()
         S().scene->ApplyCamera();
     RenderFrameRenderables();
     OnRenderScene();
+    RenderFrameOverlays();
     if (StateTools* tools = PanelTools())
         tools->RenderPanelLines();
     // The device's frame statistics went to the panel when the scene began.

@@ -1,7 +1,9 @@
 #include "engine/render/zoLineRenderer.h"
 
 #include "base/xMatrix.h"
+#include "engine/devices/zoFrameRenderables.h"
 #include "engine/devices/zoGfxDevice.h"
+#include "engine/scene/sff/zoDebugPanel.h"
 
 namespace zo {
 
@@ -31,10 +33,24 @@ void DrawOneLine(Buffer* buffer, Fill fill)
     buffer->Draw(pf::D3DPT_LINELIST, buffer->Unlock(), 1);
 }
 
+const bool overlaysHooked = (SetFrameOverlays(&DrawQueuedDebugLines), true);
+
 } // namespace
 
 LineRenderer* GetLineRenderer() { return Holder().GetPtr(); }
 void SetLineRenderer(LineRenderer* renderer) { Holder() = renderer; }
+
+void DrawQueuedDebugLines()
+{
+    const std::vector<DebugLine> lines = TakeDebugLines();
+    LineRenderer* renderer = GetLineRenderer();
+    if (lines.empty() || !renderer)
+        return;
+    renderer->Begin();
+    for (const DebugLine& line : lines)
+        renderer->DrawLine(line.from, line.to, line.colour);
+    renderer->End();
+}
 
 void ScreenRenderer::SetScaled(bool scaled)
 {

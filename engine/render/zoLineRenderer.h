@@ -66,4 +66,9 @@ private:
 LineRenderer* GetLineRenderer();
 void SetLineRenderer(LineRenderer* renderer);
 
+// The debug lines queued for the frame (zo::DebugDrawBox), drawn in world space and
+// taken off the queue; the frame calls it after the scene pass. Without a line renderer
+// the lines are only dropped.
+void DrawQueuedDebugLines();
+
 } // namespace zo

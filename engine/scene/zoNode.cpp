@@ -142,7 +142,10 @@ Node::~Node()
 
 x::ManipulatedObject* Node::Clone() const { return x::CloneObject(this); }
 
-bool Node::Dispatch(uint32_t message) { return nodeControl_ ? nodeControl_->Dispatch(message) : false; }
+bool Node::Notify(const x::Notification& notification)
+{
+    return nodeControl_ ? nodeControl_->Notify(notification) : false;
+}
 
 V3 Node::GetWorldPosition() const { return Translation(worldMatrix_); }
 

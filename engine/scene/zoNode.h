@@ -75,7 +75,8 @@ public:
     // node-tree reader back.
     static void SetSceneFileLoader(SceneFileLoader loader);
 
-    bool Dispatch(uint32_t message) override;
+    // Handed to the node control; false without one.
+    bool Notify(const x::Notification& notification) override;
     x::ManipulatedObject* Clone() const override;
     x::Vector3_<float> GetPosition() override { return GetWorldPosition(); }
     x::Box_<float> GetBounds() override { return GetWorldBox(); }

@@ -15,7 +15,7 @@ public:
     NodeControl& operator=(const NodeControl&) = delete;
 
     x::ManipulatedObject* Clone() const override;
-    bool Dispatch(uint32_t) override { return false; }
+    bool Notify(const x::Notification&) override { return false; }
 
     // At the start of the node's update pass.
     virtual void Update() {}

@@ -3,6 +3,7 @@
 #include "platform/fx/pfFxCompiler.h"
 #include "platform/fx/pfFxParser.h"
 #include "platform/gfx/pfGfxObject.h"
+#include "platform/os/pfAsciiCase.h"
 #include "platform/os/pfPath.h"
 #include "platform/os/pfUtf8.h"
 
@@ -622,7 +623,7 @@ private:
         if (a.size() != n)
             return false;
         for (size_t i = 0; i < n; ++i)
-            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
                 return false;
         return true;
     }

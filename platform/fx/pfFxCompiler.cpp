@@ -1,6 +1,7 @@
 #include "platform/fx/pfFxCompiler.h"
 
 #include "platform/gfx/pfGfxTypes.h"
+#include "platform/os/pfAsciiCase.h"
 
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
@@ -91,7 +92,7 @@ int SemanticIndex(const std::string& semantic, const char* prefix)
     if (semantic.size() < n)
         return -1;
     for (size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(semantic[i])) != prefix[i])
+        if (AsciiUpper(semantic[i]) != prefix[i])
             return -1;
     if (semantic.size() == n)
         return 0;

@@ -1,5 +1,7 @@
 #include "platform/fx/pfFxParser.h"
 
+#include "platform/os/pfAsciiCase.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -143,7 +145,7 @@ bool SameText(const std::string& a, const char* b)
     if (a.size() != n)
         return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
             return false;
     return true;
 }

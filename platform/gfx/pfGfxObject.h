@@ -2,6 +2,7 @@
 #include "platform/gfx/pfGfx.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace pf {
 
@@ -27,6 +28,29 @@ protected:
 
 private:
     uint32_t count_ = 1;
+};
+
+// A Direct3D object that lists its display modes by adapter and format: the count and
+// the enumeration read the one list, so they never disagree.
+class ModeListDirect3D : public Counted<IDirect3D9> {
+public:
+    uint32_t GetAdapterModeCount(uint32_t adapter, D3DFORMAT format) override
+    {
+        return uint32_t(ModesOf(adapter, format).size());
+    }
+    HResult EnumAdapterModes(uint32_t adapter, D3DFORMAT format, uint32_t index, D3DDISPLAYMODE* mode) override
+    {
+        const std::vector<D3DDISPLAYMODE> modes = ModesOf(adapter, format);
+        if (index >= modes.size())
+            return D3DERR_INVALIDCALL;
+        *mode = modes[index];
+        return D3D_OK;
+    }
+
+protected:
+    // The adapter's modes of the format in the order enumerated; none for an adapter
+    // that does not exist.
+    virtual std::vector<D3DDISPLAYMODE> ModesOf(uint32_t adapter, D3DFORMAT format) = 0;
 };
 
 // Bytes per pixel of the formats the backends keep in memory; 4 for the rest.

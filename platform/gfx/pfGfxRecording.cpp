@@ -846,7 +846,7 @@ private:
     D3DGAMMARAMP gamma_{};
 };
 
-class RecDirect3D : public Counted<IDirect3D9> {
+class RecDirect3D : public ModeListDirect3D {
 public:
     explicit RecDirect3D(Script script) : script_(std::move(script)) {}
 
@@ -863,18 +863,6 @@ public:
         if (adapter >= script_->adapters.size())
             return D3DERR_INVALIDCALL;
         *mode = script_->adapters[adapter].desktop;
-        return D3D_OK;
-    }
-    uint32_t GetAdapterModeCount(uint32_t adapter, D3DFORMAT format) override
-    {
-        return uint32_t(ModesOf(adapter, format).size());
-    }
-    HResult EnumAdapterModes(uint32_t adapter, D3DFORMAT format, uint32_t index, D3DDISPLAYMODE* mode) override
-    {
-        const std::vector<D3DDISPLAYMODE> modes = ModesOf(adapter, format);
-        if (index >= modes.size())
-            return D3DERR_INVALIDCALL;
-        *mode = modes[index];
         return D3D_OK;
     }
     HResult CheckDeviceType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT format, D3DFORMAT, int32_t) override
@@ -930,7 +918,7 @@ public:
     }
 
 private:
-    std::vector<D3DDISPLAYMODE> ModesOf(uint32_t adapter, D3DFORMAT format) const
+    std::vector<D3DDISPLAYMODE> ModesOf(uint32_t adapter, D3DFORMAT format) override
     {
         std::vector<D3DDISPLAYMODE> out;
         if (adapter < script_->adapters.size())

@@ -1,5 +1,6 @@
 #include "platform/gfx/pfGfxObject.h"
 #include "platform/gfx/pfGfxTypes.h"
+#include "platform/os/pfAsciiCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,7 +56,7 @@ int Find(const SemanticLocation (&table)[N], const char* semantic)
             continue;
         bool same = true;
         for (size_t i = 0; i < digits && same; ++i)
-            same = std::toupper(static_cast<unsigned char>(semantic[i])) == entry.name[i];
+            same = AsciiUpper(semantic[i]) == entry.name[i];
         if (same)
             return index < entry.count ? entry.first + index : -1;
     }

@@ -24,11 +24,20 @@ struct FakeMachine {
     std::chrono::milliseconds describeDelay{0};
     x::MemoryStatus memory;
     std::map<uint32_t, int> asked;
+    std::atomic<int> describeCalls{0};        // begun
+    std::atomic<int> describing{0};           // under way
+    std::atomic<bool> sourceGone{false};
+    std::atomic<bool> goneWhileDescribing{false};
 };
 
 class FakeSource : public x::CpuInfoSource {
 public:
     explicit FakeSource(FakeMachine& m) : m_(m) {}
+    ~FakeSource() override
+    {
+        m_.goneWhileDescribing = m_.describing.load() > 0;
+        m_.sourceGone = true;
+    }
     bool HasCpuId() override { return m_.hasCpuId; }
     pf::CpuIdRegisters CpuId(uint32_t leaf) override
     {
@@ -39,7 +48,10 @@ public:
     uint64_t ReadTimeStamp() override { return m_.timeStamp.load(); }
     pf::ProcessorDescription DescribeProcessor() override
     {
+        ++m_.describeCalls;
+        ++m_.describing;
         std::this_thread::sleep_for(m_.describeDelay);
+        --m_.describing;
         return m_.description;
     }
     x::MemoryStatus ReadMemoryStatus() override { return m_.memory; }
@@ -189,10 +201,18 @@ TEST_F(CPUInfoTest, WithoutASystemClockSpeedTheSpeedIsMeasured)
 
 TEST_F(CPUInfoTest, DestroyingBeforeAnyQuestionEndsTheWorker)
 {
-    machine.describeDelay = 20ms;
+    // The record dies while its worker is still inside the system's slow answer: it
+    // waits for the worker before its source goes, so nothing runs on a dead object.
+    machine.describeDelay = 100ms;
     auto info = Make();
-    info.reset();   // joins the worker; nothing is left running on a dead object
-    SUCCEED();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (machine.describeCalls.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(machine.describeCalls.load(), 1);
+    info.reset();
+    EXPECT_TRUE(machine.sourceGone);
+    EXPECT_FALSE(machine.goneWhileDescribing);
+    EXPECT_EQ(machine.describing.load(), 0);
 }
 
 TEST(MemoryStatus, TotalsAreMegabytesRoundedUpAndZeroPrintsNoDigits)

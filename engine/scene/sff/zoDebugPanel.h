@@ -5,6 +5,7 @@
 #include "base/xVector.h"
 
 #include <string>
+#include <vector>
 
 namespace zo {
 
@@ -30,5 +31,16 @@ public:
 // The installed panel, not owned: null until the tools (or a test) install one.
 DebugPanel* GetDebugPanel();
 void SetDebugPanel(DebugPanel* panel);
+
+// A box's twelve edges for this frame, with or without a panel: queued here and drawn
+// through the line renderer after the scene pass, which takes the queue.
+void DebugDrawBox(const x::Vector3_<float>& min, const x::Vector3_<float>& max, const x::Color4_<float>& colour);
+
+struct DebugLine {
+    x::Vector3_<float> from, to;
+    x::Color4_<float> colour;
+};
+// The lines queued since the last take; the queue is empty afterwards.
+std::vector<DebugLine> TakeDebugLines();
 
 } // namespace zo

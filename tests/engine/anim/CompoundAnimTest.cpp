@@ -240,8 +240,8 @@ TEST(AnimC, ComposesScaleRotationPositionOnlyWithAllThree)
     EXPECT_EQ(copy.GetMatrix(), m);
 }
 
-// A 902 chunk of the children's chunks as their own writers write them.
-Bytes Chunk902(std::initializer_list<Bytes> children)
+// An anim control chunk of the children's chunks as their own writers write them.
+Bytes AnimControlChunk(std::initializer_list<Bytes> children)
 {
     test::SffBuilder chunk;
     chunk.Id(zo::AnimControlID);
@@ -260,7 +260,7 @@ TEST(AnimC, LoadTakesTheLastChildOfEachKind)
     quat.GetControl().SetOffset({0, 0, kRoot, kRoot});
     zo::ScaleC scale;
     scale.GetControl().SetOffset({2, 2, 2});
-    const Bytes chunk = Chunk902({controllertest::SavedChunk(euler), controllertest::SavedChunk(quat),
+    const Bytes chunk = AnimControlChunk({controllertest::SavedChunk(euler), controllertest::SavedChunk(quat),
                                   controllertest::SavedChunk(scale)});
     x::H<zo::AnimC> anim = controllertest::LoadedFrom<zo::AnimC>(chunk, zo::AnimControlID);
     EXPECT_TRUE(dynamic_cast<zo::QuatRotationC*>(anim->GetRotation()));
@@ -279,7 +279,7 @@ TEST(AnimC, LoadTakesTheLastChildOfEachKind)
 TEST(AnimC, OtherChildrenAreRefused)
 {
     zo::MatrixC matrix;
-    const Bytes chunk = Chunk902({controllertest::SavedChunk(matrix)});
+    const Bytes chunk = AnimControlChunk({controllertest::SavedChunk(matrix)});
     auto reader = sfftest::ReaderOver(test::SffBuilder().Raw(chunk).Build());
     reader->ReadChunkId();
     zo::AnimC anim;

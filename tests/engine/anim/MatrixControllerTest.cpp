@@ -121,13 +121,13 @@ TEST(MatrixC, ReflectedPropertiesAndXml)
     }
 }
 
-TEST(MatrixC, Chunk901RoundTrip)
+TEST(MatrixC, MatrixControlChunkRoundTrip)
 {
     zo::MatrixC c;
     c.SetMatrix({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     const Bytes chunk = controllertest::SavedChunk(c);
     SffBuilder expected;
-    expected.Id(901);
+    expected.Id(zo::MatrixControlID);
     for (int i = 1; i <= 16; ++i)
         expected.Float(static_cast<float>(i));
     expected.Close();
@@ -140,8 +140,8 @@ TEST(MatrixC, Chunk901RoundTrip)
 
     Bytes unclosed(chunk.begin(), chunk.end() - 2);
     unclosed.insert(unclosed.end(), {51, 0});
-    EXPECT_EQ(pf::Utf16ToUtf8(test::ErrorText([&] { controllertest::LoadedFrom<zo::MatrixC>(unclosed, 901); })),
-              pf::Utf16ToUtf8(u"CloseID not found" + sfftest::At(75)));
+    const auto load = [&] { controllertest::LoadedFrom<zo::MatrixC>(unclosed, zo::MatrixControlID); };
+    EXPECT_EQ(pf::Utf16ToUtf8(test::ErrorText(load)), pf::Utf16ToUtf8(u"CloseID not found" + sfftest::At(75)));
 }
 
 class AnimMatrixTest : public animtest::FrameTest {};

@@ -86,7 +86,7 @@ TEST(PathConstraint, WithoutAUsableCurve)
 
     // Kind 7 makes no curve: no curve bytes follow, the spline stays empty.
     test::SffBuilder file;
-    file.Id(907).Int32(1).PackedCount(7);
+    file.Id(zo::PathConstraintID).Int32(1).PackedCount(7);
     file.Floats({0.5f, 0.5f}).Int32(-1).Int32(-1).PackedCount(0).Close();
     const Bytes built = file.Build();
     x::H<zo::PathConstraintC> path =

@@ -142,13 +142,14 @@ TEST(SingleAnimation, BrokenChunksFailInTheReadersForm)
 {
     // value, offset, rest anim and current anim of a 3D control, then its curve count.
     test::SffBuilder control;
-    control.Id(903).Floats({0, 0, 0, 0, 0, 0}).Int32(-1).Int32(-1);
+    control.Id(zo::PositionControlID).Floats({0, 0, 0, 0, 0, 0}).Int32(-1).Int32(-1);
     struct Case {
         const char* what;
         Bytes chunk;
         std::u16string text;
     } cases[] = {
-        {"no curves, no close", test::SffBuilder(control).PackedCount(0).Id(51).Build(), u"CloseID not found" + sfftest::At(44)},
+        {"no curves, no close",
+         test::SffBuilder(control).PackedCount(0).Id(zo::NameID).Build(), u"CloseID not found" + sfftest::At(44)},
         {"curves beyond the file", test::SffBuilder(control).PackedCount(200).Close().Build(),
          u"#PositionControl - fStreamException: readError" + sfftest::At(42)},
         {"a curve kind no factory makes", test::SffBuilder(control).PackedCount(1).PackedCount(7).Close().Build(),
@@ -157,8 +158,8 @@ TEST(SingleAnimation, BrokenChunksFailInTheReadersForm)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes chunk(c.chunk.begin() + 7, c.chunk.end());
-        EXPECT_EQ(pf::Utf16ToUtf8(test::ErrorText([&] { controllertest::LoadedFrom<zo::PositionC>(chunk, 903); })),
-                  pf::Utf16ToUtf8(c.text));
+        const auto load = [&] { controllertest::LoadedFrom<zo::PositionC>(chunk, zo::PositionControlID); };
+        EXPECT_EQ(pf::Utf16ToUtf8(test::ErrorText(load)), pf::Utf16ToUtf8(c.text));
     }
 }
 

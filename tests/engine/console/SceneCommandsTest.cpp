@@ -5,6 +5,7 @@
 #include "engine/anim/zoMatrixC.h"
 #include "engine/console/zoEngineCommands.h"
 #include "engine/console/zoSceneCommands.h"
+#include "engine/scene/sff/zoSffChunkID.h"
 #include "engine/scene/zoScene.h"
 #include "engine/scene/zoSceneFile.h"
 #include "tests/support/SffBuilder.h"
@@ -78,9 +79,10 @@ TEST_F(SceneCommands, SaveNeedsTheInternalDataSwitch)
 TEST_F(SceneCommands, PrintHierarchyPrintsTheNodeFileTreeIndented)
 {
     test::SffBuilder b;
-    b.Id(100).Id(200).Id(51).WideString(u"max\\root").Close();
-    b.Id(200).Id(51).WideString(u"a").Close().Id(200).Id(51).WideString(u"parts\\a1").Close().Close().Close();
-    b.Id(200).Id(51).WideString(u"b").Close().Close();
+    b.Id(zo::SceneID).Id(zo::NodeID).Id(zo::NameID).WideString(u"max\\root").Close();
+    b.Id(zo::NodeID).Id(zo::NameID).WideString(u"a").Close();
+    b.Id(zo::NodeID).Id(zo::NameID).WideString(u"parts\\a1").Close().Close().Close();
+    b.Id(zo::NodeID).Id(zo::NameID).WideString(u"b").Close().Close();
     b.Close().Close();
     const std::vector<uint8_t> bytes = b.Build();
     const std::string native = program.Home().Native("tree.sff");

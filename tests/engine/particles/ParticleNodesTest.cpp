@@ -1,6 +1,6 @@
 // The nodes that carry particles: a system moved, switched, updated and submitted with
 // its node, the view widened by its particles; sprites read from and written to scene
-// files (chunk 1700), faded by the camera's distance and drawn as one quad.
+// files (sprite chunks), faded by the camera's distance and drawn as one quad.
 #include "tests/engine/particles/ParticleFixture.h"
 
 #include "base/xException.h"
@@ -106,10 +106,10 @@ protected:
         }
         return u"(none)";
     }
-    // Chunk 602 without effect or parameters.
+    // An effect chunk without effect or parameters.
     static test::SffBuilder& Material(test::SffBuilder& b)
     {
-        return b.Id(602).WideString(u"").WideString(u"").Int32(0).Close();
+        return b.Id(zo::EffectID).WideString(u"").WideString(u"").Int32(0).Close();
     }
 
     test::TempFolder folder;
@@ -190,11 +190,11 @@ TEST_F(ParticleNodes, SpriteChunksWithAndWithoutTheInterval)
 {
     folder.Write("data/glow.xml", "<Sprite radius='0.25' color='(1, 0.5, 0, 1)'/>");
     test::SffBuilder b;
-    b.Id(200);
-    b.Id(1700).Byte(0).WideString(u"").Close();
-    b.Id(1700).Byte(1).Float(2).Float(10).WideString(u"glow.xml");
-    Material(b.Label("material")).Id(51).WideString(u"flare").Close().Close();
-    b.Id(1700).Byte(7).Float(0).Float(0).WideString(u"").Reference("material").Close();
+    b.Id(zo::NodeID);
+    b.Id(zo::SpriteID).Byte(0).WideString(u"").Close();
+    b.Id(zo::SpriteID).Byte(1).Float(2).Float(10).WideString(u"glow.xml");
+    Material(b.Label("material")).Id(zo::NameID).WideString(u"flare").Close().Close();
+    b.Id(zo::SpriteID).Byte(7).Float(0).Float(0).WideString(u"").Reference("material").Close();
     b.Close();
     x::H<zo::Node> root = Read(b.Build());
     ASSERT_EQ(root->GetChildren().size(), 3u);
@@ -233,7 +233,7 @@ TEST_F(ParticleNodes, BadSpriteChunksStopTheReaderWithTheirError)
         std::function<void(test::SffBuilder&)> body;
         std::u16string start;
     } cases[] = {
-        {"unknown child", [](test::SffBuilder& b) { b.Byte(0).WideString(u"").Id(77); },
+        {"unknown child (77 is no chunk's id)", [](test::SffBuilder& b) { b.Byte(0).WideString(u"").Id(77); },
          u"#Unknown(77) - Invalid child of SpriteNode"},
         {"interval cut short", [](test::SffBuilder& b) { b.Byte(1).Float(1); }, u"#Sprite - Invalid size 8"},
         {"no flag", [](test::SffBuilder&) {}, u"#Sprite - Invalid size 1"},
@@ -247,7 +247,7 @@ TEST_F(ParticleNodes, BadSpriteChunksStopTheReaderWithTheirError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::SffBuilder b;
-        b.Id(200).Id(1700);
+        b.Id(zo::NodeID).Id(zo::SpriteID);
         c.body(b);
         const std::u16string error = ErrorOf(b.Build());
         EXPECT_NE(error.find(c.start), std::u16string::npos) << std::string(error.begin(), error.end());
@@ -289,7 +289,7 @@ TEST_F(ParticleNodes, SavedSpriteReadsBackWithItsIntervalMaterialAndDescription)
     // The description's name survives a save, so the look comes back with it.
     folder.Write("data/glow.xml", "<Sprite radius='3'/>");
     test::SffBuilder b;
-    b.Id(200).Id(1700).Byte(0).WideString(u"glow.xml").Close().Close();
+    b.Id(zo::NodeID).Id(zo::SpriteID).Byte(0).WideString(u"glow.xml").Close().Close();
     x::H<zo::Node> loaded = Read(b.Build());
     x::H<x::mStream> again(new x::mStream);
     {

@@ -49,8 +49,8 @@ zo::BoneNode* ChildBone(zo::Node& node, size_t i) { return x::DynamicCast<zo::Bo
 TEST(BoneChunks, TwoBonesShareOneSkinByReference)
 {
     test::SffBuilder b;
-    b.Id(202).Int32(3).Label("skin").Id(404).Int32(5).Close();
-    b.Id(202).Int32(1).Reference("skin").Close().Close();
+    b.Id(zo::BoneNodeID).Int32(3).Label("skin").Id(zo::SkinID).Int32(5).Close();
+    b.Id(zo::BoneNodeID).Int32(1).Reference("skin").Close().Close();
     LoadedBone loaded = ReadBone(b.Build());
     zo::Skin* skin = loaded.bone->GetSkin();
     ASSERT_NE(skin, nullptr);
@@ -70,9 +70,9 @@ TEST(BoneChunks, TakenAndOutsideIndicesStayOutOfTheTable)
 {
     // Bones 0, 0 again, 5 and -1 on a table of two.
     test::SffBuilder b;
-    b.Id(202).Int32(0).Label("skin").Id(404).Int32(2).Close();
+    b.Id(zo::BoneNodeID).Int32(0).Label("skin").Id(zo::SkinID).Int32(2).Close();
     for (int32_t index : {0, 5, -1})
-        b.Id(202).Int32(index).Reference("skin").Close();
+        b.Id(zo::BoneNodeID).Int32(index).Reference("skin").Close();
     b.Close();
     LoadedBone loaded = ReadBone(b.Build());
     zo::Skin& skin = *loaded.bone->GetSkin();
@@ -97,14 +97,16 @@ TEST(BoneChunks, BadSkinsAndBonesFailWithTheReadersError)
         std::function<void(test::SffBuilder&)> body;
         std::u16string error;
     };
+    // 77 is no chunk's id.
     const Case cases[] = {
-        {"negative table", [](test::SffBuilder& b) { b.Id(404).Int32(-1).Close(); }, u"Invalid size -1"},
-        {"table too large", [](test::SffBuilder& b) { b.Id(404).Int32(65536).Close(); }, u"Invalid size 65536"},
-        {"unknown child of the skin", [](test::SffBuilder& b) { b.Id(404).Int32(1).Id(77); }, u"Invalid child of Skin"},
+        {"negative table", [](test::SffBuilder& b) { b.Id(zo::SkinID).Int32(-1).Close(); }, u"Invalid size -1"},
+        {"table too large", [](test::SffBuilder& b) { b.Id(zo::SkinID).Int32(65536).Close(); }, u"Invalid size 65536"},
+        {"unknown child of the skin",
+         [](test::SffBuilder& b) { b.Id(zo::SkinID).Int32(1).Id(77); }, u"Invalid child of Skin"},
         {"unknown child of the bone", [](test::SffBuilder& b) { b.Id(77); }, u"Invalid child of BoneNode"},
-        {"pose cut short", [](test::SffBuilder& b) { b.Id(1601).Floats({1, 0, 0}); }, u"Invalid size"},
+        {"pose cut short", [](test::SffBuilder& b) { b.Id(zo::MatrixDID).Floats({1, 0, 0}); }, u"Invalid size"},
         {"pose without close id", [](test::SffBuilder& b) {
-             b.Id(1601);
+             b.Id(zo::MatrixDID);
              for (int i = 0; i < 16; ++i)
                  b.Float(0);
              b.Id(77);
@@ -113,21 +115,21 @@ TEST(BoneChunks, BadSkinsAndBonesFailWithTheReadersError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::SffBuilder b;
-        b.Id(202).Int32(0);
+        b.Id(zo::BoneNodeID).Int32(0);
         c.body(b);
         const std::u16string error = test::ErrorText([&] { ReadBone(b.Build()); });
         EXPECT_NE(error.find(c.error), std::u16string::npos) << x::ToNarrow(error);
     }
     // The largest table is taken.
     test::SffBuilder b;
-    b.Id(202).Int32(0).Id(404).Int32(65535).Close().Close();
+    b.Id(zo::BoneNodeID).Int32(0).Id(zo::SkinID).Int32(65535).Close().Close();
     EXPECT_EQ(ReadBone(b.Build()).bone->GetSkin()->GetBones().size(), 65535u);
 }
 
 TEST(BoneChunks, TheBindPoseIsReadButNeverSaved)
 {
     test::SffBuilder b;
-    b.Id(202).Int32(2).Id(1601);
+    b.Id(zo::BoneNodeID).Int32(2).Id(zo::MatrixDID);
     const float pose[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 4, 6, 8, 1};
     for (float f : pose)
         b.Float(f);

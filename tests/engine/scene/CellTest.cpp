@@ -2,6 +2,7 @@
 
 #include "engine/frame/zoProgram.h"
 #include "engine/scene/collision/ceQueries.h"
+#include "engine/scene/sff/zoSffChunkID.h"
 #include "engine/scene/zoFrustum.h"
 #include "engine/scene/zoVisibleArea.h"
 #include "tests/support/SffBuilder.h"
@@ -212,9 +213,9 @@ TEST(CellFile, ACellWithStaticNodesLogsBothTreeSizes)
 {
     test::ScopedProgram<LoggingProgram> program;
     test::SffBuilder b;
-    b.Id(100).Id(1500).Id(51).WideString(u"hall").Close();
-    b.Id(1502).Id(200).Close().Id(200).Close().Close();
-    b.Id(200).Id(200).Close().Close();
+    b.Id(zo::SceneID).Id(zo::CellID).Id(zo::NameID).WideString(u"hall").Close();
+    b.Id(zo::StaticNodesID).Id(zo::NodeID).Close().Id(zo::NodeID).Close().Close();
+    b.Id(zo::NodeID).Id(zo::NodeID).Close().Close();
     b.Close().Close();
     x::H<zo::Scene> scene = Loaded(b.Build());
     ASSERT_EQ(scene->GetCells().size(), 1u);

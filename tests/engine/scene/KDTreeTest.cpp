@@ -262,7 +262,7 @@ TEST_F(KDTreeTest, NodeEdges)
     EXPECT_EQ(zo::KDTreeNode::GetStaticClass()->GetName(), u"KDTreeNode");
 }
 
-// Chunk 204 of a tree over plain nodes placed by their controllers.
+// The KD tree node chunk of a tree over plain nodes placed by their controllers.
 x::H<zo::KDTreeNode> PlacedTree(int count)
 {
     x::H<zo::KDTreeNode> tree(new zo::KDTreeNode);

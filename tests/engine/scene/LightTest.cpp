@@ -20,7 +20,7 @@ using scenetest::Bytes;
 using scenetest::Loaded;
 using V3 = x::Vector3_<float>;
 
-// The 104-byte record and the active byte of a spot light, as chunk 801 holds them.
+// The 104-byte record and the active byte of a spot light, as the light parameters chunk holds them.
 test::SffBuilder& Record(test::SffBuilder& b, uint8_t active = 1)
 {
     b.Int32(2).Floats({1, 0.5f, 0.25f, 1, 0.2f, 0.2f, 0.2f, 1, 0.1f, 0.1f, 0.1f, 1});
@@ -60,7 +60,7 @@ Bytes ChunkBytes(const test::SffBuilder& b)
 x::H<zo::Scene> SceneOf(const test::SffBuilder& lightChunk)
 {
     test::SffBuilder b;
-    b.Id(100).Raw(ChunkBytes(lightChunk)).Close();
+    b.Id(zo::SceneID).Raw(ChunkBytes(lightChunk)).Close();
     return Loaded(b.Build());
 }
 
@@ -78,7 +78,7 @@ TEST(Light, RecordChunkIsWrittenFieldByFieldAndOnlyWhenAsked)
 {
     x::H<zo::Light> light = MakeSpot();
     test::SffBuilder expected;
-    expected.Id(801);
+    expected.Id(zo::LightParamsID);
     Record(expected).Close();
     const Bytes record = ChunkBytes(expected);
     EXPECT_FALSE(Holds(fuzz::NodeBytes(*light, u"a.sff"), record));
@@ -125,9 +125,9 @@ TEST(Light, OffsetsAndRecordSurviveSaveAndReload)
 TEST(Light, ControllerOffsetsComeFromTheWholeRecordInEitherChunkOrder)
 {
     test::SffBuilder recordFirst, controllerFirst;
-    recordFirst.Id(800).Id(801);
-    Record(recordFirst).Close().Id(1300).Close().Close();
-    controllerFirst.Id(800).Id(1300).Close().Id(801);
+    recordFirst.Id(zo::LightID).Id(zo::LightParamsID);
+    Record(recordFirst).Close().Id(zo::LightCID).Close().Close();
+    controllerFirst.Id(zo::LightID).Id(zo::LightCID).Close().Id(zo::LightParamsID);
     Record(controllerFirst).Close().Close();
     for (const test::SffBuilder* chunk : {&recordFirst, &controllerFirst}) {
         x::H<zo::Scene> scene = SceneOf(*chunk);
@@ -185,8 +185,8 @@ TEST(Light, TheControllerIsSavedBeforeTheRecordAndOldFilesStillLoad)
     // A file of the record-first order loads with its colours and is written anew in the
     // controller-first order.
     test::SffBuilder recordFirst;
-    recordFirst.Id(800).Id(801);
-    Record(recordFirst).Close().Id(1300).Close().Close();
+    recordFirst.Id(zo::LightID).Id(zo::LightParamsID);
+    Record(recordFirst).Close().Id(zo::LightCID).Close().Close();
     x::H<zo::Scene> old = SceneOf(recordFirst);
     zo::Light* light = FirstLight(*old);
     ASSERT_NE(light, nullptr);
@@ -225,10 +225,10 @@ TEST(Light, ReaderErrorsNameTheLight)
         const char16_t* error;
     };
     test::SffBuilder unknown, unclosed, shortRecord;
-    unknown.Id(800).Id(77).Close();
-    unclosed.Id(800).Id(801);
-    Record(unclosed).Id(51);
-    shortRecord.Id(800).Id(801).Int32(1).Floats({1, 1});
+    unknown.Id(zo::LightID).Id(77).Close();   // 77 is no chunk's id
+    unclosed.Id(zo::LightID).Id(zo::LightParamsID);
+    Record(unclosed).Id(zo::NameID);
+    shortRecord.Id(zo::LightID).Id(zo::LightParamsID).Int32(1).Floats({1, 1});
     const Case cases[] = {
         {"unknown child", unknown, u"Invalid child of Light"},
         {"record without close", unclosed, u"CloseID not found"},
@@ -237,7 +237,7 @@ TEST(Light, ReaderErrorsNameTheLight)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::SffBuilder file;
-        file.Id(100).Raw(ChunkBytes(c.chunk)).Close();
+        file.Id(zo::SceneID).Raw(ChunkBytes(c.chunk)).Close();
         const std::u16string error = scenetest::SceneError(file.Build());
         EXPECT_NE(error.find(c.error), std::u16string::npos) << std::string(error.begin(), error.end());
     }
@@ -246,7 +246,8 @@ TEST(Light, ReaderErrorsNameTheLight)
 TEST(Light, TypeTextAndLightGroupAttributeChooseTheGroup)
 {
     test::SffBuilder chunk;
-    chunk.Id(800).Id(54).Int32(2).WideString(u"LightGroup").WideString(u"hall").WideString(u"type").WideString(u"lamps");
+    chunk.Id(zo::LightID).Id(zo::AttributesID).Int32(2);
+    chunk.WideString(u"LightGroup").WideString(u"hall").WideString(u"type").WideString(u"lamps");
     chunk.Close().Close();
     x::H<zo::Scene> scene = SceneOf(chunk);
     zo::Light* light = FirstLight(*scene);
@@ -345,7 +346,7 @@ TEST(Light, ReadLightsJoinTheRenderersListUntilTheyDie)
         return std::find(all.begin(), all.end(), static_cast<zo::Renderable*>(light)) != all.end();
     };
     test::SffBuilder chunk;
-    chunk.Id(800).Close();
+    chunk.Id(zo::LightID).Close();
     x::H<zo::Scene> scene = SceneOf(chunk);
     zo::Light* read = FirstLight(*scene);
     ASSERT_NE(read, nullptr);

@@ -3,6 +3,7 @@
 
 #include "base/xSmartPtr.h"
 #include "engine/render/zoMesh.h"
+#include "engine/scene/sff/zoSffChunkID.h"
 
 #include <array>
 #include <cstring>
@@ -12,7 +13,7 @@ namespace meshtest {
 
 constexpr uint32_t kXyz = 0x002;
 
-// A triangle list payload (after the chunk id 400) of the given corners.
+// A triangle list payload (after the mesh chunk's id) of the given corners.
 inline test::SffBuilder& MeshPayload(test::SffBuilder& b, const std::vector<std::array<float, 3>>& corners)
 {
     b.Int32(4).Int32(int32_t(kXyz)).Id(uint16_t(corners.size()));
@@ -24,15 +25,18 @@ inline test::SffBuilder& MeshPayload(test::SffBuilder& b, const std::vector<std:
     return b;
 }
 
-// Chunk 400 with a triangle whose box is (0,0,0)..(size,size,size).
+// A mesh chunk with a triangle whose box is (0,0,0)..(size,size,size).
 inline test::SffBuilder& Mesh(test::SffBuilder& b, float size = 2)
 {
-    b.Id(400);
+    b.Id(zo::MeshID);
     return MeshPayload(b, {{0, 0, 0}, {size, 0, 0}, {0, size, size}}).Close();
 }
 
-// Chunk 602 naming no effect, with no records.
-inline test::SffBuilder& Material(test::SffBuilder& b) { return b.Id(602).WideString(u"").WideString(u"").Int32(0).Close(); }
+// An effect chunk naming no effect, with no records.
+inline test::SffBuilder& Material(test::SffBuilder& b)
+{
+    return b.Id(zo::EffectID).WideString(u"").WideString(u"").Int32(0).Close();
+}
 
 // A software triangle list of the corners.
 inline x::H<zo::SWMesh> Triangles(const std::vector<std::array<float, 3>>& corners)

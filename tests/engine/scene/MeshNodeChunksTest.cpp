@@ -71,16 +71,18 @@ TEST(MeshNodeChunks, MeshAndMaterialInEitherOrderOrBareGiveOneInstance)
         std::function<void(test::SffBuilder&)> body;
     };
     const Case cases[] = {
-        {"400 before 602", [](test::SffBuilder& b) { Material(Mesh(b.Id(405).Id(406))).Close().Close(); }},
-        {"602 before 400", [](test::SffBuilder& b) { Mesh(Material(b.Id(405).Id(406))).Close().Close(); }},
+        {"mesh before effect",
+         [](test::SffBuilder& b) { Material(Mesh(b.Id(zo::MeshObjectID).Id(zo::MeshInstanceID))).Close().Close(); }},
+        {"effect before mesh",
+         [](test::SffBuilder& b) { Mesh(Material(b.Id(zo::MeshObjectID).Id(zo::MeshInstanceID))).Close().Close(); }},
         {"implicit instance", [](test::SffBuilder& b) { Material(Mesh(b)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::SffBuilder b;
-        b.Id(201);
+        b.Id(zo::MeshNodeID);
         c.body(b);
-        b.Close().Id(77);   // a marker behind the node
+        b.Close().Id(77);   // a marker behind the node, no chunk's id
         LoadedMeshNode loaded = ReadMeshNode(b.Build());
         ASSERT_EQ(loaded.node->GetInstances().size(), 1u);
         zo::MeshInstance& instance = *loaded.node->GetInstances()[0];
@@ -103,9 +105,9 @@ TEST(MeshNodeChunks, MeshAndMaterialInEitherOrderOrBareGiveOneInstance)
 TEST(MeshNodeChunks, ReferencesShareCachesAndMaterials)
 {
     test::SffBuilder b;
-    b.Id(201).Id(405).Id(406).Label("material");
+    b.Id(zo::MeshNodeID).Id(zo::MeshObjectID).Id(zo::MeshInstanceID).Label("material");
     Material(b).Label("mesh");
-    Mesh(b).Close().Id(406).Reference("mesh").Reference("material").Close().Close().Close();
+    Mesh(b).Close().Id(zo::MeshInstanceID).Reference("mesh").Reference("material").Close().Close().Close();
     LoadedMeshNode loaded = ReadMeshNode(b.Build());
     const auto& instances = loaded.node->GetInstances();
     ASSERT_EQ(instances.size(), 2u);
@@ -128,31 +130,35 @@ TEST(MeshNodeChunks, BadChunksFailWithTheReadersError)
         std::function<void(test::SffBuilder&)> body;
         std::u16string error;
     };
+    // 77 is no chunk's id.
     const Case cases[] = {
         {"unknown child of the node", [](test::SffBuilder& b) { b.Id(77); }, u"Invalid child of MeshNode"},
-        {"unknown child of 405", [](test::SffBuilder& b) { b.Id(405).Id(77); }, u"Invalid child of MeshObject"},
-        {"unknown child of 406", [](test::SffBuilder& b) { b.Id(405).Id(406).Id(77); }, u"Invalid child of MeshInstance"},
+        {"unknown child of the mesh object",
+         [](test::SffBuilder& b) { b.Id(zo::MeshObjectID).Id(77); }, u"Invalid child of MeshObject"},
+        {"unknown child of the mesh instance",
+         [](test::SffBuilder& b) { b.Id(zo::MeshObjectID).Id(zo::MeshInstanceID).Id(77); }, u"Invalid child of MeshInstance"},
         {"index count past the end",
-         [](test::SffBuilder& b) { b.Id(400).Int32(4).Int32(2).Id(60000); }, u"Invalid size"},
+         [](test::SffBuilder& b) { b.Id(zo::MeshID).Int32(4).Int32(2).Id(60000); }, u"Invalid size"},
         {"vertex count past the end",
-         [](test::SffBuilder& b) { b.Id(400).Int32(4).Int32(2).Id(0).Int32(0x7FFFFFFF); }, u"Invalid size"},
+         [](test::SffBuilder& b) { b.Id(zo::MeshID).Int32(4).Int32(2).Id(0).Int32(0x7FFFFFFF); }, u"Invalid size"},
         {"unknown vertex format",
-         [](test::SffBuilder& b) { b.Id(400).Int32(4).Int32(int32_t(0x8000000)).Id(0).Int32(1).Floats({0, 0, 0}); },
+         [](test::SffBuilder& b) { b.Id(zo::MeshID).Int32(4).Int32(int32_t(0x8000000)).Id(0).Int32(1).Floats({0, 0, 0}); },
          u"Unknown vertex format"},
-        {"no close id behind the mesh", [](test::SffBuilder& b) { meshtest::MeshPayload(b.Id(400), {{0, 0, 0}}).Id(77); },
+        {"no close id behind the mesh",
+         [](test::SffBuilder& b) { meshtest::MeshPayload(b.Id(zo::MeshID), {{0, 0, 0}}).Id(77); },
          u"CloseID not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::SffBuilder b;
-        b.Id(201);
+        b.Id(zo::MeshNodeID);
         c.body(b);
         const std::u16string error = LoadError(b.Build());
         EXPECT_NE(error.find(c.error), std::u16string::npos) << x::ToNarrow(error);
     }
 }
 
-TEST(MeshNodeChunks, SavingWritesChunk201EvenWhenNotSaveable)
+TEST(MeshNodeChunks, SavingWritesTheMeshNodeChunkEvenWhenNotSaveable)
 {
     x::H<zo::MeshNode> node(new zo::MeshNode);
     node->name = u"table";
@@ -179,7 +185,7 @@ TEST(MeshNodeChunks, ACacheWithoutItsMeshRefusesToSave)
 
     // A stream cache whose file is gone has nothing to write either.
     test::SffBuilder b;
-    Mesh(b.Id(201)).Close();
+    Mesh(b.Id(zo::MeshNodeID)).Close();
     x::H<zo::MeshNode> orphan;
     {
         LoadedMeshNode loaded = ReadMeshNode(b.Build());
@@ -192,7 +198,7 @@ TEST(MeshNodeChunks, ACacheWithoutItsMeshRefusesToSave)
 TEST(MeshCache, StreamMeshesAreReadAgainUnlessKept)
 {
     test::SffBuilder b;
-    Mesh(b.Id(201)).Close();
+    Mesh(b.Id(zo::MeshNodeID)).Close();
     test::ConsoleValuesTable values;
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "kept" : "read again");
@@ -333,9 +339,9 @@ TEST(MeshNodeKinds, ChildChunksMakeMeshAndBoneNodes)
 {
     zo::RegisterMeshNodeKinds();
     test::SffBuilder b;
-    b.Id(200);
-    Mesh(b.Id(201)).Close();
-    b.Id(202).Int32(0).Close().Close();
+    b.Id(zo::NodeID);
+    Mesh(b.Id(zo::MeshNodeID)).Close();
+    b.Id(zo::BoneNodeID).Int32(0).Close().Close();
     auto reader = sfftest::ReaderOver(b.Build());
     reader->ReadChunkId();
     x::H<zo::Node> root(new zo::Node);
@@ -368,8 +374,8 @@ protected:
 TEST_F(MeshFilesInArchives, LazyMeshesReopenTheirFileThroughThePacks)
 {
     test::SffBuilder b;
-    b.Id(201).Id(405).Id(406);
-    Mesh(b, 2).Close().Id(406);
+    b.Id(zo::MeshNodeID).Id(zo::MeshObjectID).Id(zo::MeshInstanceID);
+    Mesh(b, 2).Close().Id(zo::MeshInstanceID);
     Mesh(b, 5).Close().Close().Close();
     const Bytes bytes = b.Build();
     test::DffBuilder archive;
@@ -406,8 +412,8 @@ TEST_F(MeshFilesInArchives, AScenePackedInAnArchiveLoadsAndItsMeshesSeekInsideIt
     zo::RegisterMeshNodeKinds();
     // Two mesh nodes at scene level, the second one's mesh the larger and further in.
     test::SffBuilder b;
-    b.Id(zo::SceneID).Id(201).Id(405).Id(406);
-    Mesh(b, 3).Close().Close().Close().Id(201).Id(405).Id(406);
+    b.Id(zo::SceneID).Id(zo::MeshNodeID).Id(zo::MeshObjectID).Id(zo::MeshInstanceID);
+    Mesh(b, 3).Close().Close().Close().Id(zo::MeshNodeID).Id(zo::MeshObjectID).Id(zo::MeshInstanceID);
     Mesh(b, 7).Close().Close().Close().Close();
     const Bytes bytes = b.Build();
     test::DffBuilder archive;
@@ -450,7 +456,7 @@ TEST_F(MeshFilesInArchives, AMeshWhoseFileShrankSinceTheLoadFailsWithAReadError)
 {
     zo::RegisterMeshNodeKinds();
     test::SffBuilder b;
-    b.Id(zo::SceneID).Id(201).Id(405).Id(406);
+    b.Id(zo::SceneID).Id(zo::MeshNodeID).Id(zo::MeshObjectID).Id(zo::MeshInstanceID);
     Mesh(b, 3).Close().Close().Close().Close();
     const Bytes bytes = b.Build();
     const std::string whole(bytes.begin(), bytes.end());

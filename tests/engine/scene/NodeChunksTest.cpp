@@ -42,10 +42,10 @@ x::H<zo::Node> Read(const Bytes& bytes)
     return node;
 }
 
-// Chunk 54 with the pairs.
+// The attributes chunk with the pairs.
 test::SffBuilder& Attributes(test::SffBuilder& b, std::initializer_list<std::pair<std::u16string, std::u16string>> pairs)
 {
-    b.Id(54).Int32(int32_t(pairs.size()));
+    b.Id(zo::AttributesID).Int32(int32_t(pairs.size()));
     for (const auto& [key, value] : pairs)
         b.WideString(key).WideString(value);
     return b.Close();
@@ -115,13 +115,13 @@ TEST(NodeChunks, RoundTripThroughTheWriter)
 TEST(NodeChunks, VisibleRangeKeepsSquaresAndWritesDistances)
 {
     test::SffBuilder b;
-    b.Id(200).Id(53).Floats({2, 10}).Close().Close();
+    b.Id(zo::NodeID).Id(zo::VisibleRangeID).Floats({2, 10}).Close().Close();
     x::H<zo::Node> node = Read(b.Build());
     EXPECT_FLOAT_EQ(node->GetVisibleRange()->min, 4);
     EXPECT_FLOAT_EQ(node->GetVisibleRange()->max, 100);
     const Bytes out = Written(*node);
     test::SffBuilder range;
-    range.Id(53).Floats({2, 10}).Close();
+    range.Id(zo::VisibleRangeID).Floats({2, 10}).Close();
     const Bytes tail = range.Build();
     // The chunk is written last, before the node's close id.
     ASSERT_GT(out.size(), 14u);
@@ -152,13 +152,14 @@ TEST(NodeChunks, EmptyTextsWriteOnlyTheSixPairs)
 TEST(NodeChunks, AttributesAfterTheTextChunksWin)
 {
     test::SffBuilder b;
-    b.Id(200).Id(51).WideString(u"first").Close().Id(52).WideString(u"<NoSuchClass/>").Close();
+    b.Id(zo::NodeID).Id(zo::NameID).WideString(u"first").Close();
+    b.Id(zo::PropertiesID).WideString(u"<NoSuchClass/>").Close();
     Attributes(b, {{u"name", u"second"}, {u"colour", u"red"}, {u"lookAtCamera", u"0x10"}, {u"type", u"t"}});
     b.Close();
     test::LogCapture log;
     x::H<zo::Node> node = Read(b.Build());
     EXPECT_EQ(node->name, u"second");
-    EXPECT_EQ(node->props, u"<NoSuchClass/>");   // stored, never loaded by chunk 52
+    EXPECT_EQ(node->props, u"<NoSuchClass/>");   // stored, never loaded by the properties chunk
     EXPECT_TRUE(node->lookAtCamera);
     EXPECT_EQ(node->type, u"t");
     EXPECT_TRUE(log.Lines().empty());
@@ -172,19 +173,22 @@ TEST(NodeChunks, ReadingErrorsNameTheChunkFileAndOffset)
         std::u16string error;
         int32_t offset;
     };
+    // 77 is no chunk's id.
     const Case cases[] = {
         {"unknown id", [](test::SffBuilder& b) { b.Id(77); }, u"#Unknown(77) - Invalid child of Node", 11},
-        {"collision type", [](test::SffBuilder& b) { b.Id(1400).Int32(5); }, u"unknown collision type", 15},
-        {"bare reference", [](test::SffBuilder& b) { b.Id(20).Int32(999); }, u"#Reference - Invalid child of Node", 15},
-        {"count beyond the bytes", [](test::SffBuilder& b) { b.Id(54).Int32(1000); }, u"#Attributes - Invalid count 1000", 15},
+        {"collision type", [](test::SffBuilder& b) { b.Id(zo::CollisionID).Int32(5); }, u"unknown collision type", 15},
+        {"bare reference",
+         [](test::SffBuilder& b) { b.Id(zo::ReferenceID).Int32(999); }, u"#Reference - Invalid child of Node", 15},
+        {"count beyond the bytes",
+         [](test::SffBuilder& b) { b.Id(zo::AttributesID).Int32(1000); }, u"#Attributes - Invalid count 1000", 15},
     };
     for (const Case& c : cases) {
         test::SffBuilder b;
-        b.Id(200);
+        b.Id(zo::NodeID);
         c.body(b);
         EXPECT_EQ(ErrorOf(b.Build()), c.error + sfftest::At(c.offset)) << c.what;
     }
-    // ReadChunk itself answers false and reads nothing.
+    // ReadChunk itself answers false and reads nothing (77 is no chunk's id).
     test::SffBuilder b;
     b.Id(77).Close();
     auto reader = sfftest::ReaderOver(b.Build());
@@ -197,8 +201,9 @@ TEST(NodeChunks, ReadingErrorsNameTheChunkFileAndOffset)
 TEST(NodeChunks, ReferencedColliderIsCloned)
 {
     test::SffBuilder b;
-    b.Id(200).Id(200).Label("box").Id(1400).Int32(0).Vector(0, 0, 0).Vector(1, 1, 1).Close().Close();
-    b.Id(200).Reference("box").Close().Close();
+    b.Id(zo::NodeID).Id(zo::NodeID).Label("box");
+    b.Id(zo::CollisionID).Int32(0).Vector(0, 0, 0).Vector(1, 1, 1).Close().Close();
+    b.Id(zo::NodeID).Reference("box").Close().Close();
     x::H<zo::Node> root = Read(b.Build());
     ASSERT_EQ(root->GetChildren().size(), 2u);
     ce::Object* first = root->GetChildren()[0]->GetCollider();
@@ -234,7 +239,7 @@ protected:
     x::H<zo::Node> WithProps(const std::u16string& props)
     {
         test::SffBuilder b;
-        b.Id(200);
+        b.Id(zo::NodeID);
         Attributes(b, {{u"maxName", u"pre\\"}, {u"props", props}});
         b.Close();
         return Read(b.Build());
@@ -293,7 +298,7 @@ TEST_F(NodeProps, SelfInclusionTraversalAndMissingFilesAreRefused)
     // The inner node names the file it sits in: loaded once, the inner reference refused.
     {
         test::SffBuilder b;
-        b.Id(200).Id(200);
+        b.Id(zo::NodeID).Id(zo::NodeID);
         Attributes(b, {{u"maxName", u"x\\"}, {u"props", u"loop2.sff"}});
         b.Close().Close();
         folder.Write("loop2.sff", b.Build());

@@ -107,17 +107,22 @@ TEST(CameraTracker, KeepsTheNodeAtTheEyeUnderAMovingParent)
 
 TEST(NodeControl, ForwardedQueryAndSceneNotices)
 {
+    struct Kind : x::Notification {
+        explicit Kind(uint32_t kind) : kind(kind) {}
+        uint32_t GetKind() const override { return kind; }
+        uint32_t kind;
+    };
     struct Control : zo::NodeControl {
         std::vector<zo::Scene*> scenes;
-        bool Dispatch(uint32_t message) override { return message == 7; }
+        bool Notify(const x::Notification& notification) override { return notification.GetKind() == 7; }
         void SetScene(zo::Scene* scene) override { scenes.push_back(scene); }
     };
     x::H<zo::Node> node = MakeNode(u"n");
-    EXPECT_FALSE(node->Dispatch(7));
+    EXPECT_FALSE(node->Notify(Kind(7)));
     x::H<Control> control(new Control);
     node->SetNodeControl(control.GetPtr());
-    EXPECT_TRUE(node->Dispatch(7));
-    EXPECT_FALSE(node->Dispatch(8));
+    EXPECT_TRUE(node->Notify(Kind(7)));
+    EXPECT_FALSE(node->Notify(Kind(8)));
     RecordingScene scene;
     node->SetScene(&scene);
     node->SetScene(&scene);

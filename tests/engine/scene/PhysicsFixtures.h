@@ -3,6 +3,7 @@
 #include "base/xMatrix.h"
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
+#include "engine/scene/sff/zoSffChunkID.h"
 #include "engine/scene/zoNode.h"
 #include "engine/scene/zoPhGeom.h"
 #include "engine/scene/zoPhysicsBody.h"
@@ -140,8 +141,8 @@ inline test::SffBuilder& PhysicsNode(test::SffBuilder& b, const std::u16string& 
                                      const std::u16string& geomClass, const x::Matrix4x4& matrix,
                                      const std::vector<uint8_t>& parameters = {})
 {
-    b.Id(200).Id(54).Int32(1).WideString(u"maxName").WideString(maxName).Close();
-    b.Id(908).WideString(geomClass).Raw(parameters);
+    b.Id(zo::NodeID).Id(zo::AttributesID).Int32(1).WideString(u"maxName").WideString(maxName).Close();
+    b.Id(zo::PhysicsControlID).WideString(geomClass).Raw(parameters);
     return MatrixBytes(b, matrix).Close().Close();
 }
 

@@ -1,5 +1,5 @@
 // The physics geometry descriptions, their group, the physics matrix controller read from
-// a node's chunk 908, and the class tree of the rigid-body description.
+// a node's physics control chunk, and the class tree of the rigid-body description.
 #include "tests/engine/scene/NodeFixtures.h"
 #include "tests/engine/scene/sff/SffTestSupport.h"
 #include "tests/support/SffBuilder.h"
@@ -40,12 +40,12 @@ std::u16string ErrorOf(const Bytes& bytes)
     return u"(none)";
 }
 
-// A node chunk holding one chunk 908 with the class name, its parameter floats and the
-// matrix (translation t).
-Bytes Node908(const std::u16string& className, float t, int parameters = 0)
+// A node chunk holding one physics control chunk with the class name, its parameter
+// floats and the matrix (translation t).
+Bytes NodeWithPhysicsControl(const std::u16string& className, float t, int parameters = 0)
 {
     test::SffBuilder b;
-    b.Id(200).Id(908).WideString(className);
+    b.Id(zo::NodeID).Id(zo::PhysicsControlID).WideString(className);
     for (int i = 0; i < parameters; ++i)
         b.Float(0.5f);
     b.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, t, 2 * t, 3 * t, 1});
@@ -65,7 +65,7 @@ TEST(PhysicsControl, NodeKeepsTheGeometryAndMatrixAndItsCloneAPlainMatrixC)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        x::H<zo::Node> node = ReadNode(Node908(c.className, 4, c.parameters));
+        x::H<zo::Node> node = ReadNode(NodeWithPhysicsControl(c.className, 4, c.parameters));
         auto* control = x::DynamicCast<zo::PhysicsObjMatrixControl>(node->GetControl());
         ASSERT_NE(control, nullptr);
         ASSERT_NE(control->GetGeom(), nullptr);
@@ -92,14 +92,14 @@ TEST(PhysicsControl, ClassesThatAreNoGeometryAreNeverMade)
     for (const char16_t* name : {u"Node", u"NodeGroup", u"NoSuchClass", u"", u"PhysicsObjMatrixControl"}) {
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
         test::SffBuilder b;
-        b.Id(200).Id(908).WideString(name).Float(7);   // a geometry's parameter
+        b.Id(zo::NodeID).Id(zo::PhysicsControlID).WideString(name).Float(7);   // a geometry's parameter
         b.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1});
         b.Close().Close();
         const std::u16string error = ErrorOf(b.Build());
         EXPECT_NE(error.find(u"CloseID not found"), std::u16string::npos) << std::string(error.begin(), error.end());
     }
     // Without the parameter the matrix is read and the node takes the controller bare.
-    x::H<zo::Node> node = ReadNode(Node908(u"Node", 1));
+    x::H<zo::Node> node = ReadNode(NodeWithPhysicsControl(u"Node", 1));
     auto* control = x::DynamicCast<zo::PhysicsObjMatrixControl>(node->GetControl());
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->GetGeom(), nullptr);
@@ -109,10 +109,10 @@ TEST(PhysicsControl, ClassesThatAreNoGeometryAreNeverMade)
 TEST(PhysicsControl, TruncatedChunksFailWithTheReadersError)
 {
     test::SffBuilder b;
-    b.Id(200).Id(908).WideString(u"PhBox").Floats({1, 0, 0});
+    b.Id(zo::NodeID).Id(zo::PhysicsControlID).WideString(u"PhBox").Floats({1, 0, 0});
     EXPECT_NE(ErrorOf(b.Build()).find(u"Invalid size"), std::u16string::npos);
     test::SffBuilder name;
-    name.Id(200).Id(908).Byte(0x85).Byte('P');
+    name.Id(zo::NodeID).Id(zo::PhysicsControlID).Byte(0x85).Byte('P');
     EXPECT_NE(ErrorOf(name.Build()), u"(none)");
 }
 

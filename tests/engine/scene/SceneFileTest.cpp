@@ -2,6 +2,7 @@
 
 #include "base/xPath.h"
 #include "base/xStr.h"
+#include "engine/scene/sff/zoSffChunkID.h"
 #include "engine/scene/zoSplineNode.h"
 #include "tests/support/SffBuilder.h"
 #include "tests/support/TestProgram.h"
@@ -30,7 +31,7 @@ TEST(SceneFile, LevelDirIsThePathUpToItsLastBackslash)
         {u"levels/club/club.sff", u""},
         {u"data\\levels\\club.sff", u"data\\levels\\"},
     };
-    const Bytes empty = test::SffBuilder().Id(100).Close().Build();
+    const Bytes empty = test::SffBuilder().Id(zo::SceneID).Close().Build();
     for (const auto& c : cases) {
         x::H<zo::Scene> scene = Loaded(empty, c.path);
         EXPECT_EQ(scene->levelDir, c.levelDir) << Narrow(c.path);
@@ -40,51 +41,56 @@ TEST(SceneFile, LevelDirIsThePathUpToItsLastBackslash)
 
 TEST(SceneFile, AFirstChunkOtherThanTheSceneIsRefusedAtItsEnd)
 {
-    const std::u16string error = SceneError(test::SffBuilder().Id(200).Close().Build());
+    const std::u16string error = SceneError(test::SffBuilder().Id(zo::NodeID).Close().Build());
     EXPECT_NE(error.find(u"SceneID expected"), std::u16string::npos) << Narrow(error);
     EXPECT_NE(error.find(u"fileOffset = 9"), std::u16string::npos) << Narrow(error);
     // Too short for an id, and a damaged header.
     EXPECT_FALSE(SceneError(test::SffBuilder().Build()).empty());
-    EXPECT_NE(SceneError(test::SffBuilder().Version(99).Id(100).Close().Build()).find(u"Invalid version"),
+    EXPECT_NE(SceneError(test::SffBuilder().Version(99).Id(zo::SceneID).Close().Build()).find(u"Invalid version"),
               std::u16string::npos);
 }
 
 TEST(SceneFile, NodeFilesHoldOneNodeOfTheirKinds)
 {
-    x::H<zo::Node> spline = LoadedNode(test::SffBuilder().Id(100).Id(203).Id(51).WideString(u"path").Close().Close().Build());
+    test::SffBuilder splineFile;
+    splineFile.Id(zo::SceneID).Id(zo::SplineNodeID).Id(zo::NameID).WideString(u"path").Close().Close();
+    x::H<zo::Node> spline = LoadedNode(splineFile.Build());
     ASSERT_NE(dynamic_cast<zo::SplineNode*>(spline.GetPtr()), nullptr);
     EXPECT_EQ(spline->name, u"path");
     EXPECT_EQ(spline->GetParent(), nullptr);
     EXPECT_EQ(spline->GetScene(), nullptr);
 
     // What follows the node is never read.
-    x::H<zo::Node> plain = LoadedNode(test::SffBuilder().Id(100).Id(200).Id(200).Close().Close().Id(7).Build());
+    // 7 is no chunk's id.
+    x::H<zo::Node> plain = LoadedNode(
+        test::SffBuilder().Id(zo::SceneID).Id(zo::NodeID).Id(zo::NodeID).Close().Close().Id(7).Build());
     EXPECT_EQ(plain->GetClass()->GetName(), u"Node");
     EXPECT_EQ(plain->GetChildren().size(), 1u);
 
-    for (uint16_t id : {uint16_t(800), uint16_t(100), uint16_t(1500)}) {
+    for (uint16_t id : {zo::LightID, zo::SceneID, zo::CellID}) {
         try {
-            LoadedNode(test::SffBuilder().Id(100).Id(id).Close().Close().Build());
+            LoadedNode(test::SffBuilder().Id(zo::SceneID).Id(id).Close().Close().Build());
             ADD_FAILURE() << id;
         } catch (const x::Exception& e) {
             EXPECT_NE(e.GetText().find(u"MeshNodeID, NodeID, BoneNode or SplineNode expected"), std::u16string::npos)
                 << Narrow(e.GetText());
         }
     }
-    EXPECT_THROW(LoadedNode(test::SffBuilder().Id(200).Build()), x::Exception);
+    EXPECT_THROW(LoadedNode(test::SffBuilder().Id(zo::NodeID).Build()), x::Exception);
 }
 
 TEST(SceneFile, TheCameraMarkerReplacesTheCurrentCamera)
 {
     nodetest::ScopedFrameCamera frame;
     zo::Camera* before = zo::Camera::current.Get();
-    Loaded(test::SffBuilder().Id(100).Id(200).Close().Close().Build());
+    Loaded(test::SffBuilder().Id(zo::SceneID).Id(zo::NodeID).Close().Close().Build());
     EXPECT_EQ(zo::Camera::current.Get(), before);
 
     x::Matrix4x4 view;
     view.SetLookAt({1, 2, 3}, {0, 0, 0}, {0, 1, 0});
     before->SetView(view);
-    x::H<zo::Scene> scene = Loaded(test::SffBuilder().Id(100).Id(500).Id(200).Close().Close().Build());
+    x::H<zo::Scene> scene =
+        Loaded(test::SffBuilder().Id(zo::SceneID).Id(zo::CameraID).Id(zo::NodeID).Close().Close().Build());
     ASSERT_TRUE(zo::Camera::current);
     EXPECT_NE(zo::Camera::current.Get(), before);
     EXPECT_EQ(zo::Camera::current->GetView(), x::Matrix4x4());
@@ -154,8 +160,8 @@ TEST(SceneFile, SavedAndLoadedAgainKeepsNodesCellsPortalsAndDepth)
 TEST(SceneFile, APortalReadsItsPointsHeadFirstAndJoinsItsCells)
 {
     test::SffBuilder b;
-    b.Id(100).Label("a").Id(1500).Id(1600).Floats({0, 0, 0, 1, 1, 1}).Close().Close();
-    b.Id(1501).Int32(3).Vector(1, 0, 0).Vector(2, 0, 0).Vector(3, 0, 0).Reference("a").Reference("a").Close();
+    b.Id(zo::SceneID).Label("a").Id(zo::CellID).Id(zo::BoxDID).Floats({0, 0, 0, 1, 1, 1}).Close().Close();
+    b.Id(zo::PortalID).Int32(3).Vector(1, 0, 0).Vector(2, 0, 0).Vector(3, 0, 0).Reference("a").Reference("a").Close();
     b.Close();
     x::H<zo::Scene> scene = Loaded(b.Build());
     const zo::Portal& portal = *scene->GetPortals()[0];
@@ -170,14 +176,19 @@ TEST(SceneFile, APortalReadsItsPointsHeadFirstAndJoinsItsCells)
         Bytes bytes;
         std::u16string error;
     } damaged[] = {
-        {"count beyond the bytes", test::SffBuilder().Id(100).Id(1501).Int32(1000000).Close().Close().Build(),
+        {"count beyond the bytes",
+         test::SffBuilder().Id(zo::SceneID).Id(zo::PortalID).Int32(1000000).Close().Close().Build(),
          u"Invalid count"},
-        {"another child", test::SffBuilder().Id(100).Id(1501).Int32(0).Id(51).Close().Close().Build(),
+        {"another child",
+         test::SffBuilder().Id(zo::SceneID).Id(zo::PortalID).Int32(0).Id(zo::NameID).Close().Close().Build(),
          u"Invalid child of Portal"},
-        {"a cell box without close", test::SffBuilder().Id(100).Id(1500).Id(1600).Floats({0, 0, 0, 1, 1, 1}).Id(51).Build(),
+        {"a cell box without close",
+         test::SffBuilder().Id(zo::SceneID).Id(zo::CellID).Id(zo::BoxDID).Floats({0, 0, 0, 1, 1, 1}).Id(zo::NameID).Build(),
          u"CloseID not found"},
-        {"a static node child", test::SffBuilder().Id(100).Id(1500).Id(1502).Id(999).Build(), u"Invalid child of staticNode"},
-        {"a cell child", test::SffBuilder().Id(100).Id(1500).Id(999).Build(), u"Invalid child of Cell"},
+        // 999 is no chunk's id.
+        {"a static node child",
+         test::SffBuilder().Id(zo::SceneID).Id(zo::CellID).Id(zo::StaticNodesID).Id(999).Build(), u"Invalid child of staticNode"},
+        {"a cell child", test::SffBuilder().Id(zo::SceneID).Id(zo::CellID).Id(999).Build(), u"Invalid child of Cell"},
     };
     for (const auto& c : damaged) {
         const std::u16string error = SceneError(c.bytes);

@@ -3,6 +3,7 @@
 #include "base/xException.h"
 #include "base/xReflection.h"
 #include "base/xStr.h"
+#include "engine/scene/sff/zoSffChunkID.h"
 #include "tests/support/ConsoleValuesTable.h"
 #include "tests/support/RecordingDebugPanel.h"
 #include "tests/support/SffBuilder.h"
@@ -41,7 +42,7 @@ x::H<zo::Node> Collider(zo::Node* parent, const std::u16string& name, bool movin
 TEST(Scene, AnEmptySceneFileHasBothTreesAndCountsNoTests)
 {
     test::RecordingDebugPanel panel;
-    x::H<zo::Scene> scene = Loaded(test::SffBuilder().Id(100).Close().Build());
+    x::H<zo::Scene> scene = Loaded(test::SffBuilder().Id(zo::SceneID).Close().Build());
     ASSERT_TRUE(scene);
     EXPECT_TRUE(scene->GetRoot()->GetChildren().empty());
     EXPECT_TRUE(scene->GetStaticNode()->GetChildren().empty());
@@ -173,9 +174,11 @@ TEST(Scene, AReceiverMayTakeNodesOutOfTheSceneDuringThePass)
 
 TEST(Scene, StaticNodesAtSceneLevelAreRefused)
 {
-    const std::u16string error = SceneError(test::SffBuilder().Id(100).Id(1502).Close().Close().Build());
+    const std::u16string error =
+        SceneError(test::SffBuilder().Id(zo::SceneID).Id(zo::StaticNodesID).Close().Close().Build());
     EXPECT_NE(error.find(u"#StaticNodes - Invalid child of Scene"), std::u16string::npos) << x::ToNarrow(error);
-    EXPECT_NE(SceneError(test::SffBuilder().Id(100).Id(999).Close().Build()).find(u"Invalid child of Scene"),
+    // 999 is no chunk's id.
+    EXPECT_NE(SceneError(test::SffBuilder().Id(zo::SceneID).Id(999).Close().Build()).find(u"Invalid child of Scene"),
               std::u16string::npos);
 }
 

@@ -1,6 +1,7 @@
 #include "SceneFixtures.h"
 
 #include "engine/anim/zoSplineCurve.h"
+#include "engine/scene/sff/zoSffChunkID.h"
 #include "engine/scene/zoSplineNode.h"
 #include "tests/support/ConsoleValuesTable.h"
 #include "tests/support/RecordingDebugPanel.h"
@@ -153,7 +154,8 @@ TEST(SplineNode, AStoredLineIsRebuiltFromTheCurveWithItsOwnTolerance)
         line.Write(s);
     });
     test::SffBuilder b;
-    b.Id(100).Id(203).Id(1702).Raw(curveBytes).Close().Id(1703).Raw(lineBytes).Close().Close().Close();
+    b.Id(zo::SceneID).Id(zo::SplineNodeID).Id(zo::SplineID).Raw(curveBytes).Close();
+    b.Id(zo::BrokenLineID).Raw(lineBytes).Close().Close().Close();
     x::H<zo::Node> node = LoadedNode(b.Build());
     auto* path = dynamic_cast<zo::SplineNode*>(node.GetPtr());
     ASSERT_NE(path, nullptr);
@@ -161,14 +163,15 @@ TEST(SplineNode, AStoredLineIsRebuiltFromTheCurveWithItsOwnTolerance)
     ASSERT_NE(path->GetBrokenLine(), nullptr);
     EXPECT_EQ(path->GetBrokenLine()->GetPoints(), Sampled(*path, 0.05f));
 
-    try {
-        LoadedNode(test::SffBuilder().Id(100).Id(203).Id(999).Close().Close().Build());
+    try {   // 999 is no chunk's id
+        LoadedNode(test::SffBuilder().Id(zo::SceneID).Id(zo::SplineNodeID).Id(999).Close().Close().Build());
         ADD_FAILURE();
     } catch (const x::Exception& e) {
         EXPECT_NE(e.GetText().find(u"Invalid child of SplineNode"), std::u16string::npos);
     }
     // A spline node as a child chunk of a plain node.
-    x::H<zo::Node> parent = LoadedNode(test::SffBuilder().Id(100).Id(200).Id(203).Close().Close().Close().Build());
+    x::H<zo::Node> parent = LoadedNode(
+        test::SffBuilder().Id(zo::SceneID).Id(zo::NodeID).Id(zo::SplineNodeID).Close().Close().Close().Build());
     ASSERT_EQ(parent->GetChildren().size(), 1u);
     EXPECT_NE(dynamic_cast<zo::SplineNode*>(parent->GetChildren()[0].GetPtr()), nullptr);
 }

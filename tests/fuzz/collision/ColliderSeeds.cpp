@@ -24,7 +24,7 @@ Bytes Chunk(ce::Object& collider)
 
 void Scene(const std::string& folder, const std::string& name, const Bytes& chunk)
 {
-    WriteSeed(folder, name, test::SffBuilder().Id(100).Id(200).Raw(chunk).Close().Close().Build());
+    WriteSeed(folder, name, test::SffBuilder().Id(zo::SceneID).Id(zo::NodeID).Raw(chunk).Close().Close().Build());
 }
 
 } // namespace
@@ -47,7 +47,8 @@ void WriteColliderSeeds(const std::string& folder)
     mesh.isStatic = true;
     Scene(folder, "collider_static.sff", Chunk(mesh));
 
-    Bytes old = test::SffBuilder().Id(1400).Int32(1).Int32(1).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Close().Build();
+    Bytes old =
+        test::SffBuilder().Id(zo::CollisionID).Int32(1).Int32(1).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Close().Build();
     old.erase(old.begin(), old.begin() + 7);   // the header
     Scene(folder, "collider_old_mesh.sff", old);
 }

@@ -1,4 +1,4 @@
-// Random bytes as a scene file holding one material record (chunk 602): the effect name,
+// Random bytes as a scene file holding one material record (an effect chunk): the effect name,
 // the parameter records with their attributes, values and animation controls, and the
 // close id. No effect exists here, so every record is read and then dropped; bad input
 // ends with the reader's error, nothing else.

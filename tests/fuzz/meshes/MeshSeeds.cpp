@@ -76,34 +76,39 @@ void WriteMeshSeeds(const std::string& folder)
     WriteSeed(folder, "bone_skin.sff", Written(*root));
 
     test::SffBuilder mixed;
-    mixed.Id(201).Id(405).Id(406).Id(400);
-    Payload(mixed).Close().Id(602).WideString(u"").WideString(u"").Int32(0).Close().Close().Close().Close();
+    mixed.Id(zo::MeshNodeID).Id(zo::MeshObjectID).Id(zo::MeshInstanceID).Id(zo::MeshID);
+    Payload(mixed).Close().Id(zo::EffectID).WideString(u"").WideString(u"").Int32(0).Close().Close().Close().Close();
     WriteSeed(folder, "mesh_400_first.sff", mixed.Build());
     test::SffBuilder bare;
-    bare.Id(201).Id(400);
+    bare.Id(zo::MeshNodeID).Id(zo::MeshID);
     Payload(bare).Close().Close();
     WriteSeed(folder, "mesh_implicit.sff", bare.Build());
     WriteSeed(folder, "mesh_bad_format.sff",
-              test::SffBuilder().Id(201).Id(400).Int32(4).Int32(0x8000000).Id(0).Int32(1).Floats({0, 0, 0}).Close().Close().Build());
+              test::SffBuilder()
+                  .Id(zo::MeshNodeID)
+                  .Id(zo::MeshID).Int32(4).Int32(0x8000000).Id(0).Int32(1).Floats({0, 0, 0}).Close()
+                  .Close()
+                  .Build());
     // The bind pose as the files that bound the skin hold it, which no writer writes.
     test::SffBuilder pose;
-    pose.Id(202).Int32(0).Id(404).Int32(1).Close().Id(1601);
+    pose.Id(zo::BoneNodeID).Int32(0).Id(zo::SkinID).Int32(1).Close().Id(zo::MatrixDID);
     pose.Floats({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 4, 6, 8, 1}).Close().Close();
     WriteSeed(folder, "bone_pose.sff", pose.Build());
     // A material whose records hold attribute names it does not know, each without a value.
     test::SffBuilder unknown;
-    unknown.Id(201).Id(405).Id(406).Id(400);
-    Payload(unknown).Close().Id(602).WideString(u"").WideString(u"mat.fx").Int32(2);
+    unknown.Id(zo::MeshNodeID).Id(zo::MeshObjectID).Id(zo::MeshInstanceID).Id(zo::MeshID);
+    Payload(unknown).Close().Id(zo::EffectID).WideString(u"").WideString(u"mat.fx").Int32(2);
     unknown.WideString(u"int").Int32(3).WideString(u"name").WideString(u"I").WideString(u"colour");
     unknown.WideString(u"value").Int32(3);
     unknown.WideString(u"fcolor").Int32(3).WideString(u"name").WideString(u"C").WideString(u"r").Float(0.5f);
     unknown.WideString(u"tint").Close().Close().Close().Close();
     WriteSeed(folder, "mesh_material_unknown_attributes.sff", unknown.Build());
-    WriteSeed(folder, "skin_bad_size.sff", test::SffBuilder().Id(202).Int32(0).Id(404).Int32(-1).Close().Close().Build());
+    WriteSeed(folder, "skin_bad_size.sff",
+              test::SffBuilder().Id(zo::BoneNodeID).Int32(0).Id(zo::SkinID).Int32(-1).Close().Close().Build());
     WriteSeed(folder, "mesh_object_reference.sff",
               test::SffBuilder()
-                  .Id(201).Label("holder").Id(405).Id(406).Close().Close()
-                  .Id(201).Reference("holder").Close().Close()
+                  .Id(zo::MeshNodeID).Label("holder").Id(zo::MeshObjectID).Id(zo::MeshInstanceID).Close().Close()
+                  .Id(zo::MeshNodeID).Reference("holder").Close().Close()
                   .Build());
 }
 

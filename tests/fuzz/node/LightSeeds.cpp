@@ -40,19 +40,21 @@ void WriteLightSeeds(const std::string& folder)
     WriteSeed(folder, "light_controller_then_record.sff", NodeBytes(*single, u"seed.sff"));
 
     test::SffBuilder recordFirst;
-    recordFirst.Id(800).Id(801);
-    Record(recordFirst).Close().Id(1300).Close().Close();
+    recordFirst.Id(zo::LightID).Id(zo::LightParamsID);
+    Record(recordFirst).Close().Id(zo::LightCID).Close().Close();
     WriteSeed(folder, "light_801_then_1300.sff", recordFirst.Build());
     test::SffBuilder controllerFirst;
-    controllerFirst.Id(800).Id(1300).Close().Id(801);
+    controllerFirst.Id(zo::LightID).Id(zo::LightCID).Close().Id(zo::LightParamsID);
     Record(controllerFirst).Close().Close();
     WriteSeed(folder, "light_1300_then_801.sff", controllerFirst.Build());
-    WriteSeed(folder, "light_801_short.sff", test::SffBuilder().Id(800).Id(801).Int32(1).Floats({1, 1}).Build());
+    WriteSeed(folder, "light_801_short.sff",
+              test::SffBuilder().Id(zo::LightID).Id(zo::LightParamsID).Int32(1).Floats({1, 1}).Build());
     test::SffBuilder unclosed;
-    unclosed.Id(800).Id(801);
-    Record(unclosed).Id(77).Close();
+    unclosed.Id(zo::LightID).Id(zo::LightParamsID);
+    Record(unclosed).Id(77).Close();   // 77 is no chunk's id
     WriteSeed(folder, "light_801_unclosed.sff", unclosed.Build());
-    WriteSeed(folder, "light_1300_payload.sff", test::SffBuilder().Id(800).Id(1300).Int32(5).Close().Close().Build());
+    WriteSeed(folder, "light_1300_payload.sff",
+              test::SffBuilder().Id(zo::LightID).Id(zo::LightCID).Int32(5).Close().Close().Build());
 }
 
 } // namespace fuzz

@@ -27,7 +27,7 @@ Bytes Written(zo::Node& node)
 test::SffBuilder Attributes(std::initializer_list<std::pair<std::u16string, std::u16string>> pairs)
 {
     test::SffBuilder b;
-    b.Id(200).Id(54).Int32(int32_t(pairs.size()));
+    b.Id(zo::NodeID).Id(zo::AttributesID).Int32(int32_t(pairs.size()));
     for (const auto& [key, value] : pairs)
         b.WideString(key).WideString(value);
     b.Close();
@@ -61,11 +61,13 @@ void WriteNodeSeeds(const std::string& folder)
     WriteSeed(folder, "node_props_inline.sff", Attributes({{u"props", u"<CameraTracker/>"}}).Close().Build());
     WriteSeed(folder, "node_props_sff.sff", Attributes({{u"maxName", u"p\\"}, {u"props", u"parts.sff"}}).Close().Build());
     WriteSeed(folder, "node_props_outside.sff", Attributes({{u"props", u"..\\a.sff"}}).Close().Build());
-    WriteSeed(folder, "node_unknown.sff", test::SffBuilder().Id(200).Id(77).Close().Close().Build());
+    // 77 is no chunk's id.
+    WriteSeed(folder, "node_unknown.sff", test::SffBuilder().Id(zo::NodeID).Id(77).Close().Close().Build());
     WriteSeed(folder, "node_shared_collider.sff",
               test::SffBuilder()
-                  .Id(200).Id(200).Label("box").Id(1400).Int32(0).Vector(0, 0, 0).Vector(1, 1, 1).Close().Close()
-                  .Id(200).Reference("box").Close().Close()
+                  .Id(zo::NodeID)
+                  .Id(zo::NodeID).Label("box").Id(zo::CollisionID).Int32(0).Vector(0, 0, 0).Vector(1, 1, 1).Close().Close()
+                  .Id(zo::NodeID).Reference("box").Close().Close()
                   .Build());
     WritePhysicsControlSeeds(folder);
     WriteLightSeeds(folder);

@@ -1,5 +1,6 @@
 #include "tests/fuzz/node/PhysicsControlSeeds.h"
 
+#include "engine/scene/sff/zoSffChunkID.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/SffBuilder.h"
 
@@ -31,7 +32,7 @@ void WritePhysicsControlSeeds(const std::string& folder)
     };
     for (const auto& n : named) {
         test::SffBuilder b;
-        b.Id(200).Id(908).WideString(n.className);
+        b.Id(zo::NodeID).Id(zo::PhysicsControlID).WideString(n.className);
         Matrix(b).Close().Close();
         WriteSeed(folder, n.file, b.Build());
     }
@@ -50,30 +51,31 @@ void WritePhysicsControlSeeds(const std::string& folder)
     };
     for (const auto& k : blocks) {
         test::SffBuilder b;
-        b.Id(200).Id(908).WideString(k.className);
+        b.Id(zo::NodeID).Id(zo::PhysicsControlID).WideString(k.className);
         for (float f : k.floats)
             b.Float(f);
         Matrix(b).Close().Close();
         WriteSeed(folder, k.file, b.Build());
     }
     test::SffBuilder mesh;
-    mesh.Id(200).Id(908).WideString(u"PhTriangleMesh").Int32(3).Floats({0, 0, 0, 1, 0, 0, 0, 0, 1});
+    mesh.Id(zo::NodeID).Id(zo::PhysicsControlID).WideString(u"PhTriangleMesh").Int32(3).Floats({0, 0, 0, 1, 0, 0, 0, 0, 1});
     mesh.Int32(2).Int32(0).Int32(1).Int32(2).Int32(2).Int32(1).Int32(0);
     Matrix(mesh).Close().Close();
     WriteSeed(folder, "physics_mesh.sff", mesh.Build());
     test::SffBuilder emptyMesh;
-    emptyMesh.Id(200).Id(908).WideString(u"PhTriangleMesh").Int32(0).Int32(0);
+    emptyMesh.Id(zo::NodeID).Id(zo::PhysicsControlID).WideString(u"PhTriangleMesh").Int32(0).Int32(0);
     Matrix(emptyMesh).Close().Close();
     WriteSeed(folder, "physics_mesh_empty.sff", emptyMesh.Build());
 
     test::SffBuilder payload;
-    payload.Id(200).Id(908).WideString(u"Node").Float(1);
+    payload.Id(zo::NodeID).Id(zo::PhysicsControlID).WideString(u"Node").Float(1);
     Matrix(payload).Close().Close();
     WriteSeed(folder, "physics_payload.sff", payload.Build());
     WriteSeed(folder, "physics_truncated.sff",
-              test::SffBuilder().Id(200).Id(908).WideString(u"PhSphere").Floats({1, 0, 0}).Build());
+              test::SffBuilder().Id(zo::NodeID).Id(zo::PhysicsControlID).WideString(u"PhSphere").Floats({1, 0, 0})
+                  .Build());
     test::SffBuilder nested;
-    nested.Id(200).Id(200).Id(908).AnsiString("PhRay");
+    nested.Id(zo::NodeID).Id(zo::NodeID).Id(zo::PhysicsControlID).AnsiString("PhRay");
     Matrix(nested).Close().Close().Close();
     WriteSeed(folder, "physics_child.sff", nested.Build());
 }

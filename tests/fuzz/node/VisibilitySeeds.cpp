@@ -30,13 +30,13 @@ test::SffBuilder& Set(test::SffBuilder& b, std::initializer_list<int32_t> indice
     return b;
 }
 
-// Chunk 205 with its data chunk: no mesh nodes unless given, then the sets.
+// A PVS node chunk with its data chunk: no mesh nodes unless given, then the sets.
 test::SffBuilder& PVSHead(test::SffBuilder& b, int32_t meshes)
 {
-    b.Id(205).Id(206).Int32(1).Int32(1).Int32(1).Int32(0);
+    b.Id(zo::PVSNodeID).Id(zo::PVSDataID).Int32(1).Int32(1).Int32(1).Int32(0);
     b.Floats({-1, -1, -1, 1, 1, 1, 2, 2, 2}).Int32(meshes);
     for (int32_t i = 0; i < meshes; ++i)
-        b.Id(201).Close();
+        b.Id(zo::MeshNodeID).Close();
     return b;
 }
 
@@ -77,23 +77,23 @@ void WriteVisibilitySeeds(const std::string& folder)
     int n = 0;
     for (const auto& words : damaged) {
         test::SffBuilder b;
-        b.Id(200).Id(204);
+        b.Id(zo::NodeID).Id(zo::KDTreeNodeID);
         for (int32_t w : words)
             b.Int32(w);
-        b.Id(200).Close().Id(200).Close().Close().Close();
+        b.Id(zo::NodeID).Close().Id(zo::NodeID).Close().Close().Close();
         WriteSeed(folder, "kdtree_words_" + std::to_string(n++) + ".sff", b.Build());
     }
 
     test::SffBuilder pastMeshes;
-    pastMeshes.Id(200);
+    pastMeshes.Id(zo::NodeID);
     Set(PVSHead(pastMeshes, 1).Int32(1), {1}).Close().Close().Close();
     WriteSeed(folder, "pvs_index_past_meshes.sff", pastMeshes.Build());
     test::SffBuilder manySets;
-    manySets.Id(200);
+    manySets.Id(zo::NodeID);
     PVSHead(manySets, 0).Int32(1000000).Close().Close().Close();
     WriteSeed(folder, "pvs_many_sets.sff", manySets.Build());
     test::SffBuilder manyIndices;
-    manyIndices.Id(200);
+    manyIndices.Id(zo::NodeID);
     PVSHead(manyIndices, 0).Int32(1).Vector(0, 0, 0).Int32(0).Int32(0).Int32(0).Int32(2000000).Close().Close().Close();
     WriteSeed(folder, "pvs_many_indices.sff", manyIndices.Build());
 }

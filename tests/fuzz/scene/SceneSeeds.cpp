@@ -3,6 +3,7 @@
 #include "base/xMemoryStream.h"
 #include "engine/anim/zoMatrixC.h"
 #include "engine/scene/collision/ceBox.h"
+#include "engine/scene/sff/zoSffChunkID.h"
 #include "engine/scene/zoCell.h"
 #include "engine/scene/zoPortal.h"
 #include "engine/scene/zoScene.h"
@@ -117,7 +118,7 @@ void WriteSceneSeeds(const std::string& folder)
         WriteSeed(folder, "scene_spline_line.sff",
                   test::SffBuilder()
                       .Raw(Bytes(header.begin() + 7, header.end()))
-                      .Id(1703).Raw(Bytes(line->buffer, line->buffer + line->size)).Close()
+                      .Id(zo::BrokenLineID).Raw(Bytes(line->buffer, line->buffer + line->size)).Close()
                       .Close().Close()
                       .Build());
     }
@@ -145,12 +146,15 @@ void WriteSceneSeeds(const std::string& folder)
         Named(club.GetRoot(), u"after");
         WriteSeed(folder, "scene_box_singular.sff", Written(club));
     }
-    WriteSeed(folder, "scene_camera.sff", test::SffBuilder().Id(100).Id(500).Id(200).Close().Close().Build());
+    WriteSeed(folder, "scene_camera.sff",
+              test::SffBuilder().Id(zo::SceneID).Id(zo::CameraID).Id(zo::NodeID).Close().Close().Build());
     WriteSeed(folder, "scene_portal_points.sff",
               test::SffBuilder()
-                  .Id(100).Label("a").Id(1500).Id(1600).Floats({-1, -1, -1, 1, 1, 1}).Close().Close()
-                  .Label("b").Id(1500).Id(1502).Id(200).Close().Close().Close()
-                  .Id(1501).Int32(3).Vector(0, 0, 1).Vector(1, 0, 1).Vector(1, 1, 1).Reference("a").Reference("b").Close()
+                  .Id(zo::SceneID)
+                  .Label("a").Id(zo::CellID).Id(zo::BoxDID).Floats({-1, -1, -1, 1, 1, 1}).Close().Close()
+                  .Label("b").Id(zo::CellID).Id(zo::StaticNodesID).Id(zo::NodeID).Close().Close().Close()
+                  .Id(zo::PortalID).Int32(3).Vector(0, 0, 1).Vector(1, 0, 1).Vector(1, 1, 1)
+                  .Reference("a").Reference("b").Close()
                   .Close()
                   .Build());
 }

@@ -53,7 +53,7 @@ Bytes Chunk(zo::BaseMatrixC& controller)
 // The chunk as the one node of a scene.
 void Scene(const std::string& folder, const std::string& name, const Bytes& chunk)
 {
-    WriteSeed(folder, name, test::SffBuilder().Id(100).Id(200).Raw(chunk).Close().Close().Build());
+    WriteSeed(folder, name, test::SffBuilder().Id(zo::SceneID).Id(zo::NodeID).Raw(chunk).Close().Close().Build());
 }
 
 x::H<zo::PathConstraintC> Path(const x::H<zo::Anim<V3>>& curve, int32_t flags, float at)
@@ -103,13 +103,13 @@ void WriteSffSeeds(const std::string& folder)
     const Bytes chunk = Chunk(matrix);
     WriteSeed(folder, "references.sff",
               test::SffBuilder()
-                  .Id(100).Id(500)
-                  .Label("node").Id(200).Label("m").Raw(chunk).Close()
-                  .Id(200).Reference("m").Reference("node").ReferenceTo(3).Close()
-                  .Id(200).Id(200).Id(200).Close().Close().Close()
+                  .Id(zo::SceneID).Id(zo::CameraID)
+                  .Label("node").Id(zo::NodeID).Label("m").Raw(chunk).Close()
+                  .Id(zo::NodeID).Reference("m").Reference("node").ReferenceTo(3).Close()
+                  .Id(zo::NodeID).Id(zo::NodeID).Id(zo::NodeID).Close().Close().Close()
                   .Close()
                   .Build());
-    WriteSeed(folder, "empty.sff", test::SffBuilder().Id(100).Close().Build());
+    WriteSeed(folder, "empty.sff", test::SffBuilder().Id(zo::SceneID).Close().Build());
     WriteColliderSeeds(folder);
     WriteNodeSeeds(folder);
     WriteSceneSeeds(folder);

@@ -89,7 +89,7 @@ TEST(ColliderChunk, MeshWithSurfacesGoesThroughTheNames)
 TEST(ColliderChunk, OldMeshFormHasNoSurfaces)
 {
     test::SffBuilder b;
-    b.Id(1400).Int32(1).Int32(1).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Close();
+    b.Id(zo::CollisionID).Int32(1).Int32(1).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Close();
     const x::H<ce::Object> again = Loaded(b.Build());
     auto& loaded = static_cast<ce::Mesh&>(*again);
     EXPECT_EQ(loaded.localTriangles.size(), 1u);
@@ -119,7 +119,7 @@ TEST(ColliderChunk, StaticMeshRoundTripKeepsTrianglesAndTree)
 Bytes StaticMesh(int32_t triangles, std::vector<uint32_t> tree, int32_t wordCount = -1)
 {
     test::SffBuilder b;
-    b.Id(1401).Floats({0, 0, 0, 1, 1, 1}).Int32(triangles);
+    b.Id(zo::StaticMeshCollisionID).Floats({0, 0, 0, 1, 1, 1}).Int32(triangles);
     for (int32_t i = 0; i < std::min(triangles, 2); ++i)
         b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Int32(i);
     b.Int32(wordCount < 0 ? static_cast<int32_t>(tree.size()) : wordCount);
@@ -135,21 +135,22 @@ TEST(ColliderChunk, DamagedChunksFailWithTheReadersText)
         Bytes bytes;
         std::string error;
     } cases[] = {
-        {"unknown collision type", test::SffBuilder().Id(1400).Int32(2).Close().Build(),
+        {"unknown collision type", test::SffBuilder().Id(zo::CollisionID).Int32(2).Close().Build(),
          "#Collision - unknown collision type"},
-        {"short box", test::SffBuilder().Id(1400).Int32(0).Floats({1, 2, 3}).Build(), "#Collision - Invalid size 24"},
-        {"old count beyond the bytes", test::SffBuilder().Id(1400).Int32(1).Int32(1000).Close().Build(),
+        {"short box",
+         test::SffBuilder().Id(zo::CollisionID).Int32(0).Floats({1, 2, 3}).Build(), "#Collision - Invalid size 24"},
+        {"old count beyond the bytes", test::SffBuilder().Id(zo::CollisionID).Int32(1).Int32(1000).Close().Build(),
          "#Collision - Invalid count 1000"},
-        {"negative old count", test::SffBuilder().Id(1400).Int32(1).Int32(-5).Close().Build(),
+        {"negative old count", test::SffBuilder().Id(zo::CollisionID).Int32(1).Int32(-5).Close().Build(),
          "#Collision - Invalid count -5"},
         {"triangle count beyond the bytes",
-         test::SffBuilder().Id(1400).Int32(1).Int32(ce::Mesh::kMarker).Int32(2).Int32(1 << 28).Close().Build(),
+         test::SffBuilder().Id(zo::CollisionID).Int32(1).Int32(ce::Mesh::kMarker).Int32(2).Int32(1 << 28).Close().Build(),
          "#Collision - Invalid count 268435456"},
         {"surface ids beyond the bytes",
-         test::SffBuilder().Id(1400).Int32(1).Int32(ce::Mesh::kMarker).Int32(2).Int32(0).Int32(99).Close().Build(),
+         test::SffBuilder().Id(zo::CollisionID).Int32(1).Int32(ce::Mesh::kMarker).Int32(2).Int32(0).Int32(99).Close().Build(),
          "#Collision - Invalid count 99"},
         {"names beyond the bytes",
-         test::SffBuilder().Id(1400).Int32(1).Int32(ce::Mesh::kMarker).Int32(2).Int32(0).Int32(0).Int32(3).Close().Build(),
+         test::SffBuilder().Id(zo::CollisionID).Int32(1).Int32(ce::Mesh::kMarker).Int32(2).Int32(0).Int32(0).Int32(3).Close().Build(),
          "#Collision - Invalid count 3"},
         {"static triangles beyond the bytes", StaticMesh(50, {0, 3}), "#StaticMeshCollision - Invalid count 50"},
         {"tree words beyond the bytes", StaticMesh(1, {0, 3}, 1000), "#StaticMeshCollision - Invalid count 1000"},

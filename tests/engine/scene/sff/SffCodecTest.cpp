@@ -19,7 +19,7 @@ using sfftest::At;
 using sfftest::Bytes;
 using test::SffBuilder;
 
-// A shareable object of a test file, chunk 602: one int32 and the close id. A negative
+// A shareable object of a test file, an effect chunk: one int32 and the close id. A negative
 // value makes the chunk an object of another class, as the kind field of a collider
 // chooses its class.
 struct Shared : x::RefCount {
@@ -33,8 +33,8 @@ struct Loaded {
     int32_t nodes = 0;
 };
 
-// Chunk readers as the scene's classes write them: 100 and 200 hold children, 602 may
-// stand as a reference.
+// Chunk readers as the scene's classes write them: scenes and nodes hold children, an
+// effect may stand as a reference.
 void ReadChildren(zo::SffReader& reader, Loaded& out, const std::u16string& word)
 {
     for (;;) {
@@ -96,7 +96,7 @@ TEST(SffFile, HeaderAndEmptyScene)
         writer.OpenChunk(zo::SceneID);
         writer.CloseChunk();
     }
-    const Bytes empty = SffBuilder().Id(100).Close().Build();
+    const Bytes empty = SffBuilder().Id(zo::SceneID).Close().Build();
     EXPECT_EQ(sfftest::Written(*stream), empty);
     EXPECT_EQ(empty, (Bytes{'s', 'f', 'f', 100, 0, 0, 0, 100, 0, 50, 0}));
     const Loaded loaded = Load(empty);
@@ -115,20 +115,25 @@ TEST(SffFile, BrokenFilesFailWithTheirTexts)
         Bytes bytes;
         std::u16string text;
     } cases[] = {
-        {"version 99", SffBuilder().Version(99).Id(100).Close().Build(), u"Invalid version" + At(7)},
-        {"sfx", SffBuilder().Magic("sfx").Id(100).Close().Build(), u"Invalid format code" + At(3)},
+        {"version 99", SffBuilder().Version(99).Id(zo::SceneID).Close().Build(), u"Invalid version" + At(7)},
+        {"sfx", SffBuilder().Magic("sfx").Id(zo::SceneID).Close().Build(), u"Invalid format code" + At(3)},
         {"sfx and a bad version", SffBuilder().Magic("sfx").Version(1).Build(), u"Invalid format code" + At(3)},
         {"header only", SffBuilder().Build(), u"fStreamException: endOfFile"},
         {"cut magic", Bytes{'s', 'f'}, u"fStreamException: endOfFile"},
         {"cut version", Bytes{'s', 'f', 'f', 100, 0}, u"fStreamException: endOfFile"},
-        {"no scene close", SffBuilder().Id(100).Build(), u"fStreamException: endOfFile"},
-        {"half an id", SffBuilder().Id(100).Byte(50).Build(), u"fStreamException: endOfFile"},
-        {"not a scene", SffBuilder().Id(200).Close().Build(), u"#Node - Invalid child of file" + At(9)},
-        {"unknown child", SffBuilder().Id(100).Id(800).Close().Build(), u"#Light - Invalid child of Scene" + At(11)},
-        {"nameless child", SffBuilder().Id(100).Id(205).Close().Build(), u"#Unknown(205) - Invalid child of Scene" + At(11)},
-        {"deeper child", SffBuilder().Id(100).Id(200).Id(1501).Build(), u"#Portal - Invalid child of Node" + At(13)},
-        {"close missing", SffBuilder().Id(100).Id(602).Int32(5).Id(51).Build(), u"CloseID not found" + At(17)},
-        {"cut reference", SffBuilder().Id(100).Id(20).Byte(7).Build(), u"fStreamException: endOfFile"},
+        {"no scene close", SffBuilder().Id(zo::SceneID).Build(), u"fStreamException: endOfFile"},
+        {"half an id", SffBuilder().Id(zo::SceneID).Byte(50).Build(), u"fStreamException: endOfFile"},
+        {"not a scene", SffBuilder().Id(zo::NodeID).Close().Build(), u"#Node - Invalid child of file" + At(9)},
+        {"unknown child",
+         SffBuilder().Id(zo::SceneID).Id(zo::LightID).Close().Build(), u"#Light - Invalid child of Scene" + At(11)},
+        {"nameless child",
+         SffBuilder().Id(zo::SceneID).Id(zo::PVSNodeID).Close().Build(), u"#Unknown(205) - Invalid child of Scene" + At(11)},
+        {"deeper child",
+         SffBuilder().Id(zo::SceneID).Id(zo::NodeID).Id(zo::PortalID).Build(), u"#Portal - Invalid child of Node" + At(13)},
+        {"close missing",
+         SffBuilder().Id(zo::SceneID).Id(zo::EffectID).Int32(5).Id(zo::NameID).Build(), u"CloseID not found" + At(17)},
+        {"cut reference",
+         SffBuilder().Id(zo::SceneID).Id(zo::ReferenceID).Byte(7).Build(), u"fStreamException: endOfFile"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,7 +144,8 @@ TEST(SffFile, BrokenFilesFailWithTheirTexts)
 TEST(SffFile, ReadsFromAFileThroughItsPositions)
 {
     test::TempFolder dir;
-    const Bytes bytes = SffBuilder().Id(100).Label("m").Id(602).Int32(9).Close().Reference("m").Close().Build();
+    const Bytes bytes =
+        SffBuilder().Id(zo::SceneID).Label("m").Id(zo::EffectID).Int32(9).Close().Reference("m").Close().Build();
     dir.Write("a.sff", bytes);
     x::H<x::Stream> file(new x::fStream(dir.Path(u"a.sff"), "rb"));
     zo::SffReader reader(file.GetPtr(), u"a.sff");
@@ -184,9 +190,9 @@ TEST(SffReferences, AnObjectWrittenTwiceIsOneChunkAndAReference)
         writer.CloseChunk();
     }
     const Bytes expected = SffBuilder()
-                               .Id(100)
-                               .Id(200).Label("P").Id(602).Int32(42).Close().Close()
-                               .Id(200).Reference("P").Close()
+                               .Id(zo::SceneID)
+                               .Id(zo::NodeID).Label("P").Id(zo::EffectID).Int32(42).Close().Close()
+                               .Id(zo::NodeID).Reference("P").Close()
                                .Close()
                                .Build();
     const Bytes written = sfftest::Written(*stream);
@@ -202,7 +208,8 @@ TEST(SffReferences, AnObjectWrittenTwiceIsOneChunkAndAReference)
 
 TEST(SffReferences, ResolvedReferenceReportsTheChunkAndItsObject)
 {
-    const Bytes bytes = SffBuilder().Id(100).Label("P").Id(602).Int32(1).Close().Reference("P").Close().Build();
+    const Bytes bytes =
+        SffBuilder().Id(zo::SceneID).Label("P").Id(zo::EffectID).Int32(1).Close().Reference("P").Close().Build();
     auto reader = sfftest::ReaderOver(bytes);
     reader->ReadChunkId();
     reader->ReadChunkId();
@@ -230,18 +237,25 @@ TEST(SffReferences, UnresolvedReferencesAreRefusedByTheirReader)
         Bytes bytes;
         std::u16string text;
     } cases[] = {
-        {"dangling", SffBuilder().Id(100).ReferenceTo(1000).Close().Build(), u"#Reference - Invalid child of Scene" + At(15)},
-        {"negative", SffBuilder().Id(100).ReferenceTo(-7).Close().Build(), u"#Reference - Invalid child of Scene" + At(15)},
-        {"into the header", SffBuilder().Id(100).ReferenceTo(0).Close().Build(), u"#Reference - Invalid child of Scene" + At(15)},
-        {"inside a chunk", SffBuilder().Id(100).Id(602).Int32(0).Close().ReferenceTo(11).Close().Build(),
+        {"dangling",
+         SffBuilder().Id(zo::SceneID).ReferenceTo(1000).Close().Build(), u"#Reference - Invalid child of Scene" + At(15)},
+        {"negative",
+         SffBuilder().Id(zo::SceneID).ReferenceTo(-7).Close().Build(), u"#Reference - Invalid child of Scene" + At(15)},
+        {"into the header",
+         SffBuilder().Id(zo::SceneID).ReferenceTo(0).Close().Build(), u"#Reference - Invalid child of Scene" + At(15)},
+        {"inside a chunk",
+         SffBuilder().Id(zo::SceneID).Id(zo::EffectID).Int32(0).Close().ReferenceTo(11).Close().Build(),
          u"#Reference - Invalid child of Scene" + At(23)},
-        {"forward", SffBuilder().Id(100).Id(200).Reference("later").Close().Label("later").Id(602).Int32(0).Close().Close().Build(),
+        {"forward",
+         SffBuilder().Id(zo::SceneID).Id(zo::NodeID).Reference("later").Close().Label("later").Id(zo::EffectID).Int32(0).Close().Close().Build(),
          u"#Reference - Invalid child of Node" + At(17)},
-        {"to itself", SffBuilder().Id(100).Label("me").Reference("me").Close().Build(), u"#Reference - Invalid child of Scene" + At(15)},
-        {"to a chunk nothing registered", SffBuilder().Id(100).Label("n").Id(200).Close().Reference("n").Close().Build(),
+        {"to itself",
+         SffBuilder().Id(zo::SceneID).Label("me").Reference("me").Close().Build(), u"#Reference - Invalid child of Scene" + At(15)},
+        {"to a chunk nothing registered",
+         SffBuilder().Id(zo::SceneID).Label("n").Id(zo::NodeID).Close().Reference("n").Close().Build(),
          u"#Reference - Invalid child of Scene" + At(19)},
         {"to an object of another class",
-         SffBuilder().Id(100).Label("l").Id(602).Int32(-1).Close().Id(200).Reference("l").Close().Close().Build(),
+         SffBuilder().Id(zo::SceneID).Label("l").Id(zo::EffectID).Int32(-1).Close().Id(zo::NodeID).Reference("l").Close().Close().Build(),
          u"#Reference - Invalid child of Node" + At(25)},
     };
     for (const Case& c : cases) {
@@ -254,7 +268,7 @@ TEST(SffReferences, UnresolvedReferencesAreRefusedByTheirReader)
 // owner dropped is still the one a later reference gives.
 TEST(SffReferences, RegisteredObjectsLiveAsLongAsTheReader)
 {
-    const Bytes bytes = SffBuilder().Id(100).Label("P").Id(602).Close().Reference("P").Close().Build();
+    const Bytes bytes = SffBuilder().Id(zo::SceneID).Label("P").Id(zo::EffectID).Close().Reference("P").Close().Build();
     auto reader = sfftest::ReaderOver(bytes);
     reader->ReadChunkId();
     reader->ReadChunkId();
@@ -274,7 +288,7 @@ TEST(SffReferences, RegisteredObjectsLiveAsLongAsTheReader)
 
 TEST(SffFile, CloseIdsAndChunkErrors)
 {
-    auto reader = sfftest::ReaderOver(SffBuilder().Id(50).Id(51).Build());
+    auto reader = sfftest::ReaderOver(SffBuilder().Id(zo::CloseID).Id(zo::NameID).Build());
     EXPECT_EQ(pf::Utf16ToUtf8(test::ErrorText([&] { reader->ThrowChunkError(u"early"); })),
               pf::Utf16ToUtf8(u"#Undefined - early" + At(7)));
     reader->ReadCloseId();
@@ -300,12 +314,14 @@ TEST(SffFile, CountsAreBoundByTheBytesThatRemain)
         uint32_t bytesPerItem;
         std::u16string text;   // empty: the count is taken
     } cases[] = {
-        {"fits", SffBuilder().Id(200).Int32(2), false, 4, u""},
-        {"one too many", SffBuilder().Id(200).Int32(3), false, 4, u"#Node - Invalid count 3" + At(13)},
-        {"negative", SffBuilder().Id(200).Int32(-1), false, 1, u"#Node - Invalid count -1" + At(13)},
-        {"huge", SffBuilder().Id(200).Int32(0x7FFFFFFF), false, 12, u"#Node - Invalid count 2147483647" + At(13)},
-        {"packed fits", SffBuilder().Id(200).PackedCount(8), true, 1, u""},
-        {"packed beyond", SffBuilder().Id(200).PackedCount(0xFFFFFFFF), true, 1, u"#Node - Invalid count 4294967295" + At(16)},
+        {"fits", SffBuilder().Id(zo::NodeID).Int32(2), false, 4, u""},
+        {"one too many", SffBuilder().Id(zo::NodeID).Int32(3), false, 4, u"#Node - Invalid count 3" + At(13)},
+        {"negative", SffBuilder().Id(zo::NodeID).Int32(-1), false, 1, u"#Node - Invalid count -1" + At(13)},
+        {"huge",
+         SffBuilder().Id(zo::NodeID).Int32(0x7FFFFFFF), false, 12, u"#Node - Invalid count 2147483647" + At(13)},
+        {"packed fits", SffBuilder().Id(zo::NodeID).PackedCount(8), true, 1, u""},
+        {"packed beyond",
+         SffBuilder().Id(zo::NodeID).PackedCount(0xFFFFFFFF), true, 1, u"#Node - Invalid count 4294967295" + At(16)},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,7 +335,7 @@ TEST(SffFile, CountsAreBoundByTheBytesThatRemain)
         EXPECT_EQ(pf::Utf16ToUtf8(text), pf::Utf16ToUtf8(c.text.empty() ? u"(no error)" : c.text));
     }
 
-    auto r = reader(SffBuilder().Id(200));
+    auto r = reader(SffBuilder().Id(zo::NodeID));
     EXPECT_EQ(test::ErrorText([&] { r->ExpectBytes(8); }), u"(no error)");
     EXPECT_EQ(pf::Utf16ToUtf8(test::ErrorText([&] { r->ExpectBytes(9); })),
               pf::Utf16ToUtf8(u"#Node - Invalid size 9" + At(9)));
@@ -335,7 +351,7 @@ TEST(SffFile, NestingIsBounded)
     const auto nested = [](int depth) {
         SffBuilder b;
         for (int i = 0; i < depth; ++i)
-            b.Id(200);
+            b.Id(zo::NodeID);
         for (int i = 0; i < depth; ++i)
             b.Close();
         return b.Build();
@@ -351,15 +367,16 @@ TEST(SffFile, NestingIsBounded)
     // Through the chunk readers: the scene and 256 nodes inside it.
     const int deep = zo::SffReader::kMaxDepth;
     SffBuilder b;
-    b.Id(100);
+    b.Id(zo::SceneID);
     for (int i = 0; i < deep; ++i)
-        b.Id(200);
+        b.Id(zo::NodeID);
     const int32_t behind = b.Position();
     EXPECT_EQ(pf::Utf16ToUtf8(LoadError(b.Build())),
               pf::Utf16ToUtf8(u"#Node - Chunks nested deeper than 256" + At(behind)));
     // References and the camera marker open nothing.
-    EXPECT_EQ(LoadError(SffBuilder().Id(100).Label("P").Id(602).Int32(0).Close().Reference("P").Reference("P").Close().Build()),
-              u"(no error)");
+    SffBuilder twice;
+    twice.Id(zo::SceneID).Label("P").Id(zo::EffectID).Int32(0).Close().Reference("P").Reference("P").Close();
+    EXPECT_EQ(LoadError(twice.Build()), u"(no error)");
 }
 
 // A stream that cannot tell its position.
@@ -435,13 +452,18 @@ TEST(SffChunkNames, IdToString)
         uint16_t id;
         const char16_t* name;
     } cases[] = {
-        {1, u"#Undefined"},          {20, u"#Reference"},        {50, u"#Close"},
-        {53, u"#Visible range"},     {100, u"#Scene"},           {204, u"#KDTreeNode"},
-        {205, u"#Unknown(205)"},     {206, u"#Unknown(206)"},    {403, u"#MorphMesh"},
-        {500, u"#Camera"},           {602, u"#Effect"},          {907, u"#PathConstraint"},
-        {1300, u"#sffLightCID"},     {1401, u"#StaticMeshCollision"},
-        {1502, u"#StaticNodes"},     {1601, u"#MatrixDID"},      {1703, u"#BrokenLine"},
-        {0, u"#Unknown(0)"},         {2, u"#Unknown(2)"},        {65535, u"#Unknown(65535)"},
+        {zo::UndefinedID, u"#Undefined"},                       {zo::ReferenceID, u"#Reference"},
+        {zo::CloseID, u"#Close"},                               {zo::VisibleRangeID, u"#Visible range"},
+        {zo::SceneID, u"#Scene"},                               {zo::KDTreeNodeID, u"#KDTreeNode"},
+        {zo::MorphMeshID, u"#MorphMesh"},                       {zo::CameraID, u"#Camera"},
+        {zo::EffectID, u"#Effect"},                             {zo::PathConstraintID, u"#PathConstraint"},
+        {zo::LightCID, u"#sffLightCID"},                        {zo::StaticMeshCollisionID, u"#StaticMeshCollision"},
+        {zo::StaticNodesID, u"#StaticNodes"},                   {zo::MatrixDID, u"#MatrixDID"},
+        {zo::BrokenLineID, u"#BrokenLine"},
+        // Ids with a name in the code but none in the errors, and numbers no chunk has.
+        {zo::PVSNodeID, u"#Unknown(205)"},                      {zo::PVSDataID, u"#Unknown(206)"},
+        {0, u"#Unknown(0)"},                                    {2, u"#Unknown(2)"},
+        {65535, u"#Unknown(65535)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
