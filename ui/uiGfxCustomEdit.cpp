@@ -12,11 +12,6 @@
 
 namespace ui {
 
-namespace {
-constexpr int32_t kKeyC = 46, kKeyX = 45;
-constexpr int32_t kKeyRightCtrl = 157;
-} // namespace
-
 void GfxCustomEdit::DescribeClass(x::StdClass& cls)
 {
     cls.Register(u"GfxCustomEdit", &x::NewObject<GfxCustomEdit>);
@@ -74,11 +69,11 @@ void GfxCustomEdit::TakeClipboardKeys()
     if (!password || !keyboard)
         return;
     auto key = [keyboard](int32_t code) -> zo::Key& { return keyboard->GetKey(code); };
-    const bool ctrl = key(pf::kKeyLeftCtrl).IsDown(false) || key(kKeyRightCtrl).IsDown(false);
+    const bool ctrl = key(pf::kKeyLeftCtrl).IsDown(false) || key(pf::kKeyRightCtrl).IsDown(false);
     const bool shift = key(pf::kKeyLeftShift).IsDown(false) || key(pf::kKeyRightShift).IsDown(false);
     if (ctrl) {
-        key(kKeyC).WasPressed(true);
-        key(kKeyX).WasPressed(true);
+        key(pf::kKeyC).WasPressed(true);
+        key(pf::kKeyX).WasPressed(true);
         key(pf::kKeyInsert).WasPressed(true);
     }
     if (shift && edit.selStart != edit.selEnd)

@@ -10,7 +10,6 @@
 namespace ui {
 
 namespace {
-constexpr int32_t kKeyLeft = 203, kKeyRight = 205;
 constexpr int32_t kLeftButton = 0, kRightButton = 1;
 } // namespace
 
@@ -40,11 +39,11 @@ void GfxCustomStringList::HandleKeys(EventList& list)
     if (variable && keyboard) {
         int32_t steps = 0;
         // Each key on its own: two in one frame make two steps.
-        if (keyboard->GetKey(kKeyRight).WasPressed(true)) {
+        if (keyboard->GetKey(pf::kKeyRight).WasPressed(true)) {
             variable->SelectNext();
             ++steps;
         }
-        if (keyboard->GetKey(kKeyLeft).WasPressed(true)) {
+        if (keyboard->GetKey(pf::kKeyLeft).WasPressed(true)) {
             variable->SelectPrevious();
             ++steps;
         }
