@@ -33,11 +33,7 @@ GfxActionButton::GfxActionButton(const GfxActionButton& other)
 {
 }
 
-void GfxActionButton::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxActionButton::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 bool GfxActionButton::Matches(zo::Key& key) const
 {

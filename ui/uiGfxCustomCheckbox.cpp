@@ -45,11 +45,7 @@ GfxCustomCheckbox::GfxCustomCheckbox(const GfxCustomCheckbox& other)
 {
 }
 
-void GfxCustomCheckbox::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxCustomCheckbox::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 void GfxCustomCheckbox::UpdateSelf(EventList& list)
 {

@@ -30,11 +30,7 @@ GfxCustomEdit::GfxCustomEdit(const GfxCustomEdit& other)
 {
 }
 
-void GfxCustomEdit::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxCustomEdit::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 std::u16string GfxCustomEdit::ShownText() const
 {

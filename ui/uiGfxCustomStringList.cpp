@@ -27,11 +27,7 @@ GfxCustomStringList::GfxCustomStringList(const GfxCustomStringList& other)
 {
 }
 
-void GfxCustomStringList::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxCustomStringList::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 void GfxCustomStringList::HandleKeys(EventList& list)
 {

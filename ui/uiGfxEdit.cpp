@@ -97,11 +97,7 @@ GfxEdit::~GfxEdit()
         contextMenu_->SetEventReceiver(nullptr);
 }
 
-void GfxEdit::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxEdit::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 void GfxEdit::SetMaxText(int32_t value)
 {

@@ -32,11 +32,7 @@ GfxImageSelector::GfxImageSelector(const GfxImageSelector& other)
 {
 }
 
-void GfxImageSelector::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxImageSelector::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 void GfxImageSelector::Report(EventList& list, bool forward) { Append(list, {forward ? 1 : -1, 0, kEventClick, this}); }
 
