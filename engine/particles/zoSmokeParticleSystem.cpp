@@ -6,8 +6,6 @@
 #include "engine/frame/zoFrameTime.h"
 #include "engine/render/zoEffectTextureParam.h"
 
-#include <numbers>
-
 namespace zo {
 
 namespace {
@@ -169,7 +167,7 @@ void SmokeParticleSystem::EmitParticle(const x::Vector3_<float>& position)
         p.position.z += Random() * 2 * v / kRandMax - v;
     }
     if (randomizeAngle)
-        p.angle = Random() * 2 * std::numbers::pi_v<float> / kRandMax;
+        p.angle = Random() * 2 * x::kPi / kRandMax;
     p.lifeTime = lifeTime;
     p.age = 0;
     const float dt = FrameTime;
