@@ -7,6 +7,13 @@ namespace x {
 // Scalar helpers of the math types. Angles are radians.
 
 constexpr float kPi = 3.14159265358979323846f;
+constexpr float kRadiansPerDegree = kPi / 180;
+constexpr float kDegreesPerRadian = 57.29578f;   // 180 / pi to the nearest float; 180 / kPi is a step off
+
+// Squared lengths and divisors at or below this vanish. It is the square of a millionth:
+// a vector that short scaled to unit length would point wherever its components' rounding
+// points, and a quotient by such a divisor lies beyond any coordinate of a scene.
+constexpr float kVanishing = 1e-12f;
 
 // The threshold under which the math code treats a value as nothing.
 // Below this a length, a distance or a denominator counts as zero: well above the float

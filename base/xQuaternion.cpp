@@ -27,7 +27,7 @@ void Quat::FromMatrix(const Matrix4x4& matrix)
                                      {n.m[1][0], n.m[1][1], n.m[1][2]},
                                      {n.m[2][0], n.m[2][1], n.m[2][2]}};
     const float l0 = rows[0].LengthSquared(), l1 = rows[1].LengthSquared(), l2 = rows[2].LengthSquared();
-    if (l0 > 1e-12f && l1 > 1e-12f && l2 > 1e-12f)
+    if (l0 > kVanishing && l1 > kVanishing && l2 > kVanishing)
         n.ScaleRows({1.0f / std::sqrt(l0), 1.0f / std::sqrt(l1), 1.0f / std::sqrt(l2)});
     const auto& m = n.m;
 

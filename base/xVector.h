@@ -40,17 +40,17 @@ struct Vector3_ {
     constexpr bool operator==(const Vector3_&) const = default;
 
     constexpr T LengthSquared() const { return x * x + y * y + z * z; }
-    // 0 for a squared length of 1e-12 or less.
+    // 0 for a squared length of kVanishing or less.
     T Length() const
     {
         const T squared = LengthSquared();
-        return squared > T(1e-12) ? std::sqrt(squared) : T(0);
+        return squared > T(kVanishing) ? std::sqrt(squared) : T(0);
     }
-    // Unit length when the squared length is above 1e-12; a shorter vector stays as it is.
+    // Unit length when the squared length is above kVanishing; a shorter vector stays as it is.
     void Normalize()
     {
         const T squared = LengthSquared();
-        if (squared > T(1e-12)) {
+        if (squared > T(kVanishing)) {
             const T length = std::sqrt(squared);
             x /= length;
             y /= length;

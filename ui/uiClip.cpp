@@ -2,6 +2,7 @@
 
 #include "engine/devices/zoGfxCall.h"
 #include "engine/devices/zoGfxDevice.h"
+#include "engine/devices/zoVirtualScreen.h"
 #include "ui/2d/zoImageRenderer.h"
 
 #include <cmath>
@@ -29,12 +30,12 @@ zo::Viewport ViewportClip::Narrow(const Rect& rect, const zo::Viewport& current)
     // screen leaves nothing.
     const float left = std::nearbyint(std::max(rect.left, 0.0f));
     const float top = std::nearbyint(std::max(rect.top, 0.0f));
-    const float right = std::nearbyint(std::min(rect.right, kScreenWidth));
-    const float bottom = std::nearbyint(std::min(rect.bottom, kScreenHeight));
+    const float right = std::nearbyint(std::min(rect.right, zo::kVirtualScreenWidth));
+    const float bottom = std::nearbyint(std::min(rect.bottom, zo::kVirtualScreenHeight));
     zo::Viewport v = current;
     auto units = [](float from, float to) { return !(to > from) ? 0u : uint32_t(to - from); };
-    v.X = !(left > 0) ? 0u : left < kScreenWidth ? uint32_t(left) : uint32_t(kScreenWidth);
-    v.Y = !(top > 0) ? 0u : top < kScreenHeight ? uint32_t(top) : uint32_t(kScreenHeight);
+    v.X = !(left > 0) ? 0u : left < zo::kVirtualScreenWidth ? uint32_t(left) : uint32_t(zo::kVirtualScreenWidth);
+    v.Y = !(top > 0) ? 0u : top < zo::kVirtualScreenHeight ? uint32_t(top) : uint32_t(zo::kVirtualScreenHeight);
     v.Width = units(left, right);
     v.Height = units(top, bottom);
     if (const zo::ImageRenderer* renderer = zo::GetImageRenderer())

@@ -27,9 +27,6 @@ private:
 // throws leaves the viewport as it found it.
 class ViewportClip {
 public:
-    static constexpr float kScreenWidth = 640;
-    static constexpr float kScreenHeight = 480;
-
     ViewportClip() = default;
     ~ViewportClip() { Restore(); }
     ViewportClip(const ViewportClip&) = delete;

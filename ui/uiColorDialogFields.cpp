@@ -10,8 +10,6 @@ namespace ui_ColorDialog {
 
 namespace {
 
-constexpr int32_t kKeyC = 0x2E, kKeyV = 0x2F;
-
 bool Held(zo::Keyboard& keyboard, int32_t code) { return keyboard.GetKey(code).IsDown(false); }
 bool Pressed(zo::Keyboard& keyboard, int32_t code) { return keyboard.GetKey(code).WasPressed(true); }
 
@@ -66,9 +64,9 @@ void ColorInput::UpdateSelf(ui::EventList& list)
     if (keyboard && ui::FocusWindow == this) {
         const bool ctrl = Held(*keyboard, pf::kKeyLeftCtrl);
         const bool shift = Held(*keyboard, pf::kKeyLeftShift);
-        if (ctrl && (Pressed(*keyboard, kKeyC) || Pressed(*keyboard, pf::kKeyInsert)))
+        if (ctrl && (Pressed(*keyboard, pf::kKeyC) || Pressed(*keyboard, pf::kKeyInsert)))
             CopyText();
-        else if ((ctrl && Pressed(*keyboard, kKeyV)) || (shift && Pressed(*keyboard, pf::kKeyInsert)))
+        else if ((ctrl && Pressed(*keyboard, pf::kKeyV)) || (shift && Pressed(*keyboard, pf::kKeyInsert)))
             SetString(PasteText());
         if (Pressed(*keyboard, pf::kKeyEnter))
             confirmed = true;

@@ -5,6 +5,7 @@
 #include "base/xPath.h"
 #include "engine/devices/zoSound.h"
 #include "engine/devices/zoSoundGroup.h"
+#include "ui/uiWindow.h"
 
 namespace ui {
 
@@ -24,6 +25,12 @@ void LoadControlSound(x::H<zo::SoundBuffer>& sound, const std::u16string& name)
     }
 }
 
+void SetControlSound(x::H<zo::SoundBuffer>& sound, std::u16string& name, const std::u16string& value)
+{
+    name = value;
+    LoadControlSound(sound, value);
+}
+
 void RestartSound(zo::SoundBuffer* sound)
 {
     if (!sound)
@@ -39,6 +46,12 @@ void PlayControlSound(zo::SoundBuffer* sound)
 {
     if (sound)
         sound->Play(false);
+}
+
+void PlayPressSound(zo::SoundBuffer* sound, Window& button, bool pressedBefore, bool pressedNow)
+{
+    if (pressedNow != pressedBefore && button.enabled && button.IsVisible())
+        PlayControlSound(sound);
 }
 
 } // namespace ui

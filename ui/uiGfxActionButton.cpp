@@ -13,10 +13,6 @@
 
 namespace ui {
 
-namespace {
-constexpr int32_t kKeyBackspace = 14;
-} // namespace
-
 void GfxActionButton::DescribeClass(x::StdClass& cls)
 {
     cls.Register(u"GfxActionButton", &x::NewObject<GfxActionButton>);
@@ -37,11 +33,7 @@ GfxActionButton::GfxActionButton(const GfxActionButton& other)
 {
 }
 
-void GfxActionButton::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxActionButton::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 bool GfxActionButton::Matches(zo::Key& key) const
 {
@@ -154,7 +146,7 @@ void GfxActionButton::UpdateSelf(EventList& list)
         } else if (mouseOver) {
             if (keyboard->GetKey(pf::kKeyEnter).WasPressed(true))
                 capturing = true;
-            if (keyboard->GetKey(kKeyBackspace).WasPressed(true))
+            if (keyboard->GetKey(pf::kKeyBackspace).WasPressed(true))
                 ClearBindings();
             if (mouse->GetAnyKey().WasPressed(true))
                 capturing = true;

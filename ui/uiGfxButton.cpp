@@ -34,17 +34,9 @@ GfxButton::GfxButton(const GfxButton& other)
 {
 }
 
-void GfxButton::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxButton::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
-void GfxButton::SetMouseSoundName(const std::u16string& value)
-{
-    mouseSoundName = value;
-    LoadControlSound(mouseSound, value);
-}
+void GfxButton::SetMouseSoundName(const std::u16string& value) { SetControlSound(mouseSound, mouseSoundName, value); }
 
 void GfxButton::UpdateScreenPositions()
 {

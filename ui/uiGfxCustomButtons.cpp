@@ -27,25 +27,13 @@ GfxCustomRgnButton::GfxCustomRgnButton() : regionImages(kImageCount)
     colorAdd.SetOffset({0, 0, 0, 0});
 }
 
-GfxCustomRgnButton::GfxCustomRgnButton(const GfxCustomRgnButton& other)
-    : x::ImplementType<GfxCustomRgnButton, RgnButton>(other), regionImages(other.regionImages),
-      focusColor(other.focusColor), colorAdd(other.colorAdd), normalColor(other.normalColor), onColor(other.onColor),
-      sound(other.sound), lockedOnState(other.lockedOnState), soundName(other.soundName)
-{
-}
-
-void GfxCustomRgnButton::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxCustomRgnButton::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 void GfxCustomRgnButton::UpdateSelf(EventList& list)
 {
     const bool before = pressed;
     RgnButton::UpdateSelf(list);
-    if (pressed != before && enabled && IsVisible())
-        PlayControlSound(sound.GetPtr());
+    PlayPressSound(sound.GetPtr(), *this, before, pressed);
     if (lockedOnState)
         pressed = before;
 }
@@ -105,25 +93,13 @@ void GfxCustomTextButton::DescribeClass(x::StdClass& cls)
                              u"");
 }
 
-GfxCustomTextButton::GfxCustomTextButton(const GfxCustomTextButton& other)
-    : x::ImplementType<GfxCustomTextButton, Button>(other), text(other.text), drawBlink(other.drawBlink),
-      blinkOffset(other.blinkOffset), sound(other.sound), blinkTime(other.blinkTime), blinkPhase(other.blinkPhase),
-      soundName(other.soundName)
-{
-}
-
-void GfxCustomTextButton::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxCustomTextButton::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 void GfxCustomTextButton::UpdateSelf(EventList& list)
 {
     const bool before = pressed;
     Button::UpdateSelf(list);
-    if (pressed != before && enabled && IsVisible())
-        PlayControlSound(sound.GetPtr());
+    PlayPressSound(sound.GetPtr(), *this, before, pressed);
     if (FocusWindow == this)
         blinkTime += zo::FrameTime;
 }

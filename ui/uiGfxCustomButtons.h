@@ -21,7 +21,7 @@ public:
     static void DescribeClass(x::StdClass& cls);
 
     GfxCustomRgnButton();
-    GfxCustomRgnButton(const GfxCustomRgnButton& other);
+    GfxCustomRgnButton(const GfxCustomRgnButton& other) = default;
 
     Window* Clone() const override { return MakeClone(*this); }
     void UpdateSelf(EventList& list) override;
@@ -52,7 +52,7 @@ public:
     static void DescribeClass(x::StdClass& cls);
 
     GfxCustomTextButton() = default;
-    GfxCustomTextButton(const GfxCustomTextButton& other);
+    GfxCustomTextButton(const GfxCustomTextButton& other) = default;
 
     Window* Clone() const override { return MakeClone(*this); }
     void UpdateSelf(EventList& list) override;

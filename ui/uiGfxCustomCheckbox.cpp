@@ -2,13 +2,10 @@
 
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoKeyboard.h"
+#include "platform/input/pfKeyCodes.h"
 #include "ui/uiControlSound.h"
 
 namespace ui {
-
-namespace {
-constexpr int32_t kKeyLeft = 203, kKeyRight = 205;
-} // namespace
 
 x::Color4_<float> OptionCaptionColour(GfxText& text, Window& control, bool onState)
 {
@@ -48,11 +45,7 @@ GfxCustomCheckbox::GfxCustomCheckbox(const GfxCustomCheckbox& other)
 {
 }
 
-void GfxCustomCheckbox::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxCustomCheckbox::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 void GfxCustomCheckbox::UpdateSelf(EventList& list)
 {
@@ -70,9 +63,9 @@ void GfxCustomCheckbox::UpdateSelf(EventList& list)
 void GfxCustomCheckbox::HandleKeys(EventList& list)
 {
     if (zo::Keyboard* keyboard = zo::GetKeyboard()) {
-        if (keyboard->GetKey(kKeyLeft).WasPressed(true))
+        if (keyboard->GetKey(pf::kKeyLeft).WasPressed(true))
             pressed = !pressed;
-        else if (keyboard->GetKey(kKeyRight).WasPressed(true))
+        else if (keyboard->GetKey(pf::kKeyRight).WasPressed(true))
             pressed = !pressed;
     }
     Button::HandleKeys(list);

@@ -12,11 +12,6 @@
 
 namespace ui {
 
-namespace {
-constexpr int32_t kKeyC = 46, kKeyX = 45;
-constexpr int32_t kKeyRightCtrl = 157;
-} // namespace
-
 void GfxCustomEdit::DescribeClass(x::StdClass& cls)
 {
     cls.Register(u"GfxCustomEdit", &x::NewObject<GfxCustomEdit>);
@@ -35,11 +30,7 @@ GfxCustomEdit::GfxCustomEdit(const GfxCustomEdit& other)
 {
 }
 
-void GfxCustomEdit::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxCustomEdit::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 std::u16string GfxCustomEdit::ShownText() const
 {
@@ -74,11 +65,11 @@ void GfxCustomEdit::TakeClipboardKeys()
     if (!password || !keyboard)
         return;
     auto key = [keyboard](int32_t code) -> zo::Key& { return keyboard->GetKey(code); };
-    const bool ctrl = key(pf::kKeyLeftCtrl).IsDown(false) || key(kKeyRightCtrl).IsDown(false);
+    const bool ctrl = key(pf::kKeyLeftCtrl).IsDown(false) || key(pf::kKeyRightCtrl).IsDown(false);
     const bool shift = key(pf::kKeyLeftShift).IsDown(false) || key(pf::kKeyRightShift).IsDown(false);
     if (ctrl) {
-        key(kKeyC).WasPressed(true);
-        key(kKeyX).WasPressed(true);
+        key(pf::kKeyC).WasPressed(true);
+        key(pf::kKeyX).WasPressed(true);
         key(pf::kKeyInsert).WasPressed(true);
     }
     if (shift && edit.selStart != edit.selEnd)

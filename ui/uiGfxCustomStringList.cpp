@@ -10,7 +10,6 @@
 namespace ui {
 
 namespace {
-constexpr int32_t kKeyLeft = 203, kKeyRight = 205;
 constexpr int32_t kLeftButton = 0, kRightButton = 1;
 } // namespace
 
@@ -28,11 +27,7 @@ GfxCustomStringList::GfxCustomStringList(const GfxCustomStringList& other)
 {
 }
 
-void GfxCustomStringList::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxCustomStringList::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 void GfxCustomStringList::HandleKeys(EventList& list)
 {
@@ -40,11 +35,11 @@ void GfxCustomStringList::HandleKeys(EventList& list)
     if (variable && keyboard) {
         int32_t steps = 0;
         // Each key on its own: two in one frame make two steps.
-        if (keyboard->GetKey(kKeyRight).WasPressed(true)) {
+        if (keyboard->GetKey(pf::kKeyRight).WasPressed(true)) {
             variable->SelectNext();
             ++steps;
         }
-        if (keyboard->GetKey(kKeyLeft).WasPressed(true)) {
+        if (keyboard->GetKey(pf::kKeyLeft).WasPressed(true)) {
             variable->SelectPrevious();
             ++steps;
         }

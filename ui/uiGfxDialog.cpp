@@ -1,5 +1,6 @@
 #include "ui/uiGfxDialog.h"
 
+#include "engine/devices/zoVirtualScreen.h"
 #include "ui/uiKeep.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ constexpr float kButtonGap = 20;       // between two buttons of the row
 constexpr float kTextMargin = 40;      // around the message
 constexpr float kNarrowest = 220;      // a dialog sized to its text
 constexpr float kWidest = 620;
-const x::Vector2_<float> kScreen{640, 480};
 
 template <class T>
 void MakePart(x::H<T>& part, Window* dialog)
@@ -215,7 +215,7 @@ void GfxDialog::ShowModal(Window* owner, bool centre)
 {
     Keep self(this);
     if (centre) {
-        const V2 target = owner ? owner->size.GetValue() : kScreen;
+        const V2 target = owner ? owner->size.GetValue() : V2{zo::kVirtualScreenWidth, zo::kVirtualScreenHeight};
         const V2 own = size.GetValue();
         SetPos({(target.x - own.x) * 0.5f, (target.y - own.y) * 0.5f}, true);
     }

@@ -18,8 +18,6 @@ namespace ui {
 namespace {
 
 constexpr int32_t kLeftButton = 0;
-constexpr int32_t kKeyC = 46, kKeyX = 45;
-constexpr int32_t kKeyRightCtrl = 157;
 const char16_t* const kScrollMargin = u"_";
 
 // The embedded editor as a child object. Loading writes into the editor itself; what is
@@ -99,11 +97,7 @@ GfxEdit::~GfxEdit()
         contextMenu_->SetEventReceiver(nullptr);
 }
 
-void GfxEdit::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxEdit::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 void GfxEdit::SetMaxText(int32_t value)
 {
@@ -205,11 +199,11 @@ void GfxEdit::HandleKeys(EventList& list)
         if (IsPassword()) {
             // A password never reaches the clipboard: its copy and cut keys are taken here.
             auto key = [keyboard](int32_t code) -> zo::Key& { return keyboard->GetKey(code); };
-            const bool ctrl = key(pf::kKeyLeftCtrl).IsDown(false) || key(kKeyRightCtrl).IsDown(false);
+            const bool ctrl = key(pf::kKeyLeftCtrl).IsDown(false) || key(pf::kKeyRightCtrl).IsDown(false);
             const bool shift = key(pf::kKeyLeftShift).IsDown(false) || key(pf::kKeyRightShift).IsDown(false);
             if (ctrl) {
-                key(kKeyC).WasPressed(true);
-                key(kKeyX).WasPressed(true);
+                key(pf::kKeyC).WasPressed(true);
+                key(pf::kKeyX).WasPressed(true);
                 key(pf::kKeyInsert).WasPressed(true);
             }
             if (shift && edit.selStart != edit.selEnd)

@@ -4,6 +4,7 @@
 #include "engine/devices/zoInputMouse.h"
 #include "engine/devices/zoKeyboard.h"
 #include "engine/frame/zoFrameTime.h"
+#include "platform/input/pfKeyCodes.h"
 #include "script/console/zoStringEnumVar.h"
 #include "script/console/zoVar.h"
 #include "ui/uiControlSound.h"
@@ -12,10 +13,6 @@
 #include <numbers>
 
 namespace ui {
-
-namespace {
-constexpr int32_t kKeyLeft = 203, kKeyRight = 205;
-} // namespace
 
 // --- the base ---------------------------------------------------------------------------------
 
@@ -35,11 +32,7 @@ GfxImageSelector::GfxImageSelector(const GfxImageSelector& other)
 {
 }
 
-void GfxImageSelector::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxImageSelector::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 void GfxImageSelector::Report(EventList& list, bool forward) { Append(list, {forward ? 1 : -1, 0, kEventClick, this}); }
 
@@ -55,12 +48,12 @@ void GfxImageSelector::HandleKeys(EventList& list)
 {
     if (zo::Keyboard* keyboard = zo::GetKeyboard()) {
         bool stepped = false;
-        if (keyboard->GetKey(kKeyRight).WasPressed(true)) {
+        if (keyboard->GetKey(pf::kKeyRight).WasPressed(true)) {
             StepNext();
             Report(list, true);
             stepped = true;
         }
-        if (keyboard->GetKey(kKeyLeft).WasPressed(true)) {
+        if (keyboard->GetKey(pf::kKeyLeft).WasPressed(true)) {
             StepPrev();
             Report(list, false);
             stepped = true;

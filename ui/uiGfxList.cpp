@@ -6,6 +6,7 @@
 #include "engine/devices/zoInputMouse.h"
 #include "engine/devices/zoKeyboard.h"
 #include "engine/devices/zoTexture.h"
+#include "engine/devices/zoVirtualScreen.h"
 #include "platform/input/pfKeyCodes.h"
 #include "ui/2d/zoFont.h"
 #include "ui/uiGfxLabel.h"
@@ -19,11 +20,7 @@ namespace ui {
 
 namespace {
 
-constexpr int32_t kKeyPageUp = 201;
-constexpr int32_t kKeyPageDown = 209;
 constexpr float kRowsPerNotch = 3;
-constexpr float kScreenWidth = 640;
-constexpr float kScreenHeight = 480;
 // A count asked for through reflection: more columns than the screen has pixels show nothing.
 constexpr int32_t kMaxColumns = 4096;
 
@@ -688,8 +685,8 @@ void GfxList::HandleKeys(EventList& list)
         if (key(pf::kKeyDown).WasPressedOrRepeated(true) && selectedItem + 1 >= 0 && selectedItem + 1 < n)
             SetSelectedItem(selectedItem + 1);
         // Without a selection there is no row to page from.
-        const bool pageUp = key(kKeyPageUp).WasPressedOrRepeated(true);
-        const bool pageDown = key(kKeyPageDown).WasPressedOrRepeated(true);
+        const bool pageUp = key(pf::kKeyPageUp).WasPressedOrRepeated(true);
+        const bool pageDown = key(pf::kKeyPageDown).WasPressedOrRepeated(true);
         if (Node* row = GetItem(selectedItem)) {
             const float y = row->screenPos.y, h = size.GetValue().y;
             if (pageUp)
@@ -746,9 +743,9 @@ void GfxList::FitToItems(const Rect& rect, bool keepPlace, bool useCurrentSize)
 void GfxList::PlaceBeside(const Rect& rect, V2 s)
 {
     const V2 room[4] = {
-        {kScreenWidth - rect.right, kScreenHeight - rect.top},
-        {kScreenWidth - rect.right, rect.bottom},
-        {rect.left, kScreenHeight - rect.top},
+        {zo::kVirtualScreenWidth - rect.right, zo::kVirtualScreenHeight - rect.top},
+        {zo::kVirtualScreenWidth - rect.right, rect.bottom},
+        {rect.left, zo::kVirtualScreenHeight - rect.top},
         {rect.left, rect.bottom},
     };
     for (int32_t p = 0; p < 4; ++p) {
@@ -757,8 +754,8 @@ void GfxList::PlaceBeside(const Rect& rect, V2 s)
             return;
         }
     }
-    const bool up = kScreenHeight - rect.top < rect.bottom;
-    const bool left = kScreenWidth - rect.right < rect.left;
+    const bool up = zo::kVirtualScreenHeight - rect.top < rect.bottom;
+    const bool left = zo::kVirtualScreenWidth - rect.right < rect.left;
     const int32_t p = (left ? 2 : 0) + (up ? 1 : 0);
     s.x = std::min(s.x, room[p].x);
     s.y = std::min(s.y, room[p].y);

@@ -5,6 +5,7 @@
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
 #include "engine/devices/zoKeyboard.h"
+#include "platform/input/pfKeyCodes.h"
 #include "ui/2d/zoImageRenderer.h"
 #include "ui/uiClip.h"
 #include "ui/uiGfxContextMenu.h"
@@ -15,12 +16,8 @@
 
 namespace ui {
 
-
 namespace {
 
-constexpr int32_t kKeyLeftCtrl = 29;
-constexpr int32_t kKeyC = 46;
-constexpr int32_t kKeyInsert = 210;
 constexpr int32_t kCopyItem = 0;
 constexpr size_t kEllipsisKeeps = 3;   // characters the "..." takes the place of
 
@@ -341,9 +338,9 @@ void GfxMultilineText::RenderSelf(int32_t pass)
 
 void GfxMultilineText::HandleKeys(EventList& list)
 {
-    if (zo::Keyboard* keyboard = zo::GetKeyboard(); keyboard && keyboard->GetKey(kKeyLeftCtrl).IsDown(false) &&
-                                                   (keyboard->GetKey(kKeyC).WasPressed(true) ||
-                                                    keyboard->GetKey(kKeyInsert).WasPressed(true)))
+    if (zo::Keyboard* keyboard = zo::GetKeyboard(); keyboard && keyboard->GetKey(pf::kKeyLeftCtrl).IsDown(false) &&
+                                                   (keyboard->GetKey(pf::kKeyC).WasPressed(true) ||
+                                                    keyboard->GetKey(pf::kKeyInsert).WasPressed(true)))
         CopySelectedLine();
     GfxImage::HandleKeys(list);
 }

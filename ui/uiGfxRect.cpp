@@ -39,10 +39,6 @@ bool GfxRect::HandleEvent(const Event& event)
     return true;
 }
 
-void GfxRect::SetSoundName(const std::u16string& name)
-{
-    soundName = name;
-    LoadControlSound(sound, name);
-}
+void GfxRect::SetSoundName(const std::u16string& name) { SetControlSound(sound, soundName, name); }
 
 } // namespace ui

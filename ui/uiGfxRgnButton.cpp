@@ -20,25 +20,13 @@ void GfxRgnButton::DescribeClass(x::StdClass& cls)
 
 GfxRgnButton::GfxRgnButton() { color.SetOffset({1, 1, 1, 1}); }
 
-GfxRgnButton::GfxRgnButton(const GfxRgnButton& other)
-    : x::ImplementType<GfxRgnButton, RgnButton>(other), text(other.text), textShadow(other.textShadow),
-      image(other.image), focusImage(other.focusImage), color(other.color), sound(other.sound),
-      soundName(other.soundName)
-{
-}
-
-void GfxRgnButton::SetSoundName(const std::u16string& value)
-{
-    soundName = value;
-    LoadControlSound(sound, value);
-}
+void GfxRgnButton::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 void GfxRgnButton::UpdateSelf(EventList& list)
 {
     const bool before = pressed;
     RgnButton::UpdateSelf(list);
-    if (pressed != before && enabled && IsVisible())
-        PlayControlSound(sound.GetPtr());
+    PlayPressSound(sound.GetPtr(), *this, before, pressed);
 }
 
 void GfxRgnButton::RenderSelf(int32_t pass)

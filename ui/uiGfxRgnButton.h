@@ -17,7 +17,7 @@ public:
     static void DescribeClass(x::StdClass& cls);
 
     GfxRgnButton();
-    GfxRgnButton(const GfxRgnButton& other);
+    GfxRgnButton(const GfxRgnButton& other) = default;
 
     Window* Clone() const override { return MakeClone(*this); }
     void UpdateSelf(EventList& list) override;

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int32_t kLeftButton = 0;
 constexpr int32_t kRightButton = 1;
-constexpr int32_t kKeyPageUp = 201;
-constexpr int32_t kKeyPageDown = 209;
 constexpr float kRowsPerNotch = 3;
 
 } // namespace
@@ -429,10 +427,10 @@ void GfxSimpleList::HandleKeys(EventList& list)
         } else if (repeated(pf::kKeyDown) || repeated(pf::kKeyRight)) {
             if (row)
                 SetCurrentRow(row->GetNextSibling(), false);
-        } else if (repeated(kKeyPageUp)) {
+        } else if (repeated(pf::kKeyPageUp)) {
             if (row)
                 SelectRowAtY(row->screenPos.y - h, true);
-        } else if (repeated(kKeyPageDown)) {
+        } else if (repeated(pf::kKeyPageDown)) {
             if (row)
                 SelectRowAtY(row->screenPos.y + h, false);
         } else if (keyboard->GetKey(pf::kKeyHome).WasPressed(true)) {

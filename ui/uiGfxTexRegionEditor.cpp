@@ -24,8 +24,6 @@ namespace {
 constexpr float kZoomStep = 1.2f;
 constexpr float kHandleGrow = 4;
 constexpr int32_t kLeftButton = 0;
-constexpr int32_t kKeyRightCtrl = 157;
-constexpr int32_t kKeyA = 30;
 constexpr int32_t kEventItemChosen = 15;
 
 // The offset that shows coordinate c of an image in a window: centred when it fits, else
@@ -393,8 +391,8 @@ void GfxTexRegionEditor::HandleKeys(EventList& list)
             Zoom(kZoomStep);
         if (repeated(pf::kKeyPageDown))
             Zoom(-kZoomStep);
-        const bool ctrl = keyboard->GetKey(pf::kKeyLeftCtrl).IsDown(false) || keyboard->GetKey(kKeyRightCtrl).IsDown(false);
-        if (ctrl && keyboard->GetKey(kKeyA).WasPressed(true))
+        const bool ctrl = keyboard->GetKey(pf::kKeyLeftCtrl).IsDown(false) || keyboard->GetKey(pf::kKeyRightCtrl).IsDown(false);
+        if (ctrl && keyboard->GetKey(pf::kKeyA).WasPressed(true))
             SetSelection({0, 0, 1, 1});
     }
     Window::HandleKeys(list);

@@ -4,6 +4,7 @@
 #include "engine/devices/zoInputMouse.h"
 #include "engine/devices/zoKeyboard.h"
 #include "engine/frame/zoFrameTime.h"
+#include "platform/input/pfKeyCodes.h"
 #include "base/xMath.h"
 
 #include <algorithm>
@@ -13,10 +14,6 @@ namespace ui {
 
 namespace {
 
-constexpr int32_t kKeyUp = 200;
-constexpr int32_t kKeyLeft = 203;
-constexpr int32_t kKeyRight = 205;
-constexpr int32_t kKeyDown = 208;
 constexpr int32_t kLeftButton = 0;
 
 bool Spans(float from, float to) { return std::fabs(to - from) >= x::kNearZero; }
@@ -118,12 +115,12 @@ void Slider::HandleKeys(EventList& list)
         };
         // The keys stop at the data rectangle's edges, not at 0.
         if (Spans(d.left, d.right)) {
-            key(kKeyLeft, value.x > d.left, value.x, -1);
-            key(kKeyRight, value.x < d.right, value.x, 1);
+            key(pf::kKeyLeft, value.x > d.left, value.x, -1);
+            key(pf::kKeyRight, value.x < d.right, value.x, 1);
         }
         if (Spans(d.top, d.bottom)) {
-            key(kKeyUp, value.y > d.top, value.y, -1);
-            key(kKeyDown, value.y < d.bottom, value.y, 1);
+            key(pf::kKeyUp, value.y > d.top, value.y, -1);
+            key(pf::kKeyDown, value.y < d.bottom, value.y, 1);
         }
         if (moved) {
             value = d.Clamp(value);

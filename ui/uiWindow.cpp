@@ -20,8 +20,6 @@ x::Event<Window*> WindowUpdateEvent;
 
 namespace {
 
-constexpr int32_t kKeyRightCtrl = 157;
-constexpr int32_t kKeyApps = 221;
 constexpr int32_t kLeftButton = 0;
 constexpr int32_t kRightButton = 1;
 
@@ -538,7 +536,7 @@ void Window::HandleKeys(EventList& list)
         return;
     if (keyboard->GetKey(pf::kKeyEnter).WasPressed(true))
         Press(list, false);
-    if (keyboard->GetKey(kKeyApps).WasPressed(true))
+    if (keyboard->GetKey(pf::kKeyApps).WasPressed(true))
         ContextPress(list, false);
     if (keyboard->GetKey(pf::kKeyTab).WasPressed(true))
         OnTab(list);
@@ -593,7 +591,7 @@ void Window::OnTab(EventList& list)
     auto held = [&](int32_t a, int32_t b) { return keyboard->GetKey(a).IsDown(false) || keyboard->GetKey(b).IsDown(false); };
     if (held(pf::kKeyLeftAlt, pf::kKeyRightAlt))
         return;
-    const bool ctrl = held(pf::kKeyLeftCtrl, kKeyRightCtrl);
+    const bool ctrl = held(pf::kKeyLeftCtrl, pf::kKeyRightCtrl);
     if (!held(pf::kKeyLeftShift, pf::kKeyRightShift)) {
         if (!processTabs)
             Append(list, {id, 0, kEventTab, this});

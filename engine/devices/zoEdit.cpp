@@ -16,11 +16,6 @@ namespace zo {
 
 namespace {
 
-constexpr int32_t kKeyA = 30, kKeyC = 46, kKeyV = 47, kKeyX = 45, kKeyZ = 44, kKeyY = 21;
-constexpr int32_t kKeyBackspace = 14;
-constexpr int32_t kKeyRightCtrl = 157;
-constexpr int32_t kKeyCapsLock = 58;
-
 // Character classes of the word moves. ASCII follows the C library's classes; beyond it
 // the letters of the scripts a player types count as letters, the wide blanks as blanks
 // and the rest (Latin-1 signs, general punctuation) as punctuation.
@@ -355,8 +350,8 @@ void Edit::Update()
         return;
     auto key = [keyboard](int32_t code) -> Key& { return keyboard->GetKey(code); };
     const bool shift = key(pf::kKeyLeftShift).IsDown(false) || key(pf::kKeyRightShift).IsDown(false);
-    const bool ctrl = key(pf::kKeyLeftCtrl).IsDown(false) || key(kKeyRightCtrl).IsDown(false);
-    const bool caps = key(kKeyCapsLock).IsToggled();
+    const bool ctrl = key(pf::kKeyLeftCtrl).IsDown(false) || key(pf::kKeyRightCtrl).IsDown(false);
+    const bool caps = key(pf::kKeyCapsLock).IsToggled();
 
     if (ctrl) {
         struct Shortcut {
@@ -364,8 +359,8 @@ void Edit::Update()
             void (Edit::*action)();
         };
         static const Shortcut kShortcuts[] = {
-            {kKeyA, &Edit::SelectAll}, {kKeyC, &Edit::Copy}, {kKeyV, &Edit::Paste},
-            {kKeyX, &Edit::Cut},       {kKeyZ, &Edit::Undo}, {kKeyY, &Edit::Redo},
+            {pf::kKeyA, &Edit::SelectAll}, {pf::kKeyC, &Edit::Copy}, {pf::kKeyV, &Edit::Paste},
+            {pf::kKeyX, &Edit::Cut},       {pf::kKeyZ, &Edit::Undo}, {pf::kKeyY, &Edit::Redo},
         };
         for (const Shortcut& shortcut : kShortcuts) {
             if (key(shortcut.code).WasPressed(false)) {
@@ -376,7 +371,7 @@ void Edit::Update()
         }
     }
 
-    if (key(kKeyBackspace).WasPressedOrRepeated(true) && !text.empty()) {
+    if (key(pf::kKeyBackspace).WasPressedOrRepeated(true) && !text.empty()) {
         if (selStart != selEnd) {
             DeleteSelection();
         } else {

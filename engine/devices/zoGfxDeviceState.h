@@ -4,13 +4,14 @@
 #include "base/xSmartPtr.h"
 #include "base/xVector.h"
 #include "engine/devices/zoLightArray.h"
+#include "engine/devices/zoVirtualScreen.h"
 #include "platform/gfx/pfGfxTypes.h"
 
 #include <cstdint>
 
 namespace zo {
 
-// Direct3D's viewport; a default one is 0, 0, 640, 480, 0, 1.
+// Direct3D's viewport; a default one covers the virtual screen, depth 0 to 1.
 struct Viewport {
     Viewport() = default;
     Viewport(const pf::D3DVIEWPORT9& v) : X(v.X), Y(v.Y), Width(v.Width), Height(v.Height), MinZ(v.MinZ), MaxZ(v.MaxZ) {}
@@ -23,7 +24,7 @@ struct Viewport {
     // Made the device's viewport; a refused call raises the located DirectX error.
     void Apply() const;
 
-    uint32_t X = 0, Y = 0, Width = 640, Height = 480;
+    uint32_t X = 0, Y = 0, Width = uint32_t(kVirtualScreenWidth), Height = uint32_t(kVirtualScreenHeight);
     float MinZ = 0.0f, MaxZ = 1.0f;
 };
 

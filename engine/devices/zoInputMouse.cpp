@@ -1,6 +1,7 @@
 #include "engine/devices/zoInputMouse.h"
 
 #include "engine/devices/zoInputHost.h"
+#include "engine/devices/zoVirtualScreen.h"
 #include "platform/input/pfKeyCodes.h"
 #include "platform/input/pfKeyNames.h"
 
@@ -91,8 +92,8 @@ void Mouse::Update()
         x += dx;
         y += dy;
         if (clip) {
-            x = Limit(x, 0.0f, kVirtualWidth);
-            y = Limit(y, 0.0f, kVirtualHeight);
+            x = Limit(x, 0.0f, kVirtualScreenWidth);
+            y = Limit(y, 0.0f, kVirtualScreenHeight);
         }
     }
 

@@ -12,8 +12,6 @@ namespace zo {
 // on the virtual 640 by 480 screen.
 class Mouse : public KeyDevice, public ConsoleMouse {
 public:
-    static constexpr float kVirtualWidth = 640.0f;
-    static constexpr float kVirtualHeight = 480.0f;
     static constexpr uint32_t kWmMouseWheel = 0x20A;
 
     Mouse();

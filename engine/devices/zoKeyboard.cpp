@@ -9,14 +9,6 @@
 
 namespace zo {
 
-namespace {
-
-constexpr int32_t kCapsLock = 58;
-constexpr int32_t kNumLock = 69;
-constexpr int32_t kScrollLock = 70;
-
-} // namespace
-
 Keyboard::Keyboard() : KeyDevice(pf::InputDeviceKind::SysKeyboard, pf::kKeyboardKeyCount)
 {
     InputLog(u"Initializing Keyboard...");
@@ -57,9 +49,9 @@ void Keyboard::Update()
     }
 
     const pf::LockKeys locks = pf::GetLockKeyState();
-    GetKey(kCapsLock).SetToggled(locks.capsLock);
-    GetKey(kNumLock).SetToggled(locks.numLock);
-    GetKey(kScrollLock).SetToggled(locks.scrollLock);
+    GetKey(pf::kKeyCapsLock).SetToggled(locks.capsLock);
+    GetKey(pf::kKeyNumLock).SetToggled(locks.numLock);
+    GetKey(pf::kKeyScrollLock).SetToggled(locks.scrollLock);
 
     // Shift pressed while Alt is held switches the layout; Alt pressed under Shift does not.
     const bool alt = GetKey(pf::kKeyLeftAlt).IsDown(false) || GetKey(pf::kKeyRightAlt).IsDown(false);

@@ -147,7 +147,7 @@ float SoundBuffer3D::GetAudibility()
     if (primary != nullptr) {
         x::Vector3_<float> offset = position_;
         offset -= primary->GetListenerPosition();
-        d = offset.Length();   // 0 for a squared length of 1e-12 or less
+        d = offset.Length();   // 0 for a squared length of x::kVanishing or less
     }
     if (d > maxDistance_ || std::fabs(minDistance_) < kMinUsableDistance)
         return 0.0f;

@@ -34,7 +34,7 @@ public:
     const x::Vector3_<float>& GetWorldPivot() const { return worldPivot_; }
 
 protected:
-    // The length of row i of the transform, 0 when its square is not above 1e-12.
+    // The length of row i of the transform, 0 when its square is not above x::kVanishing.
     float AxisLength(int row) const;
     // UpdateTransform, stopped by a product that cannot be divided out.
     void Recompute();

@@ -4,7 +4,6 @@
 #include "base/xMath.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace zo {
 
@@ -23,7 +22,7 @@ bool Between(float value, float a, float b) { return a <= b ? a <= value && valu
 bool TakeTangent(const x::Vector3_<float>& normal, const x::Vector3_<float>& axis, x::Vector3_<float>& tangent)
 {
     tangent = x::Cross(normal, axis);
-    if (!(tangent.LengthSquared() > 1e-12f) || !(tangent.Length() > kShortTangent))
+    if (!(tangent.LengthSquared() > x::kVanishing) || !(tangent.Length() > kShortTangent))
         return false;
     tangent.Normalize();
     return true;
@@ -84,7 +83,7 @@ void ParamPlane::IconCorners(x::Vector3_<float> (&corners)[4]) const
 {
     for (int k = 0; k < 4; ++k) {
         x::Matrix4x4 turn;
-        turn.SetRotationAxis(worldNormal_, static_cast<float>(k) * std::numbers::pi_v<float> / 2);
+        turn.SetRotationAxis(worldNormal_, static_cast<float>(k) * x::kPi / 2);
         x::Vector3_<float> along;
         x::Matrix4x4::TransformDirection(along, tangent_, turn);
         corners[k] = worldPivot_ + iconSize * along;

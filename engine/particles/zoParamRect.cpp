@@ -3,15 +3,7 @@
 #include "base/xRand.h"
 #include "engine/scene/sff/zoDebugPanel.h"
 
-#include <numbers>
-
 namespace zo {
-
-namespace {
-
-constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180;
-
-} // namespace
 
 ParamRect::ParamRect() { Recompute(); }
 
@@ -39,7 +31,7 @@ void ParamRect::UpdateTransform()
 {
     ParamPlane::UpdateTransform();
     x::Matrix4x4 turn;
-    turn.SetRotationAxis(worldNormal_, angle_ * kRadiansPerDegree);
+    turn.SetRotationAxis(worldNormal_, angle_ * x::kRadiansPerDegree);
     x::Vector3_<float> turned;
     x::Matrix4x4::TransformDirection(turned, tangent_, turn);
     tangent_ = turned;

@@ -5,13 +5,11 @@
 #include "engine/scene/sff/zoDebugPanel.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace zo {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 // Shorter segments keep their direction unscaled.
 constexpr float kShortSegment = 0.0001f;
 constexpr int32_t kCircleSegments = 20;
@@ -40,8 +38,8 @@ void ParamSphere::UpdateTransform()
 
 void ParamSphere::PointAt(float distance, float u1, float u2, x::Vector3_<float>& out) const
 {
-    const float polar = kPi * u1;
-    const float azimuth = 2 * kPi * u2;
+    const float polar = x::kPi * u1;
+    const float azimuth = 2 * x::kPi * u2;
     out = worldPivot_ + distance * x::Vector3_<float>(std::sin(polar) * std::cos(azimuth),
                                                       std::sin(polar) * std::sin(azimuth), std::cos(polar));
 }

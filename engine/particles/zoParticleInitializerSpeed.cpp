@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace zo {
 
 namespace {
 
-constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180.0f;
-constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
+constexpr float kTwoPi = 2 * x::kPi;
 
 float Held(float v, float top) { return v < 0 ? 0.0f : v > top ? top : v; }
 
@@ -57,13 +55,13 @@ void SpeedInitializer::SetLatitude(float degrees)
 void SpeedInitializer::SetLongitudeVariation(float degrees)
 {
     longitudeVariation_ = Held(degrees, 180);
-    varLon_ = longitudeVariation_ * kRadiansPerDegree;
+    varLon_ = longitudeVariation_ * x::kRadiansPerDegree;
 }
 
 void SpeedInitializer::SetLatitudeVariation(float degrees)
 {
     latitudeVariation_ = Held(degrees, 180);
-    varLat_ = latitudeVariation_ * kRadiansPerDegree;
+    varLat_ = latitudeVariation_ * x::kRadiansPerDegree;
 }
 
 void SpeedInitializer::SetSpeed(float speed)
@@ -81,14 +79,14 @@ void SpeedInitializer::SetTransform(const x::Matrix4x4& world)
 
 void SpeedInitializer::UpdateDirection()
 {
-    const x::Vector3_<float> local = Direction(longitude_ * kRadiansPerDegree, latitude_ * kRadiansPerDegree);
+    const x::Vector3_<float> local = Direction(longitude_ * x::kRadiansPerDegree, latitude_ * x::kRadiansPerDegree);
     x::Vector3_<float> d;
     x::Matrix4x4::TransformDirection(d, local, world_);
     d.Normalize();
     // A unit vector rounded past 1 would give no angle at all.
     worldLatitude_ = std::acos(std::clamp(d.y, -1.0f, 1.0f));
     const float s = std::sin(worldLatitude_);
-    if (std::fabs(s) < 0.0001f) {
+    if (x::IsZero(s)) {
         worldLongitude_ = 0;
         return;
     }

@@ -9,8 +9,6 @@ namespace zo {
 
 namespace {
 
-constexpr float kRadiansPerDegree = 0.017453292f;
-constexpr float kDegreesPerRadian = 57.29578f;
 // Below this the scattered velocity has no direction left to take.
 constexpr float kLeastSpeed = 1e-6f;
 
@@ -35,12 +33,12 @@ void ParticleSpawner::DescribeClass(x::StdClass& cls)
 
 void ParticleSpawner::SetSpawnable(float chance) { spawnable_ = chance < 0 ? 0.0f : chance > 1 ? 1.0f : chance; }
 
-float ParticleSpawner::GetDivergenceSpeed() const { return divergence_ * kDegreesPerRadian; }
+float ParticleSpawner::GetDivergenceSpeed() const { return divergence_ * x::kDegreesPerRadian; }
 
 void ParticleSpawner::SetDivergenceSpeed(float degrees)
 {
     const float held = degrees > 180 ? 180.0f : degrees < 0 ? 0.0f : degrees;
-    divergence_ = held * kRadiansPerDegree;
+    divergence_ = held * x::kRadiansPerDegree;
 }
 
 void ParticleSpawner::Spawn(ParticleState* destination, const StateParticle& parent)

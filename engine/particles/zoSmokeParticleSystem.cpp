@@ -5,19 +5,17 @@
 #include "engine/devices/zoTexture.h"
 #include "engine/frame/zoFrameTime.h"
 #include "engine/render/zoEffectTextureParam.h"
-#include "base/xMath.h"
-
-#include <numbers>
 
 namespace zo {
 
 namespace {
 
+constexpr float kEpsilon = 0.0001f;
 
 float Random() { return float(x::Rand::Shared().Next()); }
 
 // The slope of a fade over a fraction of the life; a fade of no length has none.
-float Slope(float to, float from, float time) { return time < x::kNearZero ? 0.0f : (to - from) / time; }
+float Slope(float to, float from, float time) { return time < kEpsilon ? 0.0f : (to - from) / time; }
 
 // A texture of its own for a cloned material: the same picture, with copies of the
 // source's frame animations and the same one playing.
@@ -161,20 +159,20 @@ void SmokeParticleSystem::EmitParticle(const x::Vector3_<float>& position)
 {
     Particle p;
     p.position = position;
-    if (positionVariation > x::kNearZero) {
+    if (positionVariation > kEpsilon) {
         const float v = positionVariation;
         p.position.x += Random() * 2 * v / x::kRandMax - v;
         p.position.y += Random() * 2 * v / x::kRandMax - v;
         p.position.z += Random() * 2 * v / x::kRandMax - v;
     }
     if (randomizeAngle)
-        p.angle = Random() * 2 * std::numbers::pi_v<float> / x::kRandMax;
+        p.angle = Random() * 2 * x::kPi / x::kRandMax;
     p.lifeTime = lifeTime;
     p.age = 0;
     const float dt = FrameTime;
     float rate = emitRate_;
     if (speedIndependentEmit)
-        rate = dt > x::kNearZero ? step_ * emitRate_ / dt : step_ * emitRate_;
+        rate = dt > kEpsilon ? step_ * emitRate_ / dt : step_ * emitRate_;
     if (rate > maxParticlesPerSecond && maxParticlesPerSecond > 1)
         p.lifeTime *= maxParticlesPerSecond / rate;
     p.radius = initRadius;

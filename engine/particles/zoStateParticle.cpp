@@ -33,7 +33,7 @@ void StateParticle::Integrate(float dt)
 void StateParticle::AddTravelledDistance()
 {
     const x::Vector3_<float> step = position - prevPosition;
-    if (step.LengthSquared() > 1e-12f)
+    if (step.LengthSquared() > x::kVanishing)
         distance += step.Length();
 }
 

@@ -309,7 +309,7 @@ void PointLighting(EffectFunctionParam& param)
         ++taken;
         const float dx = l.Position.x - p.x, dy = l.Position.y - p.y, dz = l.Position.z - p.z;
         const float squared = dx * dx + dy * dy + dz * dz;
-        const float d = squared <= 1e-12f ? 0.0f : std::sqrt(squared);
+        const float d = squared <= x::kVanishing ? 0.0f : std::sqrt(squared);
         const float f = std::min(std::max(d - l.Attenuation1, 0.0f) * (1 / (l.Attenuation2 - l.Attenuation1)), 1.0f);
         const float t = (1 - f) * l.Attenuation0;
         sum.x += l.Diffuse.r * t;

@@ -12,6 +12,8 @@
 #include "engine/scene/sff/zoSffReader.h"
 #include "engine/scene/sff/zoSffWriter.h"
 
+#include <optional>
+
 namespace zo {
 
 namespace {
@@ -31,6 +33,113 @@ struct Record {
     AnimControl<float> scalarAnim;
     AnimControl<V4> vectorAnim;
 };
+
+// The parts of a record a tag reads: its "value" attribute, or its "anim" one.
+using ReadPart = void (*)(x::Stream& stream, Record& record);
+void ReadInt(x::Stream& stream, Record& record) { stream >> record.intValue; }
+void ReadFloat(x::Stream& stream, Record& record) { stream >> record.floatValue; }
+void ReadBool(x::Stream& stream, Record& record) { stream >> record.boolValue; }
+void ReadColour(x::Stream& stream, Record& record) { stream >> record.r >> record.g >> record.b >> record.a; }
+void ReadText(x::Stream& stream, Record& record) { stream >> record.text; }
+void ReadScalarAnim(x::Stream& stream, Record& record) { record.scalarAnim.Read(stream); }
+void ReadVectorAnim(x::Stream& stream, Record& record) { record.vectorAnim.Read(stream); }
+
+// The parameter a record makes for the effect's parameter it names; null when it makes none.
+using MakeParam = EffectParam* (*)(Effect* effect, pf::D3DXHANDLE handle, const pf::D3DXPARAMETER_DESC& description,
+                                   Record& record, SffReader& reader);
+
+EffectParam* MakeTexture(Effect* effect, pf::D3DXHANDLE handle, const pf::D3DXPARAMETER_DESC& description,
+                         Record& record, SffReader&)
+{
+    EffectTextureParamFactory factory;
+    return factory.Create(effect, handle, description, record.file);
+}
+
+EffectParam* MakeVector(Effect* effect, pf::D3DXHANDLE handle, const pf::D3DXPARAMETER_DESC&, Record& record,
+                        SffReader& reader)
+{
+    V4 value;
+    reader.ReadFields([&] {
+        try {
+            x::Parser parser(record.text);
+            x::ReadVector4(parser, value);
+        } catch (const x::Exception& error) {
+            reader.ThrowChunkError(error.GetText());
+        }
+    });
+    return new EffectScalarParam<V4>(effect, handle, value);
+}
+
+template <class T, T Record::*value>
+EffectParam* MakeScalar(Effect* effect, pf::D3DXHANDLE handle, const pf::D3DXPARAMETER_DESC&, Record& record,
+                        SffReader&)
+{
+    if (record.scalarAnim.GetAnims().empty())
+        return new EffectScalarParam<T>(effect, handle, record.*value);
+    auto* made = new AnimatedEffectScalarParam<T>(effect, handle);
+    made->anim = record.scalarAnim;
+    return made;
+}
+
+EffectParam* MakeBool(Effect* effect, pf::D3DXHANDLE handle, const pf::D3DXPARAMETER_DESC&, Record& record,
+                      SffReader&)
+{
+    return new EffectScalarParam<bool>(effect, handle, record.boolValue);
+}
+
+EffectParam* MakeColour(Effect* effect, pf::D3DXHANDLE handle, const pf::D3DXPARAMETER_DESC&, Record& record,
+                        SffReader&)
+{
+    if (record.vectorAnim.GetAnims().empty())
+        // The colour kind writes "fcolor": it reads back as itself.
+        return new EffectScalarParam<x::Color4_<float>>(effect, handle,
+                                                        x::Color4_<float>(record.r, record.g, record.b, record.a));
+    auto* made = new AnimatedEffectScalarParam<V4>(effect, handle);
+    made->anim = record.vectorAnim;
+    return made;
+}
+
+// The class and type of the effect parameters a tag takes; a parameter of another kind is
+// passed over in silence.
+struct ParamKind {
+    pf::D3DXPARAMETER_CLASS paramClass;
+    pf::D3DXPARAMETER_TYPE type;
+};
+constexpr std::optional<ParamKind> kIntScalar = ParamKind{pf::D3DXPC_SCALAR, pf::D3DXPT_INT};
+constexpr std::optional<ParamKind> kFloatScalar = ParamKind{pf::D3DXPC_SCALAR, pf::D3DXPT_FLOAT};
+constexpr std::optional<ParamKind> kBoolScalar = ParamKind{pf::D3DXPC_SCALAR, pf::D3DXPT_BOOL};
+constexpr std::optional<ParamKind> kFloatVector = ParamKind{pf::D3DXPC_VECTOR, pf::D3DXPT_FLOAT};
+// A texture tag takes any parameter: the texture factory decides, and a refusal is logged.
+constexpr std::optional<ParamKind> kAnyParam;
+
+// A record's tag. A "value" or "anim" attribute the tag does not read fails the chunk.
+struct ParamTag {
+    const char16_t* tag;
+    std::optional<ParamKind> takes;
+    ReadPart readValue;
+    ReadPart readAnim;
+    MakeParam make;
+};
+
+const ParamTag kParamTags[] = {
+//    tag              takes          value         anim             maker
+    {u"texture",     kAnyParam,     nullptr,      nullptr,         &MakeTexture},
+    {u"textureCUBE", kAnyParam,     nullptr,      nullptr,         &MakeTexture},
+    {u"vector4",     kFloatVector,  &ReadText,    nullptr,         &MakeVector},
+    {u"float4",      kFloatVector,  &ReadText,    nullptr,         &MakeVector},
+    {u"int",         kIntScalar,    &ReadInt,     &ReadScalarAnim, &MakeScalar<int32_t, &Record::intValue>},
+    {u"float",       kFloatScalar,  &ReadFloat,   &ReadScalarAnim, &MakeScalar<float, &Record::floatValue>},
+    {u"fcolor",      kFloatVector,  &ReadColour,  &ReadVectorAnim, &MakeColour},
+    {u"bool",        kBoolScalar,   &ReadBool,    nullptr,         &MakeBool},
+};
+
+const ParamTag* FindParamTag(const std::u16string& tag)
+{
+    for (const ParamTag& row : kParamTags)
+        if (tag == row.tag)
+            return &row;
+    return nullptr;
+}
 
 } // namespace
 
@@ -225,6 +334,7 @@ void Material::Load(SffReader& reader)
         reader.ReadFields([&] { stream >> record.tag; });
         const uint32_t attributes = reader.ReadCount(1);
         const std::u16string& tag = record.tag;
+        const ParamTag* const kind = FindParamTag(tag);
         for (uint32_t k = 0; k < attributes; ++k) {
             std::u16string attribute;
             reader.ReadFields([&] { stream >> attribute; });
@@ -243,29 +353,19 @@ void Material::Load(SffReader& reader)
                     stream >> record.a;
                 else if (attribute == u"value") {
                     reader.ExpectBytes(1);
-                    if (tag == u"int")
-                        stream >> record.intValue;
-                    else if (tag == u"float")
-                        stream >> record.floatValue;
-                    else if (tag == u"bool")
-                        stream >> record.boolValue;
-                    else if (tag == u"fcolor")
-                        stream >> record.r >> record.g >> record.b >> record.a;
-                    else if (tag == u"vector4" || tag == u"float4")
-                        stream >> record.text;
-                    else
+                    if (!kind || !kind->readValue)
                         fail(tag, u" : unknown tag name");
+                    else
+                        kind->readValue(stream, record);
                 } else if (attribute == u"anim") {
                     reader.ExpectBytes(1);
                     uint8_t present = 0;
                     stream >> present;
                     if (present) {
-                        if (tag == u"int" || tag == u"float")
-                            record.scalarAnim.Read(stream);
-                        else if (tag == u"fcolor")
-                            record.vectorAnim.Read(stream);
-                        else
+                        if (!kind || !kind->readAnim)
                             fail(tag, u" : unknown tag name");
+                        else
+                            kind->readAnim(stream, record);
                     }
                 } else
                     // Nothing of it is read: the next attribute's name follows.
@@ -277,63 +377,17 @@ void Material::Load(SffReader& reader)
         const pf::D3DXHANDLE handle = fx ? fx->GetParameterByName(nullptr, x::ToNarrow(record.name).c_str()) : nullptr;
         if (!handle)
             continue;
-        const pf::D3DXPARAMETER_DESC d = effect_->GetParameterDesc(handle);
-        const bool scalar = d.Class == pf::D3DXPC_SCALAR, vector = d.Class == pf::D3DXPC_VECTOR;
-        Effect* e = effect_.GetPtr();
-        if (tag == u"texture" || tag == u"textureCUBE") {
-            EffectTextureParamFactory factory;
-            if (EffectParam* made = factory.Create(e, handle, d, record.file))
-                AddParam(made);
-            else
-                note(tag, u" : parameter type mismatch", true);
-        } else if (tag == u"vector4" || tag == u"float4") {
-            if (!vector || d.Type != pf::D3DXPT_FLOAT)
-                continue;
-            V4 value;
-            reader.ReadFields([&] {
-                try {
-                    x::Parser parser(record.text);
-                    x::ReadVector4(parser, value);
-                } catch (const x::Exception& error) {
-                    reader.ThrowChunkError(error.GetText());
-                }
-            });
-            AddParam(new EffectScalarParam<V4>(e, handle, value));
-        } else if (tag == u"int") {
-            if (!scalar || d.Type != pf::D3DXPT_INT)
-                continue;
-            if (!record.scalarAnim.GetAnims().empty()) {
-                auto* made = new AnimatedEffectScalarParam<int32_t>(e, handle);
-                made->anim = record.scalarAnim;
-                AddParam(made);
-            } else
-                AddParam(new EffectScalarParam<int32_t>(e, handle, record.intValue));
-        } else if (tag == u"float") {
-            if (!scalar || d.Type != pf::D3DXPT_FLOAT)
-                continue;
-            if (!record.scalarAnim.GetAnims().empty()) {
-                auto* made = new AnimatedEffectScalarParam<float>(e, handle);
-                made->anim = record.scalarAnim;
-                AddParam(made);
-            } else
-                AddParam(new EffectScalarParam<float>(e, handle, record.floatValue));
-        } else if (tag == u"fcolor") {
-            if (!vector || d.Type != pf::D3DXPT_FLOAT)
-                continue;
-            if (!record.vectorAnim.GetAnims().empty()) {
-                auto* made = new AnimatedEffectScalarParam<V4>(e, handle);
-                made->anim = record.vectorAnim;
-                AddParam(made);
-            } else
-                // The colour kind writes "fcolor": it reads back as itself.
-                AddParam(new EffectScalarParam<x::Color4_<float>>(e, handle,
-                                                                  x::Color4_<float>(record.r, record.g, record.b, record.a)));
-        } else if (tag == u"bool") {
-            if (!scalar || d.Type != pf::D3DXPT_BOOL)
-                continue;
-            AddParam(new EffectScalarParam<bool>(e, handle, record.boolValue));
-        } else
+        if (!kind) {
             note(tag, u" : unknown parameter type", true);
+            continue;
+        }
+        const pf::D3DXPARAMETER_DESC d = effect_->GetParameterDesc(handle);
+        if (kind->takes && (d.Class != kind->takes->paramClass || d.Type != kind->takes->type))
+            continue;
+        if (EffectParam* made = kind->make(effect_.GetPtr(), handle, d, record, reader))
+            AddParam(made);
+        else
+            note(tag, u" : parameter type mismatch", true);
     }
     reader.ReadCloseId();
 }

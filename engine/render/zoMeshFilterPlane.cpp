@@ -163,7 +163,7 @@ void PlaneGeneratorMeshFilter::SetVertexLayout(const VertexLayout& layout)
 
 void PlaneGeneratorMeshFilter::GenerateVertex(uint8_t* vertex, float u, float v, float)
 {
-    const float theta = u * 6.2831855f, phi = (1 - v) * 3.1415927f;
+    const float theta = u * (2 * x::kPi), phi = (1 - v) * x::kPi;
     const float normal[3] = {std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi)};
     const float position[3] = {2 * u - 1, 2 * v - 1, 0};
     if (normal_ >= 0)

@@ -16,7 +16,7 @@ namespace zo {
 
 namespace {
 
-const MeshFilterRegistration<ShadowVolumeMeshFilter> kShadowVolumeMeshFilterRegistration(u"ShadowVolume");
+const MeshFilterRegistration<ShadowVolumeMeshFilter> kRegistration(u"ShadowVolume");
 
 using edges::Read;
 using edges::V3;
@@ -48,6 +48,219 @@ uint32_t OutputFormat(int32_t weights)
     return fvf;
 }
 
+// One pass of the filter over a mesh, step by step: the checks, the input moved out, the
+// output format, each triangle's vertices and the quads its edges close, the pull inwards
+// and the report of the edges left open.
+class ShadowVolumeBuild {
+public:
+    ShadowVolumeBuild(SWMesh& mesh, float inset)
+        : mesh_(mesh), inset_(inset), in_(mesh), group_(in_.blendGroups.empty() ? BlendGroup{} : in_.blendGroups[0]),
+          weights_(group_.weights), triangles_(mesh.indexCount / 3), open_(256)
+    {
+    }
+
+    void Run()
+    {
+        Check();
+        bones_ = weights_ > 0 && group_.weightsOffset >= 0;
+        uint32_t clusters = 0;
+        ids_ = WeldPositions(mesh_, in_.position, clusters);
+        unitNormals_ = edges::UnitNormals(mesh_, in_.normal);
+        TakeInput();
+        MakeOutput();
+        normals_.assign(clusters, V3{0, 0, 0});
+        cornerIds_.resize(size_t(triangles_) * 3);
+        for (uint32_t t = 0; t < triangles_; ++t) {
+            WriteTriangle(t);
+            CloseEdges(t);
+        }
+        mesh_.indices.resize(written_);
+        mesh_.indexCount = written_;
+        for (V3& normal : normals_)
+            normal.Normalize();
+        PullInwards();
+        if (open_.Size() != 0)
+            ReportOpenEdges();
+        edges::LogSummary(kName, triangles_, inputVertices_, mesh_);
+    }
+
+private:
+    // Output vertex a + k stands for input corner k of triangle a / 3.
+    struct Open {
+        uint16_t first, second;
+        uint32_t fromVertex, toVertex;   // input vertices, for the report
+    };
+
+    const uint8_t* Input(uint32_t vertex) const { return inputBytes_.data() + size_t(vertex) * inputSize_; }
+    V3 InputPosition(uint32_t vertex) const { return Read(Input(vertex) + in_.position); }
+
+    // Everything that would refuse the mesh, before it changes.
+    void Check() const
+    {
+        edges::RequireTrianglesWithNormals(mesh_, in_, kName);
+        if (weights_ > 3)
+            throw x::Exception(u"ShadowVolumeMeshFilter: four or more blend weights are not supported");
+        if (uint64_t(triangles_) * 3 > 0xFFFF)
+            throw x::Exception(u"ShadowVolumeMeshFilter: the mesh has too many triangles (" +
+                               x::UIntToString(triangles_) + u")");
+        edges::RequireIndicesInRange(mesh_, triangles_, kName);
+    }
+
+    // The input's arrays move out of the mesh, which is made anew.
+    void TakeInput()
+    {
+        inputIndices_.swap(mesh_.indices);
+        inputBytes_.swap(mesh_.vertices);
+        inputSize_ = mesh_.vertexSize;
+        inputVertices_ = mesh_.vertexCount;
+    }
+
+    // Three vertices of the output format a triangle, and room for its indices with a quad
+    // on every edge; skinned, the bone groups of the three points each vertex carries.
+    void MakeOutput()
+    {
+        mesh_.SetFVF(OutputFormat(weights_));
+        out_ = VertexLayout(mesh_.vertexFormat);
+        if (bones_) {
+            mesh_.usesFormatWeights = false;
+            const int32_t indices = out_.blendGroups[0].indicesOffset;
+            mesh_.blendGroups = {{out_.texture[5], weights_, indices}, {out_.texture[1], weights_, out_.diffuse},
+                                 {out_.texture[3], weights_, out_.specular}};
+        }
+        mesh_.indices.assign(size_t(triangles_) * 12, 0);
+        mesh_.vertices.assign(size_t(triangles_) * 3 * mesh_.vertexSize, 0);
+        mesh_.vertexCount = 3 * triangles_;
+    }
+
+    // The triangle's own three vertices and indices; its corners' unit normals summed into
+    // their positions' normals. Unskinned, a vertex holds its point and the face normal;
+    // skinned, all three points of the triangle with their bones and weights, its own first.
+    void WriteTriangle(uint32_t t)
+    {
+        const uint32_t a = 3 * t;
+        uint32_t corner[3];
+        V3 p[3];
+        for (int k = 0; k < 3; ++k) {
+            corner[k] = inputIndices_[a + k];
+            p[k] = InputPosition(corner[k]);
+            normals_[ids_[corner[k]]] += unitNormals_[corner[k]];
+            cornerIds_[a + k] = ids_[corner[k]];
+            mesh_.indices[written_++] = uint16_t(a + k);
+        }
+        V3 face = x::Cross(p[1] - p[0], p[2] - p[0]);
+        face.Normalize();
+        const int32_t w = weights_;
+        for (int k = 0; k < 3; ++k) {
+            uint8_t* v = mesh_.Vertex(a + k);
+            if (!bones_) {
+                Write(v + out_.position, p[k]);
+                Write(v + out_.normal, face);
+                continue;
+            }
+            const int32_t boneBytes[3] = {out_.blendGroups[0].indicesOffset, out_.diffuse, out_.specular};
+            const int32_t points[3] = {out_.texture[4], out_.texture[0], out_.texture[2]};
+            const int32_t weights[3] = {out_.texture[5], out_.texture[1], out_.texture[3]};
+            const int order[3] = {k, (k + 1) % 3, (k + 2) % 3};
+            for (int r = 0; r < 3; ++r) {
+                const uint8_t* from = Input(corner[order[r]]);
+                if (group_.indicesOffset >= 0)
+                    std::memcpy(v + boneBytes[r], from + group_.indicesOffset, 4);
+                Write(v + points[r], p[order[r]]);
+                std::memcpy(v + weights[r], from + group_.weightsOffset, size_t(4 * w));
+            }
+        }
+    }
+
+    // Each edge of the triangle meets the open edges: one that ran the other way closes a
+    // degenerate quad with it, else this one stays open.
+    void CloseEdges(uint32_t t)
+    {
+        const uint32_t a = 3 * t;
+        for (int k = 0; k < 3; ++k) {
+            const int k1 = (k + 1) % 3;
+            const uint32_t from = cornerIds_[a + k], to = cornerIds_[a + k1];
+            bool made = false;
+            // The ends' ids → the output vertices of the edge's end and start, the end in the high half.
+            const uint32_t vertices = (a + k1) << 16 | (a + k);
+            const size_t slot = open_.Enter(from, to, vertices, made);
+            if (made)
+                continue;
+            const uint32_t found = open_.Value(slot);
+            if (cornerIds_[found & 0xFFFF] != to) {
+                open_.Value(slot) = vertices;   // the same way again: the newer edge stays open
+                continue;
+            }
+            const uint16_t e0 = uint16_t(found >> 16), e1 = uint16_t(found);
+            const uint16_t quad[6] = {e1, uint16_t(a + k), e0, e1, uint16_t(a + k1), uint16_t(a + k)};
+            std::memcpy(&mesh_.indices[written_], quad, sizeof quad);
+            written_ += 6;
+            open_.Remove(slot);
+        }
+    }
+
+    // Inwards along the smoothed normal of each stored point's position.
+    void PullInwards()
+    {
+        const int32_t points[3] = {out_.texture[4], out_.texture[0], out_.texture[2]};
+        for (uint32_t v = 0; v < mesh_.vertexCount; ++v) {
+            uint8_t* vertex = mesh_.Vertex(v);
+            const uint32_t t = v / 3, k = v % 3;
+            if (!bones_) {
+                Write(vertex + out_.position, Read(vertex + out_.position) - normals_[cornerIds_[v]] * inset_);
+                continue;
+            }
+            for (uint32_t r = 0; r < 3; ++r) {
+                const uint32_t id = cornerIds_[3 * t + (k + r) % 3];
+                Write(vertex + points[r], Read(vertex + points[r]) - normals_[id] * inset_);
+            }
+        }
+    }
+
+    // The count, then every open edge in position order, so that the report does not
+    // depend on hashing.
+    void ReportOpenEdges() const
+    {
+        ProgramLog(u"^1mesh not closed (free edges = " + x::UIntToString(uint32_t(open_.Size())) + u", total triangles = " +
+            x::UIntToString(triangles_) + u")\n");
+        std::vector<Open> free;
+        for (uint32_t vertices : open_.Values()) {
+            const uint16_t first = uint16_t(vertices >> 16), second = uint16_t(vertices);
+            free.push_back({first, second, inputIndices_[first], inputIndices_[second]});
+        }
+        auto less = [](const V3& a, const V3& b) {
+            return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+        };
+        std::sort(free.begin(), free.end(), [&](const Open& a, const Open& b) {
+            const V3 pa = InputPosition(a.toVertex), pb = InputPosition(b.toVertex);
+            if (less(pa, pb) || less(pb, pa))
+                return less(pa, pb);
+            return less(InputPosition(a.fromVertex), InputPosition(b.fromVertex));
+        });
+        for (const Open& edge : free)
+            ProgramLog(u"vertex#" + x::UIntToString(edge.first) + u" pos=" + PointText(InputPosition(edge.toVertex)) + u", " +
+                u"vertex#" + x::UIntToString(edge.second) + u" pos=" + PointText(InputPosition(edge.fromVertex)) +
+                u"\n");
+    }
+
+    SWMesh& mesh_;
+    const float inset_;
+    const VertexLayout in_;
+    const BlendGroup group_;
+    const int32_t weights_;
+    const uint32_t triangles_;
+    bool bones_ = false;
+    std::vector<uint32_t> ids_;
+    std::vector<V3> unitNormals_;
+    std::vector<uint16_t> inputIndices_;
+    std::vector<uint8_t> inputBytes_;
+    uint32_t inputSize_ = 0, inputVertices_ = 0;
+    VertexLayout out_;
+    std::vector<V3> normals_;        // by position cluster, smoothed
+    std::vector<uint32_t> cornerIds_;   // by output vertex: its corner's position cluster
+    edges::EdgeTable open_;
+    uint32_t written_ = 0;
+};
+
 } // namespace
 
 bool ShadowVolumeMeshFilter::IsSameKind(const MeshFilter& other) const
@@ -63,153 +276,6 @@ void ShadowVolumeMeshFilter::SetParameters(const std::vector<std::u16string>& wo
         inset = x::ToFloat(words[0].c_str());
 }
 
-void ShadowVolumeMeshFilter::Apply(SWMesh& mesh)
-{
-    const VertexLayout in(mesh);
-    const BlendGroup group = in.blendGroups.empty() ? BlendGroup{} : in.blendGroups[0];
-    const int32_t w = group.weights;
-    const uint32_t n = mesh.indexCount / 3;
-    edges::RequireTrianglesWithNormals(mesh, in, kName);
-    if (w > 3)
-        throw x::Exception(u"ShadowVolumeMeshFilter: four or more blend weights are not supported");
-    if (uint64_t(n) * 3 > 0xFFFF)
-        throw x::Exception(u"ShadowVolumeMeshFilter: the mesh has too many triangles (" + x::UIntToString(n) + u")");
-    edges::RequireIndicesInRange(mesh, n, kName);
-    const bool bones = w > 0 && group.weightsOffset >= 0;
-
-    uint32_t clusters = 0;
-    const std::vector<uint32_t> ids = WeldPositions(mesh, in.position, clusters);
-    const std::vector<V3> unitNormals = edges::UnitNormals(mesh, in.normal);
-    // The input's arrays move out of the mesh, which is made anew.
-    std::vector<uint16_t> inputIndices;
-    std::vector<uint8_t> inputBytes;
-    inputIndices.swap(mesh.indices);
-    inputBytes.swap(mesh.vertices);
-    const uint32_t inputSize = mesh.vertexSize;
-    auto input = [&](uint32_t vertex) { return inputBytes.data() + size_t(vertex) * inputSize; };
-    const uint32_t inputVertices = mesh.vertexCount;
-
-    mesh.SetFVF(OutputFormat(w));
-    const VertexLayout out(mesh.vertexFormat);
-    if (bones) {
-        mesh.usesFormatWeights = false;
-        const int32_t indices = out.blendGroups[0].indicesOffset;
-        mesh.blendGroups = {{out.texture[5], w, indices}, {out.texture[1], w, out.diffuse},
-                            {out.texture[3], w, out.specular}};
-    }
-    mesh.indices.assign(size_t(n) * 12, 0);
-    mesh.vertices.assign(size_t(n) * 3 * mesh.vertexSize, 0);
-    mesh.vertexCount = 3 * n;
-
-    std::vector<V3> normals(clusters, V3{0, 0, 0});
-    // Open edges by their ends' ids → the output vertices of the edge's end and start, the
-    // end in the high half. Output vertex a + k stands for input corner k of triangle a / 3.
-    struct Open {
-        uint16_t first, second;
-        uint32_t fromVertex, toVertex;   // input vertices, for the report
-    };
-    edges::EdgeTable open(256);
-    std::vector<uint32_t> cornerIds(size_t(n) * 3);
-    uint32_t written = 0;
-
-    for (uint32_t t = 0; t < n; ++t) {
-        const uint32_t a = 3 * t;
-        uint32_t corner[3];
-        V3 p[3];
-        for (int k = 0; k < 3; ++k) {
-            corner[k] = inputIndices[a + k];
-            p[k] = Read(input(corner[k]) + in.position);
-            normals[ids[corner[k]]] += unitNormals[corner[k]];
-            cornerIds[a + k] = ids[corner[k]];
-            mesh.indices[written++] = uint16_t(a + k);
-        }
-        V3 face = x::Cross(p[1] - p[0], p[2] - p[0]);
-        face.Normalize();
-        for (int k = 0; k < 3; ++k) {
-            uint8_t* v = mesh.Vertex(a + k);
-            if (!bones) {
-                Write(v + out.position, p[k]);
-                Write(v + out.normal, face);
-                continue;
-            }
-            const int ka = k, kb = (k + 1) % 3, kc = (k + 2) % 3;
-            const int32_t boneBytes[3] = {out.blendGroups[0].indicesOffset, out.diffuse, out.specular};
-            const int32_t points[3] = {out.texture[4], out.texture[0], out.texture[2]};
-            const int32_t weights[3] = {out.texture[5], out.texture[1], out.texture[3]};
-            const int order[3] = {ka, kb, kc};
-            for (int r = 0; r < 3; ++r) {
-                const uint8_t* from = input(corner[order[r]]);
-                if (group.indicesOffset >= 0)
-                    std::memcpy(v + boneBytes[r], from + group.indicesOffset, 4);
-                Write(v + points[r], p[order[r]]);
-                std::memcpy(v + weights[r], from + group.weightsOffset, size_t(4 * w));
-            }
-        }
-        for (int k = 0; k < 3; ++k) {
-            const int k1 = (k + 1) % 3;
-            const uint32_t from = cornerIds[a + k], to = cornerIds[a + k1];
-            bool made = false;
-            const uint32_t vertices = (a + k1) << 16 | (a + k);
-            const size_t slot = open.Enter(from, to, vertices, made);
-            if (made)
-                continue;
-            const uint32_t found = open.Value(slot);
-            if (cornerIds[found & 0xFFFF] != to) {
-                open.Value(slot) = vertices;   // the same way again: the newer edge stays open
-                continue;
-            }
-            // The open edge ran the other way: the two close a quad.
-            const uint16_t e0 = uint16_t(found >> 16), e1 = uint16_t(found);
-            const uint16_t quad[6] = {e1, uint16_t(a + k), e0, e1, uint16_t(a + k1), uint16_t(a + k)};
-            std::memcpy(&mesh.indices[written], quad, sizeof quad);
-            written += 6;
-            open.Remove(slot);
-        }
-    }
-    mesh.indices.resize(written);
-    mesh.indexCount = written;
-    for (V3& normal : normals)
-        normal.Normalize();
-
-    // Inwards along the smoothed normal of each stored point's position.
-    for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
-        uint8_t* vertex = mesh.Vertex(v);
-        const uint32_t t = v / 3, k = v % 3;
-        if (!bones) {
-            Write(vertex + out.position, Read(vertex + out.position) - normals[cornerIds[v]] * inset);
-            continue;
-        }
-        const int32_t points[3] = {out.texture[4], out.texture[0], out.texture[2]};
-        for (uint32_t r = 0; r < 3; ++r) {
-            const uint32_t id = cornerIds[3 * t + (k + r) % 3];
-            Write(vertex + points[r], Read(vertex + points[r]) - normals[id] * inset);
-        }
-    }
-
-    if (open.Size() != 0) {
-        ProgramLog(u"^1mesh not closed (free edges = " + x::UIntToString(uint32_t(open.Size())) + u", total triangles = " +
-            x::UIntToString(n) + u")\n");
-        // Reported in position order, so that the report does not depend on hashing.
-        std::vector<Open> free;
-        for (uint32_t vertices : open.Values()) {
-            const uint16_t first = uint16_t(vertices >> 16), second = uint16_t(vertices);
-            free.push_back({first, second, inputIndices[first], inputIndices[second]});
-        }
-        auto position = [&](uint32_t vertex) { return Read(input(vertex) + in.position); };
-        auto less = [](const V3& a, const V3& b) {
-            return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
-        };
-        std::sort(free.begin(), free.end(), [&](const Open& a, const Open& b) {
-            const V3 pa = position(a.toVertex), pb = position(b.toVertex);
-            if (less(pa, pb) || less(pb, pa))
-                return less(pa, pb);
-            return less(position(a.fromVertex), position(b.fromVertex));
-        });
-        for (const Open& edge : free)
-            ProgramLog(u"vertex#" + x::UIntToString(edge.first) + u" pos=" + PointText(position(edge.toVertex)) + u", " +
-                u"vertex#" + x::UIntToString(edge.second) + u" pos=" + PointText(position(edge.fromVertex)) + u"\n");
-    }
-    edges::LogSummary(kName, n, inputVertices, mesh);
-}
+void ShadowVolumeMeshFilter::Apply(SWMesh& mesh) { ShadowVolumeBuild(mesh, inset).Run(); }
 
 } // namespace zo

@@ -2,6 +2,7 @@
 
 #include "engine/scene/zoCamera.h"
 #include "engine/scene/zoCameraManipulatorInput.h"
+#include "platform/input/pfKeyCodes.h"
 #include "base/xMath.h"
 
 #include <algorithm>
@@ -12,9 +13,7 @@ namespace zo {
 namespace {
 
 constexpr char16_t kSwitch[] = u"misc:arcBall";
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTurn = 6.2831855f;
-constexpr float kDegree = 0.017453292f;
+constexpr float kTurn = 2 * x::kPi;
 constexpr float kZoomIn = 1.01f;
 constexpr float kZoomOut = 0.990099f;
 // Zooming out stops early this close to the centre.
@@ -50,8 +49,8 @@ void ArcBallCameraManipulator::ReadInput()
     if (!Switch(kSwitch) || locked_)
         return;
     const x::Vector2_<float> delta = MouseDelta();
-    const bool alt = KeyDown(kKeyLeftAlt);
-    const bool ctrl = KeyDown(kKeyLeftCtrl);
+    const bool alt = KeyDown(pf::kKeyLeftAlt);
+    const bool ctrl = KeyDown(pf::kKeyLeftCtrl);
     if (buttonMode_) {
         if (MouseButtonDown(kMouseMiddle)) {
             if (!alt)
@@ -155,14 +154,14 @@ void ArcBallCameraManipulator::Zoom(float steps)
 
 void ArcBallCameraManipulator::Rotate(float dx, float dy)
 {
-    yaw_ += dx * kDegree;
+    yaw_ += dx * x::kRadiansPerDegree;
     for (int i = 0; yaw_ > kTurn && i < kMaxTurnSteps; ++i)
         yaw_ -= kTurn;
     for (int i = 0; yaw_ < -kTurn && i < kMaxTurnSteps; ++i)
         yaw_ += kTurn;
     if (std::fabs(yaw_) > kTurn)
         yaw_ = std::fmod(yaw_, kTurn);
-    pitch_ = Limit(pitch_ + dy * kDegree, pitchMin_, pitchMax_);
+    pitch_ = Limit(pitch_ + dy * x::kRadiansPerDegree, pitchMin_, pitchMax_);
     Recompute();
 }
 
@@ -171,13 +170,13 @@ void ArcBallCameraManipulator::Pan(float dx, float dy)
     const x::Matrix4x4 m = Rotation();
     const float a = dy * kPanScale;
     if (std::fabs(pitch_) <= kSteepPitch) {
-        const float h = pitch_ >= 0 ? kPi / 2 - pitch_ : pitch_ + kPi / 2;
-        const float opposite = std::sin(kPi - h - a);
+        const float h = pitch_ >= 0 ? x::kPi / 2 - pitch_ : pitch_ + x::kPi / 2;
+        const float opposite = std::sin(x::kPi - h - a);
         if (std::fabs(opposite) >= x::kNearZero)
             centre_.y += std::sin(a) / opposite * distance_;
     } else {
-        const float h = pitch_ > kSteepPitch ? kPi - pitch_ : pitch_ + kPi;
-        const float opposite = std::sin(kPi - h - a);
+        const float h = pitch_ > kSteepPitch ? x::kPi - pitch_ : pitch_ + x::kPi;
+        const float opposite = std::sin(x::kPi - h - a);
         const float f = m.m[1][0], g = m.m[1][2];
         const float length = std::sqrt(f * f + g * g);
         if (std::fabs(opposite) >= x::kNearZero && length > x::kNearZero) {

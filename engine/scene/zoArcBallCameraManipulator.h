@@ -12,7 +12,7 @@ class ArcBallCameraManipulator : public x::RefCount {
 public:
     static constexpr float kDefaultYaw = 3.14159f;
     static constexpr float kDefaultPitch = 1.0f;
-    static constexpr float kPitchLimit = 1.5707964f;
+    static constexpr float kPitchLimit = x::kPi / 2;
     static constexpr float kDistanceMax = 1000.0f;
     static constexpr float kDistanceMin = 0.1f;
 

@@ -9,10 +9,6 @@ namespace zo {
 // is neutral (off, up, zero) while its console or device does not exist.
 namespace camerainput {
 
-// DirectInput codes of the keys the manipulators steer with.
-constexpr int32_t kKeyQ = 16, kKeyW = 17, kKeyE = 18, kKeyR = 19;
-constexpr int32_t kKeyA = 30, kKeyS = 31, kKeyD = 32, kKeyF = 33;
-constexpr int32_t kKeyLeftCtrl = 29, kKeyLeftAlt = 56;
 constexpr int32_t kMouseMiddle = 2;
 
 bool Switch(const char16_t* name);
@@ -20,6 +16,7 @@ bool Switch(const char16_t* name);
 bool TakeSwitchChange(const char16_t* name);
 // The real variable's value when it exists.
 bool Real(const char16_t* name, double& value);
+// The key's code as pfKeyCodes.h names it.
 bool KeyDown(int32_t code);
 bool MouseButtonDown(int32_t button);
 // The mouse's movement of the frame; the device has already turned y round when its

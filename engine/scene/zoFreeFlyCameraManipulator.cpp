@@ -6,6 +6,7 @@
 #include "engine/scene/sff/zoDebugPanel.h"
 #include "engine/scene/zoCamera.h"
 #include "engine/scene/zoCameraManipulatorInput.h"
+#include "platform/input/pfKeyCodes.h"
 
 namespace zo {
 
@@ -33,17 +34,17 @@ void FreeFlyCameraManipulator::ReadInput()
     mouseDeltaX = delta.x;
     mouseDeltaY = delta.y;
     keys = 0;
-    if (KeyDown(kKeyW))
+    if (KeyDown(pf::kKeyW))
         keys |= kForward;
-    if (KeyDown(kKeyS))
+    if (KeyDown(pf::kKeyS))
         keys |= kBack;
-    if (KeyDown(kKeyQ) || KeyDown(kKeyA))
+    if (KeyDown(pf::kKeyQ) || KeyDown(pf::kKeyA))
         keys |= kLeft;
-    if (KeyDown(kKeyE) || KeyDown(kKeyD))
+    if (KeyDown(pf::kKeyE) || KeyDown(pf::kKeyD))
         keys |= kRight;
-    if (KeyDown(kKeyR))
+    if (KeyDown(pf::kKeyR))
         keys |= kFaster;
-    if (KeyDown(kKeyF))
+    if (KeyDown(pf::kKeyF))
         keys |= kSlower;
 }
 

@@ -296,7 +296,7 @@ void Frustum::NarrowToPolygon(const std::vector<V3>& polygon)
     for (size_t i = 0; i < n; ++i) {
         const V3 direction = x::Cross(sidePlanes_[i].Normal(), sidePlanes_[(i + 1) % n].Normal());
         const float along = x::Dot(farPlane_.Normal(), direction);
-        if (std::fabs(along) < 1e-12f)
+        if (std::fabs(along) < x::kVanishing)
             continue;
         const float t = -farPlane_.d / along;
         corners_.push_back(Point(cameraToWorld_, direction * t));

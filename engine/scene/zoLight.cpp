@@ -205,7 +205,7 @@ void Light::UpdateTransform()
     light->light.Position = {p.x, p.y, p.z};
     V3 d = offsetDir - p;
     const float squared = x::Dot(d, d);
-    if (squared > 1e-12f) {
+    if (squared > x::kVanishing) {
         d = d * (1 / std::sqrt(squared));
         light->light.Direction = {d.x, d.y, d.z};
     }

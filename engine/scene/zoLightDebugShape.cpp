@@ -12,28 +12,22 @@ namespace {
 using V3 = x::Vector3_<float>;
 using C4 = x::Color4_<float>;
 
-V3 Cross(const V3& a, const V3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-
-V3 Normalised(const V3& v)
-{
-    const float squared = x::Dot(v, v);
-    return squared > 1e-12f ? v * (1 / std::sqrt(squared)) : v;
-}
-
 // The side and up axes of a view along the direction with up (0, 1, 0), as a look-at frame has them.
 void Frame(const V3& direction, V3& side, V3& up)
 {
-    const V3 z = Normalised(direction);
-    side = Normalised(Cross(V3(0, 1, 0), z));
-    if (x::Dot(side, side) <= 1e-12f)
+    V3 z = direction;
+    z.Normalize();
+    side = x::Cross(V3(0, 1, 0), z);
+    side.Normalize();
+    if (x::Dot(side, side) <= x::kVanishing)
         side = V3(1, 0, 0);
-    up = Cross(z, side);
+    up = x::Cross(z, side);
 }
 
 void Circle(LineRenderer& lines, const V3& centre, const V3& u, const V3& v, float radius, int32_t segments,
             const C4& colour)
 {
-    const float step = float(2 * M_PI) / float(segments);
+    const float step = 2 * x::kPi / float(segments);
     V3 last = centre + u * radius;
     for (int32_t i = 1; i <= segments; ++i) {
         const float a = step * float(i);
@@ -80,10 +74,10 @@ void Light::DrawDebugShape()
     Frame(toAim, side, up);
     lines->DrawLine(p, offsetDir, colour);
     if (l.Type == LightInfoExt::kSpotLight) {
-        const float squared = x::Dot(toAim, toAim);
-        const float distance = squared > 1e-12f ? std::sqrt(squared) : 0.0f;
-        const float slope = std::tan(light->GetHotspot() * float(M_PI) / 360);
-        const V3 along = Normalised(toAim);
+        const float distance = toAim.Length();
+        const float slope = std::tan(light->GetHotspot() * x::kPi / 360);
+        V3 along = toAim;
+        along.Normalize();
         if (l.Attenuation1 > 0.0001f)
             Circle(*lines, p + along * l.Attenuation1, side, up, slope * l.Attenuation1, 24, colour);
         if (l.Attenuation2 < 10000)

@@ -376,7 +376,7 @@ void Node::UpdateRenderMatrix()
         if (std::fabs(b) >= 0.0001f)
             angle = std::atan(-a / b);
         else
-            angle = a < 0 ? float(M_PI / 2) : float(-M_PI / 2);
+            angle = a < 0 ? x::kPi / 2 : -x::kPi / 2;
         x::Matrix4x4 turn;
         turn.SetRotationX(angle);
         renderMatrix_ = turn * worldMatrix_;

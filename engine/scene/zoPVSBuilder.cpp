@@ -11,6 +11,7 @@
 #include "engine/scene/zoCamera.h"
 #include "engine/scene/zoMeshInstance.h"
 #include "engine/scene/zoMeshNode.h"
+#include "platform/input/pfKeyCodes.h"
 #include "platform/window/pfMainWindow.h"
 #include "script/console/zoConsolePrint.h"
 #include "script/console/zoConsoleValues.h"
@@ -25,8 +26,6 @@ namespace zo::pvs {
 
 namespace {
 
-constexpr int32_t kEscape = 1;
-constexpr int32_t kSpace = 57;
 // The sampling view: a quarter turn high, a third wider than high.
 constexpr float kFov = 1.5707964f;
 constexpr float kHeightToWidth = 0.75f;
@@ -150,7 +149,7 @@ bool PVS_Builder::Build(Node* group)
     try {
         while (!pointSource->finished) {
             UpdateInput();
-            if (Pressed(kEscape))
+            if (Pressed(pf::kKeyEscape))
                 throw BreakPVSBuilding{};
             ++pointsDone;
             samplePoint = pointSource->NextPoint();
@@ -345,17 +344,17 @@ void PVS_Builder::WaitForKey()
     if (!GetKeyboard())
         return;
     UpdateInput();
-    if (Pressed(kSpace))
+    if (Pressed(pf::kKeySpace))
         return;
     for (;;) {
-        if (Pressed(kEscape))
+        if (Pressed(pf::kKeyEscape))
             throw BreakPVSBuilding{};
         // The keys arrive through the window's messages; a quit request ends the wait.
         if (!Pump())
             throw BreakPVSBuilding{};
         std::this_thread::yield();
         UpdateInput();
-        if (Pressed(kSpace))
+        if (Pressed(pf::kKeySpace))
             return;
     }
 }

@@ -224,7 +224,7 @@ float PVSNode::DistanceToCamera(const VisibleSet* set) const
         return 0;
     const x::Vector3_<float> d = set->vPosition - camera->GetEye();
     const float q = d.x * d.x + d.y * d.y + d.z * d.z;
-    return q > 1e-12f ? std::sqrt(q) : 0.0f;
+    return q > x::kVanishing ? std::sqrt(q) : 0.0f;
 }
 
 PVSNode::VisibleSet* PVSNode::FindVisibleSet()

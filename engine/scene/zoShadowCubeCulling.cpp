@@ -34,7 +34,7 @@ void FacePyramids(const V3& c, float h, V3 out[6][5])
 // Clears the faces whose interval on the axis lies apart from the hull's.
 void TestFaceAxis(const Frustum& frustum, const V3& axis, const V3 pyramids[6][5], bool faces[6])
 {
-    if (x::Dot(axis, axis) <= 1e-12f)
+    if (x::Dot(axis, axis) <= x::kVanishing)
         return;
     const auto [centre, halfLength] = frustum.ProjectOnAxis(axis);
     for (int32_t face = 0; face < 6; ++face) {

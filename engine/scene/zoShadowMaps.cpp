@@ -95,7 +95,7 @@ void LightInfoExt::SetupShadowCamera(const V3& eye, const V3& target)
     if (light.Type == kDirectionalLight)
         projection.SetOrthographic(settings_.hotspot, settings_.hotspot, kNear, kFar);
     else
-        projection.SetPerspectiveFov(settings_.hotspot * 0.017453292f, 1.0f, kNear, kFar);
+        projection.SetPerspectiveFov(settings_.hotspot * x::kRadiansPerDegree, 1.0f, kNear, kFar);
     x::Matrix4x4 view;
     view.SetLookAt(eye, target, V3(0, 1, 0));
     settings_.shadowMatrix = view * projection;

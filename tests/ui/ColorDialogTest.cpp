@@ -13,7 +13,6 @@ namespace {
 using namespace ui;
 using namespace ui_ColorDialog;
 
-constexpr int32_t kKeyC = 46, kKeyV = 47, kKey1 = 2, kKey2 = 3, kKey8 = 9, kKey0 = 11, kKeyA = 30;
 constexpr float kUnit = 1.0f / 255;
 
 class ColorDialogs : public test::UiFixture {
@@ -164,9 +163,9 @@ TEST_F(ColorDialogs, SpinningAComponentPastItsEndsComesBack)
 TEST_F(ColorDialogs, ANumberConfirmedWithEnterReachesTheColour)
 {
     Open(0, 0, 0, 1);
-    Type(dlg->greenField->SpinnerEdit::Edit.GetPtr(), {kKey1, kKey2, kKey8}, true);
+    Type(dlg->greenField->SpinnerEdit::Edit.GetPtr(), {pf::kKey1, pf::kKey2, pf::kKey8}, true);
     ExpectColour(0, 128 * kUnit, 0, 1);
-    Type(dlg->blueField->SpinnerEdit::Edit.GetPtr(), {kKey1, kKey2}, false);
+    Type(dlg->blueField->SpinnerEdit::Edit.GetPtr(), {pf::kKey1, pf::kKey2}, false);
     Steps(3);
     {
         SCOPED_TRACE("nothing until Enter");
@@ -186,7 +185,7 @@ TEST_F(ColorDialogs, ResetAndCancelGoBackToTheOpeningColour)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(0.2f, 0.4f, 0.6f, 0.3f);
-        Type(dlg->alphaField.GetPtr(), {kKey2, kKey0, kKey0}, true);
+        Type(dlg->alphaField.GetPtr(), {pf::kKey2, pf::kKey0, pf::kKey0}, true);
         ClickAt(360, 180);
         EXPECT_NEAR(dlg->GetColor().x, 0.1f, 1e-5f);
         EXPECT_NEAR(dlg->GetColor().w, 200 * kUnit, 1e-6f);
@@ -222,12 +221,11 @@ TEST_F(ColorDialogs, TheAlphaTextIsClampedAndANonNumberKeepsTheAlpha)
         float alpha;
         const char16_t* shown;
     };
-    constexpr int32_t kKey3 = 4, kKey5 = 6, kMinus = 12;
     const Case cases[] = {
-        {{kKey3, kKey0, kKey0}, 1, u"255"},
-        {{kMinus, kKey5}, 0, u"0"},
-        {{kKey5, kKey1}, 51 * kUnit, u"51"},
-        {{kKeyA, kKeyA}, 51 * kUnit, u"51"},
+        {{pf::kKey3, pf::kKey0, pf::kKey0}, 1, u"255"},
+        {{pf::kKeyMinus, pf::kKey5}, 0, u"0"},
+        {{pf::kKey5, pf::kKey1}, 51 * kUnit, u"51"},
+        {{pf::kKeyA, pf::kKeyA}, 51 * kUnit, u"51"},
     };
     Open(0, 0, 0, 1);
     for (const Case& c : cases) {
@@ -244,7 +242,7 @@ TEST_F(ColorDialogs, TheHexFieldCopiesAndPastesThroughTheClipboard)
     ASSERT_TRUE(dlg->hexField->SetFocus());
     Step();
     Press(pf::kKeyLeftCtrl);
-    Tap(kKeyC);
+    Tap(pf::kKeyC);
     Step();
     Release(pf::kKeyLeftCtrl);
     Step();
@@ -258,7 +256,7 @@ TEST_F(ColorDialogs, TheHexFieldCopiesAndPastesThroughTheClipboard)
     };
     const Case cases[] = {
         {u"00FF0080", pf::kKeyLeftShift, pf::kKeyInsert, u"00FF0080"},
-        {u"12345678", pf::kKeyLeftCtrl, kKeyV, u"12345678"},
+        {u"12345678", pf::kKeyLeftCtrl, pf::kKeyV, u"12345678"},
         {std::u16string(1025, u'A'), pf::kKeyLeftShift, pf::kKeyInsert, u""},
     };
     for (const Case& c : cases) {

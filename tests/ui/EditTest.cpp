@@ -12,8 +12,6 @@ namespace {
 using namespace ui;
 using test::Seen;
 
-constexpr int32_t kKeyA = 30, kKeyB = 48, kKeyC = 46, kKeyX = 45;
-
 class Edits : public test::UiFixture {
 protected:
     void SetUp() override
@@ -55,10 +53,10 @@ TEST_F(Edits, TypingReportsTheChangeAndEnterAClickWithIdZero)
 {
     edit->SetFocus();
     Step();
-    Tap(kKeyA);
+    Tap(pf::kKeyA);
     EXPECT_EQ(Only(Step(), kEventEditChanged), (std::vector<Seen>{{30, 7, "edit"}}));
     EXPECT_TRUE(Only(Step(), kEventEditChanged).empty()) << "only when the text changes";
-    Tap(kKeyB);
+    Tap(pf::kKeyB);
     Step();
     EXPECT_EQ(edit->GetText(), u"ab");
     EXPECT_EQ(edit->text.str, u"ab");
@@ -155,7 +153,7 @@ TEST_F(Edits, AReadOnlyFieldIgnoresKeysAndTheMouse)
     edit->readOnly = true;
     edit->SetFocus();
     Step();
-    Tap(kKeyA);
+    Tap(pf::kKeyA);
     Step();
     EXPECT_EQ(edit->GetText(), u"fixed");
     MoveMouse(107, 110);
@@ -180,7 +178,7 @@ TEST_F(Edits, ANegativeLimitIsIgnored)
     EXPECT_EQ(edit->edit.maxLength, 3);
     edit->SetFocus();
     Step();
-    for (int32_t key : {kKeyA, kKeyB, kKeyA, kKeyB}) {
+    for (int32_t key : {pf::kKeyA, pf::kKeyB, pf::kKeyA, pf::kKeyB}) {
         Tap(key);
         Step();
     }
@@ -201,7 +199,7 @@ TEST_F(Edits, TheMenuEnablesItsItemsByState)
     pf::GetClipboard().SetText(u"clip");
     edit->SetFocus();
     Step();
-    Tap(kKeyA);
+    Tap(pf::kKeyA);
     Step();
     edit->edit.SelectAll();
     EXPECT_EQ(enabled(), (Items{{0, true}, {3, true}, {4, true}, {5, true}, {6, true}, {1, true}, {2, false}}));
@@ -219,8 +217,8 @@ TEST_F(Edits, APasswordNeverReachesTheClipboardAndReadsAsStars)
     edit->SetFocus();
     Step();
     ASSERT_EQ(Selection(), std::make_pair(0, 6));
-    Chord(pf::kKeyLeftCtrl, kKeyC);
-    Chord(pf::kKeyLeftCtrl, kKeyX);
+    Chord(pf::kKeyLeftCtrl, pf::kKeyC);
+    Chord(pf::kKeyLeftCtrl, pf::kKeyX);
     Chord(pf::kKeyLeftCtrl, pf::kKeyInsert);
     Chord(pf::kKeyLeftShift, pf::kKeyDelete);
     EXPECT_EQ(pf::GetClipboard().GetText(), u"before");
@@ -245,7 +243,7 @@ TEST_F(Edits, APasswordNeverReachesTheClipboardAndReadsAsStars)
 
     // Paste still works.
     pf::GetClipboard().SetText(u"xy");
-    Chord(pf::kKeyLeftCtrl, 47);
+    Chord(pf::kKeyLeftCtrl, pf::kKeyV);
     EXPECT_EQ(edit->GetText(), u"xy");
 }
 

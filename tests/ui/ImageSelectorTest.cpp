@@ -12,8 +12,6 @@ namespace {
 using namespace ui;
 using test::Seen;
 
-constexpr int32_t kLeft = 203, kRight = 205;
-
 TEST(SlideFraction, EasesInAndOut)
 {
     struct Case {
@@ -130,8 +128,8 @@ TEST_F(Selectors, KeysAndPressesReportEveryStep)
     s->SetSoundName(u"click.wav");
     s->SetFocus();
     Step();
-    Tap(kRight);
-    Tap(kLeft);
+    Tap(pf::kKeyRight);
+    Tap(pf::kKeyLeft);
     EXPECT_EQ(Only(Events(), kEventClick), (std::vector<Seen>{{4, 1, "plain"}, {4, -1, "plain"}}));
     EXPECT_EQ(Plays(s->sound), 1);
     MoveMouse(110, 110);

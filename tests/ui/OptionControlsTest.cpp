@@ -17,9 +17,6 @@ namespace {
 using namespace ui;
 using test::Seen;
 
-constexpr int32_t kLeft = 203, kRight = 205, kBackspace = 14;
-constexpr int32_t kKey1 = 2, kKey2 = 3, kKeyX = 45, kKeyA = 30, kKeyC = 46;
-
 class Options : public test::OptionFixture {};
 
 // --- check box -------------------------------------------------------------------------------
@@ -59,7 +56,7 @@ TEST_F(Options, CheckboxArrowKeysToggleOnceAFrameWithoutAClick)
         std::vector<int32_t> keys;
         bool expected;
     };
-    const Case cases[] = {{{kLeft, kRight}, true}, {{kRight}, false}, {{kLeft}, true}, {{}, true}};
+    const Case cases[] = {{{pf::kKeyLeft, pf::kKeyRight}, true}, {{pf::kKeyRight}, false}, {{pf::kKeyLeft}, true}, {{}, true}};
     for (const Case& c : cases) {
         for (int32_t key : c.keys)
             Tap(key);
@@ -92,12 +89,12 @@ TEST_F(Options, StringListKeysStepAndWrapBothWaysAndEnterPressesNothing)
         const char16_t* expected;
     };
     const Case cases[] = {
-        {2, {kRight}, u"low"},                       // wraps forward
-        {2, {kLeft}, u"mid"},
-        {0, {kLeft}, u"high"},                       // wraps back
+        {2, {pf::kKeyRight}, u"low"},                       // wraps forward
+        {2, {pf::kKeyLeft}, u"mid"},
+        {0, {pf::kKeyLeft}, u"high"},                       // wraps back
         {0, {pf::kKeyEnter}, u"mid"},                // Enter steps forward
-        {0, {kRight, pf::kKeyEnter}, u"high"},       // two keys, two steps
-        {1, {kRight, kLeft}, u"mid"},
+        {0, {pf::kKeyRight, pf::kKeyEnter}, u"high"},       // two keys, two steps
+        {1, {pf::kKeyRight, pf::kKeyLeft}, u"mid"},
     };
     for (const Case& c : cases) {
         choice->SetIndex(c.start);
@@ -175,7 +172,7 @@ TEST_P(OptionEdits, TypedNumberGoesThroughToIntAndShowsWhatTheVariableKept)
     edit->SetFocus();
     Step();
     EXPECT_EQ(edit->edit.cursor, 1) << "entered with the cursor at the end";
-    for (int32_t key : {kBackspace, kKey1, kKey2, kKeyX})
+    for (int32_t key : {pf::kKeyBackspace, pf::kKey1, pf::kKey2, pf::kKeyX})
         Tap(key), Step();
     EXPECT_EQ(edit->edit.text, u"12x");
     EXPECT_EQ(number->Get(), 5) << "nothing stored while typing";
@@ -208,14 +205,14 @@ TEST_F(Options, EditOfAStringStoresTheTextAndAPasswordNeverReachesTheClipboard)
     edit->SetFocus();
     Step();
     EXPECT_EQ(edit->ShownText(), u"**");
-    Tap(kKeyA);
+    Tap(pf::kKeyA);
     Step();
     edit->edit.SelectAll();
     Press(pf::kKeyLeftCtrl);
     Step();
-    Tap(kKeyC);
+    Tap(pf::kKeyC);
     Step();
-    Tap(kKeyX);
+    Tap(pf::kKeyX);
     Step();
     Release(pf::kKeyLeftCtrl);
     Step();

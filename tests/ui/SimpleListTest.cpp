@@ -15,8 +15,6 @@ namespace {
 using namespace ui;
 using V2 = x::Vector2_<float>;
 
-constexpr int32_t kKeyPageDown = 209;
-
 std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // A tree node that counts its hooks and fills two leaves.
@@ -105,7 +103,7 @@ TEST_F(SimpleLists, PageDownAndEndFollowTheRows)
         int from;
         int32_t key;
         int to;
-    } cases[] = {{0, kKeyPageDown, 4}, {8, kKeyPageDown, 9}, {9, pf::kKeyDown, 9}, {3, pf::kKeyEnd, 9},
+    } cases[] = {{0, pf::kKeyPageDown, 4}, {8, pf::kKeyPageDown, 9}, {9, pf::kKeyDown, 9}, {3, pf::kKeyEnd, 9},
                  {5, pf::kKeyHome, 0}, {4, pf::kKeyUp, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);

@@ -55,18 +55,18 @@ TEST_F(Sliders, HeldKeysMoveTheValueByTheirSpeed)
     slider->SetMoveRect({0, 10, 200, 10});
     slider->keySpeed = 50;
     ASSERT_TRUE(slider->SetFocus());
-    Hold(205, 30);   // Right for half a second after its press
+    Hold(pf::kKeyRight, 30);   // for half a second after its press
     EXPECT_NEAR(slider->value.x, 25, 1e-3);
     EXPECT_EQ(slider->value.y, 0);
     EXPECT_NEAR(slider->thumbPos.x, 50, 1e-3) << "the thumb follows in proportion";
     EXPECT_EQ(log.values.size(), 30u);
-    Hold(208, 10);   // Down: the data rectangle has no height
+    Hold(pf::kKeyDown, 10);   // the data rectangle has no height
     EXPECT_EQ(slider->value.y, 0);
     EXPECT_EQ(log.values.size(), 30u);
 
     slider->SetValue({99.5f, 0});
     EXPECT_EQ(log.values.size(), 30u) << "SetValue fires nothing";
-    Hold(205, 30);
+    Hold(pf::kKeyRight, 30);
     EXPECT_EQ(slider->value.x, 100);
     EXPECT_EQ(log.values.size(), 31u) << "only the steps that changed the value fire";
 
@@ -82,9 +82,9 @@ TEST_F(Sliders, KeysStopAtTheDataRectanglesEdges)
     slider->SetValue({0, 20});
     EXPECT_EQ(slider->thumbPos, (V2{50, 12.5f}));
     ASSERT_TRUE(slider->SetFocus());
-    Hold(203, 90);   // Left past 0, down to the left edge
+    Hold(pf::kKeyLeft, 90);   // past 0, down to the left edge
     EXPECT_EQ(slider->value.x, -50);
-    Hold(200, 60);   // Up stops at the top edge, not at 0
+    Hold(pf::kKeyUp, 60);   // stops at the top edge, not at 0
     EXPECT_EQ(slider->value.y, 10);
     EXPECT_EQ(slider->thumbPos, (V2{0, 0}));
 }

@@ -15,8 +15,6 @@ namespace {
 
 using namespace ui;
 
-constexpr int32_t kKey1 = 2, kKey2 = 3, kKeyA = 30;
-
 // A spinner at (100, 100), 10 wide and 20 high: the top half is y 100 to 110.
 class Spinners : public test::UiFixture {
 protected:
@@ -213,8 +211,8 @@ TEST_F(Spinners, TypedTextStaysWhileEditingAndEnterConfirmsIt)
     ASSERT_TRUE(field->SetFocus());
     field->Edit->SetString(u"");
     Step();
-    Tap(kKey1);
-    Tap(kKey2);
+    Tap(pf::kKey1);
+    Tap(pf::kKey2);
     Step();
     field->SetValue(7);
     Step();
@@ -241,7 +239,7 @@ TEST_F(Spinners, ATextThatIsNoNumberIsShownAndChangesNothing)
     ASSERT_TRUE(field->SetFocus());
     field->Edit->SetString(u"");
     Step();
-    Tap(kKeyA);
+    Tap(pf::kKeyA);
     Step();
     Tap(pf::kKeyEnter);
     Step();

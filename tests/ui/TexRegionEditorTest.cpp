@@ -161,7 +161,7 @@ TEST_F(RegionEditor, PageKeysZoomAndTheMenuScales)
     editor->HandleEvent({2, 0, 15, nullptr});
     EXPECT_EQ(editor->GetSelection(), (V4{0, 0, 0, 0}));
     pf::GetInputHub().Key(pf::kKeyLeftCtrl, true);
-    Tap(30);
+    Tap(pf::kKeyA);
     pf::GetInputHub().Key(pf::kKeyLeftCtrl, false);
     Step();
     EXPECT_EQ(editor->GetSelection(), (V4{0, 0, 1, 1})) << "Ctrl+A";

@@ -49,7 +49,7 @@ TEST_F(WindowInput, TableOfScriptedInput)
          {{9, 0, "b1"}, {14, 4, "b1"}, {9, 0, "b"}, {9, 0, "a"}, {9, 0, "root"}}, "root"},
         {"Enter on the focus holder, before its mouse-over", 300, 300, b1, [&] { Tap(pf::kKeyEnter); },
          {{13, 4, "b1"}, {9, 0, "root"}}, "root"},
-        {"Apps", 300, 300, b1, [&] { Tap(221); }, {{14, 4, "b1"}, {9, 0, "root"}}, "root"},
+        {"Apps", 300, 300, b1, [&] { Tap(pf::kKeyApps); }, {{14, 4, "b1"}, {9, 0, "root"}}, "root"},
         {"Tab reported", 300, 300, b1, [&] { Tap(pf::kKeyTab); }, {{21, 4, "b1"}, {9, 0, "root"}}, "b1"},
         {"Shift+Tab reported", 300, 300, b1, [&] { Press(kShift); Tap(pf::kKeyTab); },
          {{22, 4, "b1"}, {9, 0, "root"}}, "b1"},

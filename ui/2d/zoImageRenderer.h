@@ -5,6 +5,7 @@
 #include "base/xVector.h"
 #include "engine/devices/zoGfxDeviceState.h"
 #include "engine/devices/zoVertexBuffer.h"
+#include "engine/devices/zoVirtualScreen.h"
 #include "engine/frame/zoResource.h"
 #include "engine/render/zoEffect.h"
 #include "platform/gfx/pfGfxTypes.h"
@@ -74,7 +75,7 @@ private:
     bool virtualScreen_ = true;
     float screenSx_ = 1, screenSy_ = 1, screenOx_ = 0, screenOy_ = 0;
     float sx_ = 1, sy_ = 1, ox_ = 0, oy_ = 0;
-    pf::D3DVIEWPORT9 viewport_{0, 0, 640, 480, 0, 1};
+    pf::D3DVIEWPORT9 viewport_{0, 0, uint32_t(kVirtualScreenWidth), uint32_t(kVirtualScreenHeight), 0, 1};
     x::H<DynamicBuffer<VertexBuffer, VertexC>> buffer_;
     int32_t lastCount_ = 0;
 };

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kBackspace = 14;
 constexpr int32_t kCtrl = pf::kKeyLeftCtrl;
 constexpr int32_t kShift = pf::kKeyLeftShift;
 
@@ -95,11 +94,11 @@ TEST_F(EditTest, KeyScriptsGiveTextCursorAndSelection)
          {"ab.; cd", 5, 0, 0}},
         {"Delete before the end, Backspace at the start", true,
          {{u"abc", 0, {}}, {nullptr, pf::kKeyHome, {}}, {nullptr, pf::kKeyDelete, {}},
-          {nullptr, kBackspace, {}}}, {"bc", 0, 3, 0}},
-        {"Ctrl+A then Backspace", false, {{u"abc", 0, {}}, {nullptr, 30, {kCtrl}}, {nullptr, kBackspace, {}}},
+          {nullptr, pf::kKeyBackspace, {}}}, {"bc", 0, 3, 0}},
+        {"Ctrl+A then Backspace", false, {{u"abc", 0, {}}, {nullptr, pf::kKeyA, {kCtrl}}, {nullptr, pf::kKeyBackspace, {}}},
          {"", 0, 0, 0}},
         {"control characters are ignored", false, {{u"a\x01\tb\x1f", 0, {}}}, {"ab", 2, 2, 0}},
-        {"Ctrl+A types nothing", false, {{u"ab", 0, {}}, {nullptr, 30, {kCtrl}}}, {"ab", 2, 0, 2}},
+        {"Ctrl+A types nothing", false, {{u"ab", 0, {}}, {nullptr, pf::kKeyA, {kCtrl}}}, {"ab", 2, 0, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,8 +135,8 @@ TEST_F(EditTest, UndoGroupsTypingAndKeepsEightSteps)
 
     edit = zo::Edit();
     Type(u"ab");
-    Press(kBackspace);
-    Press(kBackspace);
+    Press(pf::kKeyBackspace);
+    Press(pf::kKeyBackspace);
     EXPECT_EQ(Text(), "");
     edit.Undo();
     EXPECT_EQ(Text(), "ab") << "typing, then deleting, are two steps";
@@ -165,7 +164,7 @@ TEST_F(EditTest, UndoGroupsTypingAndKeepsEightSteps)
     edit.text = u"ab";
     edit.SetCursor(0, true);
     ASSERT_FALSE(edit.CanUndo());
-    Press(kBackspace);
+    Press(pf::kKeyBackspace);
     EXPECT_EQ(Text(), "ab");
     EXPECT_EQ(edit.cursor, 0);
     EXPECT_TRUE(edit.CanUndo());
@@ -173,9 +172,9 @@ TEST_F(EditTest, UndoGroupsTypingAndKeepsEightSteps)
     // Ctrl+Z and Ctrl+Y are the keys for both.
     edit = zo::Edit();
     Type(u"xy");
-    Press(44, {kCtrl});
+    Press(pf::kKeyZ, {kCtrl});
     EXPECT_EQ(Text(), "");
-    Press(21, {kCtrl});
+    Press(pf::kKeyY, {kCtrl});
     EXPECT_EQ(Text(), "xy");
 }
 
@@ -192,7 +191,7 @@ TEST_F(EditTest, ClipboardPasteFitsOrInsertsNothing)
         edit.text.assign(static_cast<size_t>(c.length), u'a');
         edit.cursor = c.length;
         pf::GetClipboard().SetText(c.clip);
-        Press(47, {kCtrl});
+        Press(pf::kKeyV, {kCtrl});
         EXPECT_EQ(edit.text.size(), c.expectedLength);
         EXPECT_EQ(edit.cursor, static_cast<int32_t>(c.expectedLength));
     }
@@ -208,9 +207,9 @@ TEST_F(EditTest, ClipboardPasteFitsOrInsertsNothing)
     edit.cursorMovable = true;
     Type(u"hello world");
     Press(pf::kKeyLeft, {kCtrl, kShift});
-    Press(46, {kCtrl});
+    Press(pf::kKeyC, {kCtrl});
     EXPECT_EQ(pf::Utf16ToUtf8(pf::GetClipboard().GetText()), "world");
-    Press(45, {kCtrl});
+    Press(pf::kKeyX, {kCtrl});
     EXPECT_EQ(Text(), "hello ");
     Press(pf::kKeyHome);
     Press(pf::kKeyInsert, {kShift});
@@ -276,9 +275,9 @@ TEST_F(EditKeysTest, LayoutsShiftCapsAndTheNumericPad)
     // Caps Lock turns the case over, Shift turns it back.
     Hub().SetLockKeys({true, false, false});
     edit = zo::Edit();
-    Press(30);
-    Press(30, {kShift});
-    Press(2);
+    Press(pf::kKeyA);
+    Press(pf::kKeyA, {kShift});
+    Press(pf::kKey1);
     EXPECT_EQ(Text(), "Aa1");
     Hub().SetLockKeys({});
 
@@ -290,16 +289,16 @@ TEST_F(EditKeysTest, LayoutsShiftCapsAndTheNumericPad)
     Frame();
     ASSERT_EQ(Kb().GetLayout(), 1);
     edit = zo::Edit();
-    Press(16);
-    Press(16, {kShift});
-    Press(53);
-    Press(53, {kShift});
-    Press(4, {kShift});
+    Press(pf::kKeyQ);
+    Press(pf::kKeyQ, {kShift});
+    Press(pf::kKeySlash);
+    Press(pf::kKeySlash, {kShift});
+    Press(pf::kKey3, {kShift});
     EXPECT_EQ(edit.text, u"йЙ.,#");
 
     // A key held past half a second types again each frame.
     edit = zo::Edit();
-    Hub().Key(18, true);
+    Hub().Key(pf::kKeyE, true);
     Frame();
     edit.Update();
     Frame(0.3);
@@ -309,7 +308,7 @@ TEST_F(EditKeysTest, LayoutsShiftCapsAndTheNumericPad)
     Frame(0.02);
     edit.Update();
     EXPECT_EQ(edit.text, u"ууу");
-    Hub().Key(18, false);
+    Hub().Key(pf::kKeyE, false);
 }
 
 } // namespace

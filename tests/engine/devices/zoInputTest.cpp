@@ -19,7 +19,7 @@ TEST_F(Input, CreationLogsAndWiresTheBinder)
     EXPECT_TRUE(Kb().IsBuffered());
     EXPECT_TRUE(Ms().IsBuffered());
     EXPECT_EQ(Ms().x, 0) << "no device yet to centre on";
-    EXPECT_EQ(Kb().GetKey(1).GetName(), u"Esc");
+    EXPECT_EQ(Kb().GetKey(pf::kKeyEscape).GetName(), u"Esc");
     EXPECT_EQ(Ms().GetKey(7).GetName(), u"Mouse8");
 
     zo::DestroyInput();
@@ -188,7 +188,7 @@ TEST_F(Input, ReacquireOnlyWhileActive)
     // The window came back from another one: both devices must acquire again.
     Hub().SetFocus(false);
     Hub().SetFocus(true);
-    Hub().Key(30, true);
+    Hub().Key(pf::kKeyA, true);
     struct Case {
         bool active;
         int32_t acquires;   // by the buffered read, then by the state read
@@ -209,7 +209,7 @@ TEST_F(Input, ReacquireOnlyWhileActive)
 
 TEST_F(Input, FailedReadMovesNothingAndKeepsKeys)
 {
-    Hub().Key(30, true);
+    Hub().Key(pf::kKeyA, true);
     Hub().MouseButton(0, true);
     Hub().MouseMove(10, 5);
     Hub().MouseWheel(120);

@@ -1,28 +1,20 @@
 // A seeded smoke on its node and a sprite faded by its distance, drawn on OpenGL under
 // Xvfb with the client's "effects\sprites.fx", against a picture kept beside this test.
 // A run with VK_WRITE_REFERENCE_FRAMES=1 writes the picture anew (after a change of Mesa).
-#include "tests/engine/render/EffectGlFixture.h"
+#include "tests/engine/particles/ParticlesGlFixture.h"
 
 #include "base/xRand.h"
-#include "engine/frame/zoFrameTime.h"
-#include "engine/particles/zoParticleManager.h"
-#include "engine/particles/zoParticleMesh.h"
+#include "engine/anim/zoMatrixC.h"
 #include "engine/particles/zoParticleSystemNode.h"
 #include "engine/particles/zoSmokeParticleSystem.h"
 #include "engine/particles/zoSpriteNode.h"
-#include "engine/scene/zoCamera.h"
 #include "tests/support/GfxFrames.h"
-#include "tests/support/PngPictures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kSize = test::ParticlesGlFixture::kFrameSize;
 
 x::Matrix4x4 Translate(float x, float y, float z)
 {
@@ -31,36 +23,13 @@ x::Matrix4x4 Translate(float x, float y, float z)
     return m;
 }
 
-class ParticlesOnOpenGL : public test::EffectGlFixture<kSize> {
-protected:
-    void TearDown() override
-    {
-        zo::Camera::current = nullptr;
-        zo::ReleaseParticleGlobals();
-        zo::FrameTime = 0;
-        EffectGlFixture::TearDown();
-    }
-};
+class ParticlesOnOpenGL : public test::ParticlesGlFixture {};
 
 TEST_F(ParticlesOnOpenGL, SmokeOnItsNodeAndAFadedSprite)
 {
     if (!Ready())
         return;
-    const char* source = std::getenv("VK_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    std::ifstream in(std::string(source) + "/data/effects/sprites.fx", std::ios::binary);
-    ASSERT_TRUE(in);
-    folder_.Write("effects/sprites.fx", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    OpenPacks();
-    zo::CreateParticleGlobals();
-    ASSERT_TRUE(zo::particleMesh->effect && zo::particleMesh->effect->GetInterface());
-
-    // The camera at the origin looking down +z, a right angle wide.
-    zo::Camera::current = new zo::Camera;
-    x::Matrix4x4 projection;
-    projection.SetPerspectiveFov(1.5707964f, 1, 0.5f, 50);
-    zo::Camera::current->SetViewProjection(x::Matrix4x4::Identity, projection);
-    zo::Camera::current->Apply();
+    ASSERT_NO_FATAL_FAILURE(StartParticles());
 
     // Orange smoke rising from the lower left, two seconds of it.
     x::Rand::Shared().Seed(7);
@@ -106,8 +75,7 @@ TEST_F(ParticlesOnOpenGL, SmokeOnItsNodeAndAFadedSprite)
 
     const std::vector<uint32_t> frame = test::ReadBackBuffer(D3D());
     ASSERT_EQ(frame.size(), size_t(kSize * kSize));
-    EXPECT_TRUE(test::MatchesReferencePicture(std::string(source) + "/tests/engine/particles/frames/smoke_and_sprite.png", frame,
-                                              kSize, kSize));
+    EXPECT_TRUE(MatchesPicture("smoke_and_sprite.png", frame));
 
     // What the picture must hold: the glow's centre that share of white, smoke in orange
     // (red over green, no blue) in the lower left, black between them.

@@ -3,62 +3,30 @@
 // coloured by a curve, both drawn as facing quads) on its node, drawn on OpenGL under
 // Xvfb after a fixed number of seeded frames and compared with a picture kept beside
 // this test. VK_WRITE_REFERENCE_FRAMES=1 writes the picture anew.
-#include "tests/engine/render/EffectGlFixture.h"
+#include "tests/engine/particles/ParticlesGlFixture.h"
 
 #include "base/xObjectXml.h"
 #include "base/xRand.h"
 #include "engine/anim/zoMatrixC.h"
-#include "engine/frame/zoFrameTime.h"
-#include "engine/particles/zoParticleManager.h"
-#include "engine/particles/zoParticleMesh.h"
 #include "engine/particles/zoParticleShape.h"
 #include "engine/particles/zoParticleState.h"
 #include "engine/particles/zoParticleSystemNode.h"
 #include "engine/particles/zoSuperParticleSystem.h"
-#include "engine/scene/zoCamera.h"
 #include "tests/engine/particles/StateParticlesDescription.h"
 #include "tests/support/GfxFrames.h"
-#include "tests/support/PngPictures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
 namespace {
 
-constexpr int kFrameSize = 64;
-
-class StateParticlesOnOpenGL : public test::EffectGlFixture<kFrameSize> {
-protected:
-    void TearDown() override
-    {
-        zo::Camera::current = nullptr;
-        zo::ReleaseParticleGlobals();
-        zo::FrameTime = 0;
-        EffectGlFixture::TearDown();
-    }
-};
+class StateParticlesOnOpenGL : public test::ParticlesGlFixture {};
 
 TEST_F(StateParticlesOnOpenGL, ADescribedFountainOnItsNode)
 {
     if (!Ready())
         return;
-    const char* source = std::getenv("VK_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    std::ifstream in(std::string(source) + "/data/effects/sprites.fx", std::ios::binary);
-    ASSERT_TRUE(in);
-    folder_.Write("effects/sprites.fx", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     folder_.Write("fountain.xml", test::kFountainDescription);
-    OpenPacks();
-    zo::CreateParticleGlobals();
-
-    zo::Camera::current = new zo::Camera;
-    x::Matrix4x4 projection;
-    projection.SetPerspectiveFov(1.5707964f, 1, 0.5f, 50);
-    zo::Camera::current->SetViewProjection(x::Matrix4x4::Identity, projection);
-    zo::Camera::current->Apply();
+    ASSERT_NO_FATAL_FAILURE(StartParticles());
 
     x::Rand::Shared().Seed(11);
     x::H<zo::SuperParticleSystem> system = x::LoadObject<zo::SuperParticleSystem>(u"fountain.xml");
@@ -90,8 +58,7 @@ TEST_F(StateParticlesOnOpenGL, ADescribedFountainOnItsNode)
 
     const std::vector<uint32_t> frame = test::ReadBackBuffer(D3D());
     ASSERT_EQ(frame.size(), size_t(kFrameSize * kFrameSize));
-    EXPECT_TRUE(test::MatchesReferencePicture(std::string(source) + "/tests/engine/particles/frames/state_fountain.png", frame,
-                                              kFrameSize, kFrameSize));
+    EXPECT_TRUE(MatchesPicture("state_fountain.png", frame));
 
     // What the picture must hold: orange sparks near the emitter low in the middle, the
     // blue of the second state, and black in the corners.

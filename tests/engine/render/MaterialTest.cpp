@@ -143,6 +143,34 @@ TEST_F(Materials, RecordsBecomeParameters)
                                   u"^1effects\\scene.sff, effects\\mat.fx: \"texture\" : parameter type mismatch\n"}));
 }
 
+TEST_F(Materials, ATagTakesOnlyParametersOfItsKind)
+{
+    const std::u16string head = u"^1effects\\scene.sff, effects\\mat.fx: ";
+    struct Case {
+        const char* what;
+        std::function<void(x::Stream&)> record;
+        std::vector<std::u16string> logged;
+    } cases[] = {
+        {"an int naming a float", [](x::Stream& s) { s << u"int" << int32_t(2) << u"name" << u"F" << u"value" << int32_t(3); }, {}},
+        {"a bool naming an int", [](x::Stream& s) { s << u"bool" << int32_t(2) << u"name" << u"I" << u"value" << true; }, {}},
+        {"a colour naming a scalar", [](x::Stream& s) { s << u"fcolor" << int32_t(2) << u"name" << u"F" << u"r" << 0.5f; }, {}},
+        {"a float4 naming a bool", [](x::Stream& s) { s << u"float4" << int32_t(2) << u"name" << u"B" << u"value" << u"(1, 2, 3, 4)"; }, {}},
+        {"an unknown tag naming a parameter", [](x::Stream& s) { s << u"matrix" << int32_t(1) << u"name" << u"I"; },
+         {head + u"\"matrix\" : unknown parameter type\n"}},
+        {"an unknown tag naming nothing", [](x::Stream& s) { s << u"matrix" << int32_t(1) << u"name" << u"Missing"; }, {}},
+    };
+    const int32_t own = int32_t(effect->GetParameters().size()) - 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        program->lines.clear();
+        auto stream = Chunk(1, c.record);
+        zo::Material material;
+        Read(material, *stream);
+        EXPECT_EQ(material.GetParamCount(), own);
+        EXPECT_EQ(program->lines, c.logged);
+    }
+}
+
 TEST_F(Materials, UnknownAttributesAreLoggedAndPassedOver)
 {
     // Unknown names without values: between known attributes, two in a row, and last.

@@ -4,6 +4,7 @@
 #include "engine/frame/zoFrameTime.h"
 #include "engine/scene/zoCamera.h"
 #include "platform/input/pfInput.h"
+#include "platform/input/pfKeyCodes.h"
 #include "script/console/zoEnvironment.h"
 #include "script/xScriptVar.h"
 #include "tests/support/MathTestSupport.h"

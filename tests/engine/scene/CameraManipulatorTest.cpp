@@ -218,7 +218,6 @@ class ArcBallInput : public CameraFixture {};
 
 TEST_F(ArcBallInput, ButtonModesChooseTheMotionByModifiers)
 {
-    constexpr int32_t kAlt = 56, kCtrl = 29;
     enum Motion { None, PanMotion, ZoomMotion, RotateMotion };
     struct Case {
         bool buttonMode, middle, alt, ctrl;
@@ -238,8 +237,8 @@ TEST_F(ArcBallInput, ButtonModesChooseTheMotionByModifiers)
         ab.SetButtonMode(c.buttonMode);
         ab.SetAngles(0, 0.2f);
         HoldButton(2, c.middle);
-        Hold(kAlt, c.alt);
-        Hold(kCtrl, c.ctrl);
+        Hold(pf::kKeyLeftAlt, c.alt);
+        Hold(pf::kKeyLeftCtrl, c.ctrl);
         Move(20, 10);
         Poll();
         ab.ReadInput();
@@ -256,8 +255,8 @@ TEST_F(ArcBallInput, ButtonModesChooseTheMotionByModifiers)
             EXPECT_NEAR(ab.GetYaw(), 20 * 0.017453292f, 1e-5f);
         }
         HoldButton(2, false);
-        Hold(kAlt, false);
-        Hold(kCtrl, false);
+        Hold(pf::kKeyLeftAlt, false);
+        Hold(pf::kKeyLeftCtrl, false);
         Poll();
     }
 }
@@ -294,7 +293,7 @@ class FreeFly : public CameraFixture {};
 TEST_F(FreeFly, SwitchedOffItReadsNothingAndMovesNothing)
 {
     Ff ff;
-    Hold(17);
+    Hold(pf::kKeyW);
     Move(30, 5);
     Poll();
     ff.ReadInput();

@@ -71,7 +71,7 @@ TEST_F(CameraState, FreeFlyFliesOnlyOutsideTheTools)
 {
     zo::GameState state;
     zo::FreeFlyCameraManipulator& ff = *zo::GetFreeFlyCameraManipulator();
-    Hold(17);   // W
+    Hold(pf::kKeyW);
     Frame(state);
     EXPECT_EQ(ff.keys, 0u) << "switch off";
     ExpectNear(CameraEye(), {0, 0, 0}, 0);
@@ -91,17 +91,17 @@ TEST_F(CameraState, FreeFlyFliesOnlyOutsideTheTools)
     for (const auto& g : gates) {
         SCOPED_TRACE(std::string(g.name, g.name + std::char_traits<char16_t>::length(g.name)));
         SetBool(g.name, true);
-        Hold(17, false);
+        Hold(pf::kKeyW, false);
         Frame(state);
         EXPECT_NE(ff.keys, 0u);
         SetBool(g.name, false);
-        Hold(17);
+        Hold(pf::kKeyW);
         Frame(state);
     }
     Console console;
     console.shown = true;
     zo::SetConsoleOutput(&console);
-    Hold(17, false);
+    Hold(pf::kKeyW, false);
     Frame(state);
     EXPECT_NE(ff.keys, 0u) << "console open";
     console.shown = false;

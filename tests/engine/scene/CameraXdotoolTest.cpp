@@ -8,6 +8,7 @@
 #include "engine/scene/zoCameraManipulators.h"
 #include "engine/scene/zoFreeFlyCameraManipulator.h"
 #include "platform/input/pfInput.h"
+#include "platform/input/pfKeyCodes.h"
 #include "script/console/zoEnvironment.h"
 #include "script/xScriptVar.h"
 #include "tests/support/ChildProcess.h"
@@ -90,7 +91,7 @@ TEST(CameraXdotool, HeldKeyFliesAndTheMouseTurns)
             const double dt = std::chrono::duration<double>(now - last).count();
             last = now;
             zo::UpdateInput();
-            const bool down = zo::GetKeyboard()->GetKey(17).IsDown(false);
+            const bool down = zo::GetKeyboard()->GetKey(pf::kKeyW).IsDown(false);
             if (down && !held) {
                 before = zo::Camera::current->GetEye();
                 firstHeld = now;
@@ -107,7 +108,7 @@ TEST(CameraXdotool, HeldKeyFliesAndTheMouseTurns)
                 yawBeforeTurn = ff.angles.y;
             }
             held = down;
-            if (zo::GetKeyboard()->GetKey(1).WasPressed(false))
+            if (zo::GetKeyboard()->GetKey(pf::kKeyEscape).WasPressed(false))
                 break;
             SDL_Delay(5);
         }

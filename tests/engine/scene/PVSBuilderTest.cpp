@@ -11,6 +11,7 @@
 #include "engine/scene/zoPVSBuilder.h"
 #include "engine/scene/zoScene.h"
 #include "platform/input/pfInput.h"
+#include "platform/input/pfKeyCodes.h"
 #include "script/console/zoConsolePrint.h"
 
 #include <gtest/gtest.h>
@@ -239,7 +240,7 @@ TEST_F(PVSBuilderTest, EscCancelsAndTheCameraComesBack)
     savedView = camera->GetView(), savedProjection = camera->GetProjection();
     Mesh(u"a", {2, 0, 0}, [](V3) { return 5; });
     RecordingConsole console;
-    Press(1);
+    Press(pf::kKeyEscape);
     std::unique_ptr<zo::pvs::PVS_Builder> builder(NewBuilder({{0.1f, 0, 0}, {0.2f, 0, 0}}, 10, 0));
     x::H<zo::PVSNode> pvs(new zo::PVSNode);
     EXPECT_FALSE(builder->Build(pvs.GetPtr()));
@@ -279,7 +280,7 @@ TEST_F(PVSBuilderTest, TheDebugSetIsSteppedThroughOnSpace)
     RecordingCanvas canvas;
     // The nearest node is in every frame the user looks at: each one answers with Space.
     int frames = 0;
-    a->onPlainDraw = [&] { ++frames, Press(57); };
+    a->onPlainDraw = [&] { ++frames, Press(pf::kKeySpace); };
     std::unique_ptr<zo::pvs::PVS_Builder> builder(NewBuilder({{0.1f, 0, 0}}, 10, 0));
     zo::PVSNode* pvs = Run(*builder);
     ASSERT_NE(pvs, nullptr);
@@ -303,7 +304,7 @@ TEST_F(PVSBuilderTest, EscDuringTheStepThroughCancels)
     values.SetInt(u"scene:PVSDebugPoint", 0);
     RecordingConsole console;
     int frames = 0;
-    a->onPlainDraw = [&] { Press(++frames == 3 ? 1 : 57); };
+    a->onPlainDraw = [&] { Press(++frames == 3 ? pf::kKeyEscape : pf::kKeySpace); };
     std::unique_ptr<zo::pvs::PVS_Builder> builder(NewBuilder({{0.1f, 0, 0}}, 10, 0));
     x::H<zo::PVSNode> pvs(new zo::PVSNode);
     x::H<zo::Node> keep(a);

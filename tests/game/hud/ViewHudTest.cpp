@@ -7,6 +7,7 @@
 #include "game/hud/hud_view.h"
 #include "tests/ui/ControlDrawFixture.h"
 #include "tests/ui/UiFixture.h"
+#include "platform/input/pfKeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,6 @@
 namespace {
 
 using V3 = x::Vector3_<float>;
-
-// The Apps key's DirectInput code: a context press from the keyboard.
-constexpr int32_t kViewAppsKey = 0xDD;
 
 x::Matrix4x4 Translation(float x, float y, float z)
 {
@@ -111,7 +109,7 @@ TEST_F(ViewPresses, MouseButtonsAndEnterSetTheFlagsForOneUpdate)
         bool pressed, contextPressed;
     } cases[] = {
         {"the right button", -1, 1, false, true},
-        {"the Apps key is no click into the view", kViewAppsKey, -1, false, false},
+        {"the Apps key is no click into the view", pf::kKeyApps, -1, false, false},
         {"the left button", -1, 0, true, false},
         {"Enter", pf::kKeyEnter, -1, true, false},
     };

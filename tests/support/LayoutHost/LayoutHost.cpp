@@ -36,6 +36,7 @@
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
 #include "engine/devices/zoSound.h"
+#include "engine/devices/zoVirtualScreen.h"
 #include "engine/frame/zoProgram.h"
 #include "tests/support/LayoutHost/LayoutHostOptions.h"
 #include "tests/support/LayoutHost/LayoutHostShot.h"
@@ -421,8 +422,8 @@ void LayoutHost::Frame()
         // The pointer where the window sees it, on the virtual screen.
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
-        mouse->x = float(x) * zo::Mouse::kVirtualWidth / float(width);
-        mouse->y = float(y) * zo::Mouse::kVirtualHeight / float(height);
+        mouse->x = float(x) * zo::kVirtualScreenWidth / float(width);
+        mouse->y = float(y) * zo::kVirtualScreenHeight / float(height);
     }
     std::string line;
     while (commands.Next(line))
