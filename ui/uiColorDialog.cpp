@@ -5,18 +5,13 @@
 #include "base/xPropertyText.h"
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
+#include "platform/input/pfKeyCodes.h"
 
 namespace ui_ColorDialog {
 
 namespace {
 
 constexpr float kUnit = 1.0f / 255;
-
-bool LeftButtonHeld()
-{
-    zo::Mouse* mouse = zo::GetMouse();
-    return mouse && mouse->GetKey(0).IsDown(false);
-}
 
 ColorModel PureOf(ColorModel colour) { return colour.RemoveWhite(); }
 
@@ -203,7 +198,7 @@ void Dlg::UpdateSelf(ui::EventList& list)
         whitenessBar->SetValue(work.GetWhiteness());
     const ColorModel pure = PureOf(work);
     whitenessBar->Refill(pure);
-    if (!LeftButtonHeld())
+    if (!zo::IsMouseButtonHeld(pf::kMouseLeft))
         for (SliderGradient* bar : {redBar.GetPtr(), greenBar.GetPtr(), blueBar.GetPtr(), hueGradientBar.GetPtr(),
                                     satBar.GetPtr(), valBar.GetPtr()})
             bar->Refill(work);

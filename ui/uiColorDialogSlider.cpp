@@ -5,20 +5,13 @@
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
 #include "ui/2d/zoImageRenderer.h"
+#include "platform/input/pfKeyCodes.h"
 
 #include <cmath>
 
 namespace ui_ColorDialog {
 
 namespace {
-
-constexpr int32_t kLeftButton = 0;
-
-bool LeftButtonHeld()
-{
-    zo::Mouse* mouse = zo::GetMouse();
-    return mouse && mouse->GetKey(kLeftButton).IsDown(false);
-}
 
 // A texture the device cannot make leaves the bar without a picture.
 void MakeTexture(GradientTexture& texture, float w, float h)
@@ -84,10 +77,10 @@ void Slider::UpdateSelf(ui::EventList&)
     if (!mouse)
         return;
     const float mx = mouse->x, my = mouse->y;
-    if (dragging && !LeftButtonHeld())
+    if (dragging && !zo::IsMouseButtonHeld(pf::kMouseLeft))
         dragging = false;
     const bool over = x <= mx && mx <= x + width && y <= my && my <= y + height;
-    if (!dragging && over && LeftButtonHeld())
+    if (!dragging && over && zo::IsMouseButtonHeld(pf::kMouseLeft))
         dragging = true;
     if (!dragging)
         return;

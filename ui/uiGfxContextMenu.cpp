@@ -11,8 +11,7 @@ namespace ui {
 
 namespace {
 
-constexpr int32_t kLeftButton = 0;
-constexpr int32_t kRightButton = 1;
+constexpr int32_t pf::kMouseRight = 1;
 const x::Color4_<float> kSeparatorColour{0.7f, 0.7f, 0.7f, 1};
 
 } // namespace
@@ -269,7 +268,7 @@ void GfxContextMenu::HandleKeys(EventList& list)
 void GfxContextMenu::HandleMouse(EventList& list)
 {
     if (zo::Mouse* mouse = zo::GetMouse()) {
-        const bool pressed = mouse->GetKey(kLeftButton).WasPressed(false) || mouse->GetKey(kRightButton).WasPressed(false);
+        const bool pressed = mouse->GetKey(pf::kMouseLeft).WasPressed(false) || mouse->GetKey(pf::kMouseRight).WasPressed(false);
         if (pressed && !GetRect().Contains({mouse->x, mouse->y})) {
             Close();
             return;

@@ -10,7 +10,6 @@
 namespace ui {
 
 namespace {
-constexpr int32_t kLeftButton = 0, kRightButton = 1;
 } // namespace
 
 void GfxCustomStringList::DescribeClass(x::StdClass& cls)
@@ -57,10 +56,10 @@ void GfxCustomStringList::HandleMouse(EventList& list)
 {
     zo::Mouse* mouse = zo::GetMouse();
     if (variable && mouse) {
-        if (mouse->GetKey(kLeftButton).WasPressed(true)) {
+        if (mouse->GetKey(pf::kMouseLeft).WasPressed(true)) {
             variable->SelectNext();
             PlayControlSound(sound.GetPtr());
-        } else if (mouse->GetKey(kRightButton).WasPressed(true)) {
+        } else if (mouse->GetKey(pf::kMouseRight).WasPressed(true)) {
             variable->SelectPrevious();
             PlayControlSound(sound.GetPtr());
         }

@@ -17,7 +17,6 @@ namespace ui {
 
 namespace {
 
-constexpr int32_t kLeftButton = 0;
 const char16_t* const kScrollMargin = u"_";
 
 // The embedded editor as a child object. Loading writes into the editor itself; what is
@@ -218,7 +217,7 @@ void GfxEdit::HandleMouse(EventList& list)
 {
     zo::Mouse* mouse = zo::GetMouse();
     if (!readOnly && mouse) {
-        zo::Key& left = mouse->GetKey(kLeftButton);
+        zo::Key& left = mouse->GetKey(pf::kMouseLeft);
         if (CaptureWindow == this) {
             edit.SetCursor(CharIndexAtMouse(), false);
             if (!left.IsDown(false))

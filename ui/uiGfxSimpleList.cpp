@@ -18,8 +18,7 @@ namespace ui {
 
 namespace {
 
-constexpr int32_t kLeftButton = 0;
-constexpr int32_t kRightButton = 1;
+constexpr int32_t pf::kMouseRight = 1;
 constexpr float kRowsPerNotch = 3;
 
 } // namespace
@@ -75,12 +74,12 @@ void GfxListNode::UpdateChildren(EventList& list)
     HitTest();
     zo::Mouse* mouse = zo::GetMouse();
     if (mouse && mouseOver && enabled && IsVisible()) {
-        if (mouse->GetKey(kLeftButton).WasPressed(false)) {
+        if (mouse->GetKey(pf::kMouseLeft).WasPressed(false)) {
             if (IsCurrent())
                 Activate();
             else if (GfxSimpleList* owner = GetList())
                 owner->SetCurrentRow(this, false);
-        } else if (mouse->GetKey(kRightButton).WasPressed(false) && !IsCurrent()) {
+        } else if (mouse->GetKey(pf::kMouseRight).WasPressed(false) && !IsCurrent()) {
             if (GfxSimpleList* owner = GetList())
                 owner->SetCurrentRow(this, false);
         }

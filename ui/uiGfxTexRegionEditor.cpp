@@ -23,7 +23,6 @@ namespace {
 
 constexpr float kZoomStep = 1.2f;
 constexpr float kHandleGrow = 4;
-constexpr int32_t kLeftButton = 0;
 constexpr int32_t kEventItemChosen = 15;
 
 // The offset that shows coordinate c of an image in a window: centred when it fits, else
@@ -309,7 +308,7 @@ void GfxTexRegionEditor::HandleMouse(EventList& list)
     }
     const V2 at{mouse->x, mouse->y};
     if (CaptureWindow == this) {
-        if (mouse->GetKey(kLeftButton).IsDown(false)) {
+        if (mouse->GetKey(pf::kMouseLeft).IsDown(false)) {
             if (dragMode == kPanning) {
                 Pan({-mouse->dx, -mouse->dy});
             } else if (dragMode == kHandle && currentHandle >= 0 && currentHandle < 8) {
@@ -349,7 +348,7 @@ void GfxTexRegionEditor::HandleMouse(EventList& list)
                 currentHandle = i;
                 break;
             }
-        if (mouse->GetKey(kLeftButton).WasPressed(false)) {
+        if (mouse->GetKey(pf::kMouseLeft).WasPressed(false)) {
             SetFocus();
             SetCapture();
             const V4 s = GetSelection();

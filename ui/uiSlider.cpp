@@ -14,8 +14,6 @@ namespace ui {
 
 namespace {
 
-constexpr int32_t kLeftButton = 0;
-
 bool Spans(float from, float to) { return std::fabs(to - from) >= x::kNearZero; }
 
 } // namespace
@@ -137,7 +135,7 @@ void Slider::HandleMouse(EventList& list)
 {
     const V2 old = value;
     if (zo::Mouse* mouse = zo::GetMouse()) {
-        zo::Key& left = mouse->GetKey(kLeftButton);
+        zo::Key& left = mouse->GetKey(pf::kMouseLeft);
         if (CaptureWindow == this && left.IsDown(false)) {
             const Rect drag = moveRectSet ? Rect{moveRect.left + screenPos.x, moveRect.top + screenPos.y,
                                                  moveRect.right + screenPos.x, moveRect.bottom + screenPos.y}

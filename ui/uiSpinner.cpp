@@ -9,6 +9,7 @@
 #include "engine/frame/zoFrameTime.h"
 #include "ui/uiGfxDialog.h"
 #include "ui/uiKeep.h"
+#include "platform/input/pfKeyCodes.h"
 
 #include <cmath>
 
@@ -16,16 +17,9 @@ namespace ui {
 
 namespace {
 
-constexpr int32_t kLeftButton = 0, kRightButton = 1;
 constexpr float kWrapLow = 10.0f, kWrapHigh = 470.0f;
 
 [[maybe_unused]] const bool kSpinnersRegistered = (Spinner::GetStaticClass(), SpinnerEdit::GetStaticClass(), true);
-
-bool LeftButtonHeld()
-{
-    zo::Mouse* mouse = zo::GetMouse();
-    return mouse && mouse->GetKey(kLeftButton).IsDown(false);
-}
 
 bool NewPress(int32_t button)
 {
@@ -158,13 +152,13 @@ void Spinner::UpdateSelf(EventList&)
     zo::Mouse* mouse = zo::GetMouse();
     if (!mouse)
         return;
-    if (pressed && !LeftButtonHeld())
+    if (pressed && !zo::IsMouseButtonHeld(pf::kMouseLeft))
         pressed = false;
     const auto over = [&] {
         return x <= mouse->x && mouse->x <= x + width && y <= mouse->y && mouse->y <= y + height;
     };
     if (!pressed) {
-        if (over() && NewPress(kLeftButton)) {
+        if (over() && NewPress(pf::kMouseLeft)) {
             pressed = true;
             upward = IsOverTopHalf(mouse->x, mouse->y);
             repeatDelay = WaitAutoSet;
@@ -172,14 +166,14 @@ void Spinner::UpdateSelf(EventList&)
             spinning = false;
             StepOnPress();
         }
-        if (!pressed && over() && NewPress(kRightButton)) {
+        if (!pressed && over() && NewPress(pf::kMouseRight)) {
             value = 0;
             changed = true;
         }
         if (!pressed)
             return;
     }
-    if (spinning && NewPress(kRightButton)) {
+    if (spinning && NewPress(pf::kMouseRight)) {
         value = pressValue;
         changed = true;
     }

@@ -20,8 +20,7 @@ x::Event<Window*> WindowUpdateEvent;
 
 namespace {
 
-constexpr int32_t kLeftButton = 0;
-constexpr int32_t kRightButton = 1;
+constexpr int32_t pf::kMouseRight = 1;
 
 const x::Color4_<float> kFocusFrameColour{1, 1, 0, 1};
 const x::Color4_<float> kFrameColour{1, 1, 1, 1};
@@ -551,15 +550,15 @@ void Window::HandleMouse(EventList& list)
     zo::Mouse* mouse = zo::GetMouse();
     if (!mouse)
         return;
-    if (mouse->GetKey(kLeftButton).WasPressed(true))
+    if (mouse->GetKey(pf::kMouseLeft).WasPressed(true))
         Press(list, true);
-    if (mouse->GetKey(kRightButton).WasPressed(true))
+    if (mouse->GetKey(pf::kMouseRight).WasPressed(true))
         ContextPress(list, true);
-    if (mouse->GetKey(kLeftButton).IsDoubleClick(true)) {
+    if (mouse->GetKey(pf::kMouseLeft).IsDoubleClick(true)) {
         OnDoubleClick(list);
         Append(list, {id, 0, kEventDoubleClick, this});
     }
-    if (mouse->GetKey(kLeftButton).WasReleased(true))
+    if (mouse->GetKey(pf::kMouseLeft).WasReleased(true))
         OnRelease(list, true);
     if (mouse->HasMoved())
         OnMouseMove(list);

@@ -73,6 +73,7 @@ void DestroyInput()
 Input* GetInput() { return input.GetPtr(); }
 Keyboard* GetKeyboard() { return keyboard.GetPtr(); }
 Mouse* GetMouse() { return mouse.GetPtr(); }
+bool IsMouseButtonHeld(int32_t button) { return mouse && mouse->GetKey(button).IsDown(false); }
 KeyBinder* GetKeyBinder() { return binder.GetPtr(); }
 
 void FeedInputMessage(const pf::WindowMessage& message)

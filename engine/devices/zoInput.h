@@ -44,6 +44,8 @@ void DestroyInput();
 Input* GetInput();
 Keyboard* GetKeyboard();
 Mouse* GetMouse();
+// Whether the mouse's button is down now; false without a mouse.
+bool IsMouseButtonHeld(int32_t button);
 KeyBinder* GetKeyBinder();
 
 // Points the console's keyboard, mouse keys, mouse and binder at these devices, so that

@@ -46,6 +46,9 @@ constexpr int32_t kKeyDelete = 211;
 constexpr int32_t kKeyApps = 221;
 
 constexpr int32_t kKeyboardKeyCount = 256;
+
+// The mouse's buttons, as the mouse device numbers them.
+constexpr int32_t kMouseLeft = 0, kMouseRight = 1, kMouseMiddle = 2;
 constexpr int32_t kMouseButtonCount = 8;
 
 } // namespace pf
