@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -92,8 +93,11 @@ int main(int argc, char** argv)
         program.windowed = true;
         pf::SetMainWindowOpenGL(true);
         program.CreateMainWindow(u"GfxSuite", 0, kWidth, kHeight);
-        // The data is read where the program stands, as the client reads its own.
-        pf::SetCurrentFolder(std::string(VK_SOURCE_DIR) + "/data");
+        // The data is read where the program stands, as the client reads its own: a copy
+        // in the scratch home, since the contexts' settings are written back beside it.
+        std::filesystem::copy(std::string(VK_SOURCE_DIR) + "/data", home.Path("data"),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        pf::SetCurrentFolder(home.Path("data"));
         x::H<zo::Environment> environment(new zo::Environment);
         zo::SetEnvironment(environment.GetPtr());
         environment->Init();
