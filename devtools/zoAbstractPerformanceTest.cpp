@@ -71,6 +71,16 @@ void AbstractPerformanceTest::SetEffectFilename(std::u16string fileName)
 
 void AbstractPerformanceTest::Start() { startFrame = CurrentFrame(); }
 
+bool AbstractPerformanceTest::HasEffect() const { return effect_ && effect_->GetInterface(); }
+
+int32_t AbstractPerformanceTest::ReadMultiplier()
+{
+    pf::ID3DXEffect* fx = effect_ ? effect_->GetInterface() : nullptr;
+    const pf::D3DXHANDLE technique = fx ? fx->GetCurrentTechnique() : nullptr;
+    const pf::D3DXHANDLE annotation = technique ? fx->GetAnnotationByName(technique, "multiplier") : nullptr;
+    return effect_->GetInt(annotation);
+}
+
 int32_t AbstractPerformanceTest::Step(BaseTexture* texture, const x::Color4_<float>& colour, float phase)
 {
     const float dt = FrameTime;

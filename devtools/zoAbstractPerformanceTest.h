@@ -57,6 +57,11 @@ public:
 protected:
     // The program's log, one line of the report.
     static void Print(const std::u16string& line);
+    // An effect that did not load counts as none: nothing is drawn and the rates are 0.
+    bool HasEffect() const;
+    // The integer annotation "multiplier" of the effect's current technique; raises
+    // DXException when the technique has none.
+    int32_t ReadMultiplier();
 
     x::H<Effect> effect_;
 
