@@ -11,7 +11,6 @@ namespace ui {
 
 namespace {
 
-constexpr int32_t pf::kMouseRight = 1;
 const x::Color4_<float> kSeparatorColour{0.7f, 0.7f, 0.7f, 1};
 
 } // namespace

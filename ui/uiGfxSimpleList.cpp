@@ -18,7 +18,6 @@ namespace ui {
 
 namespace {
 
-constexpr int32_t pf::kMouseRight = 1;
 constexpr float kRowsPerNotch = 3;
 
 } // namespace

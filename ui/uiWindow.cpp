@@ -20,8 +20,6 @@ x::Event<Window*> WindowUpdateEvent;
 
 namespace {
 
-constexpr int32_t pf::kMouseRight = 1;
-
 const x::Color4_<float> kFocusFrameColour{1, 1, 0, 1};
 const x::Color4_<float> kFrameColour{1, 1, 1, 1};
 
