@@ -37,68 +37,72 @@ void GfxProgress::UpdateSelf(EventList& list)
     }
 }
 
+namespace {
+
+// A dead space over a bar of no extent takes no fraction of it.
+float BarRatio(float part, float whole) { return whole == 0 ? 0.0f : part / whole; }
+
+} // namespace
+
+BarFill ComputeBarFill(const x::Vector4_<float>& slider, float v, float d, bool vertical, bool twoSide)
+{
+    float l = slider.x, t = slider.y, r = slider.z, b = slider.w;
+    const float w = r - l, h = b - t;
+    float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
+    if (!twoSide) {
+        if (!vertical) {
+            l += d;
+            r = l + (w - d) * v;
+            s0 = BarRatio(d, w);
+            s1 = s0 + (1 - s0) * v;
+        } else {
+            b -= d;
+            t = b - (h - d) * v;
+            t1 = 1 - BarRatio(d, h);
+            t0 = (1 - v) * t1;
+        }
+        return {{l, t, r, b}, {s0, t0, s1, t1}};
+    }
+    // From the middle: the start takes the axis's first edge, the end its second, and
+    // both pairs are put in order afterwards.
+    if (!vertical) {
+        const float f = BarRatio(d, w);
+        const float start = v >= 0 ? l + w / 2 + d : l + w / 2 - d;
+        l = start;
+        r = start + (w / 2 - d) * v;
+        s0 = v >= 0 ? 0.5f + f : 0.5f - f;
+        s1 = v >= 0 ? s0 + (1 - s0) * v : (1 + v) * (0.5f - f);
+    } else {
+        const float f = BarRatio(d, h);
+        const float start = v >= 0 ? t + h / 2 - d : t + h / 2 + d;
+        t = start;
+        b = start - (h / 2 - d) * v;
+        t0 = v >= 0 ? 0.5f - f : 0.5f + f;
+        t1 = v >= 0 ? (1 - v) * (0.5f - f) : t0 + (t0 - 1) * v;
+    }
+    if (l > r)
+        std::swap(l, r);
+    if (t > b)
+        std::swap(t, b);
+    if (s0 > s1)
+        std::swap(s0, s1);
+    if (t0 > t1)
+        std::swap(t0, t1);
+    return {{l, t, r, b}, {s0, t0, s1, t1}};
+}
+
 bool GfxProgress::GetFill(x::Vector4_<float>& screen, x::Vector4_<float>& unit)
 {
     if (!imageSlider)
         return false;
     const x::Vector4_<float>& r = imageSlider->size;
-    // left, top, right, bottom
-    float rl = r.x + screenPos.x, rt = r.y + screenPos.y, rr = r.z + screenPos.x, rb = r.w + screenPos.y;
-    float tl = 0, tt = 0, tr = 1, tb = 1;
-    const float v = value, d = deadSpace;
-    const float w = rr - rl, h = rb - rt;
-    // A bar of no extent has nothing to fill (and its dead space no fraction).
-    if ((!vertical && w == 0) || (vertical && h == 0))
+    const x::Vector4_<float> slider{r.x + screenPos.x, r.y + screenPos.y, r.z + screenPos.x, r.w + screenPos.y};
+    // A bar of no extent has nothing to fill.
+    if ((!vertical && slider.z == slider.x) || (vertical && slider.w == slider.y))
         return false;
-    if (!twoSide) {
-        if (!vertical) {
-            rl += d;
-            rr = rl + (w - d) * v;
-            tl = d / w;
-            tr = tl + (1 - tl) * v;
-        } else {
-            rb -= d;
-            rt = rb - (h - d) * v;
-            tb = 1 - d / h;
-            tt = tb * (1 - v);
-        }
-    } else {
-        if (!vertical) {
-            const float half = w * 0.5f, left = rl;
-            if (v >= 0) {
-                rl = left + half + d;
-                tl = 0.5f + d / w;
-                tr = tl + (1 - tl) * v;
-            } else {
-                rl = left + half - d;
-                tl = 0.5f - d / w;
-                tr = tl * (1 + v);
-            }
-            rr = rl + (half - d) * v;
-        } else {
-            const float half = h * 0.5f, top = rt;
-            if (v >= 0) {
-                rt = top + half - d;
-                tt = 0.5f - d / h;
-                tb = tt * (1 - v);
-            } else {
-                rt = top + half + d;
-                tt = 0.5f + d / h;
-                tb = tt + (tt - 1) * v;
-            }
-            rb = rt - (half - d) * v;
-        }
-        if (rl > rr)
-            std::swap(rl, rr);
-        if (rt > rb)
-            std::swap(rt, rb);
-        if (tl > tr)
-            std::swap(tl, tr);
-        if (tt > tb)
-            std::swap(tt, tb);
-    }
-    screen = {rl, rt, rr, rb};
-    unit = {tl, tt, tr, tb};
+    const BarFill fill = ComputeBarFill(slider, value, deadSpace, vertical, twoSide);
+    screen = fill.screen;
+    unit = fill.unit;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "game/hud/hud_progress.h"
+#include "ui/uiGfxProgress.h"
 
 #include "ui/2d/zoImageRenderer.h"
 #include "ui/uiScreenLines.h"
@@ -7,60 +8,6 @@
 #include <utility>
 
 namespace g {
-
-namespace {
-
-// A dead space over a bar of no extent takes no fraction of it.
-float BarRatio(float part, float whole) { return whole == 0 ? 0.0f : part / whole; }
-
-} // namespace
-
-BarFill ComputeBarFill(const x::Vector4_<float>& slider, float v, float d, bool vertical, bool twoSide)
-{
-    float l = slider.x, t = slider.y, r = slider.z, b = slider.w;
-    const float w = r - l, h = b - t;
-    float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
-    if (!twoSide) {
-        if (!vertical) {
-            l += d;
-            r = l + (w - d) * v;
-            s0 = BarRatio(d, w);
-            s1 = s0 + (1 - s0) * v;
-        } else {
-            b -= d;
-            t = b - (h - d) * v;
-            t1 = 1 - BarRatio(d, h);
-            t0 = (1 - v) * t1;
-        }
-        return {{l, t, r, b}, {s0, t0, s1, t1}};
-    }
-    // From the middle: the start takes the axis's first edge, the end its second, and
-    // both pairs are put in order afterwards.
-    if (!vertical) {
-        const float f = BarRatio(d, w);
-        const float start = v >= 0 ? l + w / 2 + d : l + w / 2 - d;
-        l = start;
-        r = start + (w / 2 - d) * v;
-        s0 = v >= 0 ? 0.5f + f : 0.5f - f;
-        s1 = v >= 0 ? s0 + (1 - s0) * v : (1 + v) * (0.5f - f);
-    } else {
-        const float f = BarRatio(d, h);
-        const float start = v >= 0 ? t + h / 2 - d : t + h / 2 + d;
-        t = start;
-        b = start - (h / 2 - d) * v;
-        t0 = v >= 0 ? 0.5f - f : 0.5f + f;
-        t1 = v >= 0 ? (1 - v) * (0.5f - f) : t0 + (t0 - 1) * v;
-    }
-    if (l > r)
-        std::swap(l, r);
-    if (t > b)
-        std::swap(t, b);
-    if (s0 > s1)
-        std::swap(s0, s1);
-    if (t0 > t1)
-        std::swap(t0, t1);
-    return {{l, t, r, b}, {s0, t0, s1, t1}};
-}
 
 void GProgress::DescribeClass(x::StdClass& cls)
 {
@@ -93,7 +40,7 @@ void GProgress::RenderSelf(int32_t pass)
     if (pass != 0 || !imageSlider || !renderer)
         return;
     const x::H<zo::Image> slider = imageSlider;
-    const BarFill fill = ComputeBarFill(zo::OffsetRect(slider->size, screenPos), value, deadSpace, vertical, twoSide);
+    const ui::BarFill fill = ui::ComputeBarFill(zo::OffsetRect(slider->size, screenPos), value, deadSpace, vertical, twoSide);
     const x::Vector4_<float>& region = slider->texRgn;
     const float rw = region.z - region.x, rh = region.w - region.y;
     const x::Vector4_<float>& q = fill.screen;

@@ -3,19 +3,6 @@
 
 namespace g {
 
-// Where a bar's filled part lies: the screen rectangle and the texture fractions of the
-// slider image under it, before they are mapped into the image's region.
-struct BarFill {
-    x::Vector4_<float> screen;   // left, top, right, bottom
-    x::Vector4_<float> unit;     // s0, t0, s1, t1 in 0..1 of the slider image
-};
-
-// The filled part of a slider image whose rectangle is `slider` (already on the screen)
-// at value v with d units of dead space: one-sided from the left (or up from the
-// bottom), or two-sided from the middle to either side. The value is taken as it is, so
-// a value beyond 1 draws beyond the image.
-BarFill ComputeBarFill(const x::Vector4_<float>& slider, float v, float d, bool vertical, bool twoSide);
-
 // A HUD bar: the window's picture as its background, over it the part of the slider
 // image that the value covers, revealed rather than stretched, outlined in white.
 class GProgress : public x::ImplementType<GProgress, HudControl> {
