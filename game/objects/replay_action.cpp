@@ -65,7 +65,7 @@ void SoundEffectReplayAction::DescribeClass(x::StdClass& cls)
 
 void SoundEffectReplayAction::Execute()
 {
-    if (SurfacePropsManager* surfaces = GetSurfacePropsManager())
+    if (SurfacePropsManager* surfaces = surfaces_ ? surfaces_ : GetSurfacePropsManager())
         surfaces->Play(static_cast<SoundEffectInitiator*>(this), std::min(surface1, surface2),
                        std::max(surface1, surface2));
 }

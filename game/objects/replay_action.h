@@ -51,13 +51,15 @@ private:
 class SoundEffectReplayAction : public x::ImplementType<SoundEffectReplayAction, ReplayAction>,
                                 public SoundEffectInitiator {
 public:
-    // The effects of the pair, the smaller id first, from the process's surface
-    // properties.
+    // The effects of the pair, the smaller id first.
     void Execute() override;
     void Write(x::Stream& stream) override;
     void Read(x::Stream& stream) override;
     // The recorded place, value and flag; always to be played.
     void GetSoundParams(x::Vector3_<float>& at, int32_t& v, bool& f, bool& play) override;
+
+    // The effects come from that manager, or from the process's one when none is given.
+    void SetSurfaceProps(SurfacePropsManager* manager) { surfaces_ = manager; }
 
     static void DescribeClass(x::StdClass& cls);
 
@@ -66,6 +68,9 @@ public:
     x::Vector3_<float> position;
     int32_t value = 0;
     bool flag = false;
+
+private:
+    SurfacePropsManager* surfaces_ = nullptr;
 };
 
 } // namespace zo
