@@ -1,4 +1,5 @@
-// The binary forms of the replay channels and of the surface-contact action: exact bytes
+// The replay classes made by name under their bases, and the binary forms of the
+// replay channels and of the surface-contact action: exact bytes
 // written and read back (and kept as the fuzz harness's golden files), the packed key
 // count at its three widths, reading that appends, and malformed forms that fail with the
 // stream's read error before anything is made or appended.
@@ -90,6 +91,39 @@ Bytes EffectForm()
     test::SffBuilder b = Form();
     b.Int32(7).Int32(2).Vector(0.5f, -1, 2).Int32(-3).Byte(1);
     return FormBytes(b);
+}
+
+TEST(ReplayForms, ClassesAreMadeByNameUnderTheirBasesWithoutReflectedMembers)
+{
+    const struct {
+        const char16_t* name;
+        const char16_t* base;   // none for the two abstract roots, which make nothing
+    } cases[] = {
+        {u"ReplayChannel", nullptr},
+        {u"ReplayAction", nullptr},
+        {u"TransformReplayChannel", u"ReplayChannel"},
+        {u"AnimBlenderReplayChannel", u"ReplayChannel"},
+        {u"ActorReplayChannel", u"ReplayChannel"},
+        {u"Sound3DReplayAction", u"ReplayAction"},
+        {u"SoundEffectReplayAction", u"ReplayAction"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        x::Class* cls = x::ClassRegistry::Instance().FindClass(c.name);
+        ASSERT_NE(cls, nullptr);
+        EXPECT_EQ(cls->GetPropertyCount(), 0);
+        EXPECT_EQ(cls->GetChildPropertyCount(), 0);
+        x::H<x::ManipulatedObject> made(x::ClassRegistry::Instance().CreateObject(c.name));
+        if (!c.base) {
+            EXPECT_EQ(made, nullptr);
+            EXPECT_EQ(cls->GetBaseCount(), 0);
+            continue;
+        }
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetClass(), cls);
+        ASSERT_EQ(cls->GetBaseCount(), 1);
+        EXPECT_EQ(cls->GetBase(0)->GetName(), c.base);
+    }
 }
 
 TEST(ReplayForms, EveryChannelAndActionWritesItsGoldenBytesAndReadsThemBack)
