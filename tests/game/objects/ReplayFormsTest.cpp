@@ -1,8 +1,8 @@
 // The replay classes made by name under their bases, and the binary forms of the
-// replay channels and of the surface-contact action: exact bytes
-// written and read back (and kept as the fuzz harness's golden files), the packed key
-// count at its three widths, reading that appends, and malformed forms that fail with the
-// stream's read error before anything is made or appended.
+// channels and of the surface-contact action: exact bytes written and read back (and
+// kept as the fuzz harness's golden files), the packed key count at its three widths,
+// reading that appends, and malformed forms that fail with the stream's read error
+// before anything is made or appended.
 #include "tests/game/objects/ReplayFixtures.h"
 
 #include "base/xException.h"
