@@ -20,6 +20,7 @@
 #include "game/table/game_callbacks.h"
 #include "game/table/hud_window.h"
 #include "game/table/snooker_table.h"
+#include "platform/input/pfKeyCodes.h"
 #include "ui/uiGfxLabel.h"
 #include "ui/uiGfxProgress.h"
 
@@ -44,7 +45,6 @@ constexpr float kMinAimDistance = 0.0005f;     // a mouse point nearer the ball 
 constexpr float kGhostMinDistance = 0.01f;     // a ghost ball this near the ball is not shown
 constexpr float kLineStartGap = 0.0001f;       // the guide line starts just off the ball
 constexpr float kMarkerGap = 5.0f;             // the sight marker beside the ball, in screen points
-constexpr int32_t kLeftShift = 0x2A, kRightShift = 0x36;
 constexpr float kSliderPower = 0.2f;           // the power of the aim type that does not drag
 
 V3 Row(const x::Matrix4x4& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
@@ -392,7 +392,7 @@ void SnookerCue::UpdateAim()
     if (mouse) {
         bool precise = false;
         if (zo::Keyboard* keys = zo::GetKeyboard())
-            precise = keys->GetKey(kLeftShift).IsDown(false) || keys->GetKey(kRightShift).IsDown(false);
+            precise = keys->GetKey(pf::kKeyLeftShift).IsDown(false) || keys->GetKey(pf::kKeyRightShift).IsDown(false);
         mouse->sensitivity = precise ? SelAimMouseSens * m_fPreciseAimSensFactor : SelAimMouseSens;
     }
     power_ = CueSliderValue(kPowerSlider);
