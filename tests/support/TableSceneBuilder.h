@@ -46,9 +46,11 @@ struct TableSceneOptions {
     bool cue = true;
     bool cueGhost = true;
     bool pointer = true;
-    // The balls' and the ghost's mesh, and its one material; none: plain mesh nodes.
+    // The mesh of the balls, the cue, the pointer and the ghost, and its one material;
+    // none: plain mesh nodes.
     zo::FilteredMeshManager* ballMesh = nullptr;
     zo::Material* ballMaterial = nullptr;
+    bool ghostMesh = true;                // false: the ghost ball drawn by nothing
     // Runs on the scene before it is written, for parts no option covers.
     std::function<void(zo::Scene&)> edit;
 };
@@ -153,16 +155,22 @@ inline x::H<zo::Scene> BuildTableScene(const TableSceneOptions& o = {})
         root->AddChild(ball.GetPtr());
     }
     if (o.cue) {
-        x::H<zo::Node> cue = TableNode(u"Cue", x::Matrix4x4::Identity, true, u"<SnookerCue/>");
+        x::H<zo::MeshNode> cue = TableNode<zo::MeshNode>(u"Cue", x::Matrix4x4::Identity, true, u"<SnookerCue/>");
+        GiveMesh(*cue, o);
         if (o.cueGhost) {
             x::H<zo::MeshNode> ghost = TableNode<zo::MeshNode>(u"Cue\\Ghost", x::Matrix4x4::Identity);
-            GiveMesh(*ghost, o);
+            if (o.ghostMesh)
+                GiveMesh(*ghost, o);
             cue->AddChild(ghost.GetPtr());
         }
         root->AddChild(cue.GetPtr());
     }
-    if (o.pointer)
-        root->AddChild(TableNode(u"Pointer", TableTranslation(0, 0.1f, 0), true, u"<BallPointer/>").GetPtr());
+    if (o.pointer) {
+        x::H<zo::MeshNode> pointer =
+            TableNode<zo::MeshNode>(u"Pointer", TableTranslation(0, 0.1f, 0), true, u"<BallPointer/>");
+        GiveMesh(*pointer, o);
+        root->AddChild(pointer.GetPtr());
+    }
     if (o.edit)
         o.edit(*scene);
     return scene;
