@@ -5,6 +5,7 @@
 
 #include "game/physics/snooker_observer.h"
 #include "tests/game/physics/RecordingObserver.h"
+#include "tests/support/RecordingDebugPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,42 @@ TEST_F(CueTest, TheCrosshairShowsOnlyOverTheBallWithAClearCue)
     CueFrame();
     EXPECT_EQ(powerLabel->text.str, u"45");
     EXPECT_EQ(pitchLabel->text.str, u"45");
+}
+
+// The marker beside the ball on the screen, toward the screen's middle; the six lines
+// of the sight on the debug panel.
+TEST_F(CueTest, TheSightPlacesItsMarkerAndWritesItsDebugLines)
+{
+    BindTable();
+    test::RecordingDebugPanel panel;
+    cue->SelectBall(0);
+    CueFrame();
+    const x::Vector2_<float> middle = CentreOf(view);
+    MoveMouse(middle.x - 1, middle.y);
+    Step();
+    cue->EnterSightMode();
+    float sx = 0, sy = 0, depth = 0, rw = 0;
+    ASSERT_TRUE(table->WorldToScreen(BallAt(0), sx, sy, depth, rw));
+    const float x = sx < 320 ? sx + 5 : sx - 65, y = sy < 240 ? sy + 5 : sy - 35;
+    EXPECT_NEAR(marker->GetPos().x, x, 1e-3f);
+    EXPECT_NEAR(marker->GetPos().y, y, 1e-3f);
+    EXPECT_TRUE(marker->IsVisible());
+    ASSERT_EQ(panel.texts.size(), 6u);
+    const char16_t* prefixes[6] = {u"Aim (", u"Aim (", u"sightCenter = (", u"vSightEye = ", u"vSightDir = ", u"OnBall = 1"};
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(panel.texts[i].rfind(prefixes[i], 0), 0u) << std::string(panel.texts[i].begin(), panel.texts[i].end());
+    }
+    EXPECT_EQ(panel.texts[2], x::FormatString(u"sightCenter = (%f, %f)", middle.x, middle.y));
+
+    // Cancelled, the cursor goes back where the sight began; the marker hides.
+    MoveMouse(300, 300);
+    Step();
+    cue->RestoreMousePosition();
+    EXPECT_FLOAT_EQ(Ms().x, middle.x - 1);
+    cue->SelectBall(0);
+    EXPECT_FALSE(marker->IsVisible());
+    EXPECT_FALSE(view->drawScene);
 }
 
 TEST_F(CueTest, ABallRightBehindRaisesTheCueAndTakesTheCrosshairAway)
