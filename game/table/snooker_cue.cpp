@@ -612,7 +612,9 @@ void SnookerCue::UpdateSwing()
     const V3 at = length > 0 ? start_ + toBall * (timer_ * speed / length) : start_;
     m.m[3][0] = at.x, m.m[3][1] = at.y, m.m[3][2] = at.z;
     SetCueMatrix(m);
-    if (length < speed * timer_) {
+    // A received record's power may give no speed toward the ball: it strikes at once
+    // rather than never.
+    if (!(speed > 0) || length < speed * timer_) {
         const FixedVector hit{Fixed(shot_.contact[0]), Fixed(shot_.contact[1]), Fixed(shot_.contact[2])};
         const FixedVector direction{Fixed(shot_.direction[0]), Fixed(shot_.direction[1]), Fixed(shot_.direction[2])};
         solver_->StrikeAndNotify(ballIndex_, hit, direction, Fixed(shot_.power), static_cast<uint32_t>(shot_.seed));
@@ -712,7 +714,8 @@ void SnookerCue::PreRender()
 
 void SnookerCue::DrawGuideLines()
 {
-    if (!solver_ || solver_->IsAnyBallMoving())
+    // Another player's cue data may name any ball: only a ball of the solver has lines.
+    if (!SelectableBall(ballIndex_) || solver_->IsAnyBallMoving())
         return;
     zo::LineRenderer* lines = zo::GetLineRenderer();
     if (!lines)

@@ -405,6 +405,7 @@ TEST_F(CueTest, AContactNearerThanTheFirstFrameStrikesInIt)
     } cases[] = {
         {"full power covers the back offset in one frame", 1.0f, 1},
         {"no power takes several", 0.0f, 5},   // 0.04375 at 0.01 a frame
+        {"a received power that gives no speed strikes at once", -1.0f, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

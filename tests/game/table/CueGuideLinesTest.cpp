@@ -172,7 +172,10 @@ TEST_F(CueGuideLines, NoLinesWhileBallsMoveOrTheCueIsNotAiming)
     cue->LeaveAimMode();
     EXPECT_TRUE(Draw().empty()) << "hidden";
     cue->SelectBall(0);
+    cue->SetCueData(99, 0.0f, g::SnookerCue::kMinPitch);
+    EXPECT_TRUE(Draw().empty()) << "cue data naming a ball the solver does not have";
     cue->SetCueData(0, 0.0f, g::SnookerCue::kMinPitch);
+    ASSERT_EQ(Draw().size(), 2u);
     test::StrikeShot(*scene->solver, 1, {0.5f, 1.0f, 0, 0, 0.3f, 1});
     ASSERT_TRUE(scene->solver->IsAnyBallMoving());
     EXPECT_TRUE(Draw().empty()) << "a ball is moving";
