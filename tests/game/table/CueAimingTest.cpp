@@ -18,9 +18,9 @@ using tabletest::CueDataCalls;
 using tabletest::CueTest;
 using tabletest::V3;
 
-constexpr float kPi = 3.14159265f;
+constexpr float kAimPi = 3.14159265f;
 
-float Angle(float a) { return std::remainder(a, 2 * kPi); }
+float AimAngle(float a) { return std::remainder(a, 2 * kAimPi); }
 
 TEST_F(CueTest, TheSettersClampWhatTheObjectFileSets)
 {
@@ -85,10 +85,10 @@ TEST_F(CueTest, TheMouseGivesTheDirectionAndThePower)
         float power;
         float yaw;
     } cases[] = {
-        {"a quarter away: half power", false, {0.25f, 0, 0}, 0.5f, 1.5f * kPi},
-        {"a whole unit away: full power", false, {0, 0, 1.0f}, 1.0f, kPi},
-        {"beyond the force radius stays full", false, {-0.7f, 0, -0.7f}, 1.0f, 0.25f * kPi},
-        {"the direction type aims at the mouse", true, {0.25f, 0, 0}, 0.2f, 0.5f * kPi},
+        {"a quarter away: half power", false, {0.25f, 0, 0}, 0.5f, 1.5f * kAimPi},
+        {"a whole unit away: full power", false, {0, 0, 1.0f}, 1.0f, kAimPi},
+        {"beyond the force radius stays full", false, {-0.7f, 0, -0.7f}, 1.0f, 0.25f * kAimPi},
+        {"the direction type aims at the mouse", true, {0.25f, 0, 0}, 0.2f, 0.5f * kAimPi},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,7 +102,7 @@ TEST_F(CueTest, TheMouseGivesTheDirectionAndThePower)
         EXPECT_TRUE(cue->GetNode()->visible);
         CueFrame();
         EXPECT_NEAR(cue->GetPower(), c.power, 2e-3f);
-        EXPECT_NEAR(Angle(cue->GetYaw() - c.yaw), 0.0f, 2e-3f);
+        EXPECT_NEAR(AimAngle(cue->GetYaw() - c.yaw), 0.0f, 2e-3f);
         EXPECT_NEAR(power->value, c.power, 2e-3f) << "the slider shows the power";
         ASSERT_FALSE(CueDataCalls().empty());
         EXPECT_EQ(CueDataCalls().back().ball, 0);
@@ -110,7 +110,7 @@ TEST_F(CueTest, TheMouseGivesTheDirectionAndThePower)
         // The cue lies along its direction behind the ball.
         const x::Matrix4x4 m = cue->GetNode()->GetControl()->GetMatrix();
         const V3 along = BallAt(0) - tabletest::Translation(m);
-        EXPECT_NEAR(Angle(std::atan2(along.x, along.z) - cue->GetYaw()), 0.0f, 1e-3f);
+        EXPECT_NEAR(AimAngle(std::atan2(along.x, along.z) - cue->GetYaw()), 0.0f, 1e-3f);
     }
 }
 
@@ -349,7 +349,7 @@ TEST_F(CueTest, TheLevelPitchAndTheDirectionErrorOfTheShot)
         // A quarter of the pointer's period later the pointer is at its widest.
         CueFrame();
         const float period = c.difficulty == 2 ? 1.0f : 2.0f;
-        const float turns = cue->GetPointerPhase() / (2 * kPi);
+        const float turns = cue->GetPointerPhase() / (2 * kAimPi);
         clock.AdvanceSeconds(double(((std::floor(turns) + 1.25f) - turns) * period) - 1.0 / 60);
         CueFrame();
         EXPECT_NEAR(std::sin(cue->GetPointerPhase()), 1.0f, 1e-3f);
@@ -357,7 +357,7 @@ TEST_F(CueTest, TheLevelPitchAndTheDirectionErrorOfTheShot)
         cue->Strike();
         const V3 d = cue->GetStrikeDirection();
         EXPECT_NEAR(std::asin(-d.y), c.shotPitch, 1e-4f);
-        const float error = Angle(std::atan2(d.x, d.z) - yaw);
+        const float error = AimAngle(std::atan2(d.x, d.z) - yaw);
         if (c.accurate)
             EXPECT_NEAR(error, 0.0f, 1e-5f);
         else
@@ -386,7 +386,7 @@ TEST_F(CueTest, TheAccuracyPointerRunsWithTheChalkAndTheDifficulty)
         const float before = cue->GetPointerPhase();
         clock.AdvanceSeconds(0.1 - 1.0 / 60);
         CueFrame();
-        EXPECT_NEAR(cue->GetPointerPhase() - before, 0.1f / c.period * 2 * kPi, 1e-3f);
+        EXPECT_NEAR(cue->GetPointerPhase() - before, 0.1f / c.period * 2 * kAimPi, 1e-3f);
         // The pointer swings about the bar's middle by the inaccuracy.
         const float left = 200, right = 200 + 200 - 10;
         const float expected = cue->GetInaccuracy() * (right - left) * 0.5f * std::sin(cue->GetPointerPhase()) +
