@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -27,17 +28,19 @@ inline x::H<zo::Spline> MakeSpline(const std::vector<zo::Spline::Point>& points)
     return s;
 }
 
-// One pocket: its centre, the two jaw polylines and a chute falling from under the centre.
-inline void AddTablePocket(g::SnookerSolver& solver, float cx, float cz, float capture, float outer,
-                           const std::vector<zo::Spline::Point>& leftJaw, const std::vector<zo::Spline::Point>& rightJaw)
+// One pocket: its centre, its radii, the two jaw polylines and a chute falling from
+// under the centre, in table coordinates.
+struct PocketShape {
+    float cx, cz, capture, outer;
+    std::vector<zo::Spline::Point> leftJaw, rightJaw, drop;
+};
+
+inline PocketShape MakePocketShape(float cx, float cz, float capture, float outer,
+                                   std::vector<zo::Spline::Point> leftJaw, std::vector<zo::Spline::Point> rightJaw)
 {
     const float sx = cx > 0 ? 1.0f : -1.0f;
-    x::H<zo::Spline> splines[6] = {
-        MakeSpline(leftJaw), MakeSpline(rightJaw),
-        MakeSpline({{cx, -0.05f, cz}, {cx, -0.12f, cz}, {cx + sx * 0.10f, -0.18f, cz}, {cx + sx * 0.30f, -0.22f, cz}}),
-    };
-    const float centre[3] = {cx, 0.0f, cz};
-    solver.AddPocket(centre, capture, outer, splines);
+    return {cx, cz, capture, outer, std::move(leftJaw), std::move(rightJaw),
+            {{cx, -0.05f, cz}, {cx, -0.12f, cz}, {cx + sx * 0.10f, -0.18f, cz}, {cx + sx * 0.30f, -0.22f, cz}}};
 }
 
 // A jaw's normal (T.z, 0, -T.x) of its direction T must face the bed, so the points of a
@@ -50,26 +53,40 @@ inline std::vector<zo::Spline::Point> Facing(std::vector<zo::Spline::Point> poin
 }
 
 // Corner pocket at the corner (sx·W, sz·L); middle pocket on the side sx·W.
-inline void AddCornerPocket(g::SnookerSolver& solver, float sx, float sz)
+inline PocketShape CornerPocketShape(float sx, float sz)
 {
     const float w = kHalfWidth, l = kHalfLength;
     const bool mirrored = sx * sz < 0;
-    AddTablePocket(solver, sx * (w + 0.01f), sz * (l + 0.01f), 0.07f, 0.2f,
-                   Facing({{sx * (w + 0.06f), 0, sz * (l - 0.03f)}, {sx * w, 0, sz * (l - 0.09f)}, {sx * w, 0, sz * (l - 0.20f)}}, mirrored),
-                   Facing({{sx * (w - 0.20f), 0, sz * l}, {sx * (w - 0.09f), 0, sz * l}, {sx * (w - 0.03f), 0, sz * (l + 0.06f)}}, mirrored));
+    return MakePocketShape(sx * (w + 0.01f), sz * (l + 0.01f), 0.07f, 0.2f,
+                           Facing({{sx * (w + 0.06f), 0, sz * (l - 0.03f)}, {sx * w, 0, sz * (l - 0.09f)}, {sx * w, 0, sz * (l - 0.20f)}}, mirrored),
+                           Facing({{sx * (w - 0.20f), 0, sz * l}, {sx * (w - 0.09f), 0, sz * l}, {sx * (w - 0.03f), 0, sz * (l + 0.06f)}}, mirrored));
 }
 
-inline void AddMiddlePocket(g::SnookerSolver& solver, float sx)
+inline PocketShape MiddlePocketShape(float sx)
 {
     const float w = kHalfWidth;
     const bool mirrored = sx < 0;
-    AddTablePocket(solver, sx * (w + 0.03f), 0.0f, 0.05f, 0.25f,
-                   Facing({{sx * (w + 0.05f), 0, -0.045f}, {sx * w, 0, -0.06f}, {sx * w, 0, -0.25f}}, mirrored),
-                   Facing({{sx * w, 0, 0.25f}, {sx * w, 0, 0.06f}, {sx * (w + 0.05f), 0, 0.045f}}, mirrored));
+    return MakePocketShape(sx * (w + 0.03f), 0.0f, 0.05f, 0.25f,
+                           Facing({{sx * (w + 0.05f), 0, -0.045f}, {sx * w, 0, -0.06f}, {sx * w, 0, -0.25f}}, mirrored),
+                           Facing({{sx * w, 0, 0.25f}, {sx * w, 0, 0.06f}, {sx * (w + 0.05f), 0, 0.045f}}, mirrored));
 }
 
-// The table's constants and pockets, no balls.
-inline void SetUpTable(g::SnookerSolver& solver)
+// The six pockets in the order the table adds them.
+inline std::vector<PocketShape> TablePocketShapes()
+{
+    return {CornerPocketShape(-1, -1), CornerPocketShape(1, -1), MiddlePocketShape(-1),
+            MiddlePocketShape(1),      CornerPocketShape(-1, 1), CornerPocketShape(1, 1)};
+}
+
+inline void AddPocketShape(g::SnookerSolver& solver, const PocketShape& p)
+{
+    x::H<zo::Spline> splines[6] = {MakeSpline(p.leftJaw), MakeSpline(p.rightJaw), MakeSpline(p.drop)};
+    const float centre[3] = {p.cx, 0.0f, p.cz};
+    solver.AddPocket(centre, p.capture, p.outer, splines);
+}
+
+// The table's constants, no pockets and no balls.
+inline void SetUpTableConstants(g::SnookerSolver& solver)
 {
     solver.SetTableLength(2 * kHalfLength);
     solver.SetTableWidth(2 * kHalfWidth);
@@ -88,12 +105,14 @@ inline void SetUpTable(g::SnookerSolver& solver)
     solver.SetMaxKickAccHigh(4000.0f);
     solver.SetSideImpulseFromSideSpin(0.5f);
     solver.SetSideSpinTable({0.3f, 0.55f, 0.75f, 0.9f});
-    AddCornerPocket(solver, -1, -1);
-    AddCornerPocket(solver, 1, -1);
-    AddMiddlePocket(solver, -1);
-    AddMiddlePocket(solver, 1);
-    AddCornerPocket(solver, -1, 1);
-    AddCornerPocket(solver, 1, 1);
+}
+
+// The table's constants and pockets, no balls.
+inline void SetUpTable(g::SnookerSolver& solver)
+{
+    SetUpTableConstants(solver);
+    for (const PocketShape& p : TablePocketShapes())
+        AddPocketShape(solver, p);
 }
 
 struct BallSpot {
