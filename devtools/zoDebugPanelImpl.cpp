@@ -4,6 +4,7 @@
 #include "base/xLogOutput.h"
 #include "engine/anim/zoMatrixC.h"
 #include "engine/devices/zoGfxDevice.h"
+#include "engine/devices/zoSceneHooks.h"
 #include "engine/devices/zoVertexTypes.h"
 #include "engine/render/zoLineRenderer.h"
 #include "engine/render/zoPipeline.h"
@@ -16,6 +17,7 @@
 #include "ui/2d/zoImageRenderer.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zo {
 
@@ -177,11 +179,25 @@ void DebugPanelImpl::RenderLabels()
     const float scale = images->GetScale().y;
     if (scale <= 0)
         return;
-    for (const Label& label : labels_) {
-        const x::Vector3_<float> at = device->ProjectToScreen(label.position);
-        if (at.z >= 0 && at.z <= 1)
-            DrawLabel(at.x / scale, at.y / scale, label.text);
+    // The 2D pass that the labels open has put identity transforms on the device: they are
+    // projected through the scene camera's, and the pass gets its own back before drawing.
+    GfxDeviceState& state = device->state;
+    const x::Matrix4x4 world = state.world, view = state.view, projection = state.projection;
+    if (const CurrentCamera* camera = GetCurrentCamera()) {
+        state.world = x::Matrix4x4::Identity;
+        state.view = camera->GetView();
+        state.projection = camera->GetProjection();
     }
+    std::vector<x::Vector3_<float>> points;
+    points.reserve(labels_.size());
+    for (const Label& label : labels_)
+        points.push_back(device->ProjectToScreen(label.position));
+    state.world = world;
+    state.view = view;
+    state.projection = projection;
+    for (size_t i = 0; i < labels_.size(); ++i)
+        if (points[i].z >= 0 && points[i].z <= 1)
+            DrawLabel(points[i].x / scale, points[i].y / scale, labels_[i].text);
 }
 
 void DebugPanelImpl::DrawLabel(float x, float y, const std::u16string& text)

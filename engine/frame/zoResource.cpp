@@ -39,7 +39,8 @@ void Resource::SetName(const std::u16string& name)
     if (control && !name_.empty())
         control->Unregister(name_);
     name_ = name;
-    if (control)
+    // No name, no entry: the destructor drops only a name it holds.
+    if (control && !name_.empty())
         control->Register(name_, this);
     if (Program* program = GetProgram())
         program->Log(u"^4" + name_ + u" loaded\n", false);

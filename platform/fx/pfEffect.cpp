@@ -956,9 +956,28 @@ private:
         }
     }
 
+    // Parameters that stand for a state of the device rather than a value of their own:
+    // "TEXTUREFACTOR" takes the texture factor as a colour, red first, at every commit.
+    void ReadDeviceStateParameters()
+    {
+        for (size_t i : topParameters_) {
+            Object& o = objects_[i];
+            if (!IsNumeric(o.desc.Type) || o.cellCount == 0 || !SameAscii(o.semantic, "TEXTUREFACTOR"))
+                continue;
+            uint32_t argb = 0;
+            if (FAILED(device_->GetRenderState(D3DRS_TEXTUREFACTOR, &argb)))
+                continue;
+            const float rgba[4] = {float(argb >> 16 & 0xFF) / 255, float(argb >> 8 & 0xFF) / 255,
+                                   float(argb & 0xFF) / 255, float(argb >> 24) / 255};
+            for (size_t c = 0; c < o.cellCount && c < 4; ++c)
+                o.value->cells[o.firstCell + c] = MakeCell(o.desc.Type, rgba[c]);
+        }
+    }
+
     HResult Commit(PassRun& run)
     {
         HResult result = D3D_OK;
+        ReadDeviceStateParameters();
         std::vector<float> registers;
         if (run.vertex.compiled && run.vertex.compiled->constants) {
             Registers(run.vertex.compiled->constants, registers);

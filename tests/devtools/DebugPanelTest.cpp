@@ -1,17 +1,22 @@
 // The tools' debug panel on the recording device: the text column, the labels, the axes,
 // the shapes that cannot load, and the render-target thumbnails.
+#include "base/xContext.h"
 #include "devtools/zoDebugPanelImpl.h"
 #include "devtools/zoRenderTargetThumbnails.h"
 #include "engine/devices/zoRenderTarget.h"
 #include "engine/devices/zoSceneHooks.h"
+#include "engine/devices/zoVertexTypes.h"
+#include "platform/os/pfFiles.h"
 #include "tests/engine/devices/DeviceFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 #include "ui/2d/zoFont.h"
 #include "ui/2d/zoGlobalData.h"
 #include "ui/2d/zoImageRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -137,6 +142,42 @@ TEST_F(PanelTest, LabelsInFrontAreDrawnAndThoseBehindTheCameraSkipped)
     EXPECT_NEAR(row.y, at.y / images->GetScale().y, 1e-3f);
 }
 
+// The frame opens its 2D pass before the labels, and the pass puts identity transforms on
+// the device: the labels still land where the scene camera sees them, and the pass keeps
+// its transforms.
+TEST_F(PanelTest, LabelsFollowTheSceneCameraInsideThe2DPass)
+{
+    struct FixedCamera : zo::CurrentCamera {
+        x::Matrix4x4 GetProjection() const override { return projection; }
+        void SetProjection(const x::Matrix4x4& p) override { projection = p; }
+        x::Matrix4x4 GetView() const override { return view; }
+        void SetView(const x::Matrix4x4& v) override { view = v; }
+        void Apply() override {}
+        x::Matrix4x4 view, projection;
+    } camera;
+    const float zn = 1, zf = 100;
+    camera.view = x::Matrix4x4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1);   // one step right
+    camera.projection = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, zf / (zf - zn), 1, 0, 0, -zn * zf / (zf - zn), 0};
+    zo::SetCurrentCamera(&camera);
+    zo::SetCurrentCameraProbe([] { return true; });
+    Device().state.world = x::Matrix4x4::Identity;
+    Device().state.view = camera.view;
+    Device().state.projection = camera.projection;
+    const x::Vector3_<float> expected = Device().ProjectToScreen({1, 2, 10});
+    ASSERT_GE(expected.z, 0.0f);
+
+    images->Begin();
+    panel->AddLabel({1, 2, 10}, u"seen");
+    panel->RenderLabels();
+    EXPECT_EQ(Device().state.view, x::Matrix4x4::Identity);
+    EXPECT_EQ(Device().state.projection, x::Matrix4x4::Identity);
+    images->End();
+    zo::SetCurrentCamera(nullptr);
+    ASSERT_EQ(font->rows.size(), 1u);
+    EXPECT_NEAR(font->rows[0].x, expected.x / images->GetScale().y, 1e-3f);
+    EXPECT_NEAR(font->rows[0].y, expected.y / images->GetScale().y, 1e-3f);
+}
+
 TEST_F(PanelTest, AxesRunFromTheTranslationAlongEachRow)
 {
     const x::Matrix4x4 m(0, 2, 0, 0, -3, 0, 0, 0, 0, 0, 4, 0, 10, 20, 30, 1);
@@ -184,6 +225,104 @@ TEST_F(PanelTest, SettingsKeepTheirDefaultsInOrder)
     ASSERT_EQ(cls->GetPropertyCount(), 6);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(cls->GetProperty(i)->GetName(), names[i]);
+}
+
+// Every render target in the registry's order, plain or cube, as a 100 by 100 quad at a
+// pitch of 110, five a row; the window is 960 by 720, so a unit is 1.5 pixels, a pixel's
+// centre half a pixel in.
+TEST_F(PanelTest, ThumbnailsOfZeroToSixTargetsFiveARow)
+{
+    auto pixelX = [](float cx) { return (cx + 1) * 480; };
+    auto pixelY = [](float cy) { return (1 - cy) * 360; };
+    for (int count = 0; count <= 6; ++count) {
+        SCOPED_TRACE(testing::Message() << count << " targets");
+        script->calls.clear();
+        std::vector<x::H<zo::BaseRenderTarget>> targets;
+        for (int i = 0; i < count; ++i)
+            targets.emplace_back(i == 3 ? static_cast<zo::BaseRenderTarget*>(new zo::CubeRenderTarget(16, pf::D3DFMT_A8R8G8B8))
+                                        : new zo::RenderTarget(32, 32, pf::D3DFMT_A8R8G8B8));
+        std::vector<std::string> made;
+        for (const std::string& call : script->calls)
+            if (call.rfind("CreateTexture(", 0) == 0 || call.rfind("CreateCubeTexture(", 0) == 0)
+                made.push_back(call.substr(call.find('(') + 1, call.find(',') - call.find('(') - 1));
+        ASSERT_EQ(made.size(), size_t(count));
+        script->calls.clear();
+
+        zo::DrawRenderTargetThumbnails();
+
+        const std::vector<std::string> draws = script->Calls("DrawPrimitive(");
+        ASSERT_EQ(draws.size(), size_t(count));
+        std::vector<std::string> bound;
+        for (const std::string& call : script->Calls("SetTexture(0,"))
+            if (call != "SetTexture(0,null)")
+                bound.push_back(call.substr(13, call.size() - 14));
+        EXPECT_EQ(bound, made);
+        if (count == 0)
+            continue;
+        void* data = nullptr;
+        ASSERT_EQ(images->GetBuffer()->GetVertexBuffer().GetInterface()->Lock(0, 0, &data, 0), pf::D3D_OK);
+        const zo::VertexC* v = static_cast<const zo::VertexC*>(data);
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            const float left = float(i % 5) * 110, top = float(i / 5) * 110;
+            // Each quad where its draw starts in the renderer's ring.
+            const std::string& draw = draws[size_t(i)];
+            const zo::VertexC* quad = v + std::stoi(draw.substr(draw.find(',') + 1));
+            EXPECT_NEAR(pixelX(quad[0].x), left * 1.5f - 0.5f, 1e-2f);
+            EXPECT_NEAR(pixelY(quad[0].y), top * 1.5f - 0.5f, 1e-2f);
+            EXPECT_NEAR(pixelX(quad[2].x), (left + 100) * 1.5f - 0.5f, 1e-2f);
+            EXPECT_NEAR(pixelY(quad[2].y), (top + 100) * 1.5f - 0.5f, 1e-2f);
+            EXPECT_EQ(quad[0].u, 0.0f);
+            EXPECT_EQ(quad[2].v, 1.0f);
+        }
+    }
+}
+
+// The looks written into the settings file at the end of one run come back in the next;
+// the values are chosen apart from the defaults.
+TEST(DebugPanelSettings, LooksSurviveTheSettingsFile)
+{
+    test::TempFolder folder;
+    folder.MakeFolder("engine");
+    const std::filesystem::path before = std::filesystem::current_path();
+    pf::SetCurrentFolder(folder.Native());
+    test::LogCapture log;
+    x::ContextManager& manager = x::ContextManager::Instance();
+    const x::Color4_<float> background{0.25f, 0.5f, 0.75f, 0.5f}, text{1, 0, 0.5f, 1}, name{0, 1, 0.25f, 0.75f};
+    ASSERT_NE(zo::DebugPanelImpl().backgroundColor, background);
+    manager.Load(u"engine\\settings.xml");
+    {
+        x::ContextPtr<zo::DebugPanelImpl> panel;
+        panel->backgroundWidth = 320;
+        panel->backgroundColor = background;
+        panel->textColor = text;
+        panel->textSize = 0.6f;
+        panel->nameColor = name;
+        panel->nameSize = 0.8f;
+    }
+    manager.Save();
+    // The file is UTF-16 after its byte-order mark; its names are ASCII.
+    const std::vector<uint8_t> bytes = folder.Read("engine/settings.xml");
+    std::string written;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        written += char(bytes[i]);
+    for (const char* property : {"<DebugPanel ", "BackgroundWidth=", "BackgroundColor=", "TextColor=", "TextSize=",
+                                 "NameColor=", "NameSize="})
+        EXPECT_NE(written.find(property), std::string::npos) << property << " in " << written;
+
+    manager.Load(u"engine\\settings.xml");
+    {
+        x::ContextPtr<zo::DebugPanelImpl> panel;
+        EXPECT_EQ(panel->backgroundWidth, 320.0f);
+        EXPECT_EQ(panel->backgroundColor, background);
+        EXPECT_EQ(panel->textColor, text);
+        EXPECT_EQ(panel->textSize, 0.6f);
+        EXPECT_EQ(panel->nameColor, name);
+        EXPECT_EQ(panel->nameSize, 0.8f);
+    }
+    manager.Save();
+    manager.SetStorage(new x::ContextSettingsStorage);
+    pf::SetCurrentFolder(before.string());
 }
 
 } // namespace

@@ -9,10 +9,11 @@ const char* const kShapeEffectName = "shape.fx";
 
 namespace {
 
-// Lit from the viewer's side, so that a solid shape shows its roundness in one colour.
+// Lit from the viewer's side, so that a solid shape shows its roundness in its colour.
 const char* const kShapeEffect = R"(// The debug panel's solid shapes: lit from the viewer's side, both faces drawn.
 float4x4 place : matWorldViewProj;
 float4x4 world : matWorld;
+float4 colour : TEXTUREFACTOR;   // the shape's colour, which the panel puts in the device's texture factor
 
 struct ShapeOut
 {
@@ -28,7 +29,7 @@ ShapeOut ShapeVs(float4 position : POSITION, float3 normal : NORMAL)
     return o;
 }
 
-float4 ShapePs(float light : TEXCOORD0) : COLOR { return float4(light, light, light, 1); }
+float4 ShapePs(float light : TEXCOORD0) : COLOR { return float4(colour.rgb * light, 1); }
 
 technique Shape
 {

@@ -103,6 +103,10 @@ TEST_F(ResourceRegistry, ASecondHolderOfANameReplacesTheFirstAndEitherDeathDrops
     c->SetName(u"z.fx");
     EXPECT_EQ(control.Find(u"y.fx"), nullptr);
     EXPECT_EQ(control.Find(u"z.fx"), static_cast<zo::Resource*>(c.GetPtr()));
+    // Letting go of the name, as a charset does as it goes, leaves no entry to outlive it.
+    c->SetName(u"");
+    EXPECT_EQ(control.Find(u"z.fx"), nullptr);
+    EXPECT_EQ(control.Find(u""), nullptr);
 }
 
 struct Supplier : x::BasicObject {

@@ -368,6 +368,80 @@ TEST_F(VelkinConsole, ShowFpsDrawsTheRateInTheTopRight)
     EXPECT_EQ(ExitCode(20000), 0);
 }
 
+// "misc:showDebugPanel" typed in the console shows the debug panel once the console is
+// up again: its column of text rows (the frame's own lines, the profiler's report) down
+// the left 200 of the 640 units, in its grey, and nothing right of it; typed off again,
+// the column is gone.
+TEST_F(VelkinConsole, ShowDebugPanelDrawsTheTextColumnOnTheLeft)
+{
+    constexpr int kColumn = 200 * ConsoleView::kWidth / 640;
+    // Which pixel rows of the left column hold bright pixels, how many runs of them there
+    // are, and the bright pixels right of the column.
+    struct Column {
+        std::vector<bool> rows;
+        int inkedRows = 0, outside = 0;
+    };
+    const auto read = [](const ConsoleView& seen) {
+        Column column;
+        column.rows.assign(ConsoleView::kHeight, false);
+        for (int y = 0; y < ConsoleView::kHeight; ++y)
+            for (int x = 0; x < ConsoleView::kWidth; ++x)
+                if (seen.Bright(x, y)) {
+                    if (x < kColumn)
+                        column.rows[size_t(y)] = true;
+                    else
+                        ++column.outside;
+                }
+        for (int y = 0; y < ConsoleView::kHeight; ++y)
+            column.inkedRows += column.rows[size_t(y)] && (y == 0 || !column.rows[size_t(y) - 1]);
+        return column;
+    };
+    // The console is up when its background is gone from the right half, which the debug
+    // panel leaves alone.
+    const auto closed = [this] {
+        const ConsoleView& seen = Look();
+        return seen.Pixel(ConsoleView::kWidth - 20, seen.PanelBottom() / 2) == 0;
+    };
+    ASSERT_TRUE(OpenConsole()) << Seen();
+    ASSERT_TRUE(Enter("misc:showDebugPanel = true;")) << Seen();
+    ASSERT_TRUE(keys.PressUntil("grave", closed, 3000)) << Seen();
+    Column shown;
+    for (int tries = 0; tries < 50 && shown.inkedRows < 3; ++tries) {
+        shown = read(Look());
+        if (shown.inkedRows < 3)
+            usleep(100000);
+    }
+    // Lines of text 8.4 units apart, 12.6 pixels: at least the two the frame adds and a
+    // line of the profiler, each a run of inked pixel rows.
+    EXPECT_GE(shown.inkedRows, 3) << Look().Picture();
+    EXPECT_EQ(shown.outside, 0) << Look().Picture();
+    // The text keeps to its grey, 0.7 of white.
+    const ConsoleView& seen = Look();
+    int grey = 0, other = 0;
+    for (int y = 0; y < ConsoleView::kHeight; ++y)
+        for (int x = 0; x < kColumn; ++x) {
+            const uint32_t p = seen.Pixel(x, y);
+            if (!seen.Bright(x, y))
+                continue;
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            (std::max({r, g, b}) <= 0xB3 + 8 && std::abs(r - g) <= 8 && std::abs(g - b) <= 8 ? grey : other)++;
+        }
+    EXPECT_GT(grey, 0);
+    EXPECT_EQ(other, 0);
+
+    ASSERT_TRUE(OpenConsole()) << Seen();
+    ASSERT_TRUE(Enter("misc:showDebugPanel = false;")) << Seen();
+    ASSERT_TRUE(keys.PressUntil("grave", closed, 3000)) << Seen();
+    Column hidden = read(Look());
+    for (int tries = 0; tries < 50 && hidden.inkedRows > 0; ++tries) {
+        usleep(100000);
+        hidden = read(Look());
+    }
+    EXPECT_EQ(hidden.inkedRows, 0) << Look().Picture();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(ExitCode(20000), 0);
+}
+
 std::string Joined(const std::vector<std::string>& rows)
 {
     std::string text;

@@ -240,6 +240,34 @@ technique T { pass P { VertexShader = compile vs_2_0 Vs(); PixelShader = compile
     effect_->End();
 }
 
+// A parameter of the "TEXTUREFACTOR" semantic (in any case) reads the device's texture
+// factor as a colour, red first, whenever the pass commits; others keep their own value.
+TEST_F(EffectRecording, TextureFactorParametersReadTheDeviceStateAtEachCommit)
+{
+    Load(R"(
+float4 factor : TextureFactor;
+float4 own : COLOR0 = {0.5, 0.5, 0.5, 0.5};
+float4 Vs(float4 p : POSITION) : POSITION { return p; }
+float4 Ps() : COLOR { return factor + own; }
+technique T { pass P { VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }
+)");
+    ASSERT_EQ(device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x80FF0033), D3D_OK);
+    ASSERT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
+    ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+    const std::vector<float>& c = script_->pixelConstants;
+    ASSERT_GE(c.size(), 8u);
+    const float first[8] = {1, 0, 0.2f, 128 / 255.0f, 0.5f, 0.5f, 0.5f, 0.5f};
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(c[i], first[i]) << i;
+    ASSERT_EQ(device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FF00), D3D_OK);
+    ASSERT_EQ(effect_->CommitChanges(), D3D_OK);
+    const float second[4] = {0, 1, 0, 1};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(c[i], second[i]) << i;
+    effect_->EndPass();
+    effect_->End();
+}
+
 TEST_F(EffectRecording, ValidationFollowsTheDevicesLimits)
 {
     Load(std::string(test::kShaders) + R"(
