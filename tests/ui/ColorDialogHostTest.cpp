@@ -97,7 +97,7 @@ TEST_F(ColorDialogHost, DragsTypingAndTheSpinnerReachTheColour)
     }
     test::KeyTyping keys(std::getenv("DISPLAY"), [&](const std::string& text, size_t n) {
         return Color().hex == text.substr(0, n);
-    }, int(std::chrono::milliseconds(test::kPatience).count()));
+    });
     ASSERT_TRUE(keys.Type("00FF0080")) << keys.Error();
     Shell("xdotool key Return");
     // The typed text shows at once; the colour follows Return.

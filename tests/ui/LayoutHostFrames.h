@@ -159,7 +159,7 @@ protected:
         const std::string before = Get(id, "string");
         KeyTyping keys(std::getenv("DISPLAY"), [&](const std::string& typed, size_t n) {
             return Get(id, "string") == before + typed.substr(0, n);
-        }, int(std::chrono::milliseconds(kPatience).count()));
+        });
         if (keys.Type(text))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << keys.Error() << "; the window shows \"" << Get(id, "string") << "\"";
