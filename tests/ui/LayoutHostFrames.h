@@ -171,15 +171,22 @@ protected:
         EXPECT_EQ(host.WaitFor("shot "), "shot " + file);
         return file;
     }
-    // Whether the event line comes within the patience; the lines before it are dropped.
-    bool SawEvent(const std::string& event)
+    // Whether the event line comes within the patience; the lines before it are dropped
+    // (and named when it does not come).
+    ::testing::AssertionResult SawEvent(const std::string& event)
     {
-        return WaitUntil([&] {
-            for (const std::string& e : host.TakeEvents())
-                if (e == event)
-                    return true;
-            return false;
-        });
+        std::string others;
+        if (WaitUntil([&] {
+                for (const std::string& e : host.TakeEvents()) {
+                    if (e == event)
+                        return true;
+                    if (e.rfind("event 9 ", 0) != 0)   // the mouse-over of every frame
+                        others += "\n  " + e;
+                }
+                return false;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no \"" << event << "\"; other events:" << others;
     }
 
     test::TempFolder folder;
