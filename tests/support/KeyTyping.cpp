@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <utility>
 
 namespace test {
@@ -89,14 +88,7 @@ bool KeyTyping::PressUntil(const std::string& key, const std::function<bool()>& 
 
 bool KeyTyping::WaitFor(const std::function<bool()>& done, int milliseconds) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
+    return WaitUntil(done, std::chrono::milliseconds(milliseconds), std::chrono::milliseconds(30));
 }
 
 void KeyTyping::Xdotool(const std::string& arguments) const

@@ -1,4 +1,6 @@
 #pragma once
+#include "tests/support/WaitUntil.h"
+
 #include <functional>
 #include <string>
 
@@ -13,7 +15,7 @@ class KeyTyping {
 public:
     // `shows(n)`: whether the program shows the first n characters of the text being typed.
     KeyTyping(std::string display, std::function<bool(const std::string& text, size_t n)> shows,
-              int millisecondsAKey = 20000);
+              int millisecondsAKey = int(std::chrono::milliseconds(kPatience).count()));
 
     // The text on a US keyboard; false (with the reason in Error) when a character has no
     // key or the program did not show it in time.

@@ -6,8 +6,9 @@
 #include "ui/uiColorDialogModel.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -26,29 +27,35 @@ protected:
     Shown Color()
     {
         host.Send("color");
-        std::istringstream words(host.WaitFor("color "));
-        std::string word;
+        // "color <hex> <r> <g> <b> <a>", the hex text empty while the field is cleared.
+        const std::string line = host.WaitFor("color ");
         Shown shown;
-        words >> word >> shown.hex >> shown.r >> shown.g >> shown.b >> shown.a;
+        if (line.size() < 6)
+            return shown;
+        const size_t end = line.find(' ', 6);
+        shown.hex = line.substr(6, end - 6);
+        std::istringstream words(end == std::string::npos ? std::string() : line.substr(end));
+        words >> shown.r >> shown.g >> shown.b >> shown.a;
         return shown;
     }
-    // The colour once its hex text settles on the one wanted, or what it was last.
+    // The colour once it is what `wanted` looks for, or what it was last.
+    Shown ColorUntil(const std::function<bool(const Shown&)>& wanted)
+    {
+        Shown shown;
+        test::WaitUntil([&] { return wanted(shown = Color()); });
+        return shown;
+    }
     Shown ColorBecomes(const std::string& hex)
     {
-        Shown shown;
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            shown = Color();
-            if (shown.hex == hex)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return shown;
+        return ColorUntil([&](const Shown& shown) { return shown.hex == hex; });
     }
-    void Drag(int vx, int vy)
+    // The left button pressed and released at one place, held there for a frame.
+    void PressAt(int vx, int vy)
     {
         MouseTo(vx, vy);
+        Settle();
         Shell("xdotool mousedown 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Settle();
         Shell("xdotool mouseup 1");
     }
     static std::string Hex(float r, float g, float b, float a)
@@ -65,56 +72,57 @@ TEST_F(ColorDialogHost, DragsTypingAndTheSpinnerReachTheColour)
     EXPECT_EQ(ColorBecomes("FF0000FF").hex, "FF0000FF");
     EXPECT_TRUE(MatchesPicture(Shot("open.png"), "colordialog_open.png"));
 
-    Drag(230, 165);   // halfway along the hue bar
+    PressAt(230, 165);   // halfway along the hue bar
     ui_ColorDialog::ColorModel cyan;
     cyan.SetRgb(1, 0, 0).RemoveWhite().SetHsv(0.5f, cyan.s, cyan.v).SetWhiteness(0);
     const std::string cyanText = Hex(cyan.r, cyan.g, cyan.b, 1);
     EXPECT_EQ(ColorBecomes(cyanText).hex, cyanText);
 
-    Drag(180, 226);   // the square's left edge, half way down
+    PressAt(180, 226);   // the square's left edge, half way down
     ui_ColorDialog::ColorModel square;
     square.SetHsv(0, 1, 1 - 51.0f / 100);
     const std::string dark = Hex(square.r, square.g, square.b, 1);
     EXPECT_EQ(ColorBecomes(dark).hex, dark);
 
-    // The focus moves to the field at the host's next frame: on a loaded machine the keys
-    // can arrive before it and go to the window that had it. The gesture is then made again
-    // until the colour follows; the typed value sets every channel, whatever they did.
-    Shown typed;
-    for (int gesture = 0; gesture < 3 && !(typed.g > 0.99f); ++gesture) {
-        MouseTo(270, 295);   // the hex field
-        Shell("xdotool click 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        Shell("xdotool key End");
-        Shell("xdotool key --repeat 8 --delay 150 BackSpace");
-        Shell("xdotool type --delay 150 00FF0080");
-        Shell("xdotool key Return");
-        // The typed text shows at once; the colour follows Return.
-        for (int attempt = 0; attempt < 40 && !(typed.g > 0.99f); ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            typed = Color();
-        }
+    // The focus moves to the field at the host's next frame, and keys sent before it go to
+    // the window that had it: the keys wait for the click to be taken, and each waits for
+    // the field to show the one before. The typed value sets every channel, whatever they did.
+    ClickAt(270, 295);   // the hex field
+    Settle();
+    Shell("xdotool key End");
+    for (size_t left = Color().hex.size(); left > 0; --left) {
+        Shell("xdotool key BackSpace");
+        ASSERT_EQ(ColorUntil([&](const Shown& shown) { return shown.hex.size() + 1 == left; }).hex.size() + 1, left)
+            << "the field did not take the BackSpace";
     }
+    test::KeyTyping keys(std::getenv("DISPLAY"), [&](const std::string& text, size_t n) {
+        return Color().hex == text.substr(0, n);
+    });
+    ASSERT_TRUE(keys.Type("00FF0080")) << keys.Error();
+    Shell("xdotool key Return");
+    // The typed text shows at once; the colour follows Return.
+    const Shown typed = ColorUntil([](const Shown& shown) { return shown.g > 0.99f; });
     EXPECT_EQ(typed.hex, "00FF0080");
     EXPECT_NEAR(typed.g, 1, 1e-5f);
     EXPECT_NEAR(typed.a, 128.0f / 255, 1e-5f);
-    MouseTo(20, 20);   // off the dialog: the field lets go of the focus and its caret
-    Shell("xdotool click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ClickAt(20, 20);   // off the dialog: the field lets go of the focus and its caret
+    Settle();
     EXPECT_TRUE(MatchesPicture(Shot("typed.png"), "colordialog_typed.png"));
 
-    MouseTo(480, 176);   // the red field's spinner, its top half
+    // The red field's spinner, its top half, held until it has repeated.
+    MouseTo(480, 176);
+    Settle();
     Shell("xdotool mousedown 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ColorUntil([](const Shown& shown) { return shown.r * 255 >= 3.0f; });
     Shell("xdotool mouseup 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Settle();
     const Shown spun = Color();
     EXPECT_GE(spun.r * 255, 3.0f) << "the first step and the repeats after half a second";
     EXPECT_LT(spun.r * 255, 40.0f);
     EXPECT_NEAR(spun.g, 1, 1e-5f);
     host.Send("colordialog");   // a second one is never made
     EXPECT_EQ(spun.hex.substr(2), "FF0080");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Settle();
     EXPECT_EQ(Color().hex, spun.hex) << "the same dialog, untouched";
 }
 

@@ -24,15 +24,8 @@ protected:
     }
     int Sounds()
     {
-        host.Send("sounds");
-        const std::string line = host.WaitFor("sounds ");
+        const std::string line = Ask("sounds");
         return line.empty() ? -1 : std::atoi(line.c_str() + 7);
-    }
-    std::string Get(int id, const std::string& property)
-    {
-        host.Send("get " + std::to_string(id) + " " + property);
-        const std::string line = host.WaitFor("value ");
-        return line.empty() ? line : line.substr(6);
     }
 };
 
@@ -45,7 +38,7 @@ TEST_F(ControlsHost, ControlsDrawAndAnswerTheMouse)
     if (HasFatalFailure())
         return;
     MouseTo(600, 460);   // away from every control
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Settle();
     const std::string start = Shot("start.png");
     EXPECT_TRUE(MatchesPicture(start, "controls_start.png"));
     EXPECT_EQ(PixelAt(start, 7, 48), kBlack) << "the mouse-over picture is not shown yet";
@@ -54,10 +47,9 @@ TEST_F(ControlsHost, ControlsDrawAndAnswerTheMouse)
     // Onto the button: its mouse-over picture, one hover sound.
     const int before = Sounds();
     MouseTo(60, 120);
-    for (int attempt = 0; attempt < 40 && PixelAt(Shot("over.png"), 7, 48) != kButtonGrey; ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(PixelAt(Shot("over.png"), 7, 48), kButtonGrey);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(WaitUntil([&] { return PixelAt(Shot("over.png"), 7, 48) == kButtonGrey; }));
+    for (int frames = 0; frames < 3; ++frames)
+        Settle();
     EXPECT_EQ(Sounds(), before + 1) << "once for the entry, not every frame";
 
     // Held: the pressed picture and the press; released over it: the click.
@@ -70,26 +62,20 @@ TEST_F(ControlsHost, ControlsDrawAndAnswerTheMouse)
     EXPECT_EQ(PixelAt(Shot("released.png"), 12, 52), kButtonGrey);
 
     // The second radio button and the check box: their marks show while they are pressed.
-    MouseTo(100, 200);
-    Shell("xdotool click 1");
+    ClickAt(100, 200);
     EXPECT_TRUE(SawEvent("event 4 0 radioB"));
-    MouseTo(160, 200);
-    Shell("xdotool click 1");
+    ClickAt(160, 200);
     EXPECT_TRUE(SawEvent("event 4 0 check"));
     MouseTo(600, 460);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Settle();
     const std::string ticked = Shot("ticked.png");
     EXPECT_TRUE(MatchesPicture(ticked, "controls_ticked.png"));
     EXPECT_EQ(PixelAt(ticked, 50, 100), 0xFFFFFFu) << "radioB's mark";
     EXPECT_EQ(PixelAt(ticked, 20, 100), 0x6666CCu) << "radioA shows none";
 
     // The slider's thumb dragged from its start to the middle of its track.
-    MouseTo(250, 170);
-    Shell("xdotool mousedown 1 sleep 0.2 mousemove --sync 170 85 sleep 0.2 mouseup 1");
-    std::string value;
-    for (int attempt = 0; attempt < 40 && (value = Get(60, "value")) != "50.000000 0.000000"; ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(value, "50.000000 0.000000");
+    Drag(250, 170, 340, 170);
+    EXPECT_EQ(GetBecomes(60, "value", "50.000000 0.000000"), "50.000000 0.000000");
     EXPECT_EQ(Get(60, "keySpeed"), "50.000000");
     EXPECT_EQ(host.Quit(), 0);
 }

@@ -2,22 +2,11 @@
 // the layout host under Xvfb: drawn, clicked with xdotool and compared with pictures.
 #include "LayoutHostFrames.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 using test::FontOption;
 using test::LayoutHostFrames;
 using test::MatchesPicture;
-using test::Shell;
-
-// The events the host printed within the time, as they came.
-std::vector<std::string> EventsFor(test::LayoutHostClient& host, std::chrono::milliseconds time)
-{
-    std::this_thread::sleep_for(time);
-    return host.TakeEvents();
-}
 
 bool AnyFrom(const std::vector<std::string>& events, const std::string& sender)
 {
@@ -35,19 +24,16 @@ TEST_F(LayoutHostFrames, AMessageBoxIsModalOverTheScreenUntilItsOkIsClicked)
     EXPECT_EQ(FocusBecomes("ok"), "ok") << "the box's focus goes to its OK";
     EXPECT_TRUE(MatchesPicture(Shot("modal.png"), "messagebox_modal.png"));
 
-    MouseTo(80, 40);   // the screen's button, under the box's modal state
-    Shell("xdotool click 1");
-    EXPECT_FALSE(AnyFrom(EventsFor(host, std::chrono::milliseconds(500)), "screenButton"))
-        << "the screen is inert while the box is up";
+    ClickAt(80, 40);   // the screen's button, under the box's modal state
+    Settle();
+    EXPECT_FALSE(AnyFrom(host.TakeEvents(), "screenButton")) << "the screen is inert while the box is up";
 
-    MouseTo(320, 280);   // OK, centred in the row of the centred box
-    Shell("xdotool click 1");
+    ClickAt(320, 280);   // OK, centred in the row of the centred box
     EXPECT_TRUE(SawEvent("event 27 0 messageBox"));
     const std::string closed = Shot("closed.png");
     EXPECT_EQ(test::PixelAt(closed, 160, 120), 0x000000u) << "the box is gone";
 
-    MouseTo(80, 40);
-    Shell("xdotool click 1");
+    ClickAt(80, 40);
     EXPECT_TRUE(SawEvent("event 4 0 screenButton")) << "the screen answers again";
 }
 

@@ -4,7 +4,6 @@
 // with a committed picture.
 #include "LayoutHostFrames.h"
 
-
 #include <vector>
 
 namespace {
@@ -33,18 +32,10 @@ protected:
         WritePicture(folder.Native("data/pic.png"), 32, 24, 0x806040, 0x408060);
         Open({"#editorviews", FontOption()}, true);
     }
-    std::string Ask(const std::string& command)
-    {
-        host.Send(command);
-        return host.WaitFor(command + " ");
-    }
     // The answer once it settles on the text, or what it was last.
     std::string Becomes(const std::string& command, const std::string& want)
     {
-        std::string seen;
-        for (int attempt = 0; attempt < 40 && (seen = Ask(command)) != want; ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return seen;
+        return AnswerBecomes([&] { return Ask(command); }, want);
     }
 };
 
@@ -56,21 +47,18 @@ TEST_F(EditorViewsHost, TreeRowsExpandAndSelectAndARegionIsDragged)
     EXPECT_EQ(Ask("rows"), "rows alpha* beta gamma") << "children of collapsed nodes stay hidden";
 
     // alpha is current already: a click opens it; a click on another row only selects it.
-    MouseTo(60, 26);
-    Shell("xdotool click 1");
+    ClickAt(60, 26);
     EXPECT_EQ(Becomes("rows", "rows alpha* inner one two beta gamma"), "rows alpha* inner one two beta gamma");
-    MouseTo(80, 54);
-    Shell("xdotool click 1");
+    ClickAt(80, 54);
     EXPECT_EQ(Becomes("rows", "rows alpha inner one* two beta gamma"), "rows alpha inner one* two beta gamma");
     MouseTo(600, 460);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Settle();
     const std::string tree = Shot("tree.png");
     EXPECT_TRUE(MatchesPicture(tree, "editorviews_tree.png"));
     EXPECT_EQ(PixelAt(tree, 13, 20), 0xFF0000u) << "inner shows its plus icon";
 
     // A selection dragged over the picture at four units a texel, from texel (4, 4).
-    MouseTo(420, 88);
-    Shell("xdotool mousedown 1 sleep 0.2 mousemove --sync 234 60 sleep 0.2 mouseup 1");
+    Drag(420, 88, 468, 120);
     EXPECT_EQ(Becomes("texels", "texels 4 4 16 12"), "texels 4 4 16 12");
     const std::string region = Shot("region.png");
     EXPECT_EQ(PixelAt(region, 202, 36), 0x00FF00u) << "the picture's green outline";

@@ -26,27 +26,30 @@ TEST_F(LayoutHostFrames, MouseFocusClickAndTabWalks)
     EXPECT_TRUE(SawEvent("event 13 11 one"));
     EXPECT_EQ(FocusBecomes("root"), "root") << "a plain window hands the press to the root";
 
-    // Shift held over several frames: the windows read it when the Tab comes.
-    const std::string kShiftTab = "keydown shift sleep 0.3 key Tab sleep 0.3 keyup shift";
+    // Shift is read as the frame finds it: it is held until the Tab was taken.
+    const auto shiftTab = [this] { Chord("shift", "Tab"); };
+    const auto key = [](const char* name) { return [name] { Shell(std::string("xdotool key ") + name); }; };
+    const auto hover = [this](int x, int y) { return [this, x, y] { MouseTo(2 * x, 2 * y); }; };
     struct Step {
         const char* what;
-        std::string command;
+        std::function<void()> act;
         const char* focus;
         const char* event;   // reported as well, or null
     } steps[] = {
-        {"hover again", "mousemove --sync 61 60", "one", nullptr},
-        {"Tab inside the group", "key Tab", "two", nullptr},
-        {"Tab out of the group's last", "key Tab", "right", nullptr},
-        {"a window without processTabs reports", "key Tab", "right", "event 21 20 right"},
-        {"hover", "mousemove --sync 70 150", "two", nullptr},
-        {"Shift+Tab inside the group", kShiftTab, "one", nullptr},
-        {"Shift+Tab out of the group's first", kShiftTab, "right", nullptr},
-        {"hover in the panel", "mousemove --sync 230 60", "three", nullptr},
-        {"a control right in a panel keeps the focus", "key Tab", "three", nullptr},
+        {"hover again", hover(61, 60), "one", nullptr},
+        {"Tab inside the group", key("Tab"), "two", nullptr},
+        {"Tab out of the group's last", key("Tab"), "right", nullptr},
+        {"a window without processTabs reports", key("Tab"), "right", "event 21 20 right"},
+        {"hover", hover(70, 150), "two", nullptr},
+        {"Shift+Tab inside the group", shiftTab, "one", nullptr},
+        {"Shift+Tab out of the group's first", shiftTab, "right", nullptr},
+        {"hover in the panel", hover(230, 60), "three", nullptr},
+        {"a control right in a panel keeps the focus", key("Tab"), "three", nullptr},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        Shell("xdotool " + s.command);
+        s.act();
+        Settle();   // a focus that must stay is read only after the host took the key
         EXPECT_EQ(FocusBecomes(s.focus), s.focus);
         if (s.event) {
             EXPECT_TRUE(SawEvent(s.event));

@@ -12,21 +12,11 @@ protected:
     // The variable once it reads the text, or what it read last.
     std::string VarBecomes(const std::string& name, const std::string& text)
     {
-        std::string value;
-        for (int attempt = 0; attempt < 40; ++attempt) {
+        const std::string line = AnswerBecomes([&] {
             host.Send("var " + name);
-            const std::string line = host.WaitFor("var ");
-            value = line.size() > 4 ? line.substr(4) : std::string();
-            if (value == text)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return value;
-    }
-    void ClickAt(int vx, int vy)
-    {
-        MouseTo(vx, vy);
-        Shell("xdotool click 1");
+            return host.WaitFor("var ");
+        }, "var " + text);
+        return line.size() > 4 ? line.substr(4) : std::string();
     }
 };
 
@@ -40,7 +30,7 @@ TEST_F(OptionsHost, ClicksChangeTheVariablesAndTheActionButtonBindsTheNextKey)
     host.Send("bind 43 name");
     MouseTo(600, 460);
     EXPECT_EQ(VarBecomes("quality", "low"), "low");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Settle();
     EXPECT_TRUE(MatchesPicture(Shot("start.png"), "options_start.png"));
 
     ClickAt(60, 60);
@@ -52,9 +42,11 @@ TEST_F(OptionsHost, ClicksChangeTheVariablesAndTheActionButtonBindsTheNextKey)
     // The first click focuses the button; Return starts the wait, F is bound.
     ClickAt(100, 220);
     EXPECT_EQ(FocusBecomes("action"), "action");
-    Shell("xdotool keydown Return sleep 0.2 keyup Return sleep 0.3 keydown f sleep 0.2 keyup f");
+    Shell("xdotool key Return");
+    Settle();
+    Shell("xdotool key f");
     EXPECT_EQ(VarBecomes("key.F", "maxFPS = 30.0;"), "maxFPS = 30.0;");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Settle();
     EXPECT_TRUE(MatchesPicture(Shot("bound.png"), "options_bound.png"));
     EXPECT_EQ(host.Quit(), 0);
 }

@@ -470,23 +470,14 @@ TEST_F(VelkinConsole, GraveDropsItOverTheTopHalfAndTakesItAway)
         return true;
     };
     const std::vector<std::string> black(18, std::string(24, '.'));
-    // Until the window is active the key goes nowhere; each try waits for a few frames.
-    const auto pressUntil = [&](const std::function<bool(const std::vector<std::string>&)>& done) {
-        std::vector<std::string> seen;
-        for (int attempt = 0; attempt < 10 && !done(seen); ++attempt) {
-            Keys("key grave");
-            for (int poll = 0; poll < 10 && !done(seen); ++poll) {
-                usleep(200000);
-                seen = velkintest::SampleScreen(display.Name());
-            }
-        }
+    // Until the window is active the key goes nowhere: pressed again after a while.
+    std::vector<std::string> seen;
+    const auto sample = [&] {
+        seen = velkintest::SampleScreen(display.Name());
         return seen;
     };
-    const std::vector<std::string> dropped = pressUntil(open);
-    EXPECT_TRUE(open(dropped)) << Joined(dropped);
-    const std::vector<std::string> closed =
-        pressUntil([&](const std::vector<std::string>& rows) { return rows == black; });
-    EXPECT_EQ(closed, black) << Joined(closed);
+    EXPECT_TRUE(keys.PressUntil("grave", [&] { return open(sample()); }, 3000)) << Joined(seen);
+    EXPECT_TRUE(keys.PressUntil("grave", [&] { return sample() == black; }, 3000)) << Joined(seen);
 
     kill(pid, SIGTERM);
     EXPECT_EQ(ExitCode(20000), 0);

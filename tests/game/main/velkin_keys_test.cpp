@@ -2,6 +2,7 @@
 #include "platform/os/pfUtf8.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include "tests/game/main/VelkinRun.h"
@@ -36,14 +37,16 @@ TEST(VelkinKeys, F9EndsADebugInfoRunWithZero)
     const std::string window = velkintest::WaitForWindow("Snooker");
     ASSERT_FALSE(window.empty()) << "no window";
     velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
-    // Pressed until the run ends: the first presses may come before the window is active.
-    constexpr int kAttempts = 20;
+    // Pressed until the run ends: the presses before the window is active go nowhere, and
+    // a sanitized start on a loaded machine takes its time after the window shows.
+    const auto deadline = std::chrono::steady_clock::now() + test::kPatience;
     int code = -1;
-    for (int attempt = 0; attempt < kAttempts && code < 0; ++attempt) {
+    for (bool last = false; code < 0 && !last;) {
         velkintest::CommandOutput("xdotool key F9");
-        code = velkintest::ExitCodeWithin(pid, 500, attempt == kAttempts - 1);
+        last = std::chrono::steady_clock::now() >= deadline;
+        code = velkintest::ExitCodeWithin(pid, 500, last);
     }
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 0) << "F9 did not end the run";
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 //                              (and a slider's "value", which is no property)
 //     focus                    "focus <name>" of the focus holder ("-" for none)
 //     sounds                   "sounds <n>": the sound passes started so far
+//     sync                     "sync" once two whole frames begun after it was read are
+//                              drawn: what the test did before it has been taken and shown
 //     clipboard                "clipboard <text>": what the system clipboard holds
 //     modal <layout>           the dialog of the layout shown modal over the tree, centred
 //     addtext <id> <text>      text appended to a multi-line text (a backslash and n: a line break)
@@ -270,6 +272,8 @@ public:
     std::unique_ptr<HostState> state;
     test::HostOptions options;
     bool ready = false;
+    int64_t framesDrawn = 0;
+    std::vector<int64_t> syncsReadAt;   // framesDrawn when each waiting "sync" was read
 };
 
 // The frame's phases: the tree's update and its events, then its drawing.
@@ -291,6 +295,16 @@ public:
             host_.ready = true;
             PrintLine("ready");
         }
+        // A command is read in the middle of a frame, after that frame took its input: the
+        // first whole frame after it is the next one, and the one after that has drawn
+        // whatever the first did with that input.
+        ++host_.framesDrawn;
+        std::erase_if(host_.syncsReadAt, [&](int64_t readAt) {
+            if (host_.framesDrawn < readAt + 3)
+                return false;
+            PrintLine("sync");
+            return true;
+        });
     }
 
     void OnUpdate() override
@@ -543,6 +557,8 @@ void LayoutHost::RunCommand(const std::string& line)
             PrintLine("scene " + std::to_string(id));
         }
 #endif
+    } else if (command == "sync") {
+        syncsReadAt.push_back(framesDrawn);
     } else if (command == "sounds") {
         PrintLine("sounds " + std::to_string(recording ? recording->Count("Play ") : 0));
     } else if (options.Run(command, words, root.GetPtr(), &PrintLine)) {
