@@ -70,7 +70,7 @@ private:
 };
 
 // Appends `value` as "%.<precision>f" formats it (x::FormatString), precision up to 80,
-// without allocating: the report writes two numbers a line, every frame.
+// with no string of its own: the report writes two numbers a line, every frame.
 void AppendFixedNumber(std::u16string& out, double value, int precision);
 
 } // namespace zo
