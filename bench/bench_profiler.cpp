@@ -4,6 +4,7 @@
 // at most 0.2 ms a frame; the program prints the figure beside the goal.
 #include "devtools/zoDebugPanelImpl.h"
 #include "devtools/zoPerformanceAnalyzerImpl.h"
+#include "engine/frame/zoFrameTime.h"
 #include "engine/scene/sff/zoDebugPanel.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,10 @@ void BM_ProfilerFrame(benchmark::State& state)
     x::H<zo::DebugPanelImpl> panel(new zo::DebugPanelImpl);
     zo::SetDebugPanel(panel.GetPtr());
     zo::PerformanceAnalyzerImpl analyzer;
+    // The program's frame time as a 60 Hz frame gives it: without one every average is
+    // 0 / 0 and the half-second windows never slide.
+    const float savedFrameTime = zo::FrameTime;
+    zo::FrameTime = 1.0f / 60;
     size_t lines = 0;
     for (auto _ : state) {
         analyzer.BeginFrame();
@@ -43,6 +48,7 @@ void BM_ProfilerFrame(benchmark::State& state)
         lines = panel->GetTexts().size();
         panel->Clear();
     }
+    zo::FrameTime = savedFrameTime;
     zo::SetDebugPanel(nullptr);
     state.counters["sections_per_frame"] = kChains * kDepth;
     state.counters["report_lines"] = double(lines);

@@ -37,6 +37,15 @@ public:
         int32_t sampleCount = 0;
         int64_t start = 0;
         Children children;
+
+        // The order the sections were opened in last time, so that a frame repeating it
+        // finds each child with one comparison of names instead of a search: the name
+        // this node is filed under, the sibling opened after it, and for a parent the
+        // first and the latest child opened under it (the latest forgotten each frame).
+        const std::u16string* name = nullptr;
+        Node* openedNext = nullptr;
+        Node* firstOpened = nullptr;
+        Node* lastOpened = nullptr;
     };
 
     PerformanceAnalyzerImpl();
@@ -54,8 +63,14 @@ public:
 private:
     Node root_;
     std::vector<Node*> open_;   // innermost last; the root at the bottom
+    std::vector<Node*> nodes_;  // every node below the root, each after its parent
     int64_t frameStart_ = 0;
     float lastFrameDuration_ = 0;
+    std::u16string line_;   // the report's line being written, its storage kept
 };
+
+// Appends `value` as "%.<precision>f" formats it (x::FormatString), precision up to 80,
+// with no string of its own: the report writes two numbers a line, every frame.
+void AppendFixedNumber(std::u16string& out, double value, int precision);
 
 } // namespace zo

@@ -1,13 +1,19 @@
 // The frame profiler on a clock the test moves: sections, their half-second averages and
 // the report's lines.
 #include "devtools/zoPerformanceAnalyzerImpl.h"
+#include "base/xFormat.h"
 #include "engine/frame/zoFrameTime.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingDebugPanel.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,6 +144,71 @@ TEST_F(ProfilerTest, AZeroTotalReportsNoShares)
     Frame(0.02f, 20, [&] { Section(u"Update", 0); });
     profiler.Report();
     EXPECT_EQ(panel.texts, (Lines{u"PerfCoverage = 0.00%", u"Update: 0.000ms (0.00%)"}));
+}
+
+// A frame whose program time stands still gives every section an average of 0 / 0: the
+// report prints it as the formatter prints not-a-number, and the panel gets the same lines.
+TEST_F(ProfilerTest, APausedFrameReportsNotANumber)
+{
+    test::RecordingDebugPanel panel;
+    Frame(0.0f, 20, [&] { Section(u"Update", 5, [&] { Section(u"Pipeline", 1); }); });
+    const Lines expected{u"PerfCoverage = -nan%", u"Update: -nanms (-nan%)", u"  Pipeline: -nanms (-nan%)"};
+    EXPECT_EQ(profiler.ReportLines(), expected);
+    profiler.Report();
+    EXPECT_EQ(panel.texts, expected);
+}
+
+// Long sections keep every digit, rounded at the last place shown, and each level of
+// nesting indents two blanks more.
+TEST_F(ProfilerTest, LongDeepSectionsKeepEveryDigitAndIndent)
+{
+    test::RecordingDebugPanel panel;
+    Frame(0.25f, 2'000'000, [&] {
+        Section(u"Load", 1'234'567, [&] {
+            Section(u"Parse", 1, [&] {
+                clock.Advance(1);
+                Section(u"Read", 0, [&] { clock.Advance(1); });
+            });
+        });
+        Section(u"Idle", 7);
+    });
+    const Lines expected{u"PerfCoverage = 61.73%", u"Idle: 7.000ms (0.00%)", u"Load: 1234567.993ms (100.00%)",
+                         u"  Parse: 1.002ms (0.00%)", u"    Read: 0.001ms (0.00%)"};
+    EXPECT_EQ(profiler.ReportLines(), expected);
+    profiler.Report();
+    EXPECT_EQ(panel.texts, expected);
+}
+
+// The report's numbers print as the formatter prints them: ties at the last place shown,
+// values just beside them, signed zeros, tiny and huge magnitudes, and a sweep over the
+// whole range of doubles.
+TEST(ProfilerNumbers, PrintAsTheFormatterPrintsThem)
+{
+    std::vector<double> values{0.0,     -0.0,    0.0625,  0.125,   0.375,   2.5,     0.0005,   0.0015,
+                               0.9995,  9.9995,  99.995,  0.005,   1e-3,    4.9e-4,  1234567.0166, 0x1p40,
+                               0x1p40 - 1,       0x1p52,  1e20,    -12.3456, 5e-324,  2.2e-308, 0x1p-12,
+                               std::numeric_limits<double>::max(),  std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                               -std::numeric_limits<double>::quiet_NaN()};
+    for (double v : {0.0625, 0.125, 1.005, 2.675})
+        for (double step : {-1.0, 1.0})
+            values.push_back(std::nextafter(v, v + step));
+    std::mt19937_64 random(83);
+    for (int i = 0; i < 1000; ++i) {
+        values.push_back(std::bit_cast<double>(random()));
+        // Magnitudes a report meets, below 2^40, and the steps a float makes of them.
+        const double midRange = std::ldexp(double(random() >> 11), -53 + int(random() % 64) - 24);
+        values.push_back(midRange);
+        values.push_back(double(float(midRange)));
+    }
+    for (double v : values) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << v);
+        std::u16string twoPlaces = u"=", threePlaces;
+        zo::AppendFixedNumber(twoPlaces, v, 2);
+        zo::AppendFixedNumber(threePlaces, v, 3);
+        EXPECT_EQ(twoPlaces, x::FormatString(u"=%.2f", v));
+        EXPECT_EQ(threePlaces, x::FormatString(u"%.3lf", v));
+    }
 }
 
 } // namespace
