@@ -127,7 +127,7 @@ x::ObjectManager* PropertyPanel::GetObjectManager() const
 
 FileViewNode* PropertyPanel::GetFileRoot() const
 {
-    return x::DynamicCast<FileViewNode>(fileTree_->GetItem(0));
+    return dynamic_cast<FileViewNode*>(fileTree_->GetItem(0));
 }
 
 x::H<ui::GfxButton> PropertyPanel::CreateButton(const std::u16string& caption)
@@ -213,7 +213,7 @@ void PropertyPanel::AddFileObject(const std::u16string& fileName, x::Manipulated
         folder = next;
     }
     for (ui::Window* row : Rows(fileTree_.GetPtr())) {
-        auto* file = x::DynamicCast<FileViewNode>(row);
+        auto* file = dynamic_cast<FileViewNode*>(row);
         if (file && file->leaf && file->GetPath() == fileName) {
             file->AddObject(object);
             return;
@@ -230,7 +230,7 @@ void PropertyPanel::RemoveFileObject(x::ManipulatedObject* object)
         return;
     ui::GfxSimpleList* list = fileTree_->GetList();
     for (ui::Window* row : Rows(fileTree_.GetPtr())) {
-        auto* file = x::DynamicCast<FileViewNode>(row);
+        auto* file = dynamic_cast<FileViewNode*>(row);
         if (!file)
             continue;
         auto found = std::find(file->objects.begin(), file->objects.end(), object);
@@ -376,11 +376,13 @@ void PropertyPanel::UpdatePropertyView()
 {
     if (!propertyTree_)
         return;
-    for (ui::Window* row : Rows(propertyTree_.GetPtr())) {
-        auto* node = x::DynamicCast<ui::GfxTreeNode>(row);
-        if (node && !node->parentNode)
-            node->Rebuild();
-    }
+    // Rebuilding drops rows: the roots are taken first.
+    std::vector<x::H<ui::GfxTreeNode>> roots;
+    for (ui::Window* row : Rows(propertyTree_.GetPtr()))
+        if (auto* node = x::DynamicCast<ui::GfxTreeNode>(row); node && !node->parentNode)
+            roots.emplace_back(node);
+    for (const x::H<ui::GfxTreeNode>& root : roots)
+        root->Rebuild();
     SetStatusText(u"Текущее окно свойств обновлено");
 }
 
@@ -388,13 +390,10 @@ void PropertyPanel::SavePropertyView()
 {
     if (!propertyTree_)
         return;
-    x::ObjectManager* manager = GetObjectManager();
     for (ui::Window* row : Rows(propertyTree_.GetPtr())) {
-        auto* node = x::DynamicCast<PropViewNode>(row);
-        if (!node || node->parentNode || node->leaf)
-            continue;
-        for (const PropViewNode::ObjectEntry& entry : node->objects)
-            entry.first->SaveXml(manager ? manager->GetFileName(entry.first.GetPtr()) : std::u16string());
+        auto* node = dynamic_cast<PropViewNode*>(row);
+        if (node && !node->parentNode && !node->leaf)
+            node->SaveObjects();
     }
     SetStatusText(u"Текущее окно свойств сохранено");
 }
@@ -445,7 +444,9 @@ bool PropertyPanel::SetFocus()
 
 bool PropertyPanel::FileViewActive() { return fileTree_->enabled && fileTree_->IsVisible(); }
 
-void PropertyPanel::OnEscape(ui::EventList&)
+void PropertyPanel::OnEscape(ui::EventList&) { OnCancel(); }
+
+bool PropertyPanel::OnCancel()
 {
     if (openedBySelector_) {
         SetPanelSwitch(false);
@@ -455,6 +456,7 @@ void PropertyPanel::OnEscape(ui::EventList&)
     } else {
         ShowFileView();
     }
+    return true;
 }
 
 } // namespace zo

@@ -44,6 +44,8 @@ public:
     void UpdateSelf(ui::EventList& list) override;
     void Render(int32_t pass) override;
     void OnEscape(ui::EventList& list) override;
+    // Escape in a child window, a tree say, travels up as the cancel request.
+    bool OnCancel() override;
     bool HandleEvent(const ui::Event& event) override;
     virtual void Activate();
 

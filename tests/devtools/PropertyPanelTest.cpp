@@ -1,5 +1,7 @@
 // The property panel over a fake object manager: the file view's folders and file rows,
 // their pruning, the property view's title, the panel menu's enabling and Escape.
+#include "PropertyPanelFixture.h"
+
 #include "devtools/zoFileViewNode.h"
 #include "devtools/zoPropViewNode.h"
 #include "devtools/zoPropertyPanel.h"
@@ -15,43 +17,7 @@
 
 namespace {
 
-std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
-
-// An object manager that keeps file names by object and writes down the files it is told
-// are modified.
-class FakeObjectManager : public x::ObjectManager {
-public:
-    int32_t Register(x::ManipulatedObject* object, const std::u16string& fileName) override
-    {
-        order.push_back(object);
-        files[object] = fileName;
-        Registered.Fire(object);
-        return 1;
-    }
-    void Unregister(x::ManipulatedObject* object) override
-    {
-        Unregistered.Fire(object);
-        files.erase(object);
-        std::erase(order, object);
-    }
-    std::u16string GetFileName(x::ManipulatedObject* object) override
-    {
-        auto it = files.find(object);
-        return it == files.end() ? std::u16string() : it->second;
-    }
-    void SetModified(x::ManipulatedObject*) override {}
-    void SetModified(const std::u16string& fileName) override { modified.push_back(Narrow(fileName)); }
-    void AnnounceAll() override
-    {
-        for (x::ManipulatedObject* object : order)
-            Registered.Fire(object);
-    }
-    x::H<x::ManipulatedObject> GetObject(const std::u16string&) override { return nullptr; }
-
-    std::vector<x::ManipulatedObject*> order;
-    std::map<x::ManipulatedObject*, std::u16string> files;
-    std::vector<std::string> modified;
-};
+using test::Narrow;
 
 class PropertyPanelTest : public ::testing::Test {
 protected:
@@ -92,7 +58,7 @@ protected:
         std::vector<std::string> out;
         ui::GfxTreeView* tree = panel->GetFileTree();
         for (int32_t i = 0; i < tree->GetItemCount(); ++i) {
-            auto* row = x::DynamicCast<zo::FileViewNode>(tree->GetItem(i));
+            auto* row = dynamic_cast<zo::FileViewNode*>(tree->GetItem(i));
             if (!row)
                 continue;
             std::string line(size_t(row->depth) * 2, ' ');
@@ -108,7 +74,7 @@ protected:
     {
         ui::GfxTreeView* tree = panel->GetFileTree();
         for (int32_t i = 0; i < tree->GetItemCount(); ++i)
-            if (auto* row = x::DynamicCast<zo::FileViewNode>(tree->GetItem(i)); row && row->leaf && row->GetPath() == path)
+            if (auto* row = dynamic_cast<zo::FileViewNode*>(tree->GetItem(i)); row && row->leaf && row->GetPath() == path)
                 return row;
         return nullptr;
     }
@@ -132,7 +98,7 @@ protected:
     }
 
     x::H<zo::Environment> environment;
-    FakeObjectManager manager;
+    test::FakeObjectManager manager;
     zo::PropertyPanel* panel = nullptr;
     std::vector<x::H<ui::GfxRect>> objects;
 };
@@ -213,7 +179,7 @@ TEST_F(PropertyPanelTest, AFileRowOpensItsPropertyViewTitledWithTheCountAndEdits
         ASSERT_NE(panel->GetPropertyTree(), nullptr);
         EXPECT_EQ(Narrow(panel->GetPropertyTree()->title->text.str), c.title);
         EXPECT_FALSE(panel->GetFileTree()->enabled);
-        auto* root = x::DynamicCast<zo::PropViewNode>(panel->GetPropertyTree()->GetItem(0));
+        auto* root = dynamic_cast<zo::PropViewNode*>(panel->GetPropertyTree()->GetItem(0));
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->objects.size(), row->objects.size());
         EXPECT_EQ(Narrow(root->typeLabel->text.str), "GfxRect");
