@@ -5,11 +5,13 @@
 #include "PropertyPanelFixture.h"
 
 #include "base/xClassBuilder.h"
+#include "devtools/uiColorSelector.h"
 #include "devtools/uiSpinnerPropEdit.h"
 #include "devtools/zoCompactStringEditor.h"
 #include "devtools/zoFileViewNode.h"
 #include "devtools/zoPropViewNode.h"
 #include "devtools/zoPropertyPanel.h"
+#include "devtools/zoTexRegionEditor.h"
 #include "script/console/zoEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +77,18 @@ public:
         cls.AddPublicProperty(u"label", &RowsCrate::label, u"");
         cls.AddPublicProperty(u"size", &RowsCrate::size, u"");
         cls.AddPublicProperty(u"code", &RowsCrate::code, u"");
+    }
+};
+
+class RowsLamp : public x::ImplementType<RowsLamp> {
+public:
+    x::Color4_<float> tint{1, 0, 0, 1};
+    x::Vector4_<float> texRgn{0, 0, 1, 1};
+    static void DescribeClass(x::StdClass& cls)
+    {
+        cls.Register(u"RowsLamp", &x::NewObject<RowsLamp>);
+        cls.AddPublicProperty(u"tint", &RowsLamp::tint, u"");
+        cls.AddPublicProperty(u"texRgn", &RowsLamp::texRgn, u"");
     }
 };
 
@@ -312,6 +326,83 @@ TEST_F(PropertyRows, TheNumberFieldIgnoresNotApplicableAndWritesItsValue)
     auto* width = dynamic_cast<ui::SpinnerPropEdit*>(Row(u"width")->editor.GetPtr());
     width->SetText(u"2.5");
     EXPECT_EQ(width->GetField()->value, 2.5f);
+}
+
+// The custom editors over the properties of two lamps, as their dialogs host them.
+class CustomEditors : public test::DeviceFixture {
+protected:
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        MakeAll();
+        for (x::H<RowsLamp>& lamp : lamps) {
+            lamp = new RowsLamp;
+            x::ObjectManipulator m = lamp->GetManipulator();
+            tints.emplace_back(m.FindProperty(u"tint"), nullptr);
+            regions.emplace_back(m.FindProperty(u"texRgn"), nullptr);
+        }
+    }
+    void TearDown() override
+    {
+        tints.clear();
+        regions.clear();
+        ui::Window::ResetFocusAndCapture();
+        DeviceFixture::TearDown();
+    }
+    x::H<RowsLamp> lamps[2];
+    zo::PropertyList tints;
+    zo::PropertyList regions;
+};
+
+TEST_F(CustomEditors, TheColourSelectorOpensOnTheColourOkWritesItAndCancelWritesNothing)
+{
+    lamps[1]->tint = {1, 0, 0, 1};
+    x::H<ui::Window> root(new ui::Window);
+    x::H<ui_ColorDialog::ColorSelector> selector(new ui_ColorDialog::ColorSelector(&tints, {130, 125}, {380, 230}));
+    selector->ShowModal(root.GetPtr());
+    selector->Refresh();
+    EXPECT_EQ(selector->GetText(), u"(1.000000, 0.000000, 0.000000, 1.000000)") << "the text round trip";
+
+    auto click = [&](ui::GfxButton* button) {
+        ui::EventList events;
+        ui::Append(events, {0, 0, ui::kEventClick, button});
+        selector->UpdateSelf(events);
+    };
+    selector->SetText(u"(0.000000, 0.500000, 1.000000, 0.250000)");
+    click(selector->GetDialog()->cancelButton.GetPtr());
+    EXPECT_EQ(lamps[0]->tint.g, 0) << "Cancel writes nothing";
+    EXPECT_FALSE(selector->IsActiveModal());
+
+    selector->ShowModal(root.GetPtr());
+    selector->SetText(u"(0.000000, 0.500000, 1.000000, 0.250000)");
+    click(selector->GetDialog()->okButton.GetPtr());
+    for (const x::H<RowsLamp>& lamp : lamps) {
+        EXPECT_EQ(lamp->tint.g, 0.5f);
+        EXPECT_EQ(lamp->tint.a, 0.25f);
+    }
+    EXPECT_FALSE(selector->IsActiveModal()) << "Ok ends the modal state";
+}
+
+TEST_F(CustomEditors, TheRegionIsTakenWithOrderedCornersAndOnlyItsDialogApplies)
+{
+    x::H<zo::Texture> texture(new zo::Texture(64, 32, pf::D3DFMT_A8R8G8B8, pf::D3DPOOL_MANAGED, false));
+    x::H<zo::TexRegionEditor> editor(new zo::TexRegionEditor(texture.GetPtr(), &regions));
+    EXPECT_FALSE(editor->IsAutoCommit());
+    editor->Refresh();
+    lamps[0]->texRgn = lamps[1]->texRgn = {0, 0, 0.5f, 1};
+    editor->Refresh();
+    EXPECT_EQ(editor->GetRegionEditor()->selection.z, 0.5f) << "it shows the property's region";
+    editor->GetRegionEditor()->SetSelection({0.75f, 0.5f, 0.25f, 0.125f});   // dragged up and to the left
+    EXPECT_EQ(editor->GetText(), u"(0.250000, 0.125000, 0.750000, 0.500000)");
+
+    ui::EventList events;
+    editor->OnPress(events, false);
+    EXPECT_EQ(lamps[0]->texRgn.x, 0) << "Enter does not apply it";
+    editor->Apply();
+    for (const x::H<RowsLamp>& lamp : lamps) {
+        EXPECT_EQ(lamp->texRgn.x, 0.25f);
+        EXPECT_EQ(lamp->texRgn.w, 0.5f);
+    }
 }
 
 } // namespace
