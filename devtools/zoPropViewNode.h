@@ -32,7 +32,23 @@ public:
     PropViewNode& operator=(const PropViewNode&) = delete;
     ~PropViewNode() override;
 
+    // Ids of the row menu's items.
+    enum CommandId : int32_t {
+        kCustomEditor = 10,
+        kCut = 20,
+        kCopy = 21,
+        kPaste = 22,
+        kPasteReference = 23,
+        kRemove = 24,
+        kPasteInto = 1000,
+        kPasteReferenceInto = 2000,
+        kMethod = 10000,
+    };
+
     Window* Clone() const override { return nullptr; }
+    bool OnContextPress(ui::EventList& list, bool byMouse) override;
+    Window* CreateContextMenu() override;
+    bool HandleEvent(const ui::Event& event) override;
     bool SetFocus() override;
     void Layout(float y) override;
     void UpdateChildren(ui::EventList& list) override;
@@ -51,6 +67,18 @@ public:
     void RefreshEditor();
     void SaveObjects();
 
+    // The commands of the row menu, on every object the row holds.
+    bool IsChildObject() const;
+    void Copy();
+    void Cut();
+    void Remove();
+    void Paste(int32_t index);
+    void PasteReference(int32_t index);
+    void EditInCustomEditor();
+    void OpenMethodDialog(int32_t index);
+    // A new object of the object's class with its reflected content; null without a factory.
+    static x::H<x::ManipulatedObject> CloneObject(x::ManipulatedObject* object);
+
     // The panel that shows the row, or null.
     PropertyPanel* GetPanel() const;
     // The window the value column shows: the editor or the type label.
@@ -62,6 +90,13 @@ public:
     x::H<ui::GfxLabel> typeLabel;
     std::u16string description;
     bool editorRead = false;
+
+private:
+    // The child lists of the first object's class that take the clipboard object.
+    std::vector<std::u16string> AcceptingLists() const;
+    void PasteObjects(int32_t index, bool shared);
+
+    x::H<ui::Window> menu_;
 };
 
 } // namespace zo
