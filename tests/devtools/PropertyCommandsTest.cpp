@@ -9,6 +9,7 @@
 #include "devtools/zoPropViewNode.h"
 #include "devtools/zoPropertyPanel.h"
 #include "script/console/zoEnvironment.h"
+#include "tests/support/LogCapture.h"
 #include "ui/2d/zoImage.h"
 #include "ui/uiGfxContextMenu.h"
 
@@ -29,6 +30,12 @@ public:
         cls.Register(u"CmdTag", &x::NewObject<CmdTag>);
         cls.AddPublicProperty(u"name", &CmdTag::name, u"");
     }
+};
+
+// A class the registry cannot make: a paste has nothing to copy it into.
+class CmdSeal : public x::ImplementType<CmdSeal, CmdTag> {
+public:
+    static void DescribeClass(x::StdClass& cls) { cls.RegisterAbstract(u"CmdSeal"); }
 };
 
 class CmdRack : public x::ImplementType<CmdRack> {
@@ -199,6 +206,19 @@ TEST_F(PropertyCommands, TheColourRowOpensTheSelectorOverTheRoot)
     EXPECT_EQ(selector->GetDialog()->pos.GetValue().x, 130);
     EXPECT_EQ(selector->GetDialog()->size.GetValue().x, 380);
     EXPECT_EQ(selector->GetText(), u"(1.000000, 1.000000, 1.000000, 1.000000)");
+}
+
+TEST_F(PropertyCommands, AClipboardObjectWithoutAFactoryPastesNothingAndSaysWhy)
+{
+    x::H<CmdSeal> seal(new CmdSeal);
+    panel->SetClipboardObject(seal.GetPtr());
+    test::LogCapture log;
+    Choose(Row(u"<root>"), zo::PropViewNode::kPaste);
+    for (const x::H<CmdRack>& rack : racks)
+        EXPECT_EQ(rack->tags.size(), 2u);
+    EXPECT_NE(log.Text().find("CmdSeal"), std::string::npos) << log.Text();
+    Choose(Row(u"<root>"), zo::PropViewNode::kPasteReference);
+    EXPECT_EQ(racks[1]->tags.back().GetPtr(), seal.GetPtr()) << "a reference needs no copy";
 }
 
 } // namespace
