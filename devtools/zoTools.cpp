@@ -3,6 +3,7 @@
 #include "base/xContext.h"
 #include "devtools/zoDebugPanelImpl.h"
 #include "devtools/zoPerformanceAnalyzerImpl.h"
+#include "devtools/zoPropertyPanel.h"
 #include "devtools/zoRenderTargetThumbnails.h"
 
 namespace zo {
@@ -66,6 +67,19 @@ void Tools::ClearPanelFrame()
 
 void Tools::DrawRenderTargets() { DrawRenderTargetThumbnails(); }
 
+void Tools::UpdatePropertyPanel()
+{
+    ui::EventList events;
+    if (PropertyPanel* panel = GetPropertyPanel())
+        panel->Update(events);
+}
+
+void Tools::DrawPropertyPanel()
+{
+    if (PropertyPanel* panel = GetPropertyPanel())
+        panel->Render(0);
+}
+
 void InstallTools()
 {
     StateServices services = GetStateServices();
@@ -84,6 +98,8 @@ void UninstallTools()
         panel->Clear();
         panel->ReleaseShapes();
     }
+    // The panel's rows hold objects and textures of the game data, which go next.
+    ReleasePropertyPanel();
     StateServices services = GetStateServices();
     if (services.tools == &g_tools)
         services.tools = nullptr;

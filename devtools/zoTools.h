@@ -7,8 +7,8 @@ class DebugPanelImpl;
 class PerformanceAnalyzerImpl;
 
 // The developer tools as a program state's frame drives them: the frame profiler, the
-// debug panel's drawing and the render-target thumbnails. The property panel and the
-// mouse selectors have no tools yet.
+// debug panel's drawing, the render-target thumbnails and the property panel. The mouse
+// selectors have no tools yet.
 class Tools : public StateTools {
 public:
     void BeginFrame() override;
@@ -18,13 +18,13 @@ public:
     void RenderPanelLabels() override;
     void RenderPanel() override;
     void ClearPanelFrame() override;
-    void UpdatePropertyPanel() override {}
+    void UpdatePropertyPanel() override;
     void UpdateWindowSelector() override {}
     void UpdateObjectSelector() override {}
     void DrawRenderTargets() override;
     void DrawWindowSelector() override {}
     void DrawObjectSelector() override {}
-    void DrawPropertyPanel() override {}
+    void DrawPropertyPanel() override;
 };
 
 // Puts the tools into the state services, the panel into the scene layer and the profiler

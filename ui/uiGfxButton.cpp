@@ -34,6 +34,34 @@ GfxButton::GfxButton(const GfxButton& other)
 {
 }
 
+GfxButton& GfxButton::operator=(const GfxButton& other)
+{
+    if (this == &other)
+        return *this;
+    drawFocusFrame = other.drawFocusFrame;
+    drawFrame = other.drawFrame;
+    parentRelative = other.parentRelative;
+    pos = other.pos;
+    size = other.size;
+    visible = other.visible;
+    enabled = other.enabled;
+    clipChildren = other.clipChildren;
+    canRecieveFocus = other.canRecieveFocus;
+    text = other.text;
+    textShadow = other.textShadow;
+    image = other.image;
+    onImage = other.onImage;
+    focusImage = other.focusImage;
+    mouseInImage = other.mouseInImage;
+    color = other.color;
+    sound = other.sound;
+    mouseSound = other.mouseSound;
+    stretchImages = other.stretchImages;
+    soundName = other.soundName;
+    mouseSoundName = other.mouseSoundName;
+    return *this;
+}
+
 void GfxButton::SetSoundName(const std::u16string& value) { SetControlSound(sound, soundName, value); }
 
 void GfxButton::SetMouseSoundName(const std::u16string& value) { SetControlSound(mouseSound, mouseSoundName, value); }

@@ -19,6 +19,9 @@ public:
 
     GfxButton();
     GfxButton(const GfxButton& other);
+    // Restyles this button after another: its window values, pictures, texts and
+    // settings; the place in a tree, the id and the receivers stay.
+    GfxButton& operator=(const GfxButton& other);
 
     Window* Clone() const override { return MakeClone(*this); }
     void UpdateScreenPositions() override;

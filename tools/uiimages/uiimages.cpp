@@ -2,8 +2,10 @@
 //
 // Writes the console's background (OUT_FOLDER/engine/console/console.jpg, a dark
 // gradient) and the mouse cursor (OUT_FOLDER/textures/imgCursorMouse.png, a 16 by 16
-// arrow on a transparent ground) into the folders, which must exist. The same run gives
-// the same bytes.
+// arrow on a transparent ground) and the property panel's buttons
+// (OUT_FOLDER/engine/buttons.png, the normal face above the pressed one, and
+// OUT_FOLDER/engine/button_focus.png, a frame on a transparent ground) into the folders,
+// which must exist. The same run gives the same bytes.
 #include <stb_image_write.h>
 
 #include <cstdint>
@@ -16,6 +18,9 @@ namespace {
 constexpr int kBackgroundSize = 256;
 constexpr int kBackgroundQuality = 90;
 constexpr int kCursorSize = 16;
+// One face of a panel button: the texture holds two faces one above the other.
+constexpr int kButtonWidth = 128;
+constexpr int kButtonHeight = 32;
 
 // The arrow, its tip at the top left where the cursor's position is: 'B' outline,
 // 'W' fill, '.' transparent.
@@ -37,6 +42,29 @@ const char* const kCursor[kCursorSize] = {
     "B....BWWB.......",
     ".....BBB........",
 };
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+// A face with a one-pixel border and a vertical gradient from `top` to `bottom`.
+void DrawButtonFace(std::vector<uint8_t>& pixels, int firstRow, Rgba top, Rgba bottom, Rgba border)
+{
+    for (int y = 0; y < kButtonHeight; ++y)
+        for (int x = 0; x < kButtonWidth; ++x) {
+            uint8_t* p = &pixels[(size_t(firstRow + y) * kButtonWidth + size_t(x)) * 4];
+            const bool edge = x == 0 || y == 0 || x == kButtonWidth - 1 || y == kButtonHeight - 1;
+            const int t = y * 255 / (kButtonHeight - 1);
+            const Rgba c = edge ? border
+                                : Rgba{uint8_t((top.r * (255 - t) + bottom.r * t) / 255),
+                                       uint8_t((top.g * (255 - t) + bottom.g * t) / 255),
+                                       uint8_t((top.b * (255 - t) + bottom.b * t) / 255), 255};
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        }
+}
 
 int Fail(const std::string& text)
 {
@@ -80,5 +108,26 @@ int main(int argc, char** argv)
     const std::string cursorFile = folder + "/textures/imgCursorMouse.png";
     if (!stbi_write_png(cursorFile.c_str(), kCursorSize, kCursorSize, 4, cursor.data(), kCursorSize * 4))
         return Fail("cannot write " + cursorFile);
+
+    std::vector<uint8_t> buttons(size_t(kButtonWidth) * kButtonHeight * 2 * 4, 0);
+    DrawButtonFace(buttons, 0, {70, 90, 140, 255}, {30, 40, 90, 255}, {170, 190, 230, 255});
+    DrawButtonFace(buttons, kButtonHeight, {30, 40, 90, 255}, {60, 80, 130, 255}, {230, 230, 140, 255});
+    const std::string buttonsFile = folder + "/engine/buttons.png";
+    if (!stbi_write_png(buttonsFile.c_str(), kButtonWidth, kButtonHeight * 2, 4, buttons.data(), kButtonWidth * 4))
+        return Fail("cannot write " + buttonsFile);
+
+    std::vector<uint8_t> focus(size_t(kButtonWidth) * kButtonHeight * 4, 0);
+    for (int y = 0; y < kButtonHeight; ++y)
+        for (int x = 0; x < kButtonWidth; ++x) {
+            if (x > 1 && y > 1 && x < kButtonWidth - 2 && y < kButtonHeight - 2)
+                continue;
+            uint8_t* p = &focus[(size_t(y) * kButtonWidth + size_t(x)) * 4];
+            p[0] = p[1] = 255;
+            p[2] = 0;
+            p[3] = 255;
+        }
+    const std::string focusFile = folder + "/engine/button_focus.png";
+    if (!stbi_write_png(focusFile.c_str(), kButtonWidth, kButtonHeight, 4, focus.data(), kButtonWidth * 4))
+        return Fail("cannot write " + focusFile);
     return 0;
 }

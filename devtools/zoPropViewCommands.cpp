@@ -1,0 +1,241 @@
+// The row menu of the property view and its structural commands.
+#include "base/xLogOutput.h"
+#include "base/xml/xXmlTag.h"
+#include "devtools/uiColorSelector.h"
+#include "devtools/zoPropViewNode.h"
+#include "devtools/zoPropertyPanel.h"
+#include "engine/devices/zoInput.h"
+#include "engine/devices/zoInputMouse.h"
+#include "ui/2d/zoImage.h"
+#include "ui/uiGfxContextMenu.h"
+#include "ui/uiKeep.h"
+
+namespace zo {
+
+namespace {
+
+constexpr int32_t kColourType = 7;
+
+std::u16string ElementOf(const std::u16string& text) { return text.substr(0, text.find(u'.')); }
+
+bool IsImage(x::ManipulatedObject* object)
+{
+    return object && object->GetClass()->GetName() == Image::GetStaticClass()->GetName();
+}
+
+ui::GfxContextMenu::Node* AddRowMenuItem(ui::GfxContextMenu& menu, const std::u16string& text, int32_t itemId,
+                                         bool separator, bool enabled)
+{
+    x::H<ui::GfxContextMenu::Node> node(new ui::GfxContextMenu::Node);
+    node->SetText(text);
+    node->id = itemId;
+    node->SetSeparator(separator);
+    node->SetSelectable(enabled);
+    menu.AddNode(node.GetPtr(), false);
+    return node.GetPtr();
+}
+
+} // namespace
+
+std::vector<std::u16string> PropViewNode::AcceptingLists() const
+{
+    std::vector<std::u16string> names;
+    PropertyPanel* panel = GetPanel();
+    x::ManipulatedObject* clipboard = panel ? panel->GetClipboardObject() : nullptr;
+    if (clipboard && !objects.empty())
+        objects.front().first->GetManipulator().FindChildPropertiesFor(clipboard, names);
+    return names;
+}
+
+ui::Window* PropViewNode::CreateContextMenu()
+{
+    x::H<ui::GfxContextMenu> menu(new ui::GfxContextMenu);
+    std::vector<x::H<ui::GfxContextMenu>> submenus;
+    auto submenu = [&] {
+        submenus.emplace_back(new ui::GfxContextMenu);
+        submenus.back()->SetEventReceiver(this);
+        return submenus.back().GetPtr();
+    };
+    menu->SetEventReceiver(this);
+    ui::GfxContextMenu::Node* custom = AddRowMenuItem(*menu, u"Edit in custom editor...", kCustomEditor, false, false);
+    if (leaf) {
+        if (editor) {
+            custom->SetSelectable(!properties.empty() && properties.front().first.GetValueType() == kColourType);
+            x::H<ui::GfxContextMenu> own(dynamic_cast<ui::GfxContextMenu*>(editor->CreateContextMenu()));
+            if (auto* text = dynamic_cast<ui::GfxEdit*>(editor->GetFirstChild()); !own && text)
+                own = dynamic_cast<ui::GfxContextMenu*>(text->CreateContextMenu());
+            AddRowMenuItem(*menu, u"Editor", 0, true, own != nullptr)->SetChildMenu(own.GetPtr());
+        }
+    } else {
+        ui::GfxContextMenu* paste = submenu();
+        ui::GfxContextMenu* pasteReference = submenu();
+        ui::GfxContextMenu* methods = submenu();
+        std::vector<std::u16string> lists;
+        int32_t methodCount = 0;
+        if (!objects.empty()) {
+            x::ManipulatedObject* first = objects.front().first.GetPtr();
+            const x::ObjectManipulator manipulator = first->GetManipulator();
+            custom->SetSelectable(IsImage(first));
+            methodCount = manipulator.GetClassDescription()->GetMethodCount();
+            for (int32_t i = 0; i < methodCount; ++i)
+                AddRowMenuItem(*methods, manipulator.GetMethod(i)->GetName(), kMethod + i, false, true);
+            lists = AcceptingLists();
+            for (int32_t i = 0; i < int32_t(lists.size()); ++i) {
+                AddRowMenuItem(*paste, lists[size_t(i)], kPasteInto + i, false, true);
+                AddRowMenuItem(*pasteReference, lists[size_t(i)], kPasteReferenceInto + i, false, true);
+            }
+        }
+        const bool child = IsChildObject();
+        AddRowMenuItem(*menu, u"Copy", kCopy, true, child);
+        AddRowMenuItem(*menu, u"Cut", kCut, false, child);
+        AddRowMenuItem(*menu, u"Paste", kPaste, false, !lists.empty())->SetChildMenu(paste);
+        AddRowMenuItem(*menu, u"Paste reference", kPasteReference, false, !lists.empty())->SetChildMenu(pasteReference);
+        AddRowMenuItem(*menu, u"Remove", kRemove, false, child);
+        AddRowMenuItem(*menu, u"Methods", 0, true, methodCount > 0)->SetChildMenu(methods);
+    }
+    menu_ = menu;   // held until the next menu replaces it
+    return menu.GetPtr();
+}
+
+bool PropViewNode::OnContextPress(ui::EventList& list, bool byMouse)
+{
+    ui::Keep self(this);
+    GfxTreeNode::OnContextPress(list, byMouse);
+    x::H<ui::GfxContextMenu> menu(dynamic_cast<ui::GfxContextMenu*>(CreateContextMenu()));
+    Window* top = GetRoot();
+    if (!menu || !top)
+        return true;
+    V2 at = screenPos + size.GetValue() * 0.5f;
+    if (byMouse && GetMouse())
+        at = {GetMouse()->x, GetMouse()->y};
+    menu->Popup(top, {at.x, at.y, at.x, at.y}, false, false);
+    return true;
+}
+
+bool PropViewNode::HandleEvent(const ui::Event& event)
+{
+    if (event.code != ui::kEventRowClicked)
+        return GfxTreeNode::HandleEvent(event);
+    ui::Keep self(this);
+    const int32_t id = event.id;
+    if (id >= kMethod)
+        OpenMethodDialog(id - kMethod);
+    else if (id >= kPasteReferenceInto)
+        PasteReference(id - kPasteReferenceInto);
+    else if (id >= kPasteInto)
+        Paste(id - kPasteInto);
+    else if (id == kCustomEditor)
+        EditInCustomEditor();
+    else if (id == kCut)
+        Cut();
+    else if (id == kCopy)
+        Copy();
+    else if (id == kPaste)
+        Paste(-1);
+    else if (id == kPasteReference)
+        PasteReference(-1);
+    else if (id == kRemove)
+        Remove();
+    return true;
+}
+
+bool PropViewNode::IsChildObject() const
+{
+    auto* parent = dynamic_cast<PropViewNode*>(parentNode.Get());
+    if (!parent || parent->objects.empty())
+        return false;
+    const x::ObjectManipulator manipulator = parent->objects.front().first->GetManipulator();
+    x::ManipulatedObject* child = manipulator.FindChildByLabel(ElementOf(text.str));
+    return child && manipulator.HasChild(child);
+}
+
+void PropViewNode::Copy()
+{
+    PropertyPanel* panel = GetPanel();
+    if (panel && IsChildObject() && !objects.empty())
+        panel->SetClipboardObject(objects.front().first.GetPtr());
+}
+
+void PropViewNode::Cut()
+{
+    Copy();
+    Remove();
+}
+
+void PropViewNode::Remove()
+{
+    x::H<PropViewNode> parent(dynamic_cast<PropViewNode*>(parentNode.Get()));
+    if (!parent || parent->objects.empty())
+        return;
+    const std::u16string element = ElementOf(text.str);
+    for (const ObjectEntry& entry : parent->objects) {
+        x::ObjectManipulator manipulator = entry.first->GetManipulator();
+        x::ChildWalk walk;
+        if (manipulator.SeekChildByLabel(element, walk))
+            continue;   // this parent has no such element
+        if (x::ManipulatedObject* child = manipulator.GetChild(walk))
+            manipulator.RemoveChild(child);
+    }
+    parent->Rebuild();   // this row goes with the parent's children
+    parent->MarkModified();
+}
+
+x::H<x::ManipulatedObject> PropViewNode::CloneObject(x::ManipulatedObject* object)
+{
+    if (!object)
+        return nullptr;
+    x::xml::Tag tag;
+    object->SaveToTag(tag);
+    x::H<x::ManipulatedObject> copy(x::ClassRegistry::Instance().CreateObject(tag.name));
+    if (copy)
+        copy->LoadFromTag(tag);
+    return copy;
+}
+
+void PropViewNode::PasteObjects(int32_t index, bool shared)
+{
+    PropertyPanel* panel = GetPanel();
+    x::H<x::ManipulatedObject> clipboard(panel ? panel->GetClipboardObject() : nullptr);
+    if (!clipboard || objects.empty())
+        return;
+    ui::Keep self(this);
+    const std::vector<std::u16string> lists = AcceptingLists();
+    for (const ObjectEntry& entry : objects) {
+        x::H<x::ManipulatedObject> pasted = shared ? clipboard : CloneObject(clipboard.GetPtr());
+        if (!pasted) {
+            x::LogOutput(u"^1Cannot copy an object of class " + clipboard->GetClass()->GetName() + u"\n");
+            continue;
+        }
+        x::ObjectManipulator manipulator = entry.first->GetManipulator();
+        if (index >= 0 && index < int32_t(lists.size()))
+            manipulator.AddChild(pasted.GetPtr(), lists[size_t(index)]);
+        else
+            manipulator.AddChild(pasted.GetPtr());
+    }
+    Rebuild();
+    // Pasted objects are edits too: their files are written back.
+    MarkModified();
+}
+
+void PropViewNode::Paste(int32_t index) { PasteObjects(index, false); }
+
+void PropViewNode::PasteReference(int32_t index) { PasteObjects(index, true); }
+
+void PropViewNode::EditInCustomEditor()
+{
+    try {
+        Window* top = GetRoot();
+        if (leaf && !properties.empty() && properties.front().first.GetValueType() == kColourType && top) {
+            x::H<ui_ColorDialog::ColorSelector> selector(
+                new ui_ColorDialog::ColorSelector(&properties, {130, 125}, {380, 230}));
+            selector->ShowModal(top);
+            selector->Refresh();
+        }
+    } catch (...) {
+        // a custom editor that cannot open leaves the row as it was
+    }
+}
+
+void PropViewNode::OpenMethodDialog(int32_t) {}
+
+} // namespace zo
