@@ -6,6 +6,7 @@
 #include "engine/frame/zoProgram.h"
 #include "script/console/zoEnvironment.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zo {
@@ -196,6 +197,46 @@ void ImageRenderer::DrawRect(const x::Vector4_<float>& rect, BaseTexture* textur
     DrawQuad(rect.x, rect.y, rect.z, rect.w, texRgn.x, texRgn.y, texRgn.z, texRgn.w, texture);
 }
 
+void ImageRenderer::DrawQuads(const ImageQuad* quads, int32_t count)
+{
+    constexpr int32_t kQuadsPerLock = kCapacity / 4;
+    while (count > 0 && buffer_) {
+        const int32_t n = std::min(count, kQuadsPerLock);
+        FetchViewport();
+        VertexC* v = buffer_->Lock(4 * n);
+        if (!v)
+            return;
+        int32_t written = 0;
+        // Drawn as far as written, the quad that failed too, as one quad at a time would be.
+        auto drawWritten = [&](int32_t drawn) {
+            const int32_t first = buffer_->Unlock();
+            for (int32_t k = 0; k < drawn; ++k)
+                DrawFan(quads[k].texture, first + 4 * k, 4);
+        };
+        try {
+            for (; written < n; ++written) {
+                const ImageQuad& q = quads[written];
+                const uint32_t argb = ColorToARGB(q.color);
+                const float corners[4][4] = {{q.x0, q.y0, q.tu0, q.tv0},
+                                             {q.x1, q.y0, q.tu1, q.tv0},
+                                             {q.x1, q.y1, q.tu1, q.tv1},
+                                             {q.x0, q.y1, q.tu0, q.tv1}};
+                VertexC* out = v + 4 * written;
+                for (int i = 0; i < 4; ++i) {
+                    const x::Vector2_<float> p = Place(corners[i][0], corners[i][1]);
+                    out[i] = {p.x, p.y, 0.5f, argb, corners[i][2], corners[i][3]};
+                }
+            }
+        } catch (...) {
+            drawWritten(written + 1);
+            throw;
+        }
+        drawWritten(n);
+        quads += n;
+        count -= n;
+    }
+}
+
 void ImageRenderer::DrawPolygon(const std::vector<PolygonPoint>& points, BaseTexture* texture)
 {
     if (!buffer_ || points.size() < 3 || points.size() > size_t(kCapacity))
@@ -225,6 +266,11 @@ void ImageRenderer::Flush(BaseTexture* texture)
     const int32_t first = buffer_->Unlock();
     const int32_t n = lastCount_;
     lastCount_ = 0;
+    DrawFan(texture, first, n);
+}
+
+void ImageRenderer::DrawFan(BaseTexture* texture, int32_t first, int32_t n)
+{
     if (LogsRenderCalls()) {
         Program* program = GetProgram();
         if (!texture) {

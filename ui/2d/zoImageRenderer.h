@@ -22,6 +22,13 @@ struct PolygonPoint {
     float x, y, tu, tv;
 };
 
+// A quad of a row drawn at once: its corners, texture coordinates, colour and texture.
+struct ImageQuad {
+    float x0, y0, x1, y1, tu0, tv0, tu1, tv1;
+    x::Color4_<float> color;
+    BaseTexture* texture;
+};
+
 // All 2D drawing of the process: textured, coloured quads and convex polygons on a
 // virtual screen of 640 by 480 units mapped onto the device's drawing area. Each one is
 // written into a ring of vertices and drawn before the call returns. The corners are
@@ -40,6 +47,9 @@ public:
     void DrawQuad(float x0, float y0, float x1, float y1, float tu0, float tv0, float tu1, float tv1,
                   BaseTexture* texture);
     void DrawRect(const x::Vector4_<float>& rect, BaseTexture* texture);
+    // Each quad drawn as DrawQuad draws it, in order, with its own colour and texture; the
+    // row is written into the ring in one lock where it fits.
+    void DrawQuads(const ImageQuad* quads, int32_t count);
     void DrawPolygon(const std::vector<PolygonPoint>& points, BaseTexture* texture);
 
     void SetScreenRect(const pf::RECT& rect);
@@ -65,6 +75,8 @@ public:
 
 private:
     void Flush(BaseTexture* texture);
+    // Binds the texture and draws the fan of n vertices from `first`.
+    void DrawFan(BaseTexture* texture, int32_t first, int32_t n);
     void FetchViewport();
     void Apply();
     // The pixel point of a draw coordinate, the matrix applied first when it is in use.

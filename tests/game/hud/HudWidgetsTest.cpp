@@ -257,6 +257,30 @@ TEST_F(HudDraw, CheckRowsDrawOnThenOffChecksLeftToRight)
     EXPECT_EQ(Drawn(*counter).size(), 1u);
 }
 
+TEST_F(HudDraw, LongCheckRowsDrawEveryCheckInOrderUpToTheCap)
+{
+    x::H<g::GCheckCounter> counter = test::Placed<g::GCheckCounter>(40, 30, 200, 20);
+    counter->imageOn = Picture(2, 10);
+    counter->imageOff = Picture(2, 10);
+    counter->imgOnColor.SetOffset({1, 0, 0, 1});
+    counter->imgOffColor.SetOffset({0, 0, 1, 1});
+    counter->maxChecks = 150;
+    counter->curChecks = 70;
+    const std::vector<DrawnQuad> q = Drawn(*counter);
+    ASSERT_EQ(q.size(), 151u);
+    for (size_t i = 0; i < 150; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(q[i + 1].left, 40 + 2 * float(i));
+        EXPECT_EQ(q[i + 1].argb, i < 70 ? 0xFFFF0000u : 0xFF0000FFu);
+    }
+
+    // A layout's longer row stops at the cap, past the length of the renderer's ring.
+    counter->maxChecks = 5000;
+    script->calls.clear();
+    counter->RenderSelf(0);
+    EXPECT_EQ(script->Calls("DrawPrimitive(").size(), size_t(1 + g::GCheckCounter::kMaxDrawnChecks));
+}
+
 TEST(HudStatList, RowsTakeTheListsWidthAndItemHeightAndColumnsTheirOffsets)
 {
     x::H<g::GStatList> list(new g::GStatList);

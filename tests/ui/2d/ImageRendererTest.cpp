@@ -175,6 +175,62 @@ TEST_F(ImageRenderer, EveryDrawBindsItsTextureAndLogsItWhenAsked)
               (std::vector<std::u16string>{u"SetTexture() ui\\checker.png\n", u"SetTexture() NULL\n"}));
 }
 
+TEST_F(ImageRenderer, RowsOfQuadsDrawEachAsASingleQuadWouldInOneLockWhereTheyFit)
+{
+    pf::IDirect3DTexture9* made = nullptr;
+    ASSERT_EQ(Device().GetInterface()->CreateTexture(4, 4, 1, 0, pf::D3DFMT_A8R8G8B8, pf::D3DPOOL_MANAGED, &made,
+                                                      nullptr),
+              pf::D3D_OK);
+    x::H<zo::Texture> texture(new zo::Texture(made));
+    made->Release();
+    const zo::ImageQuad row[] = {{10, 20, 30, 40, 0.1f, 0.2f, 0.3f, 0.4f, {1, 0, 0, 1}, texture.GetPtr()},
+                                 {50, 60, 70, 80, 0.5f, 0.6f, 0.7f, 0.8f, {0, 0, 1, 0.5f}, nullptr}};
+    renderer->DrawQuad(0, 0, 1, 1, 0, 0, 1, 1, nullptr);   // the row's binds start where the loop's do
+    script->calls.clear();
+    renderer->DrawQuads(row, 2);
+    EXPECT_EQ(Locks(), (std::vector<std::string>{"96,192,0x1000)"}));
+    EXPECT_EQ(script->Calls("DrawPrimitive("),
+              (std::vector<std::string>{"DrawPrimitive(6,4,2)", "DrawPrimitive(6,8,2)"}));
+    const std::vector<std::string> binds = script->Calls("SetTexture(0,");
+    script->calls.clear();
+    for (const zo::ImageQuad& q : row) {
+        renderer->color = q.color;
+        renderer->DrawQuad(q.x0, q.y0, q.x1, q.y1, q.tu0, q.tv0, q.tu1, q.tv1, q.texture);
+    }
+    EXPECT_EQ(binds, script->Calls("SetTexture(0,")) << "each quad binds its own texture";
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const zo::VertexC& batched = Vertices(4)[i];
+        const zo::VertexC& single = Vertices(12)[i];
+        EXPECT_EQ(batched.x, single.x);
+        EXPECT_EQ(batched.y, single.y);
+        EXPECT_EQ(batched.z, single.z);
+        EXPECT_EQ(batched.colour, single.colour);
+        EXPECT_EQ(batched.u, single.u);
+        EXPECT_EQ(batched.v, single.v);
+    }
+
+    // A row longer than the ring takes as many locks as it needs.
+    script->calls.clear();
+    std::vector<zo::ImageQuad> longRow(501, zo::ImageQuad{0, 0, 1, 1, 0, 0, 1, 1, {1, 1, 1, 1}, nullptr});
+    renderer->DrawQuads(longRow.data(), int32_t(longRow.size()));
+    EXPECT_EQ(Locks(), (std::vector<std::string>{"0,48000,0x2000)", "0,96,0x2000)"}));
+    const std::vector<std::string> draws = script->Calls("DrawPrimitive(");
+    ASSERT_EQ(draws.size(), 501u);
+    EXPECT_EQ(draws[499], "DrawPrimitive(6,1996,2)");
+    EXPECT_EQ(draws[500], "DrawPrimitive(6,0,2)");
+
+    // A failing quad leaves the ring unlocked.
+    renderer->useMatrix = true;
+    renderer->matrix = x::Matrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 0);   // w is 0 everywhere
+    script->calls.clear();
+    EXPECT_THROW(renderer->DrawQuads(row, 2), x::Exception);
+    EXPECT_EQ(script->Calls("Unlock(").size(), 1u);
+    renderer->useMatrix = false;
+    renderer->DrawQuads(row, 0);
+    EXPECT_EQ(script->Calls("Lock(").size(), 1u) << "an empty row locks nothing";
+}
+
 TEST_F(ImageRenderer, ScalesRectanglesAndPixels)
 {
     x::Vector4_<float> rect{2, 4, 6, 8};
