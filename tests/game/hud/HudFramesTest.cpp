@@ -16,6 +16,7 @@
 #include "platform/gfx/pfGfxRecording.h"
 #include "platform/os/pfFiles.h"
 #include "tests/support/TestProgram.h"
+#include "tests/support/BoxMesh.h"
 #include "tests/ui/LayoutHostFrames.h"
 
 #include <cstring>
@@ -41,32 +42,6 @@ Out Vs(float4 position : POSITION, float3 normal : NORMAL)
 float4 Ps(float light : TEXCOORD0) : COLOR { return float4(0.2, 0.9, 0.3, 1) * (0.3 + 0.7 * light); }
 technique Lit { pass P { CullMode = NONE; ZEnable = TRUE; ZWriteEnable = TRUE; VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }
 )";
-
-// A cube of the half size about its origin, with its face normals.
-x::H<zo::SWMesh> HudCube(float half)
-{
-    x::H<zo::SWMesh> mesh(new zo::SWMesh);
-    mesh->SetFVF(pf::D3DFVF_XYZ | pf::D3DFVF_NORMAL);
-    mesh->Resize(36, 24);
-    for (uint32_t f = 0; f < 6; ++f) {
-        const int axis = int(f / 2);
-        const float side = f % 2 ? 1.0f : -1.0f;
-        for (uint32_t c = 0; c < 4; ++c) {
-            float p[3], n[3] = {0, 0, 0};
-            p[axis] = side * half;
-            n[axis] = side;
-            p[(axis + 1) % 3] = (c & 1 ? 1.0f : -1.0f) * half;
-            p[(axis + 2) % 3] = (c & 2 ? 1.0f : -1.0f) * half;
-            uint8_t* out = mesh->Vertex(4 * f + c);
-            std::memcpy(out, p, 12);
-            std::memcpy(out + 12, n, 12);
-        }
-        const uint16_t b = uint16_t(4 * f);
-        const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3), uint16_t(b + 2)};
-        std::memcpy(&mesh->indices[6 * f], quad, sizeof quad);
-    }
-    return mesh;
-}
 
 // "scene\cubes.sff" under the data root, written with the engine's own writer on the
 // recording device: a cube "seen" left of the view's axis and a cube "hidden" right of it,
@@ -94,7 +69,7 @@ void WriteCubeScene(const std::string& dataRoot)
         ASSERT_TRUE(effect && effect->GetDefaultTechnique());
         x::H<zo::Material> material(new zo::Material);
         material->SetEffect(effect);
-        x::H<zo::FilteredMeshManager> mesh(new zo::FilteredMeshManager(HudCube(0.35f)));
+        x::H<zo::FilteredMeshManager> mesh(new zo::FilteredMeshManager(test::BoxMesh(0.35f)));
         x::H<zo::Scene> scene(new zo::Scene);
         scene->fileName = u"scene\\cubes.sff";
         for (const auto& [name, across] : {std::pair{u"seen", -0.45f}, std::pair{u"hidden", 0.45f}}) {

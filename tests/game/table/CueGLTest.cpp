@@ -19,6 +19,7 @@
 #include "tests/support/PipelineFakes.h"
 #include "tests/support/PngPictures.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/BoxMesh.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -45,32 +46,6 @@ Out Vs(float4 position : POSITION, float3 normal : NORMAL)
 float4 Ps(float light : TEXCOORD0) : COLOR { return float4(0.9, 0.2, 0.2, 1) * (0.3 + 0.7 * light); }
 technique Lit { pass P { CullMode = NONE; ZEnable = TRUE; ZWriteEnable = TRUE; VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }
 )";
-
-// A box of the half size about its origin, with its face normals.
-x::H<zo::SWMesh> BallBox(float half)
-{
-    x::H<zo::SWMesh> mesh(new zo::SWMesh);
-    mesh->SetFVF(pf::D3DFVF_XYZ | pf::D3DFVF_NORMAL);
-    mesh->Resize(36, 24);
-    for (uint32_t f = 0; f < 6; ++f) {
-        const int axis = int(f / 2);
-        const float side = f % 2 ? 1.0f : -1.0f;
-        for (uint32_t c = 0; c < 4; ++c) {
-            float p[3], n[3] = {0, 0, 0};
-            p[axis] = side * half;
-            n[axis] = side;
-            p[(axis + 1) % 3] = (c & 1 ? 1.0f : -1.0f) * half;
-            p[(axis + 2) % 3] = (c & 2 ? 1.0f : -1.0f) * half;
-            uint8_t* out = mesh->Vertex(4 * f + c);
-            std::memcpy(out, p, 12);
-            std::memcpy(out + 12, n, 12);
-        }
-        const uint16_t b = uint16_t(4 * f);
-        const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3), uint16_t(b + 2)};
-        std::memcpy(&mesh->indices[6 * f], quad, sizeof quad);
-    }
-    return mesh;
-}
 
 class CueOnOpenGL : public ::testing::Test {
 protected:
@@ -157,7 +132,7 @@ TEST_F(CueOnOpenGL, TheAimDrawsItsLineToTheGhostBallWhereTheTableProjectsIt)
     ASSERT_TRUE(effect && effect->GetDefaultTechnique());
     x::H<zo::Material> material(new zo::Material);
     material->SetEffect(effect);
-    x::H<zo::FilteredMeshManager> mesh(new zo::FilteredMeshManager(BallBox(0.6f * test::kBallRadius)));
+    x::H<zo::FilteredMeshManager> mesh(new zo::FilteredMeshManager(test::BoxMesh(0.6f * test::kBallRadius)));
     test::TableSceneOptions o;
     o.balls = {{0.0f, -0.6f}, {0.03f, 0.0f}, {-0.3f, 0.3f}, {0.35f, -0.2f}};
     o.types = {0, 1, 5, 7};
