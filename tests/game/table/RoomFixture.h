@@ -23,6 +23,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaveBuilder.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,10 @@ inline std::vector<int> AllChannels() { return {0, 1, 2, 3, 4, 5, 6, 7, 8}; }
 
 class RoomFiles {
 public:
-    // Writes everything into the folder, which becomes the current one, read through a pack.
-    explicit RoomFiles(const Look& look = {}, const std::vector<uint8_t>& applause = test::SilentWave(2205))
+    // Writes everything into the folder, which becomes the current one, read through a
+    // pack. The look is asked for once the pack stands, so that it can load its effect.
+    explicit RoomFiles(const std::vector<uint8_t>& applause = test::SilentWave(2205),
+                       const std::function<Look()>& makeLook = {})
     {
         pf::GetCurrentFolder(previous_);
         pf::SetCurrentFolder(folder.Native());
@@ -108,6 +111,7 @@ public:
             folder.MakeFolder(sub);
         x::g_PackManager = new x::PackManager;
         x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
+        const Look look = makeLook ? makeLook() : Look{};
 
         for (const char* who : {"man", "woman"}) {
             const std::u16string dir = u"actors\\" + std::u16string(who, who + std::char_traits<char>::length(who));

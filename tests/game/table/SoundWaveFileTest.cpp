@@ -54,7 +54,7 @@ g::CueHitEvent Stroke(float change)
 
 class HeardTableSounds : public ::testing::Test {
 protected:
-    HeardTableSounds() : files_({}, Tone(330, kApplauseSeconds)), output_(test::OpenAlOutput::WaveFile, files_.folder.Native())
+    HeardTableSounds() : files_(Tone(330, kApplauseSeconds)), output_(test::OpenAlOutput::WaveFile, files_.folder.Native())
     {
         files_.folder.MakeFolder("SnookerTable");
         files_.folder.Write("sounds/3d/Cue2Ball0.wav", Tone(440, kToneSeconds));
