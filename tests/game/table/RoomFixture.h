@@ -7,19 +7,10 @@
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "base/xRand.h"
-#include "engine/anim/zoAnimBlender.h"
-#include "engine/anim/zoAnimBlenderChannelSet.h"
-#include "engine/anim/zoMatrixC.h"
-#include "engine/render/zoMaterial.h"
-#include "engine/scene/zoBoneNode.h"
-#include "engine/scene/zoMeshInstance.h"
-#include "engine/scene/zoMeshNode.h"
-#include "engine/scene/zoScene.h"
-#include "engine/scene/zoSceneFile.h"
 #include "engine/scene/zoSkeletonManager.h"
-#include "game/table/snk_spectator.h"
 #include "game/table/snooker_room.h"
 #include "platform/os/pfFiles.h"
+#include "tests/game/table/RoomWriters.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaveBuilder.h"
 
@@ -35,67 +26,6 @@ inline constexpr int kSeatCount = 10;
 // Seat i sits in row i / 2, at x = ±0.6 and z = its row.
 inline int SeatRow(int seat) { return seat / 2; }
 inline x::Vector3_<float> SeatPlace(int seat) { return {seat % 2 ? 0.6f : -0.6f, 0.0f, float(SeatRow(seat))}; }
-
-// Every channel's length in the lists: 1 + its index, so each shows its own variation.
-inline float BaseLength(int channel) { return 1.0f + float(channel); }
-
-struct Look {
-    zo::FilteredMeshManager* mesh = nullptr;
-    zo::Material* material = nullptr;
-};
-
-inline x::H<zo::Node> Figure(const std::u16string& name, const Look& look)
-{
-    if (!look.mesh) {
-        x::H<zo::Node> node(new zo::Node);
-        node->name = name;
-        return node;
-    }
-    x::H<zo::MeshNode> node(new zo::MeshNode);
-    node->name = name;
-    x::H<zo::MeshInstance> instance(new zo::MeshInstance);
-    instance->SetMeshManager(look.mesh);
-    instance->SetMaterial(look.material);
-    node->AddInstance(instance.GetPtr());
-    return x::H<zo::Node>(node.GetPtr());
-}
-
-// One node tree as a file: a scene whose root holds just that node.
-inline void SaveNodeFile(const std::u16string& fileName, zo::Node* node)
-{
-    x::H<zo::Scene> scene(new zo::Scene);
-    scene->fileName = fileName;
-    scene->GetRoot()->AddChild(node);
-    zo::SaveSceneFile(scene.GetPtr());
-}
-
-// An animation list of the named channels under one set, each of its base length.
-inline void SaveAnimationList(const std::u16string& fileName, const std::vector<int>& channels)
-{
-    x::H<zo::AnimBlenderChannelSet> all(new zo::AnimBlenderChannelSet);
-    all->SetName(u"All");
-    for (int i : channels) {
-        x::H<zo::AnimBlenderChannel> channel(new zo::AnimBlenderChannel);
-        channel->SetName(g::SnkSpectator::kChannelNames[i]);
-        channel->SetLength(BaseLength(i));
-        all->AddChannel(channel);
-    }
-    x::H<zo::AnimBlender> blender(new zo::AnimBlender);
-    blender->SetRoot(all);
-    blender->SaveXml(fileName);
-}
-
-// A skin of one bone carrying the body.
-inline void SaveSkin(const std::u16string& fileName, const Look& look)
-{
-    x::H<zo::BoneNode> root(new zo::BoneNode);
-    root->name = u"Root";
-    root->SetControl(new zo::MatrixC);
-    root->AddChild(Figure(u"Root\\Body", look).GetPtr());
-    SaveNodeFile(fileName, root.GetPtr());
-}
-
-inline std::vector<int> AllChannels() { return {0, 1, 2, 3, 4, 5, 6, 7, 8}; }
 
 class RoomFiles {
 public:
@@ -145,23 +75,10 @@ public:
 private:
     void SaveRoom()
     {
-        x::H<zo::Scene> room(new zo::Scene);
-        room->fileName = kRoomScene;
-        x::H<zo::Node> floor(new zo::Node);
-        floor->name = floor->maxName = u"Room\\Floor";
-        room->GetRoot()->AddChild(floor.GetPtr());
-        for (int i = 0; i < kSeatCount; ++i) {
-            x::H<zo::Node> seat(new zo::Node);
-            seat->name = seat->maxName = u"Room\\Seat" + std::u16string(1, char16_t(u'0' + i));
-            seat->props = u"<SnkSpectator row=\"" + std::u16string(1, char16_t(u'0' + SeatRow(i))) + u"\"/>";
-            x::Matrix4x4 place;
-            const x::Vector3_<float> at = SeatPlace(i);
-            place.m[3][0] = at.x, place.m[3][1] = at.y, place.m[3][2] = at.z;
-            seat->SetControl(new zo::MatrixC);
-            seat->GetControl()->SetMatrix(place);
-            floor->AddChild(seat.GetPtr());
-        }
-        zo::SaveSceneFile(room.GetPtr());
+        std::vector<SeatSpec> seats;
+        for (int i = 0; i < kSeatCount; ++i)
+            seats.push_back({SeatPlace(i), SeatRow(i)});
+        SaveRoomScene(kRoomScene, seats);
     }
 
     std::string previous_;
