@@ -32,7 +32,7 @@ std::vector<uint8_t> Tone(double frequency, double seconds)
 }
 
 // Frames of the sound device until the condition holds (or the wait ends).
-bool WaitUntil(const std::function<bool()>& condition)
+bool WaitForSound(const std::function<bool()>& condition)
 {
     const auto end = std::chrono::steady_clock::now() + kWaitLimit;
     while (!condition()) {
@@ -89,7 +89,7 @@ protected:
         for (size_t i = 0; i < changes.size(); ++i) {
             if (i > 0) {
                 pf::sound::SoundBuffer* last = variant->GetDuplicates().back()->GetInterface();
-                EXPECT_TRUE(WaitUntil([&] {
+                EXPECT_TRUE(WaitForSound([&] {
                     uint32_t play = 0, write = 0;
                     last->GetCurrentPosition(&play, &write);
                     return play > uint32_t(44100 * 2 * kToneSeconds / 3);
@@ -97,7 +97,7 @@ protected:
             }
             sound.OnCueHit(Stroke(changes[i]));
         }
-        EXPECT_TRUE(WaitUntil([] { return zo::g_Sound->GetKeepAliveCount() == 0; }));
+        EXPECT_TRUE(WaitForSound([] { return zo::g_Sound->GetKeepAliveCount() == 0; }));
         sound.Release(solver.GetPtr());
     }
 
@@ -116,7 +116,7 @@ TEST_F(HeardTableSounds, ContactsAtTheirVolumesOverlappingAndTheApplauseOfABreak
         room.Load(roomtest::kRoomScene);
         ASSERT_NE(room.GetApplauseSound(), nullptr);
         room.OnBreakChanged(1.0f, 45, 52);
-        EXPECT_TRUE(WaitUntil([&] { return !room.GetApplauseSound()->IsPlaying(); }));
+        EXPECT_TRUE(WaitForSound([&] { return !room.GetApplauseSound()->IsPlaying(); }));
     });
 
     ASSERT_TRUE(full.ok && half.ok && two.ok && applause.ok);
