@@ -13,6 +13,7 @@
 #include "tests/fuzz/meshes/MeshSeeds.h"
 #include "tests/fuzz/node/NodeSeeds.h"
 #include "tests/fuzz/scene/SceneSeeds.h"
+#include "tests/fuzz/sff/TableSceneSeeds.h"
 #include "tests/fuzz/node/VisibilitySeeds.h"
 #include "tests/fuzz/seeds/Seeds.h"
 #include "tests/support/SffBuilder.h"
@@ -115,6 +116,7 @@ void WriteSffSeeds(const std::string& folder)
     WriteSceneSeeds(folder);
     WriteMeshSeeds(folder);
     WriteVisibilitySeeds(folder);
+    WriteTableSceneSeeds(folder);
 }
 
 } // namespace fuzz

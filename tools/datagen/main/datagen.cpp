@@ -1,9 +1,11 @@
 // datagen OUT_FOLDER
 //
-// Writes the generated default data under OUT_FOLDER (the build's bin/): the debug
-// panel's shapes "engine\debugpanel\sphere.sff", "box.sff", "cylinder.sff" and the
-// effect they name. The same run gives the same bytes.
+// Writes the generated default data under OUT_FOLDER (the data root beside the program):
+// the debug panel's shapes "engine\debugpanel\sphere.sff", "box.sff", "cylinder.sff" and
+// the effect they name; the table's scenes and textures in "SnookerTable" and the game
+// scene "scene\scene.sff". Every run gives the same bytes; no display is needed.
 #include "tools/datagen/datagen.h"
+#include "tools/datagen/generated_file.h"
 
 #include "base/xException.h"
 #include "base/xStr.h"
@@ -35,6 +37,8 @@ int main(int argc, char** argv)
         datagen::WriteShapeFile(datagen::MakeBoxMesh(), u"engine\\debugpanel\\box.sff", panel + "/box.sff");
         datagen::WriteShapeFile(datagen::MakeCylinderMesh(), u"engine\\debugpanel\\cylinder.sff",
                                 panel + "/cylinder.sff");
+        for (const datagen::GeneratedFile& file : datagen::MakeTableFiles())
+            datagen::WriteGeneratedFile(root, file);
     } catch (const x::Exception& e) {
         return Fail(x::ToNarrow(e.GetText()));
     } catch (const std::exception& e) {

@@ -1,0 +1,74 @@
+#pragma once
+// The one description of the default snooker table that every generated table file is
+// made from: the full-size bed in metres, the spots, the reds' triangle, the six pockets
+// with their jaws and fall paths, and the solver's constants. The cloth is the plane
+// y = 0, x runs across the table and z along it, the baulk end with the D at negative z.
+#include "engine/spline/zoSpline.h"
+
+#include <vector>
+
+namespace g {
+class SnookerSolver;
+}
+
+namespace datagen {
+
+namespace table {
+
+constexpr float kHalfWidth = 0.889f;     // the bed 1.778 across
+constexpr float kHalfLength = 1.7845f;   // and 3.569 along
+constexpr float kBallRadius = 0.02625f;
+constexpr float kRailHeight = 0.045f;    // the cushions' top, where the cue meets them
+constexpr float kBaulkLineZ = -1.029f;
+constexpr float kDRadius = 0.289f;
+constexpr float kPinkZ = 0.89225f;
+constexpr float kBlackZ = 1.4605f;
+// Balls in a rack touch but do not overlap: the solver refuses centres closer than two
+// radii, and 16.16 truncation may shave a touching pair below that.
+constexpr float kRackGap = 0.0004f;
+// The reds' rows of the short and the mini game end here (the placer drops the rest).
+constexpr float kShortGameLastRowZ = 1.104f;
+constexpr float kMiniGameLastRowZ = 1.066f;
+constexpr int kBallCount = 22;            // cue ball, 15 reds, six colours
+constexpr int kTriangleBudget = 40000;    // the whole table scene
+
+} // namespace table
+
+// A ball's kind as the ball object's Type: 0 cue ball, 1 red, 2 yellow ... 7 black.
+struct BallPlace {
+    int type;
+    float x, z;
+};
+
+// The 22 balls in the scene's order: the cue ball in the D, the reds in their triangle
+// behind the pink row by row, then yellow, green, brown, blue, pink and black on their
+// spots.
+std::vector<BallPlace> StartingBalls();
+
+// The practice line-up: the cue ball and the colours as at the start, the reds on the
+// long axis, first from the pink toward the black, the rest between the blue and the
+// pink (the gap to the black holds nine).
+std::vector<BallPlace> LineUpBalls();
+
+// One pocket: its centre on the cloth, the radii the pocket object hands the solver, the
+// two jaws (A and B) and the fall path (C) in table coordinates. Each jaw's normal
+// (T.z, 0, -T.x) of its direction T faces the bed.
+struct PocketShape {
+    float cx, cz;
+    float inRadius, outRadius;
+    std::vector<zo::Spline::Point> jawA, jawB, drop;
+    bool corner;
+};
+
+// The six pockets numbered as the cameraman numbers them: 0 left middle, 1 left top
+// corner, 2 left baulk corner, 3 right middle, 4 right top corner, 5 right baulk corner
+// (left is negative x, top positive z).
+std::vector<PocketShape> TablePockets();
+
+// The two lamps over the bed, which the scene's lights and the cloth's light map share.
+std::vector<zo::Spline::Point> TableLamps();
+
+// The solver's dimensions and constants; no pockets and no balls.
+void SetUpSolver(g::SnookerSolver& solver);
+
+} // namespace datagen
