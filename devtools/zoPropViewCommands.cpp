@@ -2,6 +2,7 @@
 #include "base/xLogOutput.h"
 #include "base/xml/xXmlTag.h"
 #include "devtools/uiColorSelector.h"
+#include "devtools/zoMethodExecDlg.h"
 #include "devtools/zoPropViewNode.h"
 #include "devtools/zoPropertyPanel.h"
 #include "engine/devices/zoInput.h"
@@ -236,6 +237,16 @@ void PropViewNode::EditInCustomEditor()
     }
 }
 
-void PropViewNode::OpenMethodDialog(int32_t) {}
+void PropViewNode::OpenMethodDialog(int32_t index)
+{
+    Window* top = GetRoot();
+    if (objects.empty() || !top || index < 0 ||
+        index >= objects.front().first->GetManipulator().GetClassDescription()->GetMethodCount())
+        return;
+    x::H<MethodExecDlg> dialog(new MethodExecDlg(&objects, index));
+    dialog->SetSourceWindow(this);
+    dialog->ShowModal(top, true);
+}
+
 
 } // namespace zo
