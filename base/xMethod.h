@@ -5,6 +5,7 @@
 #include "base/xPropertyText.h"
 #include "base/xReflection.h"
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -61,12 +62,13 @@ public:
     std::u16string GetTypeName() const override { return T::GetStaticClass()->GetName(); }
     void Clear() override { value.Reset(); }
     bool HoldsObject() const override { return true; }
-    // The class of the object itself, then its address (for display only).
+    // The class of the object itself, then the low half of its address (for display only).
     std::u16string GetText() const override
     {
         if (!value)
             return u"NULL";
-        return value->GetClass()->GetName() + FormatString(u"@%08X", reinterpret_cast<uintptr_t>(value.GetPtr()));
+        const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value.GetPtr()));
+        return value->GetClass()->GetName() + FormatString(u"@%08X", address);
     }
     void SetText(const std::u16string& text) override
     {

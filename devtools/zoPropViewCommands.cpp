@@ -1,14 +1,21 @@
 // The row menu of the property view and its structural commands.
+#include "base/xFormat.h"
 #include "base/xLogOutput.h"
+#include "base/xPropertyText.h"
 #include "base/xml/xXmlTag.h"
 #include "devtools/uiColorSelector.h"
+#include "devtools/zoMethodExecDlg.h"
 #include "devtools/zoPropViewNode.h"
 #include "devtools/zoPropertyPanel.h"
+#include "devtools/zoTexRegionEditor.h"
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
 #include "ui/2d/zoImage.h"
 #include "ui/uiGfxContextMenu.h"
 #include "ui/uiKeep.h"
+
+#include <array>
+#include <utility>
 
 namespace zo {
 
@@ -33,6 +40,139 @@ ui::GfxContextMenu::Node* AddRowMenuItem(ui::GfxContextMenu& menu, const std::u1
     node->SetSelectable(enabled);
     menu.AddNode(node.GetPtr(), false);
     return node.GetPtr();
+}
+
+// Shows an image's texture with its region, lets the region be selected with the mouse
+// and writes it into the image's "texRgn" row.
+class ImageEditor : public ui::GfxDialog {
+public:
+    // Not owning the region row, which outlives the dialog.
+    ImageEditor(const std::u16string& texture, PropertyList* properties, PropViewNode* regionRow);
+    ~ImageEditor() override;
+    ImageEditor(const ImageEditor&) = delete;
+    ImageEditor& operator=(const ImageEditor&) = delete;
+
+    Window* Clone() const override { return nullptr; }
+    bool SetFocus() override { return FocusFirstChild(); }
+    void UpdateSelf(ui::EventList& list) override;
+    bool AcceptOk() override;
+
+private:
+    // A caption with its value beside it; the value label.
+    x::H<ui::GfxLabel> AddCaption(const std::u16string& caption, const V2& at);
+
+    x::H<TexRegionEditor> region_;
+    PropViewNode* regionRow_;
+    x::H<ui::GfxButton> apply_;
+    x::H<ui::GfxButton> update_;
+    x::H<ui::GfxLabel> textureSize_;
+    x::H<ui::GfxLabel> scale_;
+    x::H<ui::GfxLabel> regionValue_;
+    x::H<ui::GfxLabel> selectionSize_;
+};
+
+ImageEditor::ImageEditor(const std::u16string& texture, PropertyList* properties, PropViewNode* regionRow)
+    : regionRow_(regionRow)
+{
+    const std::pair<x::H<ui::GfxButton>*, const char16_t*> answers[] = {{&buttonOk, u"Ok"},
+                                                                        {&buttonCancel, u"Cancel"}};
+    for (const auto& [button, caption] : answers)
+        if (*button) {
+            **button = *PropertyPanel::CreateButton(caption);
+            (*button)->SetPos({100, 417}, true);
+        }
+
+    region_ = new TexRegionEditor(texture, properties);
+    region_->SetPos({10, 10}, true);
+    region_->SetSize({480, 350});
+    region_->SetDrawFrame(true);
+    region_->SetFocus();
+    region_->GetRegionEditor()->FitWindow();
+    AddChild(region_.GetPtr());
+
+    apply_ = PropertyPanel::CreateButton(u"Apply");
+    apply_->SetPos({390, 365}, true);
+    AddChild(apply_.GetPtr());
+    update_ = PropertyPanel::CreateButton(u"Update");
+    update_->SetPos({390, 393}, true);
+    AddChild(update_.GetPtr());
+
+    scale_ = AddCaption(u"Scale:", {10, 370});
+    regionValue_ = AddCaption(u"Selected region:", {10, 390});
+    selectionSize_ = AddCaption(u"Selected region:", {190, 370});
+
+    textureSize_ = new ui::GfxLabel;
+    textureSize_->SetPos({390, 415}, true);
+    textureSize_->SetSize({100, 25});
+    textureSize_->SetTextAlign(ui::kAlignCentre);
+    textureSize_->SetTextScale(0.7f);
+    textureSize_->SetTextColor({1, 1, 1, 1});
+    if (zo::Texture* shown = region_->GetRegionEditor()->texture.GetPtr())
+        textureSize_->SetText(x::FormatString(u"%dx%d", int32_t(shown->GetWidth()), int32_t(shown->GetHeight())));
+    AddChild(textureSize_.GetPtr());
+
+    SetSize({500, 450});
+    color.SetOffset({0, 0, 0.5f, 1});
+
+    if (properties && !properties->empty()) {
+        x::Vector4_<float> stored{0, 0, 0, 0};
+        x::FromText(stored, properties->front().first.GetText());
+        region_->GetRegionEditor()->SetSelection(stored);
+    }
+}
+
+ImageEditor::~ImageEditor()
+{
+    selectionSize_ = nullptr;
+    regionValue_ = nullptr;
+    scale_ = nullptr;
+    textureSize_ = nullptr;
+    update_ = nullptr;
+    apply_ = nullptr;
+    region_ = nullptr;
+}
+
+x::H<ui::GfxLabel> ImageEditor::AddCaption(const std::u16string& caption, const V2& at)
+{
+    x::H<ui::GfxLabel> label(new ui::GfxLabel);
+    label->SetPos(at, true);
+    label->SetSize({80, 20});
+    label->SetTextAlign(ui::kAlignLeft);
+    label->SetTextScale(0.5f);
+    label->SetText(caption);
+    x::H<ui::GfxLabel> value(new ui::GfxLabel);
+    value->parentRelative = true;
+    value->SetPos({80, 0}, true);
+    value->SetSize({100, 20});
+    value->SetTextAlign(ui::kAlignLeft);
+    value->SetTextScale(0.5f);
+    value->SetTextColor({0, 1, 0, 1});
+    label->AddChild(value.GetPtr());
+    AddChild(label.GetPtr());
+    return value;
+}
+
+void ImageEditor::UpdateSelf(ui::EventList& list)
+{
+    ui::Keep self(this);
+    const std::array<int32_t, 4> pixels = region_->GetRegionEditor()->GetSelectionTexels();
+    GfxDialog::UpdateSelf(list);
+    scale_->SetText(x::FormatString(u"%d%%", int32_t(region_->GetRegionEditor()->GetScale() * 100)));
+    regionValue_->SetText(x::FormatString(u"(%d, %d, %d, %d)", pixels[0], pixels[1], pixels[2], pixels[3]));
+    selectionSize_->SetText(x::FormatString(u"(%d, %d)", pixels[2] - pixels[0], pixels[3] - pixels[1]));
+    if (ui::FindEvent(list, apply_.GetPtr(), ui::kEventClick, true))
+        region_->Apply();
+    if (ui::FindEvent(list, update_.GetPtr(), ui::kEventClick, true))
+        region_->Refresh();
+}
+
+bool ImageEditor::AcceptOk()
+{
+    ui::Keep self(this);
+    region_->Apply();
+    if (regionRow_ && regionRow_->leaf && regionRow_->editor)
+        regionRow_->RefreshEditor();
+    return true;
 }
 
 } // namespace
@@ -225,7 +365,19 @@ void PropViewNode::EditInCustomEditor()
 {
     try {
         Window* top = GetRoot();
-        if (leaf && !properties.empty() && properties.front().first.GetValueType() == kColourType && top) {
+        if (!leaf && !objects.empty() && IsImage(objects.front().first.GetPtr()) && top) {
+            if (!filled) {
+                FillChildren();
+                filled = true;
+            }
+            const x::Property texture = objects.front().first->GetManipulator().FindProperty(u"texture");
+            const std::u16string textureName = texture.IsValid() ? texture.GetText() : std::u16string();
+            auto* regionRow = dynamic_cast<PropViewNode*>(FindChild(u"texRgn", true));
+            x::H<ImageEditor> dialog(
+                new ImageEditor(textureName, regionRow ? &regionRow->properties : nullptr, regionRow));
+            dialog->SetSourceWindow(this);
+            dialog->ShowModal(top, true);
+        } else if (leaf && !properties.empty() && properties.front().first.GetValueType() == kColourType && top) {
             x::H<ui_ColorDialog::ColorSelector> selector(
                 new ui_ColorDialog::ColorSelector(&properties, {130, 125}, {380, 230}));
             selector->ShowModal(top);
@@ -236,6 +388,15 @@ void PropViewNode::EditInCustomEditor()
     }
 }
 
-void PropViewNode::OpenMethodDialog(int32_t) {}
+void PropViewNode::OpenMethodDialog(int32_t index)
+{
+    Window* top = GetRoot();
+    if (objects.empty() || !top || index < 0 ||
+        index >= objects.front().first->GetManipulator().GetClassDescription()->GetMethodCount())
+        return;
+    x::H<MethodExecDlg> dialog(new MethodExecDlg(&objects, index));
+    dialog->SetSourceWindow(this);
+    dialog->ShowModal(top, true);
+}
 
 } // namespace zo
