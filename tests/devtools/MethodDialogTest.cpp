@@ -81,22 +81,16 @@ public:
 
 enum MthMethod : int32_t { kAddParts = 0, kPoke = 1, kBump = 2 };
 
-class MethodDialog : public ::testing::Test {
+class MethodDialog : public test::PropertyPanelFixture {
 protected:
     void SetUp() override
     {
-        environment = new zo::Environment;
-        zo::SetEnvironment(environment.GetPtr());
-        environment->Init();
-        panel = new zo::PropertyPanel(&manager);
+        PropertyPanelFixture::SetUp();
         g_mthCalls.clear();
     }
     void TearDown() override
     {
-        delete panel;
-        ui::Window::ResetFocusAndCapture();
-        zo::SetEnvironment(nullptr);
-        environment = nullptr;
+        PropertyPanelFixture::TearDown();
         g_mthCalls.clear();
     }
 
@@ -137,9 +131,6 @@ protected:
         cls->FindMethod(u"Bump")->GetArgument(0)->SetText(value);
     }
 
-    x::H<zo::Environment> environment;
-    test::FakeObjectManager manager;
-    zo::PropertyPanel* panel = nullptr;
 };
 
 TEST_F(MethodDialog, AMethodWithoutArgumentsRunsOnEveryMergedObjectInOrder)

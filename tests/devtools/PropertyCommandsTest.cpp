@@ -54,14 +54,11 @@ public:
     }
 };
 
-class PropertyCommands : public ::testing::Test {
+class PropertyCommands : public test::PropertyPanelFixture {
 protected:
     void SetUp() override
     {
-        environment = new zo::Environment;
-        zo::SetEnvironment(environment.GetPtr());
-        environment->Init();
-        panel = new zo::PropertyPanel(&manager);
+        PropertyPanelFixture::SetUp();
         for (int i = 0; i < 3; ++i) {
             x::H<CmdRack> rack(new CmdRack);
             for (const char16_t* name : {u"red", u"green"}) {
@@ -73,13 +70,6 @@ protected:
         }
         racks[0]->picture = new zo::Image;
         dynamic_cast<zo::FileViewNode*>(panel->GetFileTree()->GetItem(1))->Activate();
-    }
-    void TearDown() override
-    {
-        delete panel;
-        ui::Window::ResetFocusAndCapture();
-        zo::SetEnvironment(nullptr);
-        environment = nullptr;
     }
 
     zo::PropViewNode* Row(const std::u16string& text) const
@@ -122,9 +112,6 @@ protected:
         return out;
     }
 
-    x::H<zo::Environment> environment;
-    test::FakeObjectManager manager;
-    zo::PropertyPanel* panel = nullptr;
     std::vector<x::H<CmdRack>> racks;
 };
 

@@ -1,8 +1,12 @@
 #pragma once
 #include "base/xObjectManager.h"
+#include "devtools/zoPropertyPanel.h"
+#include "script/console/zoEnvironment.h"
+#include "ui/uiWindow.h"
 #include "tests/engine/devices/DeviceFixture.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +47,29 @@ public:
     std::vector<x::ManipulatedObject*> order;
     std::map<x::ManipulatedObject*, std::u16string> files;
     std::vector<std::string> modified;
+};
+
+// A property panel over the fake manager, with the environment whose variables it reads.
+class PropertyPanelFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        environment = new zo::Environment;
+        zo::SetEnvironment(environment.GetPtr());
+        environment->Init();
+        panel = new zo::PropertyPanel(&manager);
+    }
+    void TearDown() override
+    {
+        delete panel;
+        ui::Window::ResetFocusAndCapture();
+        zo::SetEnvironment(nullptr);
+        environment = nullptr;
+    }
+
+    x::H<zo::Environment> environment;
+    FakeObjectManager manager;
+    zo::PropertyPanel* panel = nullptr;
 };
 
 } // namespace test

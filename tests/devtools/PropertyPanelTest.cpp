@@ -19,21 +19,8 @@ namespace {
 
 using test::Narrow;
 
-class PropertyPanelTest : public ::testing::Test {
+class PropertyPanelTest : public test::PropertyPanelFixture {
 protected:
-    void SetUp() override
-    {
-        environment = new zo::Environment;
-        zo::SetEnvironment(environment.GetPtr());
-        environment->Init();
-        panel = new zo::PropertyPanel(&manager);
-    }
-    void TearDown() override
-    {
-        delete panel;
-        zo::SetEnvironment(nullptr);
-        environment = nullptr;
-    }
 
     bool Shown() const { return environment->Bool(u"misc:showPropertyPanel").value_or(false); }
     void SetShown(bool value) { environment->FindVar<x::script::BoolVar>(u"misc:showPropertyPanel")->Set(value); }
@@ -97,9 +84,6 @@ protected:
         return out;
     }
 
-    x::H<zo::Environment> environment;
-    test::FakeObjectManager manager;
-    zo::PropertyPanel* panel = nullptr;
     std::vector<x::H<ui::GfxRect>> objects;
 };
 

@@ -92,14 +92,11 @@ public:
     }
 };
 
-class PropertyRows : public ::testing::Test {
+class PropertyRows : public test::PropertyPanelFixture {
 protected:
     void SetUp() override
     {
-        environment = new zo::Environment;
-        zo::SetEnvironment(environment.GetPtr());
-        environment->Init();
-        panel = new zo::PropertyPanel(&manager);
+        PropertyPanelFixture::SetUp();
         shelf = new RowsShelf;
         crate = new RowsCrate;
         shelf->box = new RowsBox;
@@ -107,12 +104,6 @@ protected:
         crate->box = new RowsBox;
         shelf->items = {x::H<RowsBox>(new RowsBox), x::H<RowsBox>(new RowsBox)};
         shelf->items[1]->name = u"second";
-    }
-    void TearDown() override
-    {
-        delete panel;
-        zo::SetEnvironment(nullptr);
-        environment = nullptr;
     }
 
     // Opens the property view of the shelf and the crate, both read from one file.
@@ -169,9 +160,6 @@ protected:
         panel->Update(events);
     }
 
-    x::H<zo::Environment> environment;
-    test::FakeObjectManager manager;
-    zo::PropertyPanel* panel = nullptr;
     x::H<RowsShelf> shelf;
     x::H<RowsCrate> crate;
 };
