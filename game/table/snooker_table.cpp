@@ -112,6 +112,12 @@ void SnookerTable::Init()
     x::H<zo::Scene> scene = zo::LoadSceneFile((SnookerTableFolderName + u"\\scene.sff").c_str());
     if (!scene)
         throw x::Exception(u"Snooker table not created");
+    // A table loaded again keeps nothing of its earlier scene.
+    pockets.clear();
+    balls.clear();
+    cue.Reset();
+    pointer.Reset();
+    colorParams_.clear();
     sceneRoot_ = scene->GetRoot();
     sceneRoot_->Update();
     TableNodeVisitor visitor([this](zo::Node* node) { CollectSceneNode(node); });

@@ -40,9 +40,10 @@ public:
     SnookerTable();
     ~SnookerTable() override;
 
-    // Throws "Snooker table not created" for a folder without a table scene, "Cue not
-    // exist" and "Ball pointer not exist"; the reader's and the binding's own exceptions
-    // pass. After a failure the mode stays -1.
+    // Throws "Snooker table not created" when the reader gives no scene, "Snooker solver
+    // not exist" for a table without its solver child, "Cue not exist" and "Ball pointer
+    // not exist"; the reader's and the binding's own exceptions pass. After a failure the
+    // mode stays -1.
     void Init() override;
     void Update() override;
     void PreRender() override;

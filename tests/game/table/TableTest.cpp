@@ -132,6 +132,17 @@ TEST_F(TableTest, LoadFailuresLeaveTheTableIdle)
     }
 }
 
+TEST_F(TableTest, ATableWithoutItsSolverFailsItsLoad)
+{
+    WriteTableFolder();
+    g::SnookerTable* t = LoadGameTable();
+    ASSERT_NE(t, nullptr);
+    t->solver.Reset();
+    EXPECT_EQ(tabletest::ThrownText([&] { t->Init(); }), u"Snooker solver not exist");
+    EXPECT_EQ(t->GetSelectionMode(), g::SnookerTable::kNotLoaded);
+    t->Update();
+}
+
 TEST_F(TableTest, ColourParametersComeFromTheTwoEffectsOnlyEachOnce)
 {
     // A third mesh whose material uses another effect with a parameter of the same name.
