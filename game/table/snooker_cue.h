@@ -165,7 +165,7 @@ private:
     x::Vector3_<float> start_;
     x::Vector3_<float> strikeDirection_;
     x::H<SnookerSolver> solver_;
-    x::H<SnookerTable> table_;
+    x::WH<SnookerTable> table_;   // the table owns the cue
     float savedSensitivity_ = -1;
     x::Vector2_<float> savedMouse_;
     x::H<zo::Node> guide_;

@@ -51,6 +51,10 @@ struct TableSceneOptions {
     zo::FilteredMeshManager* ballMesh = nullptr;
     zo::Material* ballMaterial = nullptr;
     bool ghostMesh = true;                // false: the ghost ball drawn by nothing
+    // "Cloth": a mesh of the unit cube (half size 0.5) stretched over the bed, its top at
+    // y = 0, with its own material; none: no cloth.
+    zo::FilteredMeshManager* clothMesh = nullptr;
+    zo::Material* clothMaterial = nullptr;
     // Runs on the scene before it is written, for parts no option covers.
     std::function<void(zo::Scene&)> edit;
 };
@@ -171,17 +175,33 @@ inline x::H<zo::Scene> BuildTableScene(const TableSceneOptions& o = {})
         GiveMesh(*pointer, o);
         root->AddChild(pointer.GetPtr());
     }
+    if (o.clothMesh) {
+        constexpr float kClothThickness = 0.02f;
+        x::Matrix4x4 place = TableTranslation(0, -kClothThickness / 2, 0);
+        place.m[0][0] = 2 * kHalfWidth, place.m[1][1] = kClothThickness, place.m[2][2] = 2 * kHalfLength;
+        x::H<zo::MeshNode> cloth = TableNode<zo::MeshNode>(u"Cloth", place);
+        x::H<zo::MeshInstance> instance(new zo::MeshInstance);
+        instance->SetMeshManager(o.clothMesh);
+        instance->SetMaterial(o.clothMaterial);
+        cloth->AddInstance(instance.GetPtr());
+        root->AddChild(cloth.GetPtr());
+    }
     if (o.edit)
         o.edit(*scene);
     return scene;
 }
 
+inline std::vector<uint8_t> WriteSceneBytes(zo::Scene& scene)
+{
+    x::H<x::mStream> stream(new x::mStream);
+    zo::SaveSceneFile(&scene, stream.GetPtr(), scene.fileName);
+    return std::vector<uint8_t>(stream->buffer, stream->buffer + stream->size);
+}
+
 inline std::vector<uint8_t> WriteTableScene(const TableSceneOptions& o = {})
 {
     x::H<zo::Scene> scene = BuildTableScene(o);
-    x::H<x::mStream> stream(new x::mStream);
-    zo::SaveSceneFile(scene.GetPtr(), stream.GetPtr(), scene->fileName);
-    return std::vector<uint8_t>(stream->buffer, stream->buffer + stream->size);
+    return WriteSceneBytes(*scene);
 }
 
 // The written scene read back, its world matrices updated.
@@ -193,6 +213,67 @@ inline x::H<zo::Scene> LoadTableScene(const TableSceneOptions& o = {})
     if (scene)
         scene->GetRoot()->Update();
     return scene;
+}
+
+// The game-scene side: the table's object file, the game scene whose node carries it,
+// the line-up scene and the two effects whose colour parameters the table keeps.
+
+// The effects of the cloth and of the balls, by the file names the table looks for.
+constexpr const char* kClothEffectName = "diffuse_lm_snooker.fx";
+constexpr const char* kBallEffectName = "diffuse_gloss_add_ver2.fx";
+
+// An effect that draws in one flat colour, its four-float parameter of that name (the
+// material's value), through a pixel shader both the recording and the OpenGL device run.
+inline std::string FlatColourEffect(const std::string& parameter, float r, float g, float b)
+{
+    return "float4x4 place : matWorldViewProj;\n"
+           "float4 " + parameter + " < string Scope = \"Material\"; > = {" + std::to_string(r) + ", " +
+           std::to_string(g) + ", " + std::to_string(b) + ", 1};\n"
+           "float4 Vs(float4 position : POSITION) : POSITION { return mul(position, place); }\n"
+           "float4 Ps() : COLOR { return " + parameter + "; }\n"
+           "technique Flat { pass P { CullMode = NONE; ZEnable = TRUE; ZWriteEnable = TRUE; "
+           "VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }\n";
+}
+
+// The "SnookerTable" object: its folder, the attributes given and the "SnookerSolver"
+// child with the constants of PhysicsTable.h.
+inline std::u16string TableObjectXml(const std::u16string& folder, const std::u16string& attributes = {})
+{
+    return u"<SnookerTable SnookerTableFolderName=\"" + folder + u"\" " + attributes + u">\n"
+           u"  <SnookerSolver>\n" +
+           x::FormatString(u"    <SnookerSolver TableLength=\"%g\" TableWidth=\"%g\" BallRadius=\"%g\" BallMass=\"0.14\" "
+                           u"BallTableFrictionConst=\"0.2\" BallBallFrictionConst=\"0.05\" "
+                           u"BallCushionFrictionConst=\"0.2\" TableSpeedConst=\"80\" MaxKickAccLow=\"1000\" "
+                           u"MaxKickAccMiddle=\"2500\" MaxKickAccHigh=\"4000\" SideImpulseFromSideSpin=\"0.5\"/>\n",
+                           double(2 * kHalfLength), double(2 * kHalfWidth), double(kBallRadius)) +
+           u"  </SnookerSolver>\n</SnookerTable>\n";
+}
+
+// The game scene "scene\scene.sff": one node "Table" whose props name the table's object file.
+inline std::vector<uint8_t> WriteGameScene(const std::u16string& propsFile)
+{
+    x::H<zo::Scene> scene(new zo::Scene);
+    scene->fileName = u"scene\\scene.sff";
+    x::H<zo::Node> node(new zo::Node);
+    node->name = u"Table";
+    node->maxName = u"Table";
+    node->props = propsFile;
+    scene->GetRoot()->AddChild(node.GetPtr());
+    return WriteSceneBytes(*scene);
+}
+
+// "SnookerTable\Balls_LineUp.SFF": a ball node of each type at its spot, in that order.
+inline std::vector<uint8_t> WriteLineUpScene(const std::vector<int>& types, const std::vector<BallSpot>& spots)
+{
+    x::H<zo::Scene> scene(new zo::Scene);
+    scene->fileName = u"SnookerTable\\Balls_LineUp.SFF";
+    for (size_t i = 0; i < types.size() && i < spots.size(); ++i) {
+        const std::u16string name = x::FormatString(u"LineUp%02d", int(i));
+        scene->GetRoot()->AddChild(TableNode(name, TableTranslation(spots[i].x, kBallRadius, spots[i].z), true,
+                                             x::FormatString(u"<SnookerBall Type=\"%d\"/>", types[i]))
+                                       .GetPtr());
+    }
+    return WriteSceneBytes(*scene);
 }
 
 // The game objects of a kind on the nodes under root, in node order.
