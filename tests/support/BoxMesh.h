@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace test {
 
@@ -32,6 +33,28 @@ inline x::H<zo::SWMesh> BoxMesh(float half)
         std::memcpy(&mesh->indices[6 * f], quad, sizeof quad);
     }
     return mesh;
+}
+
+// The effect that shows such a box's faces in shades of one colour: the colour (r, g, b)
+// and the direction towards the light (x, y, z), as effect-script numbers.
+inline std::string LitBoxEffect(const std::string& colour, const std::string& towardsLight)
+{
+    return R"(
+float4x4 place : matWorldViewProj;
+float4x4 world : matWorld;
+struct Out { float4 position : POSITION; float light : TEXCOORD0; };
+Out Vs(float4 position : POSITION, float3 normal : NORMAL)
+{
+    Out o;
+    o.position = mul(position, place);
+    o.light = saturate(dot(normalize(mul(normal, (float3x3)world)), normalize(float3()" +
+           towardsLight + R"())));
+    return o;
+}
+float4 Ps(float light : TEXCOORD0) : COLOR { return float4()" +
+           colour + R"(, 1) * (0.3 + 0.7 * light); }
+technique Lit { pass P { CullMode = NONE; ZEnable = TRUE; ZWriteEnable = TRUE; VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }
+)";
 }
 
 } // namespace test

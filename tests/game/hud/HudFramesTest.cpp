@@ -28,20 +28,7 @@ using namespace test;
 
 // Lit from the upper left, in front of the camera: the three faces it shows in three
 // shades of green.
-constexpr const char* kLitCubeEffect = R"(
-float4x4 place : matWorldViewProj;
-float4x4 world : matWorld;
-struct Out { float4 position : POSITION; float light : TEXCOORD0; };
-Out Vs(float4 position : POSITION, float3 normal : NORMAL)
-{
-    Out o;
-    o.position = mul(position, place);
-    o.light = saturate(dot(normalize(mul(normal, (float3x3)world)), normalize(float3(-0.6, 0.8, -1))));
-    return o;
-}
-float4 Ps(float light : TEXCOORD0) : COLOR { return float4(0.2, 0.9, 0.3, 1) * (0.3 + 0.7 * light); }
-technique Lit { pass P { CullMode = NONE; ZEnable = TRUE; ZWriteEnable = TRUE; VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }
-)";
+const std::string kLitCubeEffect = test::LitBoxEffect("0.2, 0.9, 0.3", "-0.6, 0.8, -1");
 
 // "scene\cubes.sff" under the data root, written with the engine's own writer on the
 // recording device: a cube "seen" left of the view's axis and a cube "hidden" right of it,

@@ -32,20 +32,7 @@ namespace {
 constexpr int kCueFrameWidth = 128, kCueFrameHeight = 96;
 
 // Lit from above and behind the camera: the faces it shows in shades of red.
-constexpr const char* kBallBoxEffect = R"(
-float4x4 place : matWorldViewProj;
-float4x4 world : matWorld;
-struct Out { float4 position : POSITION; float light : TEXCOORD0; };
-Out Vs(float4 position : POSITION, float3 normal : NORMAL)
-{
-    Out o;
-    o.position = mul(position, place);
-    o.light = saturate(dot(normalize(mul(normal, (float3x3)world)), normalize(float3(0.3, 1, -0.6))));
-    return o;
-}
-float4 Ps(float light : TEXCOORD0) : COLOR { return float4(0.9, 0.2, 0.2, 1) * (0.3 + 0.7 * light); }
-technique Lit { pass P { CullMode = NONE; ZEnable = TRUE; ZWriteEnable = TRUE; VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }
-)";
+const std::string kBallBoxEffect = test::LitBoxEffect("0.9, 0.2, 0.2", "0.3, 1, -0.6");
 
 class CueOnOpenGL : public ::testing::Test {
 protected:

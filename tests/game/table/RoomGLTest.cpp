@@ -25,20 +25,7 @@ namespace {
 constexpr int kRoomFrameWidth = 48, kRoomFrameHeight = 96;
 constexpr float kFigureHalf = 0.25f;
 
-constexpr const char* kFigureEffect = R"(
-float4x4 place : matWorldViewProj;
-float4x4 world : matWorld;
-struct Out { float4 position : POSITION; float light : TEXCOORD0; };
-Out Vs(float4 position : POSITION, float3 normal : NORMAL)
-{
-    Out o;
-    o.position = mul(position, place);
-    o.light = saturate(dot(normalize(mul(normal, (float3x3)world)), normalize(float3(0.3, 1, -0.6))));
-    return o;
-}
-float4 Ps(float light : TEXCOORD0) : COLOR { return float4(0.2, 0.5, 0.9, 1) * (0.3 + 0.7 * light); }
-technique Lit { pass P { CullMode = NONE; ZEnable = TRUE; ZWriteEnable = TRUE; VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }
-)";
+const std::string kFigureEffect = test::LitBoxEffect("0.2, 0.5, 0.9", "0.3, 1, -0.6");
 
 class RoomOnOpenGL : public ::testing::Test {
 protected:
