@@ -28,6 +28,10 @@ void Button::OnRelease(EventList& list, bool byMouse)
 {
     if (byMouse && CaptureWindow == this)
         ReleaseCapture();
+    // Handed on by a child, the release comes before the button's own hit test of the
+    // frame: whether it is over the button is asked anew.
+    if (byMouse)
+        HitTest();
     // A check box clicks on every release, even one outside it: data rely on it.
     if ((pressed && (!byMouse || mouseOver)) || type == kButtonCheckBox) {
         onClick.Fire(this);

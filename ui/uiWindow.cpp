@@ -634,6 +634,16 @@ bool Window::OnContextPress(EventList& list, bool byMouse)
     return SetFocus();
 }
 
+void Window::OnRelease(EventList& list, bool byMouse)
+{
+    // A window inside the capture holder is part of what was pressed (a held button shows
+    // its mark, which then lies under the pointer and sees the release first).
+    if (!byMouse || !CaptureWindow || !HasAncestor(CaptureWindow))
+        return;
+    Keep keep(CaptureWindow);
+    CaptureWindow->OnRelease(list, byMouse);
+}
+
 void Window::OnDoubleClick(EventList& list)
 {
     if (Window* up = parent.Get())

@@ -69,7 +69,8 @@ public:
     virtual void OnTab(EventList& list);
     virtual void OnEscape(EventList& list);
     virtual bool OnPress(EventList& list, bool byMouse);
-    virtual void OnRelease(EventList&, bool) {}
+    // Nothing of its own; a mouse release inside the capture holder goes to the holder.
+    virtual void OnRelease(EventList& list, bool byMouse);
     virtual bool OnContextPress(EventList& list, bool byMouse);
     virtual void OnDoubleClick(EventList& list);
     virtual bool OnGainFocus() { return true; }

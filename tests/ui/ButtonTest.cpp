@@ -206,6 +206,43 @@ TEST_F(Buttons, ARadioResetReachesOnlyRadioSiblings)
     EXPECT_TRUE(push->pressed);
 }
 
+// Held down, a button shows its children, and the child under the pointer (a radio's
+// mark) sees the release before the button does; a release in a later frame than the
+// press still clicks, whichever kind the button is.
+TEST_F(Buttons, AReleaseOverTheShownMarkInALaterFrameClicks)
+{
+    struct Case {
+        const char* name;
+        int32_t type;
+        bool pressedAfter;
+    } cases[] = {
+        {"push button", kButtonStandard, false},
+        {"radio button", kButtonRadio, true},
+        {"check box", kButtonCheckBox, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root = Make("root", 1, 0, 0, 640, 480);
+        auto* b = AddControl<Button>(root.GetPtr(), "button", 7, 100, 100, 40, 40);
+        b->type = c.type;
+        Add(b, "mark", 70, 112, 112, 16, 16);
+        ClickCounter counter;
+        b->onClick.Connect(&counter, &ClickCounter::OnClick);
+        MoveMouse(120, 120);
+        Step();
+        Down();
+        EXPECT_EQ(Events(), (std::vector<Seen>{{kEventPress, 7, "button"}}));
+        ASSERT_TRUE(b->ShowChildren()) << "the mark shows while the button is down";
+        Up();
+        EXPECT_EQ(Events(), (std::vector<Seen>{{kEventClick, 0, "button"}}));
+        EXPECT_EQ(counter.clicks, 1);
+        EXPECT_EQ(b->pressed, c.pressedAfter);
+        EXPECT_EQ(CaptureWindow, nullptr) << "the capture goes back";
+        Step();
+        EXPECT_EQ(counter.clicks, 1) << "one click for one release";
+    }
+}
+
 TEST_F(Buttons, FindChildAsAnswersOnlyTheWantedClass)
 {
     AddControl<GfxButton>(root.GetPtr(), "skinned", 30, 0, 0, 10, 10);

@@ -80,4 +80,37 @@ TEST_F(ControlsHost, ControlsDrawAndAnswerTheMouse)
     EXPECT_EQ(host.Quit(), 0);
 }
 
+// A person who holds the button a moment: the press and the release reach the host in
+// different frames, and the mark that the held button shows lies under the pointer.
+TEST_F(ControlsHost, AButtonHeldForAFrameStillClicks)
+{
+    OpenControls();
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        const char* name;
+        int x, y;
+        int id;
+    } cases[] = {
+        {"radioA", 40, 200, 30},
+        {"check", 160, 200, 34},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MouseTo(c.x, c.y);
+        Settle();
+        Shell("xdotool mousedown 1");
+        EXPECT_TRUE(SawEvent("event 13 " + std::to_string(c.id) + " " + c.name));
+        Settle();
+        Shell("xdotool mouseup 1");
+        EXPECT_TRUE(SawEvent(std::string("event 4 0 ") + c.name));
+    }
+    MouseTo(600, 460);
+    Settle();
+    const std::string shot = Shot("held.png");
+    EXPECT_EQ(PixelAt(shot, 20, 100), 0xFFFFFFu) << "radioA's mark";
+    EXPECT_EQ(PixelAt(shot, 80, 100), 0xFFFFFFu) << "the tick";
+    EXPECT_EQ(host.Quit(), 0);
+}
+
 } // namespace

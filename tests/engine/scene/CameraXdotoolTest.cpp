@@ -72,19 +72,20 @@ TEST(CameraXdotool, HeldKeyFliesAndTheMouseTurns)
         }
         ASSERT_TRUE(program->active) << "the window never got the focus";
 
-        test::ChildProcess xdotool;
-        ASSERT_TRUE(xdotool.Start({"/bin/sh", "-c",
-                                   "xdotool mousemove --sync 48 48; sleep 0.3; xdotool keydown w; sleep 0.6; "
-                                   "xdotool keyup w; sleep 0.3; xdotool mousemove_relative --sync 30 0; sleep 0.3; "
-                                   "xdotool key Escape"}));
+        // What a person does, one step at a time, each once the program has taken the
+        // one before: W held for a while, let go, then the mouse moved to the right.
+        test::CommandOutput("timeout 10 xdotool mousemove --sync 48 48");
+        test::ChildProcess person;
+        enum class Step { PressW, HoldW, ReleaseW, Turn, Done } step = Step::PressW;
+        const auto act = [&](const char* command) { return person.Start({"/bin/sh", "-c", command}); };
         double heldSeconds = 0, longestFrame = 0;
         Clock::time_point firstHeld{}, lastHeld{};
         x::Vector3_<float> before{}, after{};
         bool held = false, flew = false;
         float yawBeforeTurn = 0;
         Clock::time_point last = Clock::now();
-        const auto end = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < end) {
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (step != Step::Done && Clock::now() < end) {
             if (!program->PumpMessages(false, false))
                 break;
             const Clock::time_point now = Clock::now();
@@ -108,8 +109,30 @@ TEST(CameraXdotool, HeldKeyFliesAndTheMouseTurns)
                 yawBeforeTurn = ff.angles.y;
             }
             held = down;
-            if (zo::GetKeyboard()->GetKey(pf::kKeyEscape).WasPressed(false))
+            switch (step) {
+            case Step::PressW:
+                ASSERT_TRUE(act("xdotool keydown w"));
+                step = Step::HoldW;
                 break;
+            case Step::HoldW:
+                // Long enough that the flight is many frames.
+                if (down && std::chrono::duration<double>(now - firstHeld).count() > 0.5) {
+                    ASSERT_TRUE(act("xdotool keyup w"));
+                    step = Step::ReleaseW;
+                }
+                break;
+            case Step::ReleaseW:
+                if (flew) {
+                    ASSERT_TRUE(act("xdotool mousemove_relative --sync 30 0"));
+                    step = Step::Turn;
+                }
+                break;
+            case Step::Turn:
+                if (ff.angles.y != yawBeforeTurn)
+                    step = Step::Done;
+                break;
+            case Step::Done: break;
+            }
             SDL_Delay(5);
         }
         ASSERT_TRUE(flew) << "W never came and went";

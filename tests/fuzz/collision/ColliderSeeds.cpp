@@ -4,6 +4,7 @@
 #include "engine/scene/sff/zoSffWriter.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/collision/ColliderFuzz.h"
+#include "tests/fuzz/sff/SceneSeed.h"
 #include "tests/support/SffBuilder.h"
 
 namespace fuzz {
@@ -22,11 +23,6 @@ Bytes Chunk(ce::Object& collider)
     return Bytes(stream->buffer + 7, stream->buffer + stream->size);
 }
 
-void Scene(const std::string& folder, const std::string& name, const Bytes& chunk)
-{
-    WriteSeed(folder, name, test::SffBuilder().Id(zo::SceneID).Id(zo::NodeID).Raw(chunk).Close().Close().Build());
-}
-
 } // namespace
 
 void WriteColliderSeeds(const std::string& folder)
@@ -34,23 +30,23 @@ void WriteColliderSeeds(const std::string& folder)
     ce::Box box;
     box.SetCenter({1, 2, 3});
     box.SetHalfSize({0.5f, 1, 2});
-    Scene(folder, "collider_box.sff", Chunk(box));
+    WriteSceneSeed(folder, "collider_box.sff", Chunk(box));
 
     ce::Mesh mesh;
     for (int i = 0; i < 7; ++i)
         mesh.localTriangles.push_back({{{float(i), 0, 0}, {i + 0.5f, 1, 0}, {i + 1.0f, 0, 0.5f}}});
     mesh.surfaceIds = {1, 2, 1};
     mesh.surfaceNames = {{1, u"cloth"}, {2, u"wood"}};
-    Scene(folder, "collider_mesh.sff", Chunk(mesh));
+    WriteSceneSeed(folder, "collider_mesh.sff", Chunk(mesh));
 
     mesh.BuildTree();
     mesh.isStatic = true;
-    Scene(folder, "collider_static.sff", Chunk(mesh));
+    WriteSceneSeed(folder, "collider_static.sff", Chunk(mesh));
 
     Bytes old =
         test::SffBuilder().Id(zo::CollisionID).Int32(1).Int32(1).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Close().Build();
     old.erase(old.begin(), old.begin() + 7);   // the header
-    Scene(folder, "collider_old_mesh.sff", old);
+    WriteSceneSeed(folder, "collider_old_mesh.sff", old);
 }
 
 } // namespace fuzz

@@ -19,11 +19,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Saved(zo::Node& node)
-{
-    return NodeBytes(node, u"again.sff");
-}
-
 // Every mesh the tree's holders can reach, read now.
 struct ReadMeshes : x::Enumerator<zo::Node> {
     void Visit(zo::Node* node) override
@@ -49,7 +44,7 @@ void ReadKind(zo::SffReader& reader, uint16_t id)
     node->Enumerate(&meshes);
     Bytes first;
     try {
-        first = Saved(*node);
+        first = NodeBytes(*node, u"again.sff");
     } catch (const x::Exception&) {
         return;   // a mesh that cannot be had is not written
     }
@@ -63,7 +58,7 @@ void ReadKind(zo::SffReader& reader, uint16_t id)
             std::abort();
         }
         again->LoadChunks(back);
-        if (Saved(*again) != first) {
+        if (NodeBytes(*again, u"again.sff") != first) {
             std::fprintf(stderr, "a written node reads back otherwise\n");
             std::abort();
         }

@@ -18,11 +18,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Written(zo::Node& node)
-{
-    return NodeBytes(node, u"seed.sff");
-}
-
 x::H<zo::SWMesh> Triangle()
 {
     x::H<zo::SWMesh> mesh(new zo::SWMesh);
@@ -58,7 +53,7 @@ void WriteMeshSeeds(const std::string& folder)
         node->AddInstance(instance.GetPtr());
     }
     node->AddChild(x::H<zo::Node>(new zo::MeshNode).GetPtr());
-    WriteSeed(folder, "mesh_node.sff", Written(*node));
+    WriteSeed(folder, "mesh_node.sff", NodeBytes(*node, u"seed.sff"));
 
     // Two bones sharing a skin with a mesh, as the writer saves them: no bind pose.
     x::H<zo::Skin> skin(new zo::Skin);
@@ -73,7 +68,7 @@ void WriteMeshSeeds(const std::string& folder)
     tip->SetSkin(skin.GetPtr());
     tip->SetSkinPose({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 2, 0, 1});
     root->AddChild(tip.GetPtr());
-    WriteSeed(folder, "bone_skin.sff", Written(*root));
+    WriteSeed(folder, "bone_skin.sff", NodeBytes(*root, u"seed.sff"));
 
     test::SffBuilder mixed;
     mixed.Id(zo::MeshNodeID).Id(zo::MeshObjectID).Id(zo::MeshInstanceID).Id(zo::MeshID);

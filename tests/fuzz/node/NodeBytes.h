@@ -20,4 +20,10 @@ inline std::vector<uint8_t> NodeBytes(zo::Node& node, const std::u16string& file
     return std::vector<uint8_t>(stream->buffer, stream->buffer + stream->size);
 }
 
+// Whether a node of the tree it walks holds props.
+struct AnyProps : x::Enumerator<zo::Node> {
+    bool found = false;
+    void Visit(zo::Node* node) override { found = found || !node->props.empty(); }
+};
+
 } // namespace fuzz

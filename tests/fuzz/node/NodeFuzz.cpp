@@ -18,16 +18,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Saved(zo::Node& node)
-{
-    return NodeBytes(node, u"again.sff");
-}
-
-struct AnyProps : x::Enumerator<zo::Node> {
-    bool found = false;
-    void Visit(zo::Node* node) override { found = found || !node->props.empty(); }
-};
-
 } // namespace
 
 void ReadNode(zo::SffReader& reader)
@@ -44,7 +34,7 @@ void ReadNode(zo::SffReader& reader)
     node->Enumerate(&props);
     if (props.found)
         return;
-    const Bytes first = Saved(*node);
+    const Bytes first = NodeBytes(*node, u"again.sff");
     x::H<x::Stream> stream(new x::mStream(first.data(), static_cast<uint32_t>(first.size()), false));
     x::H<zo::Node> again(new zo::Node);
     try {
@@ -56,7 +46,7 @@ void ReadNode(zo::SffReader& reader)
         std::fprintf(stderr, "a written node does not read back: %s\n", e.what());
         std::abort();
     }
-    if (Saved(*again) != first) {
+    if (NodeBytes(*again, u"again.sff") != first) {
         std::fprintf(stderr, "a written node reads back otherwise\n");
         std::abort();
     }

@@ -19,11 +19,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Written(zo::Node& node)
-{
-    return NodeBytes(node, u"seed.sff");
-}
-
 test::SffBuilder Attributes(std::initializer_list<std::pair<std::u16string, std::u16string>> pairs)
 {
     test::SffBuilder b;
@@ -55,7 +50,7 @@ void WriteNodeSeeds(const std::string& folder)
     child->name = u"leg";
     child->SetLightFilter(u"warm");
     root->AddChild(child.GetPtr());
-    WriteSeed(folder, "node_tree.sff", Written(*root));
+    WriteSeed(folder, "node_tree.sff", NodeBytes(*root, u"seed.sff"));
 
     WriteSeed(folder, "node_props_xml.sff", Attributes({{u"props", u"missing.XML "}}).Close().Build());
     WriteSeed(folder, "node_props_inline.sff", Attributes({{u"props", u"<CameraTracker/>"}}).Close().Build());

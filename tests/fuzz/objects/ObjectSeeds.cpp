@@ -10,7 +10,7 @@ namespace fuzz {
 
 namespace {
 
-void Save(x::ManipulatedObject& object, const std::string& folder, const std::string& name)
+void SaveXmlSeed(x::ManipulatedObject& object, const std::string& folder, const std::string& name)
 {
     object.SaveXml(pf::Utf8ToUtf16(folder + "/" + name));
 }
@@ -21,7 +21,7 @@ void WriteObjectSeeds(const std::string& folder)
 {
     x::H<test::AllValues> values(new test::AllValues);
     test::FillEveryValue(*values);
-    Save(*values, folder, "values.xml");
+    SaveXmlSeed(*values, folder, "values.xml");
 
     x::H<Kinds> kinds(new Kinds);
     kinds->embedded.i = 5;
@@ -36,7 +36,7 @@ void WriteObjectSeeds(const std::string& folder)
     kinds->marks.resize(2);
     kinds->marks[1].value = 2.5f;
     kinds->values.push_back(values);
-    Save(*kinds, folder, "kinds.xml");
+    SaveXmlSeed(*kinds, folder, "kinds.xml");
 
     // A shared child written once and referred to by number, and a link to the root.
     x::H<Item> root(new Item);
@@ -45,7 +45,7 @@ void WriteObjectSeeds(const std::string& folder)
     root->items = {shared, shared, new SpecialItem};
     root->link = shared;
     shared->link = root;
-    Save(*root, folder, "shared.xml");
+    SaveXmlSeed(*root, folder, "shared.xml");
     shared->link = nullptr;   // the cycle would keep both alive
 
     // References that find their targets after the load: placeholders where an item

@@ -10,7 +10,7 @@ namespace fuzz {
 
 namespace {
 
-void Save(x::ManipulatedObject& object, const std::string& folder, const std::string& name)
+void SaveRecordSeed(x::ManipulatedObject& object, const std::string& folder, const std::string& name)
 {
     x::mStream stream;
     x::WriteBinaryRecord(object, stream);
@@ -31,9 +31,9 @@ void WriteRecordSeeds(const std::string& folder)
     values->quat = {0, 0.707107f, 0, 0.707107f};
     values->m4.m[3][0] = 10;
     values->strings = {u"a", u"b c"};
-    Save(*values, folder, "values.bin");
+    SaveRecordSeed(*values, folder, "values.bin");
     values->s = std::u16string(300, u'\u044F');   // the long, wide form of a text
-    Save(*values, folder, "values-long.bin");
+    SaveRecordSeed(*values, folder, "values-long.bin");
 
     x::H<Kinds> kinds(new Kinds);
     kinds->embedded.i = 5;
@@ -45,17 +45,17 @@ void WriteRecordSeeds(const std::string& folder)
     kinds->marks.resize(2);
     kinds->marks[1].value = 2.5f;
     kinds->values.push_back(values);
-    Save(*kinds, folder, "kinds.bin");
+    SaveRecordSeed(*kinds, folder, "kinds.bin");
 
     x::H<Item> root(new Item);
     root->id = 4;
     root->items = {new Item, new SpecialItem};
     root->link = root;   // a cycle writes no record
-    Save(*root, folder, "item.bin");
+    SaveRecordSeed(*root, folder, "item.bin");
     root->link = nullptr;
     x::H<Mark> mark(new Mark);
     mark->value = 0.5f;
-    Save(*mark, folder, "mark.bin");
+    SaveRecordSeed(*mark, folder, "mark.bin");
 }
 
 } // namespace fuzz

@@ -7,6 +7,7 @@
 #include "engine/scene/zoScene.h"
 #include "engine/scene/zoSceneFile.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/node/NodeBytes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +18,6 @@ namespace fuzz {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-struct AnyProps : x::Enumerator<zo::Node> {
-    bool found = false;
-    void Visit(zo::Node* node) override { found = found || !node->props.empty(); }
-};
 
 x::H<x::Stream> Over(const uint8_t* data, size_t size)
 {

@@ -15,6 +15,7 @@
 #include "tests/fuzz/scene/SceneSeeds.h"
 #include "tests/fuzz/sff/TableSceneSeeds.h"
 #include "tests/fuzz/node/VisibilitySeeds.h"
+#include "tests/fuzz/sff/SceneSeed.h"
 #include "tests/fuzz/seeds/Seeds.h"
 #include "tests/support/SffBuilder.h"
 
@@ -51,12 +52,6 @@ Bytes Chunk(zo::BaseMatrixC& controller)
     return Bytes(stream->buffer + 7, stream->buffer + stream->size);
 }
 
-// The chunk as the one node of a scene.
-void Scene(const std::string& folder, const std::string& name, const Bytes& chunk)
-{
-    WriteSeed(folder, name, test::SffBuilder().Id(zo::SceneID).Id(zo::NodeID).Raw(chunk).Close().Close().Build());
-}
-
 x::H<zo::PathConstraintC> Path(const x::H<zo::Anim<V3>>& curve, int32_t flags, float at)
 {
     x::H<zo::PathConstraintC> path(new zo::PathConstraintC);
@@ -72,33 +67,33 @@ void WriteSffSeeds(const std::string& folder)
 {
     zo::MatrixC matrix;
     matrix.SetMatrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1});
-    Scene(folder, "matrix.sff", Chunk(matrix));
+    WriteSceneSeed(folder, "matrix.sff", Chunk(matrix));
     zo::AnimMatrixC animated;
-    Scene(folder, "anim_matrix.sff", Chunk(animated));
+    WriteSceneSeed(folder, "anim_matrix.sff", Chunk(animated));
 
     zo::PositionC position;
     position.GetControl().GetAnims() = {Keyed<zo::LinearAnim<V3>, V3>({{0, {0, 0, 0}}, {1, {1, 2, 3}}}), nullptr};
     position.GetControl().Play(0);
-    Scene(folder, "position.sff", Chunk(position));
+    WriteSceneSeed(folder, "position.sff", Chunk(position));
     zo::RotationC rotation;
     rotation.GetControl().GetAnims() = {Keyed<zo::BSplineAnim<V3>, V3>({{0, {0, 0, 0}}, {0.5f, {1, 0, 0}}, {1, {0, 2, 0}}})};
-    Scene(folder, "rotation.sff", Chunk(rotation));
+    WriteSceneSeed(folder, "rotation.sff", Chunk(rotation));
     zo::QuatRotationC quat;
     quat.GetControl().GetAnims() = {Keyed<zo::QuatAnim, x::Quat>({{0, {0, 0, 0, 1}}, {1, {0, 0.707107f, 0, 0.707107f}}})};
-    Scene(folder, "quat.sff", Chunk(quat));
+    WriteSceneSeed(folder, "quat.sff", Chunk(quat));
     zo::ScaleC scale;
     scale.Reset();
-    Scene(folder, "scale.sff", Chunk(scale));
+    WriteSceneSeed(folder, "scale.sff", Chunk(scale));
 
     auto* sine = new zo::SinAnim<V3>;
     sine->period = 2;
     sine->low = {-1, 0, 0};
     sine->high = {1, 0, 1};
-    Scene(folder, "path_line.sff", Chunk(*Path(Keyed<zo::LinearAnim<V3>, V3>({{0, {0, 0, 0}}, {1, {10, 0, 0}}}), 1, 0.5f)));
-    Scene(folder, "path_bezier.sff", Chunk(*Path(Keyed<zo::BezierAnim<V3>, V3>({{0, {0, 0, 0}}, {2, {4, 4, 0}}}), 5, 0.3f)));
-    Scene(folder, "path_bool.sff", Chunk(*Path(Keyed<zo::BoolAnim<V3>, V3>({{0, {0, 0, 0}}, {1, {1, 1, 1}}}), 3, 1)));
-    Scene(folder, "path_sin.sff", Chunk(*Path(x::H<zo::Anim<V3>>(sine), 7, 0.1f)));
-    Scene(folder, "path_none.sff", Chunk(*Path(nullptr, 0, 0)));
+    WriteSceneSeed(folder, "path_line.sff", Chunk(*Path(Keyed<zo::LinearAnim<V3>, V3>({{0, {0, 0, 0}}, {1, {10, 0, 0}}}), 1, 0.5f)));
+    WriteSceneSeed(folder, "path_bezier.sff", Chunk(*Path(Keyed<zo::BezierAnim<V3>, V3>({{0, {0, 0, 0}}, {2, {4, 4, 0}}}), 5, 0.3f)));
+    WriteSceneSeed(folder, "path_bool.sff", Chunk(*Path(Keyed<zo::BoolAnim<V3>, V3>({{0, {0, 0, 0}}, {1, {1, 1, 1}}}), 3, 1)));
+    WriteSceneSeed(folder, "path_sin.sff", Chunk(*Path(x::H<zo::Anim<V3>>(sine), 7, 0.1f)));
+    WriteSceneSeed(folder, "path_none.sff", Chunk(*Path(nullptr, 0, 0)));
 
     // Shared chunks and references, nesting, the camera marker.
     const Bytes chunk = Chunk(matrix);

@@ -3,8 +3,10 @@
 // the chosen mode is what "game.cfg" holds afterwards.
 #include "platform/os/pfProcess.h"
 #include "platform/os/pfUtf8.h"
+#include "tests/support/ScreenWindow.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include "tests/game/main/VelkinRun.h"
@@ -21,6 +23,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The dialog's face and the frame of its control with the focus.
+constexpr uint32_t kOptionsFace = 0xF0F0F0, kOptionsFocus = 0x0078D7;
 
 // The line of "game.cfg" that sets the variable (UTF-16 narrowed), or "" without one.
 std::string CfgLine(const fs::path& path, const std::string& name)
@@ -81,15 +86,29 @@ TEST_F(VelkinVideoOptions, XdotoolPicksAnotherResolutionInTheRealDialog)
         dialog("VK_DIALOG_ANSWERS", "window"), oneThread("LP_NUM_THREADS", "0");
     unsetenv("SDL_VIDEODRIVER");
     const int pid = velkintest::Start({u"/debug", u"Quit();"});
-    const std::string window = velkintest::WaitForWindow("Snooker options");
-    ASSERT_FALSE(window.empty()) << "no dialog";
-    // Found once mapped; its first picture follows.
-    usleep(1000000);
+    const test::ScreenWindow dialogWindow(display.Name(), "Snooker options", 60);
+    // Painted once the focus frame shows; from then on it takes the clicks. Whatever
+    // fails leaves the dialog open, and velkin is ended below when it does not end.
+    const bool drawn = dialogWindow.Found() && dialogWindow.WaitForColour(kOptionsFocus, 30);
+    EXPECT_TRUE(drawn) << "no dialog was drawn";
+    const auto click = [&](int x, int y) {
+        velkintest::CommandOutput("timeout 10 xdotool mousemove --sync " + std::to_string(dialogWindow.X() + x) + " " +
+                                  std::to_string(dialogWindow.Y() + y) + " click 1 2>/dev/null");
+    };
+    // Below the lists the dialog is bare until an open list lies there.
+    const auto listOpen = [&] {
+        const std::vector<uint32_t> below =
+            test::ReadScreen(display.Name(), dialogWindow.X() + 360, dialogWindow.Y() + 257, 1, 1);
+        return !below.empty() && below[0] != kOptionsFace;
+    };
     // The resolution list's box (130, 180, 238 by 22); its entries open below it, one
     // box height each: the third is 1024 by 768. Then OK (44, 400, 90 by 26).
-    for (const char* at : {"200 191", "200 257", "89 413"}) {
-        velkintest::CommandOutput("xdotool mousemove --window " + window + " " + at + " click 1 2>/dev/null");
-        usleep(300000);
+    if (drawn) {
+        click(200, 191);
+        EXPECT_TRUE(test::WaitUntil(listOpen)) << "the resolution list did not open";
+        click(200, 257);
+        EXPECT_TRUE(test::WaitUntil([&] { return !listOpen(); })) << "the list did not close on the entry";
+        click(89, 413);
     }
     EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
     EXPECT_NE(CfgLine(Cfg(), "gfx:mode").find("1024 x 768"), std::string::npos) << CfgLine(Cfg(), "gfx:mode");

@@ -3,6 +3,8 @@
 #include "platform/window/pfDialog.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScreenWindow.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include <SDL2/SDL.h>
@@ -10,7 +12,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -40,6 +41,8 @@ public:
 
 // The button a test clicks when the keys did not end the dialog.
 constexpr int32_t kStop = 99;
+// The frame of the control with the focus, which only a painted dialog shows.
+constexpr uint32_t kKeysDialogFocus = 0x0078D7;
 
 // Each dialog has a title of its own, so the person never finds the window of the one
 // before while it is still going away.
@@ -92,42 +95,23 @@ protected:
         const std::u16string& caption = dialog.GetCaption();
         const std::string title(caption.begin(), caption.end());
         std::thread person([&] {
-            const std::string window =
-                Output("timeout 30 xdotool search --sync --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
-            if (window.empty())
+            const test::ScreenWindow window(display_->Name(), title, 30);
+            // Painted once the focus frame shows: the modal loop runs and reads the keys.
+            if (!window.Found() || !window.WaitForColour(kKeysDialogFocus, 30))
                 return force();
-            usleep(500000);
             if (captionPixels) {
-                const std::string at = Output("timeout 10 xdotool getwindowgeometry " + window +
-                                              " | sed -n 's/.*Position: \\([0-9]*\\),\\([0-9]*\\).*/\\1 \\2/p'");
-                int x = 0, y = 0;
-                std::sscanf(at.c_str(), "%d %d", &x, &y);
-                const std::string pixels = Output("timeout 10 import -window root -crop 80x26+" + std::to_string(x + 10) + "+" +
-                                                  std::to_string(y + 150) + " -depth 8 gray:- 2>/dev/null | od -An -v -tu1");
                 int dark = 0;
-                for (size_t i = 0; i < pixels.size();) {
-                    char* end = nullptr;
-                    const long v = std::strtol(pixels.c_str() + i, &end, 10);
-                    if (end == pixels.c_str() + i)
-                        break;
-                    dark += v < 100 ? 1 : 0;
-                    i = size_t(end - pixels.c_str());
-                }
+                for (uint32_t pixel : test::ReadScreen(display_->Name(), window.X() + 10, window.Y() + 150, 80, 26))
+                    dark += (pixel >> 8 & 0xFF) < 100 ? 1 : 0;
                 *captionPixels = dark;
             }
-            // Without a window manager the keys go to the window under the pointer.
-            Output("timeout 10 xdotool mousemove --window " + window + " 230 100 2>/dev/null");
-            Output("timeout 5 xdotool windowfocus " + window + " 2>/dev/null");
-            usleep(300000);
-            Output("timeout 10 xdotool key --delay 100 " + keys + " 2>/dev/null");
+            window.Press(keys);
             // A dialog the keys did not end is stopped with a click, so the test ends.
-            for (int wait = 0; wait < 50 && !dialog.HasEnded(); ++wait)
-                usleep(100000);
-            if (!dialog.HasEnded())
-                Output("timeout 10 xdotool mousemove --window " + window + " 210 163 click 1 2>/dev/null");
-            for (int wait = 0; wait < 100 && !dialog.HasEnded(); ++wait)
-                usleep(100000);
-            if (!dialog.HasEnded())
+            const auto ended = [&] { return dialog.HasEnded(); };
+            if (!test::WaitUntil(ended))
+                Output("timeout 10 xdotool mousemove --sync " +
+                       std::to_string(window.X() + 210) + " " + std::to_string(window.Y() + 163) + " click 1 2>/dev/null");
+            if (!test::WaitUntil(ended))
                 force();
         });
         std::unique_ptr<DialogFrontEnd> dialogs = MakeSdlDialogs();
@@ -146,9 +130,7 @@ TEST_F(SdlDialog, EscapeCancelsAndTabReachesTheLastButton)
     Dialog first = MakeKeysDialog();
     int dark = 0;
     EXPECT_EQ(RunWithKeys(first, "Escape", &dark), IDCANCEL);
-    if (std::system("command -v import >/dev/null 2>&1") == 0) {
-        EXPECT_GT(dark, 10) << "the caption \"OK\" is drawn";
-    }
+    EXPECT_GT(dark, 10) << "the caption \"OK\" is drawn";
     // List, list, OK, Cancel: Space presses the button with the focus.
     Dialog second = MakeKeysDialog();
     EXPECT_EQ(RunWithKeys(second, "Tab Tab Tab space"), IDCANCEL);
