@@ -76,18 +76,27 @@ std::vector<x::Vector3_<float>> ReadBallPositionsFile(const std::u16string& file
     return positions;
 }
 
+void WriteBallPositions(x::Stream& out, const std::vector<x::Vector3_<float>>& positions)
+{
+    out.Write(kBallPositionsMagic, sizeof kBallPositionsMagic);
+    WriteFileWord(out, static_cast<int32_t>(positions.size()));
+    for (const x::Vector3_<float>& p : positions)
+        out << p.x << p.y << p.z;
+}
+
 void SaveBallPositions(FrameStateHost& referee, const std::u16string& fileName)
 {
     try {
         const SnookerTable& table = RefereeTable(referee);
-        x::mStream bytes;
-        bytes.Write(kBallPositionsMagic, sizeof kBallPositionsMagic);
-        WriteFileWord(bytes, static_cast<int32_t>(table.balls.size()));
+        std::vector<x::Vector3_<float>> positions;
+        positions.reserve(table.balls.size());
         for (const x::H<SnookerBall>& ball : table.balls) {
             float p[3] = {};
             ball->GetPosition(p);
-            bytes << p[0] << p[1] << p[2];
+            positions.push_back({p[0], p[1], p[2]});
         }
+        x::mStream bytes;
+        WriteBallPositions(bytes, positions);
         if (!SaveFileAside(fileName, bytes))
             throw x::LightException(u"Failed to open file " + fileName);
     } catch (const x::Exception& error) {

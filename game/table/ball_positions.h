@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace x {
+class Stream;
+}
+
 namespace g {
 
 class FrameStateHost;
@@ -18,6 +22,10 @@ class FrameStateHost;
 // coordinate that is not finite or lies beyond ±32767 (no 16.16 number holds it), the
 // stream's end-of-file error for a file cut short, the open error for a missing file.
 std::vector<x::Vector3_<float>> ReadBallPositionsFile(const std::u16string& fileName, int32_t expectedCount);
+
+// The file's bytes for the positions in the table's order: what the referee saves and
+// what the data generator writes as "def_ball_pos".
+void WriteBallPositions(x::Stream& out, const std::vector<x::Vector3_<float>>& positions);
 
 // The referee's save and load of the table's balls. Every failure is logged and leaves
 // the table and any old file as they were.

@@ -1,6 +1,7 @@
 #include "tools/datagen/generated_file.h"
 
 #include "base/xStr.h"
+#include "tools/datagen/table_objects.h"
 #include "tools/datagen/table_scene.h"
 #include "tools/datagen/table_textures.h"
 
@@ -32,7 +33,8 @@ void WriteGeneratedFile(const std::string& root, const GeneratedFile& file)
 
 std::vector<GeneratedFile> MakeTableFiles()
 {
-    std::vector<GeneratedFile> files = {MakeTableScene(), MakeLineUpScene(), MakeGameScene()};
+    std::vector<GeneratedFile> files = {MakeTableScene(),      MakeLineUpScene(),         MakeGameScene(),
+                                        MakeTableObjectFile(), MakeDefaultBallPositions(), MakeSoundParamsFile()};
     for (GeneratedFile& texture : MakeTableTextures())
         files.push_back(std::move(texture));
     return files;

@@ -17,7 +17,8 @@ struct GeneratedFile {
 // one root never leave a torn file.
 void WriteGeneratedFile(const std::string& root, const GeneratedFile& file);
 
-// The table's files: its scene, the line-up scene, the game scene and the textures.
+// The table's files: its scene, the line-up scene, the game scene, the table's object
+// file, its default ball positions, the sound settings and the textures.
 std::vector<GeneratedFile> MakeTableFiles();
 
 } // namespace datagen

@@ -32,6 +32,17 @@ constexpr float kMiniGameLastRowZ = 1.066f;
 constexpr int kBallCount = 22;            // cue ball, 15 reds, six colours
 constexpr int kTriangleBudget = 40000;    // the whole table scene
 
+// The arc-ball's reset view: it looks down the table from behind the black at 1 rad of
+// pitch; from this target and distance the bed and its rails fill the 4 : 3 frame with a
+// margin on every side.
+constexpr float kCamTargetZ = 0.45f;
+constexpr float kCamTargetDistance = 4.4f;
+// The blob is already a little wider than the ball: it keeps its size at the centre and
+// grows and slides outward a little toward the cushions, away from the lamps.
+constexpr float kShadowMinScale = 1.0f;
+constexpr float kShadowScaleCoef = 0.25f;
+constexpr float kShadowOffsetCoef = 0.005f;
+
 } // namespace table
 
 // A ball's kind as the ball object's Type: 0 cue ball, 1 red, 2 yellow ... 7 black.

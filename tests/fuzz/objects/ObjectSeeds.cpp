@@ -1,10 +1,12 @@
 // Seeds of the object files: objects of every value type and every kind of child,
-// shared children, a cycle and references, written by the object writer.
+// shared children, a cycle and references, written by the object writer; and the
+// default table's object files as the data generator makes them.
 #include "base/xStr.h"
 #include "platform/os/pfUtf8.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/objects/FuzzObjects.h"
 #include "tests/fuzz/seeds/Seeds.h"
+#include "tools/datagen/table_objects.h"
 
 namespace fuzz {
 
@@ -57,6 +59,9 @@ void WriteObjectSeeds(const std::string& folder)
                         u"        <FuzzItem Id=\"5\" __RefID=\"2\" />\n"
                         u"        <__Reference __RefID=\"2\" />\n    </Items>\n"
                         u"</FuzzItem>\n"));
+
+    WriteSeed(folder, "table.xml", datagen::MakeTableObjectFile().bytes);
+    WriteSeed(folder, "sound_params.xml", datagen::MakeSoundParamsFile().bytes);
 }
 
 } // namespace fuzz

@@ -93,12 +93,11 @@ public:
 
 enum class DataDevice { Recording, OpenGL };
 
-// The engine over a generated root, on the device the suite asks for; an OpenGL suite is
-// skipped without a display.
-template <DataDevice kind>
+// The engine over a generated root, on the device the suite asks for, its window of the
+// size given; an OpenGL suite is skipped without a display.
+template <DataDevice kind, int kWindowWidth = 64, int kWindowHeight = 64>
 class DataEngine : public ::testing::Test {
 protected:
-    static constexpr int kWindowSize = 64;
 
     void SetUp() override
     {
@@ -112,7 +111,7 @@ protected:
         ASSERT_TRUE(data.ran) << data.error;
         program->windowed = true;
         pf::SetMainWindowOpenGL(kind == DataDevice::OpenGL);
-        program->CreateMainWindow(u"Test", 0, kWindowSize, kWindowSize);
+        program->CreateMainWindow(u"Test", 0, kWindowWidth, kWindowHeight);
         pf::SetMainWindowOpenGL(false);
         ASSERT_NE(program->GetMainWindow(), nullptr);
         zo::SetGfx(kind == DataDevice::OpenGL ? new zo::Gfx()

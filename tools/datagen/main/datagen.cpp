@@ -2,8 +2,9 @@
 //
 // Writes the generated default data under OUT_FOLDER (the data root beside the program):
 // the debug panel's shapes "engine\debugpanel\sphere.sff", "box.sff", "cylinder.sff" and
-// the effect they name; the table's scenes and textures in "SnookerTable" and the game
-// scene "scene\scene.sff". Every run gives the same bytes; no display is needed.
+// the effect they name; the table's scenes, textures, object files and default ball
+// positions in "SnookerTable" and the game scene "scene\scene.sff". Every run gives the
+// same bytes; no display is needed.
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/generated_file.h"
 

@@ -1,0 +1,202 @@
+// The generated game scene initialised as the game state does it, headless on the
+// recording device: the table object from its object file with its solver, bound to the
+// table scene, its default positions read, the arc-ball's reset view over the whole bed;
+// the balls placer and the sound settings on the same data.
+#include "game/protocol/enums.h"
+#include "game/table/ball_pointer.h"
+#include "game/table/snooker_ball.h"
+#include "game/table/snooker_balls_placer.h"
+#include "game/table/snooker_pocket.h"
+#include "game/table/snooker_sound.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tools/datagen/DataRootFixture.h"
+#include "tests/tools/datagen/GameTable.h"
+#include "tools/datagen/table_description.h"
+
+#include "base/xObjectXml.h"
+#include "engine/render/zoEffectParam.h"
+#include "engine/render/zoMaterial.h"
+#include "engine/scene/zoMeshInstance.h"
+#include "engine/scene/zoMeshNode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace datagen::table;
+using TableInit = datatest::DataEngine<datatest::DataDevice::Recording>;
+
+// The object writer keeps six decimals and the solver truncates what it reads to 16.16:
+// a constant read back from the file may lie one 16.16 step below the description's.
+constexpr float kFixedStep = 1.0f / 65536.0f;
+
+// Lines of the log that report a fault: errors ("^1") and the object reader's warnings
+// ("^3"), one a line.
+std::string FaultLines(const test::LogCapture& log)
+{
+    std::string out;
+    for (const std::u16string& line : log.Lines())
+        if (line.rfind(u"^1", 0) == 0 || line.rfind(u"^3", 0) == 0)
+            out += x::ToNarrow(line);
+    return out;
+}
+
+TEST_F(TableInit, TheGameSceneInitsTheTableWithItsSolverBallsAndDefaultPositions)
+{
+    test::LogCapture log;
+    datatest::GameTable game;
+    game.Load();
+    ASSERT_TRUE(game.table);
+    g::SnookerTable& table = *game.table;
+    EXPECT_EQ(program->Errors(), "");
+    EXPECT_EQ(FaultLines(log), "");
+    EXPECT_EQ(table.SnookerTableFolderName, u"SnookerTable");
+    EXPECT_EQ(table.GetSelectionMode(), g::SnookerTable::kNoSelection);
+    ASSERT_TRUE(table.solver);
+
+    // The solver from the file is the description's, to a 16.16 step.
+    x::H<g::SnookerSolver> described(new g::SnookerSolver);
+    datagen::SetUpSolver(*described);
+    using Getter = float (g::SnookerSolver::*)() const;
+    struct Constant {
+        const char* name;
+        Getter get;
+    } constants[] = {
+        {"TableLength", &g::SnookerSolver::GetTableLength},
+        {"TableWidth", &g::SnookerSolver::GetTableWidth},
+        {"BallRadius", &g::SnookerSolver::GetBallRadius},
+        {"BallMass", &g::SnookerSolver::GetBallMass},
+        {"BallTableFrictionConst", &g::SnookerSolver::GetBallTableFrictionConst},
+        {"BallBallFrictionConst", &g::SnookerSolver::GetBallBallFrictionConst},
+        {"BallCushionFrictionConst", &g::SnookerSolver::GetBallCushionFrictionConst},
+        {"TableSpeedConst", &g::SnookerSolver::GetTableSpeedConst},
+        {"MaxKickAccLow", &g::SnookerSolver::GetMaxKickAccLow},
+        {"MaxKickAccMiddle", &g::SnookerSolver::GetMaxKickAccMiddle},
+        {"MaxKickAccHigh", &g::SnookerSolver::GetMaxKickAccHigh},
+        {"SideImpulseFromSideSpin", &g::SnookerSolver::GetSideImpulseFromSideSpin},
+        {"TimeTick", &g::SnookerSolver::GetTimeTick},
+    };
+    for (const Constant& c : constants) {
+        SCOPED_TRACE(c.name);
+        const float read = (*table.solver.*c.get)(), meant = (*described.*c.get)();
+        EXPECT_LE(read, meant);
+        EXPECT_GE(read, meant - kFixedStep * 1.01f);
+    }
+    const std::vector<float>& spin = table.solver->GetSideSpinTable();
+    ASSERT_EQ(spin.size(), described->GetSideSpinTable().size());
+    for (size_t i = 0; i < spin.size(); ++i)
+        EXPECT_NEAR(spin[i], described->GetSideSpinTable()[i], 1e-6f) << "six decimals";
+    EXPECT_FLOAT_EQ(table.solver->fSideHeight, kRailHeight);
+
+    // Six pockets, the 22 balls in the scene's order, none refused, each with its spot
+    // from "def_ball_pos"; the cue and the pointer.
+    EXPECT_EQ(table.pockets.size(), 6u);
+    EXPECT_EQ(table.solver->GetPocketCount(), 6);
+    const std::vector<datagen::BallPlace> places = datagen::StartingBalls();
+    ASSERT_EQ(table.balls.size(), size_t(kBallCount));
+    ASSERT_EQ(table.solver->GetBallCount(), kBallCount);
+    std::vector<int> types;
+    for (size_t i = 0; i < table.balls.size(); ++i) {
+        SCOPED_TRACE(i);
+        const g::SnookerBall& ball = *table.balls[i];
+        types.push_back(ball.Type);
+        EXPECT_EQ(ball.GetSolverIndex(), int(i));
+        EXPECT_EQ(ball.spot.x, places[i].x);
+        EXPECT_EQ(ball.spot.y, kBallRadius);
+        EXPECT_EQ(ball.spot.z, places[i].z);
+    }
+    std::vector<int> expected = {0};
+    expected.insert(expected.end(), 15, 1);
+    for (int t = 2; t <= 7; ++t)
+        expected.push_back(t);
+    EXPECT_EQ(types, expected);
+    EXPECT_TRUE(table.cue);
+    EXPECT_TRUE(table.pointer);
+
+    // The colour parameters are the cloth material's alone (the effect's and the
+    // material's record of it): the balls' meshes sit on the balls' own nodes, which the
+    // table takes as balls, so the table's colour never tints a ball.
+    zo::Material* cloth = nullptr;
+    for (const x::H<zo::Node>& node : table.GetSceneRoot()->GetChildren())
+        if (node->name == u"Cloth")
+            if (auto* mesh = dynamic_cast<zo::MeshNode*>(node.GetPtr()); mesh && !mesh->GetInstances().empty())
+                cloth = mesh->GetInstances().front()->GetMaterial();
+    ASSERT_NE(cloth, nullptr);
+    ASSERT_EQ(table.GetColorParams().size(), 2u);
+    for (const x::H<zo::EffectParam>& param : table.GetColorParams()) {
+        EXPECT_EQ(param->GetName(), u"g_tableColor");
+        bool inCloth = false;
+        for (int32_t i = 0; i < cloth->GetParamCount(); ++i)
+            inCloth |= cloth->GetParam(i) == param;
+        EXPECT_TRUE(inCloth);
+    }
+
+    // The reset view holds the bed with its rails inside the 640 × 480 mouse space, and
+    // the bed fills most of its height.
+    constexpr float kRails = 0.15f, kMargin = 8.0f;
+    float top = g::SnookerTable::kScreenHeight, bottom = 0;
+    for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f})
+            for (float y : {0.0f, kRailHeight}) {
+                const x::Vector3_<float> corner{sx * (kHalfWidth + kRails), y, sz * (kHalfLength + kRails)};
+                SCOPED_TRACE(testing::Message() << corner.x << ", " << corner.y << ", " << corner.z);
+                float px = 0, py = 0, depth = 0, rw = 0;
+                ASSERT_TRUE(table.WorldToScreen(corner, px, py, depth, rw));
+                EXPECT_GT(px, kMargin);
+                EXPECT_LT(px, g::SnookerTable::kScreenWidth - kMargin);
+                EXPECT_GT(py, kMargin);
+                EXPECT_LT(py, g::SnookerTable::kScreenHeight - kMargin);
+                top = std::min(top, py);
+                bottom = std::max(bottom, py);
+            }
+    EXPECT_GT(bottom - top, 0.75f * g::SnookerTable::kScreenHeight);
+}
+
+TEST_F(TableInit, ThePlacersListsAndTheSoundSettingsComeFromTheData)
+{
+    datatest::GameTable game;
+    game.Load();
+    ASSERT_TRUE(game.table);
+    x::H<g::SnookerBallsPlacer> placer(new g::SnookerBallsPlacer);
+    placer->Build(game.table->balls);
+    struct Case {
+        int32_t gameType;
+        int used;
+    } cases[] = {
+        {EGameType_Snooker, 22},  {EGameType_ShortSnooker, 17}, {EGameType_MiniSnooker, 13},
+        {EGameType_LineUp, 22},   {EGameType_Colours, 7},       {EGameType_ReSpottedBlack, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gameType);
+        int used = 0;
+        for (int32_t i = 0; i < kBallCount; ++i)
+            used += placer->IsBallUsed(c.gameType, i);
+        EXPECT_EQ(used, c.used);
+    }
+    // The full game racks every ball on its default spot.
+    const std::vector<datagen::BallPlace> places = datagen::StartingBalls();
+    for (int32_t i = 0; i < kBallCount; ++i) {
+        SCOPED_TRACE(i);
+        const x::Vector2_<float> at = placer->GetBallPosition(EGameType_Snooker, i, 2 * kHalfWidth,
+                                                              2 * kHalfLength, kBallRadius);
+        EXPECT_EQ(at.x, places[size_t(i)].x);
+        EXPECT_EQ(at.y, places[size_t(i)].z);
+    }
+
+    test::LogCapture log;
+    x::H<g::SnkSoundParams> params = x::LoadObject<g::SnkSoundParams>(u"SnookerTable\\soundParam.xml");
+    ASSERT_TRUE(params);
+    EXPECT_EQ(FaultLines(log), "");
+    // Every kind of contact grows louder with its change of speed up to full volume.
+    for (float reference : {params->CueBallImpulse, params->BallBallImpulse, params->BallCusionImpulse}) {
+        EXPECT_GT(reference, 0.0f);
+        EXPECT_LT(g::SnookerSound::ContactVolume(reference / 2, &reference), 1.0f);
+        EXPECT_EQ(g::SnookerSound::ContactVolume(reference, &reference), 1.0f);
+    }
+    EXPECT_EQ(program->Errors(), "");
+}
+
+} // namespace

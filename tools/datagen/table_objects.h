@@ -1,0 +1,18 @@
+#pragma once
+// The table's object files and its default ball positions, built as the game's own
+// objects and written with the game's own writers.
+#include "tools/datagen/generated_file.h"
+
+namespace datagen {
+
+// "SnookerTable\table.xml": the table object for the game scene's node, its folder, the
+// arc-ball's target and the ball shadows' settings, holding its solver set up from the
+// description.
+GeneratedFile MakeTableObjectFile();
+// "SnookerTable\def_ball_pos": the 22 balls' starting places on the cloth, in the
+// table scene's order.
+GeneratedFile MakeDefaultBallPositions();
+// "SnookerTable\soundParam.xml": the contact sounds' full-volume changes of speed.
+GeneratedFile MakeSoundParamsFile();
+
+} // namespace datagen
