@@ -58,20 +58,20 @@ const BallOnRow kBallOnRows[] = {
 constexpr int32_t kIconCount = 7;
 
 template <class T = ui::Window>
-T* Find(ui::Window* parent, int32_t id)
+T* FindHudWindow(ui::Window* parent, int32_t id)
 {
     return parent ? x::DynamicCast<T>(parent->FindChild(id)) : nullptr;
 }
 
-void Show(ui::Window* window, bool shown)
+void ShowHudWindow(ui::Window* window, bool shown)
 {
     if (window)
         window->SetVisible(shown);
 }
 
-void Write(ui::Window* parent, int32_t id, const std::u16string& text, const Colour* colour = nullptr)
+void WriteHudLabel(ui::Window* parent, int32_t id, const std::u16string& text, const Colour* colour = nullptr)
 {
-    if (auto* label = Find<ui::GfxLabel>(parent, id)) {
+    if (auto* label = FindHudWindow<ui::GfxLabel>(parent, id)) {
         label->SetText(text);
         if (colour)
             label->SetTextColor(*colour);
@@ -85,7 +85,7 @@ void SnookerGameReferee::UpdateStatus()
     ui::Window* hud = GetHudWindow();
     if (!hud)
         return;
-    if (auto* status = Find<ui::GfxLabel>(hud, kHudStatus)) {
+    if (auto* status = FindHudWindow<ui::GfxLabel>(hud, kHudStatus)) {
         const StatusRow* row = nullptr;
         for (const StatusRow& r : kStatusRows)
             if (r.state == State)
@@ -106,9 +106,9 @@ void SnookerGameReferee::UpdateStatus()
     for (const BallOnRow& r : kBallOnRows)
         if (r.value == on)
             row = &r;
-    Write(hud, kHudNext, u"Next: ", row ? &row->colour : nullptr);
+    WriteHudLabel(hud, kHudNext, u"Next: ", row ? &row->colour : nullptr);
     for (int32_t k = 0; k < kIconCount; ++k)
-        Show(hud->FindChild(kHudFirstIcon + k), row && (row->icons >> k & 1) != 0);
+        ShowHudWindow(hud->FindChild(kHudFirstIcon + k), row && (row->icons >> k & 1) != 0);
 }
 
 void SnookerGameReferee::UpdateScorePanel()
@@ -119,29 +119,29 @@ void SnookerGameReferee::UpdateScorePanel()
         for (int32_t seat = 0; seat < kSeats; ++seat) {
             const bool inGame = seat < 2 || NumPlayers == 4;
             const bool seated = !players[seat].Name.empty();
-            auto* label = Find<ui::GfxLabel>(join, seat);
+            auto* label = FindHudWindow<ui::GfxLabel>(join, seat);
             if (label && inGame && seated)
                 label->SetText(players[seat].Name);
-            Show(label, inGame && seated);
-            Show(Find(join, kPanelFirstJoinButton + seat), inGame && !seated);
+            ShowHudWindow(label, inGame && seated);
+            ShowHudWindow(FindHudWindow(join, kPanelFirstJoinButton + seat), inGame && !seated);
         }
     } else if (hud) {
         ui::Window* panel = hud->FindChild(kHudScorePanel);
         auto colour = [&](int32_t seat) { return seat == shot.Player ? &kWhite : &kGrey; };
-        Write(panel, 0, x::FormatString(u" %s  %d", players[0].Name, players[0].Score), colour(0));
-        Write(panel, 1, x::FormatString(u" %d  %s", players[1].Score, players[1].Name), colour(1));
+        WriteHudLabel(panel, 0, x::FormatString(u" %s  %d", players[0].Name, players[0].Score), colour(0));
+        WriteHudLabel(panel, 1, x::FormatString(u" %d  %s", players[1].Score, players[1].Name), colour(1));
         if (NumPlayers == 4) {
-            Write(panel, 2, x::FormatString(u" %s  %d", players[2].Name, players[2].Score), colour(2));
-            Write(panel, 3, x::FormatString(u" %d  %s", players[3].Score, players[3].Name), colour(3));
-            Write(panel, kPanelTeams, x::FormatString(u"%d : %d", GetTeamScore(0), GetTeamScore(1)));
+            WriteHudLabel(panel, 2, x::FormatString(u" %s  %d", players[2].Name, players[2].Score), colour(2));
+            WriteHudLabel(panel, 3, x::FormatString(u" %d  %s", players[3].Score, players[3].Name), colour(3));
+            WriteHudLabel(panel, kPanelTeams, x::FormatString(u"%d : %d", GetTeamScore(0), GetTeamScore(1)));
         }
-        Write(panel, kPanelFrames, x::FormatString(u"%d  (%d)  %d", FramesA, FramesBestOf, FramesB));
-        Write(panel, kPanelBreak, x::FormatString(u"Current break: %d", frame.CurrentBreak));
-        Write(panel, kPanelPointsOnTable, x::FormatString(u"Points on table: %d", frame.PointsOnTable));
+        WriteHudLabel(panel, kPanelFrames, x::FormatString(u"%d  (%d)  %d", FramesA, FramesBestOf, FramesB));
+        WriteHudLabel(panel, kPanelBreak, x::FormatString(u"Current break: %d", frame.CurrentBreak));
+        WriteHudLabel(panel, kPanelPointsOnTable, x::FormatString(u"Points on table: %d", frame.PointsOnTable));
     }
     const int32_t seat = shot.Player;
     const float chalk = seat >= 0 && seat < kSeats ? float(players[seat].Chalk) * 0.25f : 0.0f;
-    if (auto* bar = Find<ui::GfxProgress>(hud, kHudChalk))
+    if (auto* bar = FindHudWindow<ui::GfxProgress>(hud, kHudChalk))
         bar->SetValue(chalk);
     if (table_ && table_->cue)
         table_->cue->chalkFactor = chalk;
@@ -151,16 +151,16 @@ void SnookerGameReferee::ShowJoinPanel(bool show)
 {
     JoinPanelShow = show;
     if (ui::Window* hud = GetHudWindow()) {
-        Show(hud->FindChild(kHudScorePanel), !show);
-        Show(hud->FindChild(kHudJoinPanel), show);
+        ShowHudWindow(hud->FindChild(kHudScorePanel), !show);
+        ShowHudWindow(hud->FindChild(kHudJoinPanel), show);
     }
     UpdateScorePanel();
 }
 
 void SnookerGameReferee::UpdateShotClock()
 {
-    ui::Window* panel = Find(GetHudWindow(), kHudScorePanel);
-    Write(panel, kPanelClock, ShotClockText());
+    ui::Window* panel = FindHudWindow(GetHudWindow(), kHudScorePanel);
+    WriteHudLabel(panel, kPanelClock, ShotClockText());
 }
 
 } // namespace g
