@@ -56,4 +56,11 @@ double GetSeconds(int64_t startTicks, int64_t endTicks)
     return double(endTicks - startTicks) / double(GetTickFrequency());
 }
 
+uint32_t TickCountMs()
+{
+    const int64_t frequency = GetTickFrequency();
+    const int64_t ticks = GetTicks();
+    return static_cast<uint32_t>(static_cast<uint64_t>(ticks / frequency * 1000 + ticks % frequency * 1000 / frequency));
+}
+
 } // namespace x

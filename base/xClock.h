@@ -25,6 +25,10 @@ int64_t GetTicks();
 // sensible counts milliseconds (1000), so no caller ever divides by zero.
 int64_t GetTickFrequency();
 
+// The tick count in milliseconds as the system's 32-bit counter keeps it: it wraps after
+// 49.7 days, so callers compare two readings by their unsigned difference.
+uint32_t TickCountMs();
+
 // (end - start) / frequency.
 double GetSeconds(int64_t startTicks, int64_t endTicks);
 

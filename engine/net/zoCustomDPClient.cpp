@@ -1,5 +1,6 @@
 #include "engine/net/zoCustomDPClient.h"
 
+#include "base/xClock.h"
 #include "base/xException.h"
 #include "base/xStr.h"
 #include "engine/net/zoMessageRegistry.h"
@@ -303,7 +304,7 @@ void CustomDPClient::Update()
                 pf::dplay::ProviderCaps caps;
                 if (client_ && event.host->senderAddress->GetServiceProvider(provider) &&
                     client_->GetServiceProviderCaps(provider, caps))
-                    event.host->expiry = TickCountMs() + 3 * caps.defaultEnumRetryInterval;
+                    event.host->expiry = x::TickCountMs() + 3 * caps.defaultEnumRetryInterval;
                 servers_.Add(*event.host);
             } else if (event.id == pf::dplay::kMsgConnectComplete) {
                 SetConnected(event.result == pf::dplay::kOk);
@@ -313,7 +314,7 @@ void CustomDPClient::Update()
         }
         events_.clear();
     }
-    servers_.RemoveExpired(TickCountMs());
+    servers_.RemoveExpired(x::TickCountMs());
 }
 
 void CustomDPClient::Send(NetMsg::Message* message, uint32_t flags)

@@ -1,6 +1,5 @@
 #include "engine/net/zoDPNet.h"
 
-#include "base/xClock.h"
 #include "base/xException.h"
 #include "engine/net/zoNetLog.h"
 
@@ -15,13 +14,6 @@ void Check(pf::dplay::HRESULT result, const char16_t* text)
 }
 
 } // namespace
-
-uint32_t TickCountMs()
-{
-    const int64_t frequency = x::GetTickFrequency();
-    const int64_t ticks = x::GetTicks();
-    return static_cast<uint32_t>(static_cast<uint64_t>(ticks / frequency * 1000 + ticks % frequency * 1000 / frequency));
-}
 
 DPAddress::DPAddress() : address_(std::make_shared<pf::dplay::Address>()) {}
 

@@ -96,7 +96,4 @@ private:
     std::u16string filter_;
 };
 
-// The tick count in milliseconds, as hosts' expiry times are kept.
-uint32_t TickCountMs();
-
 } // namespace zo

@@ -1,5 +1,6 @@
 #include "game/protocol/client.h"
 
+#include "base/xClock.h"
 #include "engine/frame/zoPerformanceScope.h"
 #include "engine/net/zoCustomDPClient.h"
 #include "engine/net/zoNetLock.h"
@@ -37,7 +38,7 @@ bool Client::Update()
         return false;
     transport->Update();
     if (auto* dp = dynamic_cast<zo::CustomDPClient*>(transport))
-        dp->GetServerList().RemoveExpired(zo::TickCountMs());
+        dp->GetServerList().RemoveExpired(x::TickCountMs());
     for (size_t i = 0; i < transport->GetQueueCount(); ++i)
         if (receiveCallback)
             receiveCallback(transport->GetQueued(i));

@@ -59,7 +59,8 @@ public:
     virtual ~FrameStateHost() = default;
 
     virtual SnookerTable* GetTable() const = 0;
-    virtual void SetTable(SnookerTable* table) = 0;
+    // False when the referee cannot take a table now; it keeps the one it has.
+    virtual bool SetTable(SnookerTable* table) = 0;
     // The first (0) and the second (1) player.
     virtual PlayerCounters& GetPlayerCounters(int32_t player) = 0;
     virtual ShotRecord& GetShot() = 0;

@@ -17,6 +17,9 @@ public:
     virtual std::optional<bool> Bool(std::u16string_view name) const = 0;
     // The index (from 0, in the order of its values) of an enumerated variable's choice.
     virtual std::optional<int> ChoiceIndex(std::u16string_view name) const = 0;
+    // Whether the variable changed since this was last asked (a new variable counts as
+    // changed); asking clears the variable's flag. False for a variable that does not exist.
+    virtual bool TakeChanged(std::u16string_view name) const = 0;
 };
 
 // The engine's environment as the readers see it; null before start-up and after exit.

@@ -349,4 +349,12 @@ std::optional<int> Environment::ChoiceIndex(std::u16string_view name) const
     return Read<StringEnumVar>(name, &Snapshot::choice, [](const auto& v) { return int(v.GetIndex()); });
 }
 
+bool Environment::TakeChanged(std::u16string_view name) const
+{
+    if (!OnOwnThread())
+        return false;
+    x::script::Var* value = FindValue(std::u16string(name));
+    return value && value->TestAndClearChanged();
+}
+
 } // namespace zo

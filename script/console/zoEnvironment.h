@@ -108,6 +108,8 @@ public:
     std::optional<int> Int(std::u16string_view name) const override;
     std::optional<bool> Bool(std::u16string_view name) const override;
     std::optional<int> ChoiceIndex(std::u16string_view name) const override;
+    // Only on the environment's own thread: the flag belongs to the variable itself.
+    bool TakeChanged(std::u16string_view name) const override;
 
     // Copies the plain variables for the readers on other threads.
     void TakeSnapshot();

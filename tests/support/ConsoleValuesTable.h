@@ -9,7 +9,8 @@ namespace test {
 
 // Header only: the support library must not pull the console library into every test.
 // Console values by name, as the environment would give them; a name not set reads as
-// missing. Installed as the process's console values while it lives.
+// missing. A value counts as changed when it is set new or to another value, as a
+// variable's changed flag does. Installed as the process's console values while it lives.
 class ConsoleValuesTable : public zo::ConsoleValues {
 public:
     ConsoleValuesTable();
@@ -28,6 +29,7 @@ public:
     std::optional<int> Int(std::u16string_view name) const override;
     std::optional<bool> Bool(std::u16string_view name) const override;
     std::optional<int> ChoiceIndex(std::u16string_view name) const override;
+    bool TakeChanged(std::u16string_view name) const override;
 
 private:
     enum class Kind { Text, Int, Bool, Choice };
@@ -35,8 +37,10 @@ private:
         Kind kind;
         std::u16string text;
         int number = 0;
+        mutable bool changed = true;   // the variable's flag, not the table's state
     };
     const Value* Find(std::u16string_view name, Kind kind) const;
+    void Store(const std::u16string& name, Value value);
 
     std::map<std::u16string, Value, std::less<>> values_;
     const zo::ConsoleValues* previous_;
@@ -46,21 +50,31 @@ inline ConsoleValuesTable::ConsoleValuesTable() : previous_(zo::GetConsoleValues
 
 inline ConsoleValuesTable::~ConsoleValuesTable() { zo::SetConsoleValues(previous_); }
 
-inline void ConsoleValuesTable::SetText(const std::u16string& name, const std::u16string& text)
+inline void ConsoleValuesTable::Store(const std::u16string& name, Value value)
 {
-    values_[name] = {Kind::Text, text, 0};
+    const auto found = values_.find(name);
+    if (found != values_.end()) {
+        const Value& old = found->second;
+        value.changed = old.changed || old.kind != value.kind || old.text != value.text || old.number != value.number;
+    }
+    values_[name] = std::move(value);
 }
 
-inline void ConsoleValuesTable::SetInt(const std::u16string& name, int value) { values_[name] = {Kind::Int, u"", value}; }
+inline void ConsoleValuesTable::SetText(const std::u16string& name, const std::u16string& text)
+{
+    Store(name, {Kind::Text, text, 0});
+}
+
+inline void ConsoleValuesTable::SetInt(const std::u16string& name, int value) { Store(name, {Kind::Int, u"", value}); }
 
 inline void ConsoleValuesTable::SetBool(const std::u16string& name, bool value)
 {
-    values_[name] = {Kind::Bool, u"", value ? 1 : 0};
+    Store(name, {Kind::Bool, u"", value ? 1 : 0});
 }
 
 inline void ConsoleValuesTable::SetChoice(const std::u16string& name, int index, const std::u16string& text)
 {
-    values_[name] = {Kind::Choice, text, index};
+    Store(name, {Kind::Choice, text, index});
 }
 
 inline void ConsoleValuesTable::Remove(const std::u16string& name) { values_.erase(name); }
@@ -98,6 +112,16 @@ inline std::optional<int> ConsoleValuesTable::ChoiceIndex(std::u16string_view na
 {
     const Value* value = Find(name, Kind::Choice);
     return value ? std::optional(value->number) : std::nullopt;
+}
+
+inline bool ConsoleValuesTable::TakeChanged(std::u16string_view name) const
+{
+    const auto found = values_.find(name);
+    if (found == values_.end())
+        return false;
+    const bool changed = found->second.changed;
+    found->second.changed = false;
+    return changed;
 }
 
 } // namespace test

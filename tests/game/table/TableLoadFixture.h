@@ -49,7 +49,11 @@ inline std::vector<MovedBall>& MovedBalls()
 class RefereeDouble : public g::FrameStateHost {
 public:
     g::SnookerTable* GetTable() const override { return table; }
-    void SetTable(g::SnookerTable* t) override { table = t; }
+    bool SetTable(g::SnookerTable* t) override
+    {
+        table = t;
+        return true;
+    }
     PlayerCounters& GetPlayerCounters(int32_t player) override { return players[player & 1]; }
     ShotRecord& GetShot() override { return shot; }
     FrameCounters& GetFrameCounters() override { return counters; }

@@ -68,6 +68,21 @@ TEST_F(ConsoleEnvironment, ValuesAreReadByNameAndKind)
     EXPECT_EQ(env->Bool(u"Bind"), std::nullopt);
 }
 
+TEST_F(ConsoleEnvironment, AChangedFlagIsTakenOnceByItsOwnThread)
+{
+    env->TakeChanged(u"misc:arcBall");   // whatever the start left
+    EXPECT_FALSE(env->TakeChanged(u"misc:arcBall"));
+    ASSERT_EQ(Narrow(Run(u"misc:arcBall = true;")), "");
+    bool elsewhere = true;
+    std::thread([&] { elsewhere = env->TakeChanged(u"misc:arcBall"); }).join();
+    EXPECT_FALSE(elsewhere) << "the flag stays for the environment's thread";
+    EXPECT_TRUE(env->TakeChanged(u"misc:arcBall"));
+    EXPECT_FALSE(env->TakeChanged(u"misc:arcBall"));
+    ASSERT_EQ(Narrow(Run(u"misc:arcBall = true;")), "");
+    EXPECT_FALSE(env->TakeChanged(u"misc:arcBall")) << "the same value is no change";
+    EXPECT_FALSE(env->TakeChanged(u"misc:nothing"));
+}
+
 TEST_F(ConsoleEnvironment, OtherThreadsReadTheCopyOfTheLastFrame)
 {
     auto readElsewhere = [this] {
