@@ -8,6 +8,7 @@
 #include "base/xClock.h"
 #include "base/xFormat.h"
 #include "game/physics/snooker_solver.h"
+#include "game/table/ball_positions.h"
 #include "game/table/game_callbacks.h"
 #include "game/table/snooker_cue.h"
 #include "game/table/snooker_room.h"
@@ -136,16 +137,8 @@ void SnookerGameReferee::SetBallsPositions(const std::vector<FixedVector>& posit
     if (positions.size() > count)
         Drop(x::FormatString(u"SetBallsPositions: %d entries beyond the table's %d balls left out",
                              int32_t(positions.size() - count), int32_t(count)));
-    for (size_t i = 0; i < count; ++i) {
-        const int32_t index = static_cast<int32_t>(i);
-        solver.SetBallPositionFixed(index, positions[i]);
-        bool moving = false, potted = false;
-        solver.GetBallState(index, moving, potted);
-        if (positions[i].y.raw < 0 && !potted)
-            solver.SetBallPotted(index, true);
-        else if (positions[i].y.raw > 0 && potted)
-            solver.SetBallPotted(index, false);
-    }
+    for (size_t i = 0; i < count; ++i)
+        SetBallFromPosition(solver, static_cast<int32_t>(i), positions[i]);
     table_->Update();
     log_ << u"SetBallsPositions \n";
 }

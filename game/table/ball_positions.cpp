@@ -131,4 +131,15 @@ void LoadBallPositions(FrameStateHost& referee, const std::u16string& fileName)
     }
 }
 
+void SetBallFromPosition(SnookerSolver& solver, int32_t index, const FixedVector& position)
+{
+    solver.SetBallPositionFixed(index, position);
+    bool moving = false, potted = false;
+    solver.GetBallState(index, moving, potted);
+    if (position.y.raw < 0 && !potted)
+        solver.SetBallPotted(index, true);
+    else if (position.y.raw > 0 && potted)
+        solver.SetBallPotted(index, false);
+}
+
 } // namespace g

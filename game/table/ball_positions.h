@@ -12,6 +12,8 @@ class Stream;
 namespace g {
 
 class FrameStateHost;
+class SnookerSolver;
+struct FixedVector;
 
 // The ball-positions file ("SBP"): the magic without terminator, the count of balls,
 // then x, y, z of every ball in the table's order as 32-bit floats. Not exact: a saved
@@ -33,5 +35,9 @@ void SaveBallPositions(FrameStateHost& referee, const std::u16string& fileName);
 // Moves the balls (a negative y pots the ball), then the ball on: a red while one is on
 // the table, else the lowest colour on it; with none left the frame is over.
 void LoadBallPositions(FrameStateHost& referee, const std::u16string& fileName);
+
+// A server's or a snapshot's position of one ball: a negative y pots it, a positive one
+// brings a potted ball back, 0 keeps its state.
+void SetBallFromPosition(SnookerSolver& solver, int32_t index, const FixedVector& position);
 
 } // namespace g

@@ -14,6 +14,7 @@
 #include "engine/render/zoMaterial.h"
 #include "engine/scene/zoMeshNode.h"
 #include "engine/scene/zoSceneFile.h"
+#include "game/table/ball_positions.h"
 #include "game/table/frame_state_host.h"
 #include "game/table/game_callbacks.h"
 #include "game/table/snooker_table.h"
@@ -64,16 +65,8 @@ public:
     {
         ++setPositionsCalls;
         g::SnookerSolver& solver = *table->solver;
-        for (size_t i = 0; i < positions.size(); ++i) {
-            const int index = static_cast<int>(i);
-            solver.SetBallPositionFixed(index, positions[i]);
-            bool moving = false, potted = false;
-            solver.GetBallState(index, moving, potted);
-            if (positions[i].y.raw < 0 && !potted)
-                solver.SetBallPotted(index, true);
-            else if (positions[i].y.raw > 0 && potted)
-                solver.SetBallPotted(index, false);
-        }
+        for (size_t i = 0; i < positions.size(); ++i)
+            g::SetBallFromPosition(solver, static_cast<int32_t>(i), positions[i]);
     }
     void SetShotMode() override { ++shotModeCalls; }
     void UpdateStatus() override { ++statusCalls; }
