@@ -164,9 +164,10 @@ int32_t SnookerCameraman::FindNearestPocket(SnookerTable* table, const float poi
         const float dx = point[0] - pockets[i][0], dz = point[2] - pockets[i][1];
         squared[i] = dx * dx + dz * dz;
     }
-    // The pockets facing each other across the table are weighed first, the left one
-    // winning only when strictly nearer; then the middles, baulk corners and far
-    // corners in that order, each winner taken only when strictly nearer than the rest.
+    // The pockets facing each other across the table are weighed first, the one at
+    // negative x winning only when strictly nearer; then the winners of the middles,
+    // the baulk corners and the far corners in that order, each taken only when
+    // strictly nearer than those after it.
     auto pairWinner = [&](int32_t a, int32_t b) { return squared[a] < squared[b] ? a : b; };
     const int32_t first = pairWinner(0, 3), second = pairWinner(2, 5), third = pairWinner(1, 4);
     int32_t nearest = third;

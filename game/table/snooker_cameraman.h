@@ -19,8 +19,8 @@ struct SnookerShotData;
 // a fixed place, from behind a pocket while a ball is about to drop into it, otherwise
 // from a stationary place. It never moves the camera itself; it places three standalone
 // nodes and binds them to the program's fly-around camera, which glides toward them.
-// Pockets are the corners and middles of the bed: 0 to 2 on the left (middle, far end,
-// baulk end), 3 to 5 on the right in the same order.
+// Pockets are the middles and corners of the bed: 0 to 2 along the side at negative x
+// (the middle, the far end, the baulk end), 3 to 5 along the other side in that order.
 class SnookerCameraman : public x::ImplementType<SnookerCameraman> {
 public:
     static void DescribeClass(x::StdClass& cls);
