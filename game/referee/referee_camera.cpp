@@ -5,7 +5,6 @@
 
 #include "base/xException.h"
 #include "base/xFormat.h"
-#include "base/xObjectXml.h"
 #include "engine/devices/zoInput.h"
 #include "engine/frame/zoProgram.h"
 #include "engine/devices/zoKeyboard.h"
@@ -16,6 +15,7 @@
 #include "script/console/zoConsoleValues.h"
 #include "script/console/zoEnvironment.h"
 #include "script/xScriptVar.h"
+#include "game/table/snooker_cameraman.h"
 #include "game/table/snooker_table.h"
 
 namespace g {
@@ -24,8 +24,6 @@ namespace {
 
 constexpr char16_t kArcBallSwitch[] = u"misc:arcBall";
 constexpr char16_t kFreeCamera[] = u"game:freeCamera";
-constexpr char16_t kCameramanFile[] = u"SnookerTable\\Cameraman.xml";
-constexpr char16_t kCameramanClass[] = u"SnookerCameraman";
 
 } // namespace
 
@@ -80,42 +78,41 @@ void SnookerGameReferee::FollowWithCamera()
 void SnookerGameReferee::LoadCameraman()
 {
     cameraman_.Reset();
-    x::H<x::ManipulatedObject> loaded;
     try {
-        loaded = x::LoadObject(kCameramanFile);
+        cameraman_ = SnookerCameraman::Load();
     } catch (const x::Exception& e) {
         zo::ProgramLog(x::FormatString(u"^1Cameraman: %s", e.GetText().c_str()));
         return;
     }
-    const x::Class* cls = x::ClassRegistry::Instance().FindClass(kCameramanClass);
-    if (!loaded || !cls || !loaded->GetClass()->IsKindOf(cls)) {
-        zo::ProgramLog(x::FormatString(u"^1Cameraman: %s holds no %s; the arc-ball camera keeps the view",
-                                       kCameramanFile, kCameramanClass));
+    if (!cameraman_) {
+        zo::ProgramLog(x::FormatString(u"^1Cameraman: %s holds no SnookerCameraman; the arc-ball camera keeps the view",
+                                       SnookerCameraman::kFileName));
         return;
     }
-    cameraman_ = loaded;
-    // The cameraman creates its nodes here.
+    cameraman_->CreateNodes();
 }
 
 // Without a cameraman these do nothing and the arc-ball camera keeps the view.
 void SnookerGameReferee::CameramanReset()
 {
-    if (!cameraman_)
-        return;
+    if (cameraman_)
+        cameraman_->Reset();
 }
 
-void SnookerGameReferee::CameramanFollowShot()
+void SnookerGameReferee::CameramanFollowShot(const SnookerShotData& shot)
 {
     if (!cameraman_ || FreeCamera())
         return;
     SetArcBall(false);
+    cameraman_->Attach();
+    cameraman_->OnShot(table_.GetPtr(), shot);
     FollowWithCamera();
 }
 
 void SnookerGameReferee::CameramanUpdate()
 {
-    if (!cameraman_)
-        return;
+    if (cameraman_)
+        cameraman_->Update(table_.GetPtr());
 }
 
 } // namespace g

@@ -114,7 +114,7 @@ void SnookerGameReferee::SetPlayShotMode()
         if (table_->cue)
             table_->cue->PlayShot(shotData_);
     }
-    CameramanFollowShot();
+    CameramanFollowShot(shotData_);
     log_ << u"SetPlayShotMode \n";
     if (shot.Player >= 0 && shot.Player < kSeats && players[shot.Player].Chalk > 0)
         --players[shot.Player].Chalk;

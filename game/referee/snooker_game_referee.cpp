@@ -17,6 +17,7 @@
 #include "game/table/snooker_replay.h"
 #include "game/table/snooker_room.h"
 #include "game/table/snooker_sound.h"
+#include "game/table/snooker_cameraman.h"
 #include "game/table/snooker_table.h"
 #include "game/table/snooker_undo_list.h"
 #include "ui/uiGfxDialog.h"

@@ -31,6 +31,7 @@ namespace g {
 
 class GProgressCtrl;
 class SnookerBallsPlacer;
+class SnookerCameraman;
 class SnookerReplay;
 class SnookerRoom;
 class SnookerSound;
@@ -194,6 +195,7 @@ public:
     ui::GfxDialog* GetFileSaveDialog() const { return fileSaveDialog_.GetPtr(); }
     zo::SoundBuffer* GetChalkSound() const { return chalkSound_.GetPtr(); }
     bool HasCameraman() const { return cameraman_.GetPtr() != nullptr; }
+    SnookerCameraman* GetCameraman() const { return cameraman_.GetPtr(); }
     const SnookerShotData& GetStoredShotData() const { return shotData_; }
 
     int32_t FramesA = 0, FramesB = 0, FramesBestOf = 0;
@@ -233,7 +235,7 @@ private:
     // The cameraman's steps, each skipped while there is none.
     void LoadCameraman();
     void CameramanReset();
-    void CameramanFollowShot();
+    void CameramanFollowShot(const SnookerShotData& shot);
     void CameramanUpdate();
 
     // A command from the server that cannot apply: noted in the log, nothing done.
@@ -248,7 +250,7 @@ private:
     x::H<SnookerBallsPlacer> placer_;
     x::H<SnookerRoom> room_;
     SnookerShotData shotData_;
-    x::H<x::ManipulatedObject> cameraman_;
+    x::H<SnookerCameraman> cameraman_;
     std::unique_ptr<SnookerSound> sound_;
     x::H<SnookerReplay> currentReplay_;
     SnookerBallsState replaySnapshot_;

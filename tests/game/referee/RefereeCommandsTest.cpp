@@ -3,6 +3,10 @@
 // the referee refuses, the one state that sends the finished-playshot notice, and the
 // free camera.
 #include "base/xFormat.h"
+#include "engine/devices/zoStateServices.h"
+#include "engine/scene/zoCameraManipulators.h"
+#include "engine/scene/zoFlyAroundCameraManipulator.h"
+#include "game/table/snooker_cameraman.h"
 #include "tests/game/referee/RefereeFixture.h"
 
 #include <gtest/gtest.h>
@@ -225,3 +229,42 @@ TEST_F(RefereeTest, TheFreeCameraKeepsTheViewAndAChangeOfItResetsItOnce)
 }
 
 } // namespace
+
+// With a cameraman, a played shot hands the view to it: the arc-ball switch goes off and
+// the fly-around camera glides to the cameraman's eye; the free camera keeps the player's
+// view and the switch.
+TEST_F(RefereeTest, APlayedShotFollowsWithTheCameramanUnlessTheFreeCameraIsChosen)
+{
+    zo::ConnectSceneStateServices();
+    zo::GetStateServices().scene->Create();
+    folder.Write("scene/FileOpenDlg.xml", "<GfxDialog/>");
+    folder.Write("scene/FileSaveDlg.xml", "<GfxDialog/>");
+    folder.Write("SnookerTable/Cameraman.xml",
+                 "<SnookerCameraman vStationary1=\"(0, 4, -4)\" vFirstShoot=\"(0, 2, -3)\"/>\n");
+    ref->Init();
+    ASSERT_TRUE(ref->HasCameraman());
+    Table();
+    SeatPlayers(2);
+    zo::FlyAroundCameraManipulator* fly = zo::GetFlyAroundCameraManipulator();
+    ASSERT_NE(fly, nullptr);
+
+    g::SnookerShotData shot;
+    shot.ballIndex = 0;
+    shot.direction[2] = 65536;
+    shot.power = 1 << 14;
+    for (const bool freeCamera : {true, false}) {
+        SCOPED_TRACE(freeCamera ? "free camera" : "cameraman");
+        values->SetBool(u"game:freeCamera", freeCamera);
+        SetArcBallSwitch(true);
+        fly->SetEyeNode(nullptr);
+        ref->SetShotData(shot);
+        ref->SetPlayShotMode();
+        EXPECT_EQ(ArcBallSwitch(), freeCamera);
+        EXPECT_EQ(fly->GetEyeNode(), freeCamera ? nullptr : ref->GetCameraman()->GetEyeNode());
+        PlayOut();
+    }
+    ref.reset();
+    g::GameReferee = nullptr;
+    zo::GetStateServices().scene->Release();
+    zo::DisconnectSceneStateServices();
+}
