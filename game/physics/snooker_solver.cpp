@@ -117,6 +117,8 @@ int SnookerSolver::AddBall(const float position[3])
     Ball b;
     b.index = GetBallCount();
     b.position = {x, r, z};
+    // What the aiming queries search from until the first tick sets it.
+    b.previousPosition = b.position;
     balls_.push_back(b);
     return b.index;
 }
@@ -140,6 +142,7 @@ int SnookerSolver::AddBallWithMatrix(const float matrix[4][4])
     for (int i = 0; i < 3; ++i)
         b.orientation.row[i] = {FloatToFixed(matrix[i][0]), FloatToFixed(matrix[i][1]), FloatToFixed(matrix[i][2])};
     b.position = {x, r, z};
+    b.previousPosition = b.position;
     balls_.push_back(b);
     return b.index;
 }

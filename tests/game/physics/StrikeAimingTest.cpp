@@ -276,9 +276,8 @@ TEST_F(Aiming, PredictedObjectBallDirection)
 {
     Add(0, 0.5f);   // the object ball
     Add(0, -0.5f);
-    // The search runs from each ball's previous position, which a new ball has at zero
-    // until the first tick: set it as a tick would.
-    solver.GetBall(0)->previousPosition = solver.GetBall(0)->position;
+    // The search runs from each ball's previous position: a new ball has its own before
+    // any tick.
     const SnookerSolver::Ball before = *solver.GetBall(0);
     float dir[3];
     const float ghost[3] = {0, R(), 0.5f - 2 * R()}, velocity[3] = {0, 0, 1};

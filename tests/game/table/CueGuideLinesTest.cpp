@@ -145,7 +145,15 @@ TEST_F(CueGuideLines, ABallOnThePathStopsTheLineAtTheGhostAndTheObjectBallLineIs
         EXPECT_EQ(lines[0].colour, Green(1.0f));
         EXPECT_EQ(lines[1].from, object);
         EXPECT_EQ(lines[1].colour, zo::ColorToARGB({1, 1, 1, 1}));
-        EXPECT_NEAR(lines[1].to.z, test::kHalfLength, 1e-3f) << "the object ball runs up the table";
+        if (c.cut) {
+            // Cut off toward its own side, thrown a little toward the cue ball's path.
+            const V3 away = lines[1].to - lines[1].from;
+            const float angle = std::atan2(away.x, away.z);
+            EXPECT_GT(angle, 0.35f);
+            EXPECT_LT(angle, 0.5236f);
+        } else {
+            EXPECT_NEAR(lines[1].to.z, test::kHalfLength, 1e-3f) << "a full ball runs straight up the table";
+        }
         // The ghost ball is shown where the cue ball meets the object ball.
         zo::Node* guide = cue->GetGuideNode();
         EXPECT_TRUE(guide->visible);
