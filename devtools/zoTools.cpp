@@ -2,9 +2,11 @@
 
 #include "base/xContext.h"
 #include "devtools/zoDebugPanelImpl.h"
+#include "devtools/zoObjectMouseSelector.h"
 #include "devtools/zoPerformanceAnalyzerImpl.h"
 #include "devtools/zoPropertyPanel.h"
 #include "devtools/zoRenderTargetThumbnails.h"
+#include "devtools/zoWindowMouseSelector.h"
 
 namespace zo {
 
@@ -74,6 +76,14 @@ void Tools::UpdatePropertyPanel()
         panel->Update(events);
 }
 
+void Tools::UpdateWindowSelector() { GetWindowMouseSelector()->Update(); }
+
+void Tools::UpdateObjectSelector() { GetObjectMouseSelector()->Update(); }
+
+void Tools::DrawWindowSelector() { GetWindowMouseSelector()->Render(); }
+
+void Tools::DrawObjectSelector() { GetObjectMouseSelector()->Render(); }
+
 void Tools::DrawPropertyPanel()
 {
     if (PropertyPanel* panel = GetPropertyPanel())
@@ -87,6 +97,7 @@ void InstallTools()
     SetStateServices(services);
     SetDebugPanel(GetDebugPanelImpl());
     SetPerformanceAnalyzer(GetPerformanceAnalyzerImpl());
+    InstallObjectSelectorCommand();
 }
 
 void UninstallTools()
@@ -98,8 +109,11 @@ void UninstallTools()
         panel->Clear();
         panel->ReleaseShapes();
     }
-    // The panel's rows hold objects and textures of the game data, which go next.
+    // The panel's rows and the selections hold objects and textures of the game data,
+    // which go next.
     ReleasePropertyPanel();
+    ReleaseObjectMouseSelector();
+    ReleaseWindowMouseSelector();
     StateServices services = GetStateServices();
     if (services.tools == &g_tools)
         services.tools = nullptr;

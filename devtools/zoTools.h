@@ -7,8 +7,8 @@ class DebugPanelImpl;
 class PerformanceAnalyzerImpl;
 
 // The developer tools as a program state's frame drives them: the frame profiler, the
-// debug panel's drawing, the render-target thumbnails and the property panel. The mouse
-// selectors have no tools yet.
+// debug panel's drawing, the render-target thumbnails, the property panel and the two
+// mouse selectors.
 class Tools : public StateTools {
 public:
     void BeginFrame() override;
@@ -19,16 +19,17 @@ public:
     void RenderPanel() override;
     void ClearPanelFrame() override;
     void UpdatePropertyPanel() override;
-    void UpdateWindowSelector() override {}
-    void UpdateObjectSelector() override {}
+    void UpdateWindowSelector() override;
+    void UpdateObjectSelector() override;
     void DrawRenderTargets() override;
-    void DrawWindowSelector() override {}
-    void DrawObjectSelector() override {}
+    void DrawWindowSelector() override;
+    void DrawObjectSelector() override;
     void DrawPropertyPanel() override;
 };
 
-// Puts the tools into the state services, the panel into the scene layer and the profiler
-// into the frame; Uninstall takes all three out again.
+// Puts the tools into the state services, the panel into the scene layer, the profiler
+// into the frame and the node selection into its console command; Uninstall takes them
+// out again.
 void InstallTools();
 void UninstallTools();
 

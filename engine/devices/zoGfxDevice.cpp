@@ -285,6 +285,12 @@ void GfxDevice::CountDraw(uint32_t count)
 
 void GfxDevice::Clear(D3DCOLOR colour, float z, uint32_t stencil, bool clearColour, bool clearDepth, bool clearStencil)
 {
+    Clear(0, nullptr, colour, z, stencil, clearColour, clearDepth, clearStencil);
+}
+
+void GfxDevice::Clear(uint32_t count, const pf::D3DRECT* rects, D3DCOLOR colour, float z, uint32_t stencil,
+                      bool clearColour, bool clearDepth, bool clearStencil)
+{
     const bool hasDepth = presentParameters.EnableAutoDepthStencil != 0;
     uint32_t flags = 0;
     if (clearColour)
@@ -295,7 +301,7 @@ void GfxDevice::Clear(D3DCOLOR colour, float z, uint32_t stencil, bool clearColo
         flags |= D3DCLEAR_STENCIL;
     if (flags == 0)
         return;
-    ZO_GFX_VERIFY(GetInterface()->Clear(0, nullptr, flags, colour, z, stencil));
+    ZO_GFX_VERIFY(GetInterface()->Clear(rects ? count : 0, rects, flags, colour, z, stencil));
     EmptyCaches();
 }
 

@@ -54,6 +54,9 @@ public:
     // The mesh draws count through this too.
     void CountDraw(uint32_t primitiveCount);
     void Clear(pf::D3DCOLOR colour, float z, uint32_t stencil, bool clearColour, bool clearDepth, bool clearStencil);
+    // Only inside the rectangles (device pixels), each cut to the viewport by the device.
+    void Clear(uint32_t count, const pf::D3DRECT* rects, pf::D3DCOLOR colour, float z, uint32_t stencil,
+               bool clearColour, bool clearDepth, bool clearStencil);
     void BeginScene();
     void EndScene();
     Surface* GetRenderTarget();   // a new holder of render target 0, owned by the caller

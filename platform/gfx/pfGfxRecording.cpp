@@ -595,9 +595,16 @@ public:
 
     HResult BeginScene() override { return Call("BeginScene()"); }
     HResult EndScene() override { return Call("EndScene()"); }
-    HResult Clear(uint32_t, const D3DRECT*, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil) override
+    HResult Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z,
+                  uint32_t stencil) override
     {
-        return Call("Clear(" + Hex(flags) + "," + Hex(color) + "," + Num(z) + "," + std::to_string(stencil) + ")");
+        // A clear of rectangles names them after the whole-target arguments.
+        std::string inside;
+        for (uint32_t i = 0; rects && i < count; ++i)
+            inside += ",[" + std::to_string(rects[i].x1) + " " + std::to_string(rects[i].y1) + " " +
+                      std::to_string(rects[i].x2) + " " + std::to_string(rects[i].y2) + "]";
+        return Call("Clear(" + Hex(flags) + "," + Hex(color) + "," + Num(z) + "," + std::to_string(stencil) + inside +
+                    ")");
     }
     HResult SetViewport(const D3DVIEWPORT9* viewport) override
     {

@@ -4,12 +4,17 @@
 // gradient) and the mouse cursor (OUT_FOLDER/textures/imgCursorMouse.png, a 16 by 16
 // arrow on a transparent ground) and the property panel's buttons
 // (OUT_FOLDER/engine/buttons.png, the normal face above the pressed one, and
-// OUT_FOLDER/engine/button_focus.png, a frame on a transparent ground) into the folders,
-// which must exist. The same run gives the same bytes.
+// OUT_FOLDER/engine/button_focus.png, a frame on a transparent ground) and the window
+// selector's cursors (OUT_FOLDER/engine/cursor.png, the same arrow, and
+// OUT_FOLDER/engine/cursor_add.png, a 4 by 4 grid of cells: the diagonal, horizontal and
+// vertical resize arrows along the top row, the move cross below the first) into the
+// folders, which must exist. The same run gives the same bytes.
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,6 +51,47 @@ const char* const kCursor[kCursorSize] = {
 struct Rgba {
     uint8_t r, g, b, a;
 };
+
+// One cell of the selector's cursor grid, and the grid of 4 by 4 cells.
+constexpr int kCellSize = 32;
+constexpr int kGridSize = 4 * kCellSize;
+
+// A two-headed arrow through the middle of a cell along (dx, dy), white with a black rim:
+// a shaft and a head at each end, drawn as discs of the pen along the lines.
+void DrawCellArrow(std::vector<uint8_t>& pixels, int column, int row, int dx, int dy)
+{
+    const int c = kCellSize / 2, reach = kCellSize / 2 - 4, head = 6;
+    auto stamp = [&](int px, int py, int radius, Rgba colour) {
+        for (int y = py - radius; y <= py + radius; ++y)
+            for (int x = px - radius; x <= px + radius; ++x) {
+                if (x < 0 || y < 0 || x >= kCellSize || y >= kCellSize || (x - px) * (x - px) + (y - py) * (y - py) > radius * radius)
+                    continue;
+                uint8_t* p = &pixels[(size_t(row * kCellSize + y) * kGridSize + size_t(column * kCellSize + x)) * 4];
+                p[0] = colour.r;
+                p[1] = colour.g;
+                p[2] = colour.b;
+                p[3] = colour.a;
+            }
+    };
+    auto line = [&](int x0, int y0, int x1, int y1, int radius, Rgba colour) {
+        const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        for (int i = 0; i <= steps; ++i)
+            stamp(x0 + (x1 - x0) * i / std::max(steps, 1), y0 + (y1 - y0) * i / std::max(steps, 1), radius, colour);
+    };
+    // The heads' sides: the arrow's direction turned by 45 degrees either way.
+    const int ax = dx * reach, ay = dy * reach;
+    const int sx1 = -dx + dy, sy1 = -dy - dx, sx2 = -dx - dy, sy2 = -dy + dx;
+    for (int pass = 0; pass < 2; ++pass) {
+        const Rgba colour = pass == 0 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+        const int radius = pass == 0 ? 2 : 1;
+        line(c - ax, c - ay, c + ax, c + ay, radius, colour);
+        for (int end = -1; end <= 1; end += 2) {
+            const int tx = c + end * ax, ty = c + end * ay;
+            line(tx, ty, tx + end * sx1 * head, ty + end * sy1 * head, radius, colour);
+            line(tx, ty, tx + end * sx2 * head, ty + end * sy2 * head, radius, colour);
+        }
+    }
+}
 
 // A face with a one-pixel border and a vertical gradient from `top` to `bottom`.
 void DrawButtonFace(std::vector<uint8_t>& pixels, int firstRow, Rgba top, Rgba bottom, Rgba border)
@@ -108,6 +154,22 @@ int main(int argc, char** argv)
     const std::string cursorFile = folder + "/textures/imgCursorMouse.png";
     if (!stbi_write_png(cursorFile.c_str(), kCursorSize, kCursorSize, 4, cursor.data(), kCursorSize * 4))
         return Fail("cannot write " + cursorFile);
+
+    const std::string selectorCursorFile = folder + "/engine/cursor.png";
+    if (!stbi_write_png(selectorCursorFile.c_str(), kCursorSize, kCursorSize, 4, cursor.data(), kCursorSize * 4))
+        return Fail("cannot write " + selectorCursorFile);
+    // Cells by (column, row): NE-SW, NW-SE, W-E and N-S along the top, the move cross
+    // (both straight arrows) at the start of the second row.
+    std::vector<uint8_t> grid(size_t(kGridSize) * kGridSize * 4, 0);
+    DrawCellArrow(grid, 0, 0, 1, -1);
+    DrawCellArrow(grid, 1, 0, 1, 1);
+    DrawCellArrow(grid, 2, 0, 1, 0);
+    DrawCellArrow(grid, 3, 0, 0, 1);
+    DrawCellArrow(grid, 0, 1, 1, 0);
+    DrawCellArrow(grid, 0, 1, 0, 1);
+    const std::string gridFile = folder + "/engine/cursor_add.png";
+    if (!stbi_write_png(gridFile.c_str(), kGridSize, kGridSize, 4, grid.data(), kGridSize * 4))
+        return Fail("cannot write " + gridFile);
 
     std::vector<uint8_t> buttons(size_t(kButtonWidth) * kButtonHeight * 2 * 4, 0);
     DrawButtonFace(buttons, 0, {70, 90, 140, 255}, {30, 40, 90, 255}, {170, 190, 230, 255});
