@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -118,22 +119,46 @@ TEST_F(TableInit, TheGameSceneInitsTheTableWithItsSolverBallsAndDefaultPositions
     EXPECT_TRUE(table.cue);
     EXPECT_TRUE(table.pointer);
 
-    // The colour parameters are the cloth material's alone (the effect's and the
-    // material's record of it): the balls' meshes sit on the balls' own nodes, which the
-    // table takes as balls, so the table's colour never tints a ball.
-    zo::Material* cloth = nullptr;
-    for (const x::H<zo::Node>& node : table.GetSceneRoot()->GetChildren())
+    // The colour parameters, each once: the cloth material's "g_tableColor" (the effect's
+    // and the material's record of it) and the balls' "g_vBallColor", which the table
+    // finds on the spheres below the balls' nodes. SetColor reaches every one of them.
+    std::vector<zo::EffectParam*> wanted;
+    const auto take = [&](zo::Material* material, const std::u16string& name) {
+        for (int32_t i = 0; material && i < material->GetParamCount(); ++i) {
+            zo::EffectParam* p = material->GetParam(i).GetPtr();
+            if (p && p->GetName() == name && std::find(wanted.begin(), wanted.end(), p) == wanted.end())
+                wanted.push_back(p);
+        }
+    };
+    int spheres = 0;
+    std::function<void(zo::Node*)> walk = [&](zo::Node* node) {
+        auto* mesh = dynamic_cast<zo::MeshNode*>(node);
+        zo::Material* material =
+            mesh && !mesh->GetInstances().empty() ? mesh->GetInstances().front()->GetMaterial() : nullptr;
         if (node->name == u"Cloth")
-            if (auto* mesh = dynamic_cast<zo::MeshNode*>(node.GetPtr()); mesh && !mesh->GetInstances().empty())
-                cloth = mesh->GetInstances().front()->GetMaterial();
-    ASSERT_NE(cloth, nullptr);
-    ASSERT_EQ(table.GetColorParams().size(), 2u);
-    for (const x::H<zo::EffectParam>& param : table.GetColorParams()) {
-        EXPECT_EQ(param->GetName(), u"g_tableColor");
-        bool inCloth = false;
-        for (int32_t i = 0; i < cloth->GetParamCount(); ++i)
-            inCloth |= cloth->GetParam(i) == param;
-        EXPECT_TRUE(inCloth);
+            take(material, u"g_tableColor");
+        if (node->name.ends_with(u"\\Sphere"))
+            take(material, u"g_vBallColor"), ++spheres;
+        for (const x::H<zo::Node>& child : node->GetChildren())
+            walk(child.GetPtr());
+    };
+    walk(table.GetSceneRoot());
+    EXPECT_EQ(spheres, kBallCount);
+    std::vector<zo::EffectParam*> found;
+    for (const x::H<zo::EffectParam>& param : table.GetColorParams())
+        found.push_back(param.GetPtr());
+    const auto named = [](const std::vector<zo::EffectParam*>& params, const char16_t* name) {
+        return std::count_if(params.begin(), params.end(), [&](zo::EffectParam* p) { return p->GetName() == name; });
+    };
+    EXPECT_EQ(named(found, u"g_tableColor"), 2);
+    EXPECT_GE(named(found, u"g_vBallColor"), 8) << "one material for each of the eight colours";
+    std::sort(found.begin(), found.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(found, wanted);
+    table.SetColor(0.8f, 0.3f, 0.1f, 1.0f);
+    for (zo::EffectParam* param : found) {
+        SCOPED_TRACE(x::ToNarrow(param->GetName()));
+        EXPECT_EQ(datatest::FourFloats(param), (std::array<float, 4>{0.8f, 0.3f, 0.1f, 1.0f}));
     }
 
     // The reset view holds the bed with its rails inside the 640 × 480 mouse space, and
@@ -212,8 +237,9 @@ TEST_F(TableInit, ThePlacersListsAndTheSoundSettingsComeFromTheData)
     zo::Camera::current->SetViewProjection(view, table.projection);
     for (const x::Vector3_<float>& at : places) {
         float px = 0, py = 0, depth = 0, rw = 0;
-        if (!table.WorldToScreen(at, px, py, depth, rw) || px < kMargin || px > g::SnookerTable::kScreenWidth - kMargin ||
-            py < kMargin || py > g::SnookerTable::kScreenHeight - kMargin)
+        const bool projected = table.WorldToScreen(at, px, py, depth, rw);
+        if (!projected || px < kMargin || px > g::SnookerTable::kScreenWidth - kMargin || py < kMargin ||
+            py > g::SnookerTable::kScreenHeight - kMargin)
             return ::testing::AssertionFailure() << at.x << ", " << at.y << ", " << at.z << " is not shown (at " << px
                                                  << ", " << py << ")";
     }
