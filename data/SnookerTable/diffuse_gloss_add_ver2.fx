@@ -1,15 +1,16 @@
-// The balls: the ball's colour texture tinted by its colour, lit by the two lamps, with
-// the lamps' gloss added on top.
+// The balls: the ball's colour texture lit by the two lamps, with the lamps' gloss and
+// the cloth's colour, mirrored on the polished lower half, added on top.
 float4x4 g_mWorldViewProj : matWorldViewProj;
 float4x4 g_mWorld : matWorld;
 float4 g_vEyePos : vecEyePosWorld;
 float4 g_vLightPos[2] : vecLightPosWorld;
 float4 g_vLightColor[2] : vecLightPointDiffuse;
 float4 g_vLightAtten[2] : vecLightPointAtten;
-float4 g_vBallColor = float4(1, 1, 1, 1);   // each ball's material sets it
+float4 g_vBallColor = float4(0.16, 0.52, 0.22, 1);   // the cloth's colour: the material and the table set it
 float g_fAmbient = 0.45;
 float g_fGlossPower = 48.0;
 float g_fGloss = 0.55;
+float g_fClothMirror = 0.3;   // how much of the cloth the ball's underside gives back
 
 texture g_texBall;   // each ball's material names its colour
 sampler2D Ball = sampler_state { Texture = <g_texBall>; MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Wrap; AddressV = Clamp; };
@@ -54,8 +55,9 @@ float4 BallPs(float2 uv : TEXCOORD0, float3 normal : TEXCOORD1, float3 world : T
         diffuse += lamp * saturate(dot(n, toLamp));
         gloss += lamp * pow(saturate(dot(n, normalize(toLamp + toEye))), g_fGlossPower);
     }
-    float3 colour = tex2D(Ball, uv).rgb * g_vBallColor.rgb;
-    return float4(colour * diffuse + gloss * g_fGloss, 1.0);
+    // Only the half that faces the cloth mirrors it, most where it faces it straight.
+    float3 cloth = g_vBallColor.rgb * (g_fClothMirror * saturate(-n.y));
+    return float4(tex2D(Ball, uv).rgb * diffuse + cloth + gloss * g_fGloss, 1.0);
 }
 
 technique Ball < string renderPhase = "Opaque"; >

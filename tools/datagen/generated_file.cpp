@@ -34,7 +34,8 @@ void WriteGeneratedFile(const std::string& root, const GeneratedFile& file)
 std::vector<GeneratedFile> MakeTableFiles()
 {
     std::vector<GeneratedFile> files = {MakeTableScene(),      MakeLineUpScene(),         MakeGameScene(),
-                                        MakeTableObjectFile(), MakeDefaultBallPositions(), MakeSoundParamsFile()};
+                                        MakeTableObjectFile(), MakeDefaultBallPositions(), MakeSoundParamsFile(),
+                                        MakeCameramanFile()};
     for (GeneratedFile& texture : MakeTableTextures())
         files.push_back(std::move(texture));
     return files;

@@ -18,7 +18,8 @@ struct GeneratedFile {
 void WriteGeneratedFile(const std::string& root, const GeneratedFile& file);
 
 // The table's files: its scene, the line-up scene, the game scene, the table's object
-// file, its default ball positions, the sound settings and the textures.
+// file, its default ball positions, the sound and the shot camera's settings and the
+// textures.
 std::vector<GeneratedFile> MakeTableFiles();
 
 } // namespace datagen

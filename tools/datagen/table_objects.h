@@ -14,5 +14,9 @@ GeneratedFile MakeTableObjectFile();
 GeneratedFile MakeDefaultBallPositions();
 // "SnookerTable\soundParam.xml": the contact sounds' full-volume changes of speed.
 GeneratedFile MakeSoundParamsFile();
+// "SnookerTable\Cameraman.xml": the shot camera's places: two stationary eyes with their
+// targets, an eye behind and above each pocket, the first shot's eye behind the baulk
+// cushion, and when a ball counts as heading into a pocket.
+GeneratedFile MakeCameramanFile();
 
 } // namespace datagen

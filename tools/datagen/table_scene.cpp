@@ -39,8 +39,6 @@ enum TableEffect { kClothEffect, kBallEffect, kWoodEffect, kCushionEffect, kShad
 
 // The cloth's colour until the table sets its own.
 const Colour kClothColour(0.16f, 0.52f, 0.22f, 1.0f);
-// A ball's colour lies in its texture; the parameter tints it, white leaves it.
-const Colour kBallTint(1.0f, 1.0f, 1.0f, 1.0f);
 // The shadow's centre sits this far above the cloth, so that the cloth never hides it.
 constexpr float kShadowLift = 0.001f;
 
@@ -167,13 +165,15 @@ void AddPockets(zo::Node& root)
     }
 }
 
-// One material a ball colour, shared by the balls of that colour.
+// One material a ball colour, shared by the balls of that colour. A ball's colour lies in
+// its texture; its colour parameter is the cloth's, which the ball reflects underneath,
+// and which the table sets together with the cloth's.
 std::vector<x::H<zo::Material>> BallMaterials()
 {
     std::vector<x::H<zo::Material>> materials;
     for (int type = 0; type < 8; ++type) {
         x::H<zo::Material> material = MakeMaterial(kBallEffect);
-        AddColour(*material, u"g_vBallColor", kBallTint);
+        AddColour(*material, u"g_vBallColor", kClothColour);
         AddTexture(*material, u"g_texBall", kBallTextures[type]);
         materials.push_back(material);
     }
@@ -189,13 +189,18 @@ void AddBalls(zo::Node& root, zo::FilteredMeshManager* ballMesh)
     for (size_t i = 0; i < balls.size(); ++i) {
         const BallPlace& b = balls[i];
         const std::u16string name = x::FormatString(u"Ball%02d", int(i));
-        x::H<zo::MeshNode> ball = PlacedNode<zo::MeshNode>(name, Translation(b.x, table::kBallRadius, b.z),
-                                                           x::FormatString(u"<SnookerBall Type=\"%d\"/>", b.type));
-        AddMesh(*ball, ballMesh, materials[size_t(b.type)].GetPtr());
+        // The table takes a ball's own node as the ball and looks no further into it for
+        // colour parameters: the sphere hangs below it, after the shadow, which the ball
+        // takes as its first child.
+        x::H<zo::Node> ball = PlacedNode(name, Translation(b.x, table::kBallRadius, b.z),
+                                         x::FormatString(u"<SnookerBall Type=\"%d\"/>", b.type));
         x::H<zo::MeshNode> shadow =
             PlacedNode<zo::MeshNode>(name + u"\\Shadow", Translation(0, kShadowLift - table::kBallRadius, 0));
         AddMesh(*shadow, shadowMesh.GetPtr(), shadowMaterial.GetPtr());
         ball->AddChild(shadow.GetPtr());
+        x::H<zo::MeshNode> sphere = PlacedNode<zo::MeshNode>(name + u"\\Sphere", x::Matrix4x4::Identity);
+        AddMesh(*sphere, ballMesh, materials[size_t(b.type)].GetPtr());
+        ball->AddChild(sphere.GetPtr());
         root.AddChild(ball.GetPtr());
     }
 }

@@ -6,8 +6,8 @@
 namespace datagen {
 
 // "SnookerTable\scene.sff": the cloth, cushions, rails and pockets' drops and nets; the
-// six pocket objects with their jaws, fall paths and arcs; the 22 balls with their
-// shadows; the cue with its ghost ball; the ball pointer; two lamps.
+// six pocket objects with their jaws, fall paths and arcs; the 22 balls, each with
+// its shadow and its sphere; the cue with its ghost ball; the ball pointer; two lamps.
 GeneratedFile MakeTableScene();
 // "SnookerTable\Balls_LineUp.SFF": one ball node for each ball of the practice line-up.
 GeneratedFile MakeLineUpScene();

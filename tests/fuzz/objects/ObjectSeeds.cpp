@@ -62,6 +62,7 @@ void WriteObjectSeeds(const std::string& folder)
 
     WriteSeed(folder, "table.xml", datagen::MakeTableObjectFile().bytes);
     WriteSeed(folder, "sound_params.xml", datagen::MakeSoundParamsFile().bytes);
+    WriteSeed(folder, "cameraman.xml", datagen::MakeCameramanFile().bytes);
 }
 
 } // namespace fuzz

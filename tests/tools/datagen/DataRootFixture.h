@@ -10,6 +10,7 @@
 #include "engine/devices/zoGfx.h"
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/render/zoEffectParam.h"
+#include "engine/render/zoEffectScalarParam.h"
 #include "engine/render/zoEffectPartFactory.h"
 #include "engine/render/zoEffectPassCondition.h"
 #include "engine/render/zoPipeline.h"
@@ -24,8 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,17 @@ inline std::vector<std::string> FilesUnder(const std::string& folder)
             names.push_back(std::filesystem::relative(entry.path(), folder).generic_string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// A four-float vector or colour parameter's value (the forms the table can colour);
+// none for another parameter.
+inline std::optional<std::array<float, 4>> FourFloats(const zo::EffectParam* param)
+{
+    if (auto* v = x::DynamicCast<zo::EffectScalarParam<x::Vector4_<float>>>(param))
+        return std::array<float, 4>{v->value.x, v->value.y, v->value.z, v->value.w};
+    if (auto* c = x::DynamicCast<zo::EffectScalarParam<x::Color4_<float>>>(param))
+        return std::array<float, 4>{c->value.r, c->value.g, c->value.b, c->value.a};
+    return std::nullopt;
 }
 
 // The program of the data suites: it keeps what it logs.

@@ -18,7 +18,7 @@ const char* const kTableFiles[] = {
     "SnookerTable/ball_white.png", "SnookerTable/ball_red.png", "SnookerTable/ball_yellow.png",
     "SnookerTable/ball_green.png", "SnookerTable/ball_brown.png", "SnookerTable/ball_blue.png",
     "SnookerTable/ball_pink.png", "SnookerTable/ball_black.png", "SnookerTable/table.xml",
-    "SnookerTable/def_ball_pos", "SnookerTable/soundParam.xml",
+    "SnookerTable/def_ball_pos", "SnookerTable/soundParam.xml", "SnookerTable/Cameraman.xml",
     // hand-written
     "SnookerTable/diffuse_lm_snooker.fx", "SnookerTable/diffuse_gloss_add_ver2.fx", "SnookerTable/wood.fx",
     "SnookerTable/cushion.fx", "SnookerTable/shadow.fx", "SnookerTable/ghost.fx", "SnookerTable/pointer.fx",

@@ -78,7 +78,7 @@ TEST_F(Recorded, TheScenesLoadWithTheirMaterialsUnderTheTriangleBudget)
         }
         if (node.name == u"Cloth")
             cloth = FirstMaterial(node);
-        if (node.name.rfind(u"Ball", 0) == 0 && node.name.size() == 6)
+        if (node.name.rfind(u"Ball", 0) == 0 && node.name.ends_with(u"\\Sphere"))
             ballMaterials.push_back(FirstMaterial(node));
     });
     EXPECT_LT(triangles, uint32_t(kTriangleBudget));
@@ -91,7 +91,11 @@ TEST_F(Recorded, TheScenesLoadWithTheirMaterialsUnderTheTriangleBudget)
     const std::vector<int> types = ExpectedTypes();
     for (size_t i = 0; i < ballMaterials.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NE(ParamNamed(ballMaterials[i], u"g_vBallColor"), nullptr);
+        // A ball mirrors the cloth: its colour parameter starts as the cloth's colour.
+        const std::optional<std::array<float, 4>> mirrored =
+            datatest::FourFloats(ParamNamed(ballMaterials[i], u"g_vBallColor"));
+        ASSERT_TRUE(mirrored);
+        EXPECT_EQ(mirrored, datatest::FourFloats(ParamNamed(cloth, u"g_tableColor")));
         auto* texture = dynamic_cast<zo::EffectTextureParam*>(ParamNamed(ballMaterials[i], u"g_texBall"));
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(x::ToLower(texture->GetTextureName()), x::ToLower(datagen::kBallTextures[types[i]]));
@@ -224,7 +228,13 @@ TEST_F(Recorded, TheTableSceneBindsToASolverFromTheDescription)
         EXPECT_NEAR(at[0], places[i].x, 1e-4f);
         EXPECT_NEAR(at[1], kBallRadius, 1e-4f);
         EXPECT_NEAR(at[2], places[i].z, 1e-4f);
-        EXPECT_TRUE(t.balls[i]->GetNode()->GetChildren().empty()) << "the shadow was taken over";
+        // The shadow was taken over; the sphere stays on the ball's node and turns with it.
+        const zo::NodeList& left = t.balls[i]->GetNode()->GetChildren();
+        ASSERT_EQ(left.size(), 1u) << "the shadow was taken over";
+        auto* sphere = dynamic_cast<zo::MeshNode*>(left.front().GetPtr());
+        ASSERT_NE(sphere, nullptr);
+        EXPECT_EQ(dynamic_cast<zo::MeshNode*>(t.balls[i]->GetNode()), nullptr) << "the ball's node draws nothing";
+        EXPECT_NE(ParamNamed(FirstMaterial(*sphere), u"g_vBallColor"), nullptr);
     }
     // The reds' rows as the short and the mini game cut them.
     int rows[3] = {};

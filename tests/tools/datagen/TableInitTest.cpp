@@ -1,11 +1,12 @@
 // The generated game scene initialised as the game state does it, headless on the
 // recording device: the table object from its object file with its solver, bound to the
 // table scene, its default positions read, the arc-ball's reset view over the whole bed;
-// the balls placer and the sound settings on the same data.
+// the balls placer, the sound settings and the shot camera's places on the same data.
 #include "game/protocol/enums.h"
 #include "game/table/ball_pointer.h"
 #include "game/table/snooker_ball.h"
 #include "game/table/snooker_balls_placer.h"
+#include "game/table/snooker_cameraman.h"
 #include "game/table/snooker_pocket.h"
 #include "game/table/snooker_sound.h"
 #include "tests/support/LogCapture.h"
@@ -16,6 +17,7 @@
 #include "base/xObjectXml.h"
 #include "engine/render/zoEffectParam.h"
 #include "engine/render/zoMaterial.h"
+#include "engine/scene/zoCamera.h"
 #include "engine/scene/zoMeshInstance.h"
 #include "engine/scene/zoMeshNode.h"
 
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -116,22 +119,46 @@ TEST_F(TableInit, TheGameSceneInitsTheTableWithItsSolverBallsAndDefaultPositions
     EXPECT_TRUE(table.cue);
     EXPECT_TRUE(table.pointer);
 
-    // The colour parameters are the cloth material's alone (the effect's and the
-    // material's record of it): the balls' meshes sit on the balls' own nodes, which the
-    // table takes as balls, so the table's colour never tints a ball.
-    zo::Material* cloth = nullptr;
-    for (const x::H<zo::Node>& node : table.GetSceneRoot()->GetChildren())
+    // The colour parameters, each once: the cloth material's "g_tableColor" (the effect's
+    // and the material's record of it) and the balls' "g_vBallColor", which the table
+    // finds on the spheres below the balls' nodes. SetColor reaches every one of them.
+    std::vector<zo::EffectParam*> wanted;
+    const auto take = [&](zo::Material* material, const std::u16string& name) {
+        for (int32_t i = 0; material && i < material->GetParamCount(); ++i) {
+            zo::EffectParam* p = material->GetParam(i).GetPtr();
+            if (p && p->GetName() == name && std::find(wanted.begin(), wanted.end(), p) == wanted.end())
+                wanted.push_back(p);
+        }
+    };
+    int spheres = 0;
+    std::function<void(zo::Node*)> walk = [&](zo::Node* node) {
+        auto* mesh = dynamic_cast<zo::MeshNode*>(node);
+        zo::Material* material =
+            mesh && !mesh->GetInstances().empty() ? mesh->GetInstances().front()->GetMaterial() : nullptr;
         if (node->name == u"Cloth")
-            if (auto* mesh = dynamic_cast<zo::MeshNode*>(node.GetPtr()); mesh && !mesh->GetInstances().empty())
-                cloth = mesh->GetInstances().front()->GetMaterial();
-    ASSERT_NE(cloth, nullptr);
-    ASSERT_EQ(table.GetColorParams().size(), 2u);
-    for (const x::H<zo::EffectParam>& param : table.GetColorParams()) {
-        EXPECT_EQ(param->GetName(), u"g_tableColor");
-        bool inCloth = false;
-        for (int32_t i = 0; i < cloth->GetParamCount(); ++i)
-            inCloth |= cloth->GetParam(i) == param;
-        EXPECT_TRUE(inCloth);
+            take(material, u"g_tableColor");
+        if (node->name.ends_with(u"\\Sphere"))
+            take(material, u"g_vBallColor"), ++spheres;
+        for (const x::H<zo::Node>& child : node->GetChildren())
+            walk(child.GetPtr());
+    };
+    walk(table.GetSceneRoot());
+    EXPECT_EQ(spheres, kBallCount);
+    std::vector<zo::EffectParam*> found;
+    for (const x::H<zo::EffectParam>& param : table.GetColorParams())
+        found.push_back(param.GetPtr());
+    const auto named = [](const std::vector<zo::EffectParam*>& params, const char16_t* name) {
+        return std::count_if(params.begin(), params.end(), [&](zo::EffectParam* p) { return p->GetName() == name; });
+    };
+    EXPECT_EQ(named(found, u"g_tableColor"), 2);
+    EXPECT_GE(named(found, u"g_vBallColor"), 8) << "one material for each of the eight colours";
+    std::sort(found.begin(), found.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(found, wanted);
+    table.SetColor(0.8f, 0.3f, 0.1f, 1.0f);
+    for (zo::EffectParam* param : found) {
+        SCOPED_TRACE(x::ToNarrow(param->GetName()));
+        EXPECT_EQ(datatest::FourFloats(param), (std::array<float, 4>{0.8f, 0.3f, 0.1f, 1.0f}));
     }
 
     // The reset view holds the bed with its rails inside the 640 × 480 mouse space, and
@@ -197,6 +224,79 @@ TEST_F(TableInit, ThePlacersListsAndTheSoundSettingsComeFromTheData)
         EXPECT_EQ(g::SnookerSound::ContactVolume(reference, &reference), 1.0f);
     }
     EXPECT_EQ(program->Errors(), "");
+}
+
+// The places the table's projection shows from the eye looking at the target, all on the
+// 640 x 480 mouse space inside the margin; the first one off it fails.
+::testing::AssertionResult ShownFrom(g::SnookerTable& table, const x::Vector3_<float>& eye,
+                                     const x::Vector3_<float>& target, const std::vector<x::Vector3_<float>>& places)
+{
+    constexpr float kMargin = 4.0f;
+    x::Matrix4x4 view;
+    view.SetLookAt(eye, target, {0, 1, 0});   // as the fly-around camera looks
+    zo::Camera::current->SetViewProjection(view, table.projection);
+    for (const x::Vector3_<float>& at : places) {
+        float px = 0, py = 0, depth = 0, rw = 0;
+        const bool projected = table.WorldToScreen(at, px, py, depth, rw);
+        if (!projected || px < kMargin || px > g::SnookerTable::kScreenWidth - kMargin || py < kMargin ||
+            py > g::SnookerTable::kScreenHeight - kMargin)
+            return ::testing::AssertionFailure() << at.x << ", " << at.y << ", " << at.z << " is not shown (at " << px
+                                                 << ", " << py << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(TableInit, TheCameramansPlacesStandBehindThePocketsAndFrameTheTable)
+{
+    datatest::GameTable game;
+    game.Load();
+    ASSERT_TRUE(game.table);
+    g::SnookerTable& table = *game.table;
+    test::LogCapture log;
+    x::H<g::SnookerCameraman> cameraman = g::SnookerCameraman::Load();
+    ASSERT_TRUE(cameraman);
+    EXPECT_EQ(FaultLines(log), "");
+
+    // Each pocket's eye stands outside the bed beyond its own pocket, above the rails: the
+    // file keeps the cameraman's numbering of the pockets.
+    const x::Vector3_<float> pocketEyes[6] = {cameraman->vPocket0, cameraman->vPocket1, cameraman->vPocket2,
+                                              cameraman->vPocket3, cameraman->vPocket4, cameraman->vPocket5};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const x::Vector3_<float>& eye = pocketEyes[i];
+        const float at[3] = {eye.x, 0.0f, eye.z};
+        float distance = 0;
+        EXPECT_EQ(cameraman->FindNearestPocket(&table, at, distance), i);
+        EXPECT_GT(std::fabs(eye.x), kHalfWidth + 0.15f) << "beyond the rail";
+        EXPECT_GT(eye.y, 0.2f) << "above the rails";
+        // Following a ball half-way from the centre, the pocket it runs to is in view.
+        const float pocketZ[6] = {0, kHalfLength, -kHalfLength, 0, kHalfLength, -kHalfLength};
+        const float pocketX = i < 3 ? -kHalfWidth : kHalfWidth;
+        EXPECT_TRUE(ShownFrom(table, eye, {pocketX / 2, kBallRadius, pocketZ[i] / 2}, {{pocketX, 0, pocketZ[i]}}));
+    }
+
+    // The first shot's eye behind the baulk cushion sees, toward the centre, every ball of
+    // the break and the D; the stationary view holds the whole bed with its rails.
+    EXPECT_LT(cameraman->vFirstShoot.z, -kHalfLength);
+    EXPECT_LT(std::fabs(cameraman->vFirstShoot.x), kHalfWidth);
+    std::vector<x::Vector3_<float>> break_ = {{-kDRadius, 0, kBaulkLineZ}, {kDRadius, 0, kBaulkLineZ},
+                                              {0, 0, kBaulkLineZ - kDRadius}};
+    for (const datagen::BallPlace& ball : datagen::StartingBalls())
+        break_.push_back({ball.x, kBallRadius, ball.z});
+    EXPECT_TRUE(ShownFrom(table, cameraman->vFirstShoot, {0, 0, 0}, break_));
+    constexpr float kRails = 0.15f;
+    std::vector<x::Vector3_<float>> bed;
+    for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f})
+            bed.push_back({sx * (kHalfWidth + kRails), kRailHeight, sz * (kHalfLength + kRails)});
+    EXPECT_TRUE(ShownFrom(table, cameraman->vStationary1, cameraman->vStatTarget1, bed));
+    EXPECT_TRUE(ShownFrom(table, cameraman->vStationary0, cameraman->vStatTarget0, bed));
+
+    // A ball counts as heading into a pocket inside the mouth, and the camera waits.
+    EXPECT_GT(cameraman->fPocketRadius, 0.05f);
+    EXPECT_LT(cameraman->fPocketRadius, 0.2f) << "wider than a mouth: a ball to the cushion beside it would count";
+    EXPECT_GT(cameraman->fPathTime, 0.0f);
+    EXPECT_GT(cameraman->fTimeDelay, 0.0f);
 }
 
 } // namespace

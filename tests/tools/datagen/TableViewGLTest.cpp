@@ -1,10 +1,14 @@
 // The generated table as a person sees it: the game scene's table initialised and drawn
-// through the default pipeline from the arc-ball's reset view, on OpenGL under Xvfb,
-// against a picture kept beside this test (written anew by a run with
-// VK_WRITE_REFERENCE_FRAMES=1); every ball shows its colour where the table projects it,
-// and the cloth takes the colour SetColor gives it.
+// through the default pipeline from the arc-ball's reset view and from the shot camera's
+// first-shot eye, on OpenGL under Xvfb, against pictures kept beside this test (written
+// anew by a run with VK_WRITE_REFERENCE_FRAMES=1); every ball shows its colour where the
+// table projects it, and the cloth takes the colour SetColor gives it.
+#include "engine/devices/zoStateServices.h"
 #include "engine/frame/zoFrameTime.h"
 #include "engine/render/zoPipeline.h"
+#include "engine/scene/zoCameraManipulators.h"
+#include "engine/scene/zoFlyAroundCameraManipulator.h"
+#include "game/table/snooker_cameraman.h"
 #include "tests/support/PngPictures.h"
 #include "tests/tools/datagen/DataRootFixture.h"
 #include "tests/tools/datagen/GameTable.h"
@@ -103,6 +107,11 @@ protected:
     void TearDown() override
     {
         // The table's scene goes before the device it was drawn on.
+        cameraman.Reset();
+        if (zo::GetStateServices().scene) {
+            zo::GetStateServices().scene->Release();
+            zo::DisconnectSceneStateServices();
+        }
         game.reset();
         if (zo::GetGfxDevice())
             zo::GetGfxDevice()->state.currentLights = &zo::GetGfxDevice()->state.defaultLights;
@@ -138,9 +147,39 @@ protected:
             return 0;
         return frame[size_t(py * kViewWidth + px)] & 0xFFFFFF;
     }
+    // Each ball where the table projects the point `lift` above its centre, in its own
+    // colour, the cloth beside it.
+    void ExpectEveryBallInItsColour(const std::vector<uint32_t>& shown, float lift = 0.0f)
+    {
+        g::SnookerTable& table = *game->table;
+        for (size_t i = 0; i < table.balls.size(); ++i) {
+            float p[3];
+            table.solver->GetBallPosition(int(i), p);
+            const uint32_t pixel = PixelAt(shown, {p[0], p[1] + lift, p[2]});
+            SCOPED_TRACE(testing::Message() << "ball " << i << " shows " << std::hex << pixel);
+            EXPECT_EQ(NearestColour(pixel), table.balls[i]->Type);
+            EXPECT_NE(pixel, PixelAt(shown, {p[0] + 3 * kBallRadius, 0.0f, p[2]}));
+        }
+    }
+    // The camera of the frame where the game's shot camera puts it: the cameraman's nodes
+    // bound to the program's fly-around camera, looked through with the table's
+    // projection.
+    void LookThroughTheCameraman()
+    {
+        zo::ConnectSceneStateServices();
+        zo::GetStateServices().scene->Create();
+        cameraman = g::SnookerCameraman::Load();
+        ASSERT_TRUE(cameraman);
+        cameraman->CreateNodes();
+        zo::FlyAroundCameraManipulator* fly = zo::GetFlyAroundCameraManipulator();
+        ASSERT_NE(fly, nullptr);
+        fly->Update();
+        zo::Camera::current->SetViewProjection(fly->GetView(), game->table->projection);
+    }
 
     std::string source_;
     std::unique_ptr<datatest::GameTable> game = std::make_unique<datatest::GameTable>();
+    x::H<g::SnookerCameraman> cameraman;
 };
 
 TEST_F(TableViewFrames, TheResetViewShowsTheTableWithEveryBallInItsColourAndTheClothInSetColors)
@@ -156,18 +195,7 @@ TEST_F(TableViewFrames, TheResetViewShowsTheTableWithEveryBallInItsColourAndTheC
                                               kViewWidth, kViewHeight, 8, 60));
     EXPECT_EQ(frame[0] & 0xFFFFFF, 0u) << "the cleared corner beyond the table";
 
-    // Each ball where the table projects it, in its own colour; the cloth beside it.
-    const auto everyBallInItsColour = [&](const std::vector<uint32_t>& shown) {
-        for (size_t i = 0; i < table.balls.size(); ++i) {
-            float p[3];
-            table.solver->GetBallPosition(int(i), p);
-            const uint32_t pixel = PixelAt(shown, {p[0], p[1], p[2]});
-            SCOPED_TRACE(testing::Message() << "ball " << i << " shows " << std::hex << pixel);
-            EXPECT_EQ(NearestColour(pixel), table.balls[i]->Type);
-            EXPECT_NE(pixel, PixelAt(shown, {p[0] + 3 * kBallRadius, 0.0f, p[2]}));
-        }
-    };
-    everyBallInItsColour(frame);
+    ExpectEveryBallInItsColour(frame);
 
     // The bare cloth away from the balls, lit by the lamps, in the cloth's colour; then
     // in the colour SetColor gives, which leaves the balls as they were.
@@ -184,7 +212,30 @@ TEST_F(TableViewFrames, TheResetViewShowsTheTableWithEveryBallInItsColourAndTheC
         EXPECT_TRUE(IsLitColour(PixelAt(frame, at), painted));
         EXPECT_FALSE(IsLitColour(PixelAt(frame, at), kClothColour));
     }
-    everyBallInItsColour(frame);
+    ExpectEveryBallInItsColour(frame);
+    EXPECT_EQ(program->Errors(), "");
+}
+
+TEST_F(TableViewFrames, TheFirstShotEyeShowsTheBreakFromBehindTheBaulkCushion)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->Load();
+    ASSERT_TRUE(game->table);
+    LookThroughTheCameraman();
+    ASSERT_TRUE(cameraman);
+    std::vector<uint32_t> frame = Frame();
+    ASSERT_EQ(frame.size(), size_t(kViewWidth * kViewHeight));
+    EXPECT_TRUE(test::MatchesReferencePicture(source_ + "/tests/tools/datagen/frames/table_first_shot_view.png",
+                                              frame, kViewWidth, kViewHeight, 8, 60));
+    // So low over the cloth the pink hides the middle of the red behind it: each ball is
+    // looked at a little above its centre, on its near upper side.
+    constexpr float kUpperSide = 0.6f * kBallRadius;
+    ExpectEveryBallInItsColour(frame, kUpperSide);
+    // The balls keep their colours when the table's colour changes: it reaches them only
+    // as the cloth mirrored underneath.
+    game->table->SetColor(0.8f, 0.3f, 0.1f, 1.0f);
+    ExpectEveryBallInItsColour(Frame(), kUpperSide);
     EXPECT_EQ(program->Errors(), "");
 }
 
