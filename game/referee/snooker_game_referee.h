@@ -196,13 +196,20 @@ public:
     void SetState(int32_t state) override { State = state; }
     int32_t GetCueBall() const override { return CueBall; }
 
-    // The operations of the turn phases, the judging, the replays, the menu and the HUD
-    // buttons; they act once those parts of the screen stand.
-    virtual void UpdateSelectBall() {}
-    virtual void UpdateSelectTarget() {}
-    virtual void UpdateNominateBall() {}
-    virtual void UpdateTakeAim() {}
-    virtual void UpdateShotRunning() {}
+    // The local player's turn, one handler a frame for each of the states 3 to 7: the
+    // ball to strike, the target, the nominated ball, the aim and the strike, and the
+    // running shot until its balls rest (practice only).
+    virtual void UpdateSelectBall();
+    virtual void UpdateSelectTarget();
+    virtual void UpdateNominateBall();
+    virtual void UpdateTakeAim();
+    virtual void UpdateShotRunning();
+    // The value of the colour icon (HUD 42 yellow to 47 black) under the cursor, its edges
+    // inside; -1 for none.
+    int32_t PickColourIcon() const;
+
+    // The replays, the menu and the HUD buttons; they act once those parts of the screen
+    // stand.
     virtual void RecordShot(const SnookerShotData&) {}
     virtual void UpdateReplay() {}
     virtual void BuildPopupMenu(bool /*practice*/) {}

@@ -77,13 +77,9 @@ protected:
     // A practice frame of two, ann to play.
     void Practice()
     {
-        folder.Write("SnookerTable/Balls_LineUp.SFF", test::WriteLineUpScene({}, {}));
-        Table();
+        StartPractice();
         room = x::H<refereetest::RecordingRoom>(new refereetest::RecordingRoom);
         ref->SetRoom(room.GetPtr());
-        SeatPlayers(2, true);
-        ASSERT_TRUE(ref->StartFrame(false));
-        ASSERT_EQ(ref->GetState(), g::ERefereeState_SelectBall);
     }
     void Apply(const std::vector<BallSpot>& spots) { test::ApplyLayout(*table->solver, spots); }
     int32_t Chat() const { return int32_t(ChatLines().size()); }
