@@ -215,6 +215,8 @@ TEST_F(EvaluationTest, TheVerdictOnLayoutsGivenByPositions)
          1, {10, 26}, 0, 1, false, false, false, 3, {"1 XFouled ann"}},
         {"a foul that leaves a snooker", behindPink, 1, 1, -1, 0, {10, 20}, 0,
          1, {10, 24}, 0, 1, false, true, false, 3, {"1 XFouled ann", "0 CueBallSnookered", "1 FreeBall bob"}},
+        {"a snooker left by a foul that ends the frame: no free ball", behindPink, 1, 1, -1, 0, {10, 70}, 0,
+         1, {10, 74}, 0, 1, false, false, false, 9, {"1 XFouled ann"}},
         {"a foul that leaves the cue ball angled", inTheJaws, 1, 1, -1, 0, {10, 20}, 0,
          1, {10, 24}, 0, 1, false, false, false, 3, {"1 XFouled ann", "0 CueBallAngled", "1 RestoreCueBall"}},
         {"the cue ball left touching the yellow", Layout({{0, {-0.289f + 2 * kR + 0.00005f, -1.029f}}}), 1, 1, 1, 0, {10, 20}, 0,
