@@ -94,11 +94,12 @@ public:
     SnookerGameReferee(const SnookerGameReferee&) = delete;
     SnookerGameReferee& operator=(const SnookerGameReferee&) = delete;
 
-    // The solver's events; the first four fill the shot's record with the judging.
-    void OnCueHit(const CueHitEvent&) override {}
-    void OnBallHit(const BallHitEvent&) override {}
-    void OnCushionHit(const CushionHitEvent&) override {}
-    void OnPocket(int32_t) override {}
+    // The solver's events; the first four fill the shot's record with the judging, in
+    // practice and in network play alike.
+    void OnCueHit(const CueHitEvent& event) override;
+    void OnBallHit(const BallHitEvent& event) override;
+    void OnCushionHit(const CushionHitEvent& event) override;
+    void OnPocket(int32_t ball) override;
     void OnAllStopped() override;
 
     virtual void Dump(x::file::Log& log);
@@ -160,8 +161,32 @@ public:
 
     // Counting over the balls on the table (not potted).
     int32_t CountBallsOnTable(int32_t value) const;
+    // True when no ball worth 1 to value - 1 is left on the table.
+    bool NoBallsBelow(int32_t value) const;
     // 8 for each red (a red may be followed by the black) and each colour's value.
     int32_t GetPointsOnTable() const;
+    // Between the two seats, or the two teams of four seats; 0 (and never tied) otherwise.
+    int32_t GetScoreDifference() const;
+    bool IsScoreTied() const;
+
+    // The judging of a practice shot once its balls rest: scores, breaks, fouls, the turn,
+    // the ball on, re-spotted colours, snookers, free ball and the end of the frame, with
+    // the system-chat lines. Network play leaves all this to the server.
+    virtual void EvaluateShot();
+    // The shot's Snooker and AngledBall for the incoming player: from where the cue ball
+    // lies, or from the best place in the D while it is in hand.
+    void UpdateSnookerFlags();
+    // Whether no ball on can be struck straight from the cue ball; keep: remember the
+    // nearest masking ball's value.
+    virtual bool CheckSnookered(bool keep);
+    // Tries the cue ball's places in the D until one leaves it neither snookered nor angled.
+    void SearchDForView();
+    // Re-spots the potted balls from lowest up and takes the colours below it off the
+    // table; puts the cue ball in hand when it was potted or when forced.
+    void ArrangeColours(int32_t lowest, bool force);
+    // The current replay saved under "replays\autosave " + its name, when it holds a shot,
+    // autosave is on and the user is not a watcher.
+    void AutosaveReplay();
 
     // What the snapshots and the ball-positions files ask.
     SnookerTable* GetTable() const override { return table_.GetPtr(); }
@@ -171,14 +196,20 @@ public:
     void SetState(int32_t state) override { State = state; }
     int32_t GetCueBall() const override { return CueBall; }
 
-    // The operations of the turn phases, the judging, the replays, the menu and the HUD
-    // buttons; they act once those parts of the screen stand.
-    virtual void UpdateSelectBall() {}
-    virtual void UpdateSelectTarget() {}
-    virtual void UpdateNominateBall() {}
-    virtual void UpdateTakeAim() {}
-    virtual void UpdateShotRunning() {}
-    virtual void EvaluateShot() {}
+    // The local player's turn, one handler a frame for each of the states 3 to 7: the
+    // ball to strike, the target, the nominated ball, the aim and the strike, and the
+    // running shot until its balls rest (practice only).
+    virtual void UpdateSelectBall();
+    virtual void UpdateSelectTarget();
+    virtual void UpdateNominateBall();
+    virtual void UpdateTakeAim();
+    virtual void UpdateShotRunning();
+    // The value of the colour icon (HUD 42 yellow to 47 black) under the cursor, its edges
+    // inside; -1 for none.
+    int32_t PickColourIcon() const;
+
+    // The replays, the menu and the HUD buttons; they act once those parts of the screen
+    // stand.
     virtual void RecordShot(const SnookerShotData&) {}
     virtual void UpdateReplay() {}
     virtual void BuildPopupMenu(bool /*practice*/) {}
@@ -244,6 +275,11 @@ private:
     void LeaveSelection() const;
     void RefreshPointsOnTable() { frame.PointsOnTable = GetPointsOnTable(); }
     void UpdateShotClock();
+    // The value of a ball of the table, -1 for an index without one.
+    int32_t BallValueOf(int32_t ball) const;
+    bool IsPotted(int32_t ball) const;
+    void CountBreak(PlayerCounters& player, int32_t value) const;
+    void ResetShotRecord();
 
     x::file::Log log_;
     x::H<SnookerTable> table_;

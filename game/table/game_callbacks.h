@@ -11,7 +11,9 @@ namespace g {
 // which they must not include: plain functions the application installs once. Every
 // entry may be null ("not available"), so callers test it before the call.
 struct GameCallbackTable {
-    void (*systemChat)(const std::u16string& key, const std::vector<std::u16string>& args) = nullptr;
+    // A leading integer that the game does not use, the text key and the strings for
+    // its %s placeholders.
+    void (*systemChat)(int32_t lead, const std::u16string& key, const std::vector<std::u16string>& args) = nullptr;
     void (*help)() = nullptr;
     void (*buddyList)() = nullptr;
     void (*playersOnline)() = nullptr;

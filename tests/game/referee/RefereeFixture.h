@@ -115,6 +115,16 @@ protected:
             ASSERT_TRUE(ref->AddPlayer(s, names[s], EPlayerType_Member, false, u"", u""));
     }
 
+    // A practice frame of two on the loaded table, ann to play with the cue ball in hand.
+    void StartPractice()
+    {
+        folder.Write("SnookerTable/Balls_LineUp.SFF", test::WriteLineUpScene({}, {}));
+        Table();
+        SeatPlayers(2, true);
+        ASSERT_TRUE(ref->StartFrame(false));
+        ASSERT_EQ(ref->GetState(), g::ERefereeState_SelectBall);
+    }
+
     ui::GfxLabel* Label(int32_t id, int32_t parent = 1) const
     {
         ui::Window* p = hud->FindChild(parent);
