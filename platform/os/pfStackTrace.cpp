@@ -71,6 +71,22 @@ void FindScopesInward(Dwarf_Die* parent, Dwarf_Addr pc, int nesting, std::vector
     } while (dwarf_siblingof(&child, &child) == 0);
 }
 
+// The unit whose code holds `pc`. libdw looks it up in the address-range table, which
+// clang writes only on request and then without the start of a unit's main code
+// section; the units' own ranges decide.
+Dwarf_Die* FindUnit(Dwfl_Module* module, Dwarf_Addr pc, Dwarf_Addr& bias)
+{
+    Dwarf_Die* unit = dwfl_module_addrdie(module, pc, &bias);
+    if (unit && dwarf_haspc(unit, pc - bias) > 0)
+        return unit;
+    for (unit = dwfl_module_nextcu(module, nullptr, &bias); unit;
+         unit = dwfl_module_nextcu(module, unit, &bias)) {
+        if (dwarf_haspc(unit, pc - bias) > 0)
+            return unit;
+    }
+    return nullptr;
+}
+
 // The parameters and variables declared directly in one scope, in declaration order.
 void CollectLocals(Dwarf_Die* scope, std::vector<FrameSymbol::Local>& out)
 {
@@ -158,19 +174,18 @@ FrameSymbol SymbolTable::Describe(uintptr_t address, bool exact) const
     if (symbol.name.empty())
         symbol.name = Demangle(dwfl_module_addrname(module, pc));
 
-    if (Dwfl_Line* line = dwfl_module_getsrc(module, pc)) {
+    Dwarf_Addr bias = 0;
+    Dwarf_Die* unit = FindUnit(module, pc, bias);
+    if (!unit)
+        return symbol;
+    if (Dwarf_Line* line = dwarf_getsrc_die(unit, pc - bias)) {
         int lineNumber = 0;
-        const char* file = dwfl_lineinfo(line, nullptr, &lineNumber, nullptr, nullptr, nullptr);
-        if (file) {
+        const char* file = dwarf_linesrc(line, nullptr, nullptr);
+        if (file && dwarf_lineno(line, &lineNumber) == 0) {
             symbol.file = file;
             symbol.line = lineNumber;
         }
     }
-
-    Dwarf_Addr bias = 0;
-    Dwarf_Die* unit = dwfl_module_addrdie(module, pc, &bias);
-    if (!unit)
-        return symbol;
     Dwarf_Die* scopes = nullptr;
     const int count = dwarf_getscopes(unit, pc - bias, &scopes);
     if (count < 0) {
