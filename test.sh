@@ -27,8 +27,8 @@ step() {
     return "$rc"
 }
 step install ./install.sh
-# clang generates the sanitized, unoptimised code in about two thirds of g++'s time, and
-# code generation is most of the build; g++ still builds the tree (README).
+# clang generates the sanitized, unoptimised code in a little over half of g++'s CPU time,
+# and code generation is most of the build; g++ still builds the tree (README).
 step configure cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON -DVK_WERROR=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 step build cmake --build build/test -j "$jobs"
