@@ -3,8 +3,9 @@
 # Safe to run again: packages already present are skipped.
 set -euo pipefail
 
+# clang's sanitizer runtimes name the source lines of a report through llvm-symbolizer (llvm).
 packages=(
-    build-essential cmake ninja-build ccache mold clang libclang-rt-14-dev
+    build-essential cmake ninja-build ccache mold clang libclang-rt-14-dev llvm
     libgtest-dev libgmock-dev googletest libbenchmark-dev libbullet-dev
     zlib1g-dev libdw-dev
     libxml2-utils libpugixml-dev liblua5.4-dev

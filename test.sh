@@ -27,7 +27,10 @@ step() {
     return "$rc"
 }
 step install ./install.sh
-step configure cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON -DVK_WERROR=ON
+# clang generates the sanitized, unoptimised code in a little over half of g++'s CPU time,
+# and code generation is most of the build; g++ still builds the tree (README).
+step configure cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON -DVK_WERROR=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 step build cmake --build build/test -j "$jobs"
 # Many tests wait on a display, a child or a server for part of their time: two more
 # tests than cores keep the cores busy without crowding the ones that measure time.

@@ -10,14 +10,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace pf {
 
 namespace {
 
 constexpr int kMaxCapture = 256;
+// Deeper than any namespace, class and block nesting of a real source.
+constexpr int kMaxScopeNesting = 64;
 
 std::string Demangle(const char* name)
 {
@@ -35,6 +39,52 @@ std::string Demangle(const char* name)
 bool IsFunctionScope(int tag)
 {
     return tag == DW_TAG_subprogram || tag == DW_TAG_inlined_subroutine;
+}
+
+// Entries without addresses of their own that may still hold a function's definition:
+// clang writes a function defined in a namespace block inside that namespace's entry,
+// where gcc refers to it from the unit's top level.
+bool MayHoldDefinitions(int tag)
+{
+    return tag == DW_TAG_namespace || tag == DW_TAG_class_type || tag == DW_TAG_structure_type ||
+           tag == DW_TAG_union_type;
+}
+
+// The scopes below `parent` that hold `pc`, outermost first. dwarf_getscopes stops at
+// every entry without addresses, so it never finds what clang writes inside a namespace.
+void FindScopesInward(Dwarf_Die* parent, Dwarf_Addr pc, int nesting, std::vector<Dwarf_Die>& chain)
+{
+    Dwarf_Die child;
+    if (nesting >= kMaxScopeNesting || dwarf_child(parent, &child) != 0)
+        return;
+    do {
+        if (MayHoldDefinitions(dwarf_tag(&child))) {
+            const size_t before = chain.size();
+            FindScopesInward(&child, pc, nesting + 1, chain);
+            if (chain.size() > before)
+                return;
+        } else if (dwarf_haspc(&child, pc) > 0) {
+            chain.push_back(child);
+            FindScopesInward(&child, pc, nesting + 1, chain);
+            return;
+        }
+    } while (dwarf_siblingof(&child, &child) == 0);
+}
+
+// The unit whose code holds `pc`. libdw looks it up in the address-range table, which
+// clang writes only on request and then without the start of a unit's main code
+// section; the units' own ranges decide.
+Dwarf_Die* FindUnit(Dwfl_Module* module, Dwarf_Addr pc, Dwarf_Addr& bias)
+{
+    Dwarf_Die* unit = dwfl_module_addrdie(module, pc, &bias);
+    if (unit && dwarf_haspc(unit, pc - bias) > 0)
+        return unit;
+    for (unit = dwfl_module_nextcu(module, nullptr, &bias); unit;
+         unit = dwfl_module_nextcu(module, unit, &bias)) {
+        if (dwarf_haspc(unit, pc - bias) > 0)
+            return unit;
+    }
+    return nullptr;
 }
 
 // The parameters and variables declared directly in one scope, in declaration order.
@@ -124,19 +174,18 @@ FrameSymbol SymbolTable::Describe(uintptr_t address, bool exact) const
     if (symbol.name.empty())
         symbol.name = Demangle(dwfl_module_addrname(module, pc));
 
-    if (Dwfl_Line* line = dwfl_module_getsrc(module, pc)) {
+    Dwarf_Addr bias = 0;
+    Dwarf_Die* unit = FindUnit(module, pc, bias);
+    if (!unit)
+        return symbol;
+    if (Dwarf_Line* line = dwarf_getsrc_die(unit, pc - bias)) {
         int lineNumber = 0;
-        const char* file = dwfl_lineinfo(line, nullptr, &lineNumber, nullptr, nullptr, nullptr);
-        if (file) {
+        const char* file = dwarf_linesrc(line, nullptr, nullptr);
+        if (file && dwarf_lineno(line, &lineNumber) == 0) {
             symbol.file = file;
             symbol.line = lineNumber;
         }
     }
-
-    Dwarf_Addr bias = 0;
-    Dwarf_Die* unit = dwfl_module_addrdie(module, pc, &bias);
-    if (!unit)
-        return symbol;
     Dwarf_Die* scopes = nullptr;
     const int count = dwarf_getscopes(unit, pc - bias, &scopes);
     if (count < 0) {
@@ -145,17 +194,27 @@ FrameSymbol SymbolTable::Describe(uintptr_t address, bool exact) const
     }
     // Innermost first; the frame's own function ends the walk outwards, so the
     // unit's globals never count as locals.
-    int function = -1;
-    for (int i = 0; i < count && function < 0; ++i) {
+    std::vector<Dwarf_Die> inward;   // the frame's function, then its blocks holding pc
+    for (int i = 0; i < count; ++i) {
+        inward.insert(inward.begin(), scopes[i]);
         if (IsFunctionScope(dwarf_tag(&scopes[i])))
-            function = i;
-    }
-    if (function >= 0) {
-        symbol.scope = FrameSymbol::Scope::Found;
-        for (int i = function; i >= 0; --i)
-            CollectLocals(&scopes[i], symbol.locals);
+            break;
     }
     std::free(scopes);
+    if (inward.empty() || !IsFunctionScope(dwarf_tag(&inward.front()))) {
+        inward.clear();
+        std::vector<Dwarf_Die> chain;
+        FindScopesInward(unit, pc - bias, 0, chain);
+        for (size_t i = chain.size(); i-- > 0 && inward.empty();) {
+            if (IsFunctionScope(dwarf_tag(&chain[i])))
+                inward.assign(chain.begin() + static_cast<std::ptrdiff_t>(i), chain.end());
+        }
+    }
+    if (!inward.empty()) {
+        symbol.scope = FrameSymbol::Scope::Found;
+        for (Dwarf_Die& scope : inward)
+            CollectLocals(&scope, symbol.locals);
+    }
     return symbol;
 }
 

@@ -100,6 +100,8 @@ TEST(StackReport, AnExceptionReportsWhereItWasThrown)
     const std::string report = Narrow(x::GetStackReport());
     EXPECT_EQ(report.substr(0, 8), "\nSTACK:\n");
     EXPECT_NE(report.find("  1. x::Exception::Exception"), std::string::npos) << report;
+    // The base library has line tables only, and its file still shows.
+    EXPECT_NE(report.find("xException.cpp@"), std::string::npos) << report;
     // Three frames of the throwing function, with their line and parameter.
     size_t at = 0;
     for (int i = 0; i < 3; ++i) {
@@ -107,7 +109,7 @@ TEST(StackReport, AnExceptionReportsWhereItWasThrown)
         ASSERT_NE(at, std::string::npos) << report;
     }
     EXPECT_NE(report.find("xStackReportTest.cpp@"), std::string::npos);
-    EXPECT_NE(report.find("    P depth                          = 00000000\n"), std::string::npos);
+    EXPECT_NE(report.find("    P depth                          = 00000000\n"), std::string::npos) << report;
     EXPECT_NE(report.find("AnExceptionReportsWhereItWasThrown"), std::string::npos);
     EXPECT_EQ(report.substr(report.size() - 6), "STACK.");
 
