@@ -23,7 +23,7 @@ public:
 // The table's contact sounds: it listens to the solver and plays a duplicate of one of
 // the kind's variants for every contact, as loud as the contact was hard, so contacts of
 // one frame overlap.
-class SnookerSound : public SnookerObserver {
+class SnookerSound final : public SnookerObserver {
 public:
     SnookerSound() = default;
     SnookerSound(const SnookerSound&) = delete;
