@@ -114,9 +114,7 @@ struct Stage : benchstage::RecordingDevice {
         folder.Write("effects/m.xml", R"x(<control><matrix offset="(1,0,0,0,0,1,0,0,0,0,1,0,5,6,7,1)"/></control>)x");
         x::g_PackManager = new x::PackManager;
         x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
-        zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
-        zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
-        zo::RegisterEffectPartFactories();
+        zo::InstallEffectPartFactories();
         zo::LoadEffect(effect, u"effects\\params.fx", false, true);
         if (!effect || !effect->GetInterface()) {
             std::fprintf(stderr, "the effect did not load\n");

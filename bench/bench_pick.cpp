@@ -92,9 +92,7 @@ struct PickStage {
             std::fprintf(stderr, "bench_pick: no OpenGL device\n");
             std::exit(1);
         }
-        zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
-        zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
-        zo::RegisterEffectPartFactories();
+        zo::InstallEffectPartFactories();
         zo::RegisterMeshNodeKinds();
         x::g_PackManager = new x::PackManager;
         x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));

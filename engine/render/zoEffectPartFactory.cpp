@@ -43,4 +43,11 @@ void RegisterEffectPartFactories()
         conditions->Add(x::H<EffectPartFactory<EffectPassCondition>>(new EffectLightEnableConditionFactory));
 }
 
+void InstallEffectPartFactories()
+{
+    SetEffectParamFactories(new EffectPartFactoryGroup<EffectParam>);
+    SetEffectPassConditionFactories(new EffectPartFactoryGroup<EffectPassCondition>);
+    RegisterEffectPartFactories();
+}
+
 } // namespace zo

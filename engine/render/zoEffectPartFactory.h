@@ -46,4 +46,7 @@ void SetEffectPassConditionFactories(EffectPartFactoryGroup<EffectPassCondition>
 // scalars; conditions by light state.
 void RegisterEffectPartFactories();
 
+// Both groups made anew and filled: what effects need before the first one is loaded.
+void InstallEffectPartFactories();
+
 } // namespace zo

@@ -150,9 +150,7 @@ void HostProgram::Init()
         return;
     zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
     // The effects loaded from here on make their parameters and pass conditions.
-    zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
-    zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
-    zo::RegisterEffectPartFactories();
+    zo::InstallEffectPartFactories();
     // The render pipeline: without it no scene can be drawn, so a missing or foreign
     // file ends the start-up with its name.
     zo::SetGlobalPipeline(zo::LoadPipeline(u"effects\\pipeline\\pipeline.xml"));

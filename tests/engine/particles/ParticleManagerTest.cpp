@@ -150,9 +150,7 @@ TEST_F(ParticleManager, TheShippedSpriteEffectFramesTheParticlePhase)
     pf::SetCurrentFolder(folder.Native());
     x::g_PackManager = new x::PackManager;
     x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
-    zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
-    zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
-    zo::RegisterEffectPartFactories();
+    zo::InstallEffectPartFactories();
     zo::CreateParticleGlobals();
     ASSERT_TRUE(zo::particleMesh->effect && zo::particleMesh->effect->GetInterface());
     script->calls.clear();

@@ -28,9 +28,7 @@ protected:
         EngineGlTest<size>::SetUp();
         if (!this->Ready())
             return;
-        zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
-        zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
-        zo::RegisterEffectPartFactories();
+        zo::InstallEffectPartFactories();
         pf::SetCurrentFolder(folder_.Native());
         folder_.MakeFolder("effects");
     }

@@ -140,9 +140,7 @@ protected:
         MeshOnOpenGL::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
-        zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
-        zo::RegisterEffectPartFactories();
+        zo::InstallEffectPartFactories();
         pf::SetCurrentFolder(folder_.Native());
         folder_.MakeFolder("effects");
         folder_.Write("effects/solid.fx", EffectOf("Solid"));

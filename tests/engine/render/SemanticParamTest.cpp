@@ -64,9 +64,7 @@ protected:
     void SetUp() override
     {
         EffectFixture::SetUp();
-        zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
-        zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
-        zo::RegisterEffectPartFactories();
+        zo::InstallEffectPartFactories();
         W.SetRotationXY(0.3f, 0.7f);
         W.ScaleRows({2, 2, 2});
         W.m[3][0] = 1, W.m[3][1] = 2, W.m[3][2] = 3;

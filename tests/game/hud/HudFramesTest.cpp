@@ -42,9 +42,7 @@ void WriteCubeScene(const std::string& dataRoot)
     zo::SetGfx(new zo::Gfx(pf::MakeRecordingDirect3D(pf::MakeDefaultRecordingScript())));
     zo::GetGfx()->Enumerate();
     zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
-    zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
-    zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
-    zo::RegisterEffectPartFactories();
+    zo::InstallEffectPartFactories();
     std::string previous;
     pf::GetCurrentFolder(previous);
     pf::SetCurrentFolder(dataRoot);

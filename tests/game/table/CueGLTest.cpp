@@ -46,9 +46,7 @@ protected:
         program_ = test::MakeGlProgram(kCueFrameWidth, kCueFrameHeight);
         ASSERT_NE((*program_)->GetMainWindow(), nullptr);
         device_ = test::CreateEngineDevice();
-        zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
-        zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
-        zo::RegisterEffectPartFactories();
+        zo::InstallEffectPartFactories();
         zo::RegisterMeshNodeKinds();
         pf::GetCurrentFolder(previous_);
         pf::SetCurrentFolder(folder_.Native());

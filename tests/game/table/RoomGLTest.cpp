@@ -39,9 +39,7 @@ protected:
         program_ = test::MakeGlProgram(kRoomFrameWidth, kRoomFrameHeight);
         ASSERT_NE((*program_)->GetMainWindow(), nullptr);
         device_ = test::CreateEngineDevice();
-        zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
-        zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
-        zo::RegisterEffectPartFactories();
+        zo::InstallEffectPartFactories();
         zo::RegisterMeshNodeKinds();
         files_.emplace(test::SilentWave(2205), [this] {
             files_->folder.MakeFolder("effects");

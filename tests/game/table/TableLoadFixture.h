@@ -88,9 +88,7 @@ protected:
     {
         DeviceFixture::SetUp();
         MakeAll();
-        zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
-        zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
-        zo::RegisterEffectPartFactories();
+        zo::InstallEffectPartFactories();
         zo::RegisterMeshNodeKinds();
         pf::GetCurrentFolder(previous_);
         pf::SetCurrentFolder(folder.Native());

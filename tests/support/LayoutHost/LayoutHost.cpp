@@ -392,9 +392,7 @@ void LayoutHost::Init()
     zo::SetImageRenderer(new zo::ImageRenderer);
     ui::SetScreenLines(&lines);
 #ifdef VK_LAYOUT_HOST_GAME
-    zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
-    zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
-    zo::RegisterEffectPartFactories();
+    zo::InstallEffectPartFactories();
     zo::SetGlobalPipeline(zo::LoadPipeline(u"effects\\pipeline\\pipeline.xml"));
     // The frame's camera, which the scene view swaps for its own while it draws.
     zo::Camera::current = new zo::Camera;

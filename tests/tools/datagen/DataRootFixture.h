@@ -133,9 +133,7 @@ protected:
         zo::GetGfx()->Enumerate();
         zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
         ASSERT_NE(zo::GetGfxDevice()->GetInterface(), nullptr);
-        zo::SetEffectParamFactories(new zo::EffectPartFactoryGroup<zo::EffectParam>);
-        zo::SetEffectPassConditionFactories(new zo::EffectPartFactoryGroup<zo::EffectPassCondition>);
-        zo::RegisterEffectPartFactories();
+        zo::InstallEffectPartFactories();
         before_ = std::filesystem::current_path();
         pf::SetCurrentFolder(data.Native());
         x::g_PackManager = new x::PackManager;
