@@ -14,8 +14,10 @@ bool gStackReportsEnabled = true;
 
 std::u16string& StackReport()
 {
-    static std::u16string report;
-    return report;
+    // Never destroyed: an exception thrown while other statics are destroyed at exit (a
+    // settings save in a destructor) still records its stack here.
+    static std::u16string* report = new std::u16string;
+    return *report;
 }
 
 } // namespace
