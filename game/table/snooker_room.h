@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/devices/zoSoundBuffer.h"
 #include "engine/scene/zoScene.h"
-#include "game/table/snk_spectator.h"
+#include "game/table/spectator.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "game/table/snk_spectator.h"
+#include "game/table/spectator.h"
 
 #include "base/xRand.h"
 #include "engine/anim/zoAnimBlender.h"
