@@ -15,6 +15,7 @@
 #include "engine/render/zoPipeline.h"
 #include "game/table/snooker_table.h"
 #include "platform/os/pfFiles.h"
+#include "tests/game/table/GlFrameFixture.h"
 #include "tests/support/EngineGl.h"
 #include "tests/support/PipelineFakes.h"
 #include "tests/support/PngPictures.h"
@@ -34,30 +35,20 @@ constexpr int kCueFrameWidth = 128, kCueFrameHeight = 96;
 // Lit from above and behind the camera: the faces it shows in shades of red.
 const std::string kBallBoxEffect = test::LitBoxEffect("0.9, 0.2, 0.2", "0.3, 1, -0.6");
 
-class CueOnOpenGL : public ::testing::Test {
+class CueOnOpenGL : public tabletest::GlFrameTest {
 protected:
     void SetUp() override
     {
-        std::string error;
-        if (!test::StartGraphicsDisplay(error))
-            GTEST_SKIP() << error;
-        source_ = std::getenv("VK_SOURCE_DIR") ? std::getenv("VK_SOURCE_DIR") : "";
-        ASSERT_FALSE(source_.empty());
-        program_ = test::MakeGlProgram(kCueFrameWidth, kCueFrameHeight);
-        ASSERT_NE((*program_)->GetMainWindow(), nullptr);
-        device_ = test::CreateEngineDevice();
-        zo::InstallEffectPartFactories();
-        zo::RegisterMeshNodeKinds();
-        pf::GetCurrentFolder(previous_);
-        pf::SetCurrentFolder(folder_.Native());
+        StartGl(kCueFrameWidth, kCueFrameHeight);
+        if (Stopped())
+            return;
+        EnterFolder();
         folder_.MakeFolder("effects");
         std::ifstream in(source_ + "/data/effects/lines.fx", std::ios::binary);
         ASSERT_TRUE(in);
         folder_.Write("effects/lines.fx", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         folder_.Write("effects/ball.fx", kBallBoxEffect);
         folder_.Write("effects/pipeline.xml", test::kOpaquePipeline);
-        x::g_PackManager = new x::PackManager;
-        x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
         zo::SetGlobalPipeline(zo::LoadPipeline(u"effects\\pipeline.xml"));
         ASSERT_NE(zo::GetGlobalPipeline(), nullptr);
         zo::SetLineRenderer(new zo::LineRenderer);
@@ -67,18 +58,8 @@ protected:
     void TearDown() override
     {
         scene_.reset();
-        zo::Camera::current = static_cast<zo::Camera*>(nullptr);
         zo::SetLineRenderer(nullptr);
-        zo::SetGlobalPipeline(nullptr);
-        x::g_PackManager.Reset();
-        if (device_)
-            device_->state.currentLights = &device_->state.defaultLights;
-        zo::SetEffectParamFactories(nullptr);
-        zo::SetEffectPassConditionFactories(nullptr);
-        if (!previous_.empty())
-            pf::SetCurrentFolder(previous_);
-        test::ReleaseEngineDevice();
-        program_.reset();
+        StopGl();
     }
     bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }
 
@@ -100,11 +81,6 @@ protected:
         return test::ReadBackBuffer(device_->GetInterface());
     }
 
-    std::string source_;
-    std::string previous_;
-    std::unique_ptr<test::ScopedProgram<>> program_;
-    zo::GfxDevice* device_ = nullptr;
-    test::TempFolder folder_;
     std::optional<tabletest::TableScene> scene_;
 };
 

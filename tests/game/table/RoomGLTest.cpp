@@ -12,6 +12,7 @@
 #include "engine/render/zoPipeline.h"
 #include "engine/scene/zoCamera.h"
 #include "tests/support/BoxMesh.h"
+#include "tests/game/table/GlFrameFixture.h"
 #include "tests/support/EngineGl.h"
 #include "tests/support/PipelineFakes.h"
 #include "tests/support/PngPictures.h"
@@ -27,20 +28,13 @@ constexpr float kFigureHalf = 0.25f;
 
 const std::string kFigureEffect = test::LitBoxEffect("0.2, 0.5, 0.9", "0.3, 1, -0.6");
 
-class RoomOnOpenGL : public ::testing::Test {
+class RoomOnOpenGL : public tabletest::GlFrameTest {
 protected:
     void SetUp() override
     {
-        std::string error;
-        if (!test::StartGraphicsDisplay(error))
-            GTEST_SKIP() << error;
-        source_ = std::getenv("VK_SOURCE_DIR") ? std::getenv("VK_SOURCE_DIR") : "";
-        ASSERT_FALSE(source_.empty());
-        program_ = test::MakeGlProgram(kRoomFrameWidth, kRoomFrameHeight);
-        ASSERT_NE((*program_)->GetMainWindow(), nullptr);
-        device_ = test::CreateEngineDevice();
-        zo::InstallEffectPartFactories();
-        zo::RegisterMeshNodeKinds();
+        StartGl(kRoomFrameWidth, kRoomFrameHeight);
+        if (Stopped())
+            return;
         files_.emplace(test::SilentWave(2205), [this] {
             files_->folder.MakeFolder("effects");
             files_->folder.Write("effects/figure.fx", kFigureEffect);
@@ -71,12 +65,7 @@ protected:
         mesh_.Reset();
         effect_.Reset();
         files_.reset();
-        if (device_)
-            device_->state.currentLights = &device_->state.defaultLights;
-        zo::SetEffectParamFactories(nullptr);
-        zo::SetEffectPassConditionFactories(nullptr);
-        test::ReleaseEngineDevice();
-        program_.reset();
+        StopGl();
     }
     bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }
 
@@ -112,9 +101,6 @@ protected:
         return pixels;
     }
 
-    std::string source_;
-    std::unique_ptr<test::ScopedProgram<>> program_;
-    zo::GfxDevice* device_ = nullptr;
     std::optional<roomtest::RoomFiles> files_;
     x::H<zo::Effect> effect_;
     x::H<zo::Material> material_;

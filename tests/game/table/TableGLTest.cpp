@@ -19,6 +19,7 @@
 #include "game/table/snooker_table.h"
 #include "platform/os/pfFiles.h"
 #include "tests/support/BoxMesh.h"
+#include "tests/game/table/GlFrameFixture.h"
 #include "tests/support/EngineGl.h"
 #include "tests/support/PipelineFakes.h"
 #include "tests/support/PngPictures.h"
@@ -36,28 +37,18 @@ constexpr int kTableFrameWidth = 128, kTableFrameHeight = 96;
 // A drawn colour against the colour asked for, per channel, after the 8-bit read-back.
 constexpr int kColourSlack = 3;
 
-class TableOnOpenGL : public ::testing::Test {
+class TableOnOpenGL : public tabletest::GlFrameTest {
 protected:
     void SetUp() override
     {
-        std::string error;
-        if (!test::StartGraphicsDisplay(error))
-            GTEST_SKIP() << error;
-        source_ = std::getenv("VK_SOURCE_DIR") ? std::getenv("VK_SOURCE_DIR") : "";
-        ASSERT_FALSE(source_.empty());
-        program_ = test::MakeGlProgram(kTableFrameWidth, kTableFrameHeight);
-        ASSERT_NE((*program_)->GetMainWindow(), nullptr);
-        device_ = test::CreateEngineDevice();
-        zo::InstallEffectPartFactories();
-        zo::RegisterMeshNodeKinds();
-        pf::GetCurrentFolder(previous_);
-        pf::SetCurrentFolder(folder_.Native());
+        StartGl(kTableFrameWidth, kTableFrameHeight);
+        if (Stopped())
+            return;
+        EnterFolder();
         folder_.MakeFolder("effects");
         folder_.MakeFolder("scene");
         folder_.MakeFolder("SnookerTable");
         folder_.Write("effects/pipeline.xml", test::kOpaquePipeline);
-        x::g_PackManager = new x::PackManager;
-        x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
         zo::SetGlobalPipeline(zo::LoadPipeline(u"effects\\pipeline.xml"));
         ASSERT_NE(zo::GetGlobalPipeline(), nullptr);
     }
@@ -65,17 +56,7 @@ protected:
     {
         table_.Reset();
         gameScene_.Reset();
-        zo::Camera::current = static_cast<zo::Camera*>(nullptr);
-        zo::SetGlobalPipeline(nullptr);
-        x::g_PackManager.Reset();
-        if (device_)
-            device_->state.currentLights = &device_->state.defaultLights;
-        zo::SetEffectParamFactories(nullptr);
-        zo::SetEffectPassConditionFactories(nullptr);
-        if (!previous_.empty())
-            pf::SetCurrentFolder(previous_);
-        test::ReleaseEngineDevice();
-        program_.reset();
+        StopGl();
     }
     bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }
 
@@ -158,11 +139,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    std::string source_;
-    std::string previous_;
-    std::unique_ptr<test::ScopedProgram<>> program_;
-    zo::GfxDevice* device_ = nullptr;
-    test::TempFolder folder_;
     x::H<zo::Scene> gameScene_;
     x::H<g::SnookerTable> table_;
 };
