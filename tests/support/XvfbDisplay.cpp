@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <vector>
 
 extern char** environ;
@@ -77,9 +78,24 @@ void XvfbDisplay::Kill()
 {
     if (pid_ <= 0)
         return;
+    const pid_t killed = pid_;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+    // A killed server leaves its lock and socket behind. Two servers starting at once can
+    // both take a stale lock's number, and the later one's socket then stands in for the
+    // earlier's: a test's program would draw on another test's server and lose it when
+    // that test ends. So clean up as the server would have, while the lock is still ours.
+    if (name_.size() < 2)
+        return;
+    const std::string number = name_.substr(1);
+    const std::string lock = "/tmp/.X" + number + "-lock";
+    std::ifstream in(lock);
+    long holder = 0;
+    if (in >> holder && holder == killed) {
+        unlink(("/tmp/.X11-unix/X" + number).c_str());
+        unlink(lock.c_str());
+    }
 }
 
 XvfbDisplay::~XvfbDisplay()
