@@ -106,7 +106,9 @@ protected:
                     continue;
                 const BallSpot cue{o.x - kCueBehind * u.x, o.z - kCueBehind * u.z};
                 const BallSpot butt{cue.x - kCueRoom * u.x, cue.z - kCueRoom * u.z};
-                if (std::fabs(cue.x) > test::kHalfWidth - kCushionRoom || std::fabs(cue.z) > test::kHalfLength - kCushionRoom)
+                const bool onBed = std::fabs(cue.x) <= test::kHalfWidth - kCushionRoom &&
+                                   std::fabs(cue.z) <= test::kHalfLength - kCushionRoom;
+                if (!onBed)
                     continue;
                 if (Clear(o, {pocket.cx, pocket.cz}, 0, ball) && Clear(butt, o, 0, ball))
                     return Plan{ball, cue, u, n};
