@@ -132,7 +132,7 @@ TEST_F(OnlineFlowTest, TheSeatedPlayersStrikePlaysOnBothTablesAndEachSendsFinish
     test::ApplyLayout(*watcherTable->solver, layout);
     const uint64_t before = test::HashBalls(*table->solver);
     ASSERT_EQ(test::HashBalls(*watcherTable->solver), before);
-    camera.emplace(V3{0.0f, 6.0f, -0.8f}, V3{0.0f, 0.0f, 0.0f});
+    camera.emplace(x::Vector3_<float>{0.0f, 6.0f, -0.8f}, x::Vector3_<float>{0.0f, 0.0f, 0.0f});
 
     // The player's clicks: the cue ball, the aim at the pack with the cursor behind the
     // ball, the target, the crosshair on the ball and the strike.

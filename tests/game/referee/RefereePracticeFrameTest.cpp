@@ -71,7 +71,7 @@ protected:
     bool OnTable(int32_t ball) const { return !Potted(ball); }
     BallSpot Spot(int32_t ball) const
     {
-        const V3 p = BallPosition(ball);
+        const auto p = BallPosition(ball);
         return {p.x, p.z};
     }
     // Whether the segment from a to b passes every ball on the table but the ones named.
@@ -168,7 +168,7 @@ TEST_F(PracticeFrameTest, AMaximumBreakScoresEveryPotAndEndsTheFrameWithOneHundr
     // The sight's eye level with the ball, so that the view reaches below its centre.
     cue.UpOffsetInSight = 0;
     // High over the table: the cursor reaches every point of the bed.
-    camera.emplace(V3{0.0f, 6.0f, -0.8f}, V3{0.0f, 0.0f, 0.0f});
+    camera.emplace(x::Vector3_<float>{0.0f, 6.0f, -0.8f}, x::Vector3_<float>{0.0f, 0.0f, 0.0f});
 
     // The shots in order: each red followed by the black, then the colours.
     std::vector<int32_t> values;
@@ -190,10 +190,11 @@ TEST_F(PracticeFrameTest, AMaximumBreakScoresEveryPotAndEndsTheFrameWithOneHundr
         ASSERT_FALSE(Potted(0)) << "in-off";
         // The black comes back to its spot while a red is left.
         const bool respotted = value == 7 && shot < 30;
-        if (respotted)
+        if (respotted) {
             EXPECT_NEAR(BallPosition(kFrameBlack).z, test::StartingSpots()[kFrameBlack].z, 1e-4f);
-        else
+        } else {
             ASSERT_TRUE(Potted(plan->ball)) << "missed";
+        }
 
         score += value;
         if (value == 1)
@@ -219,8 +220,9 @@ TEST_F(PracticeFrameTest, AMaximumBreakScoresEveryPotAndEndsTheFrameWithOneHundr
         // After a red any colour; after its colour a red while one is left, then the
         // colours in order.
         EXPECT_EQ(ref->shot.AnyColor, value == 1);
-        if (value != 1 && !last)
+        if (value != 1 && !last) {
             EXPECT_EQ(ref->shot.BallOnType, reds > 0 ? 1 : shot < 30 ? 2 : value + 1);
+        }
         if (testing::Test::HasFailure())
             return;
     }
