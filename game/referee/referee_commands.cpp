@@ -56,13 +56,15 @@ void SnookerGameReferee::SetShotMode()
     log_ << u"SetShotMode \n";
 }
 
-void SnookerGameReferee::SetWatchMode()
+void SnookerGameReferee::SetWatchMode() { EnterWatchMode(true); }
+
+void SnookerGameReferee::EnterWatchMode(bool putCueAway)
 {
     if (table_) {
         if (table_->solver)
             table_->solver->ClearMarks();
         table_->EndBallSelection();
-        if (table_->cue)
+        if (table_->cue && putCueAway)
             table_->cue->LeaveAimMode();
     }
     State = ERefereeState_Watch;

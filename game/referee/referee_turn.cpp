@@ -171,10 +171,13 @@ void SnookerGameReferee::UpdateTakeAim()
         if (Local)
             RecordShot(data);
         CameramanFollowShot(data);
+        // Online the striker watches its own shot as everybody else does, but the cue
+        // is left in its swing: this table plays the stroke it sent, and the cue puts
+        // itself away after the follow-through.
         if (Local)
             State = ERefereeState_ShotRunning;
         else
-            SetWatchMode();
+            EnterWatchMode(false);
         UpdateStatus();
         EnableDragBall = false;
     }

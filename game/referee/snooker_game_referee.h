@@ -273,6 +273,8 @@ private:
     void Drop(const std::u16string& line);
     bool ValidBall(int32_t ball) const;
     void LeaveSelection() const;
+    // The watch mode; putCueAway false keeps a cue in its swing (the local strike online).
+    void EnterWatchMode(bool putCueAway);
     void RefreshPointsOnTable() { frame.PointsOnTable = GetPointsOnTable(); }
     void UpdateShotClock();
     // The value of a ball of the table, -1 for an index without one.

@@ -2,9 +2,8 @@
 // and solver: the phases from choosing the ball to the strike against their transitions,
 // the nomination, backing out, the cue-ball restore after an angled foul, the strike in
 // practice and in network play, and the colour icons under the cursor.
-#include "game/hud/hud_view.h"
 #include "game/table/snooker_undo_list.h"
-#include "tests/game/referee/RefereeFixture.h"
+#include "tests/game/referee/RefereeTurnFixture.h"
 #include "tests/support/PhysicsTable.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +13,9 @@
 
 namespace {
 
-using refereetest::RefereeTest;
 using test::BallSpot;
 
 constexpr float kGone = std::numeric_limits<float>::quiet_NaN();
-constexpr int32_t kLeft = 0, kRight = 1;
 constexpr int32_t kFirstRed = 1, kPinkBall = 20, kBlackBall = 21;
 
 std::vector<g::SnookerShotData>& SentShots()
@@ -44,63 +41,21 @@ std::vector<BallSpot> AimLayout(std::initializer_list<std::pair<int, BallSpot>> 
     return spots;
 }
 
-class TurnTest : public RefereeTest {
+class TurnTest : public refereetest::TurnFixture {
 protected:
     void SetUp() override
     {
-        RefereeTest::SetUp();
+        TurnFixture::SetUp();
         SentShots().clear();
         g::GameCallbacks.shotData = [](const g::SnookerShotData& d) { SentShots().push_back(d); };
         counting = new CountingReferee;
         ref.reset(counting);
         g::GameReferee = counting;
     }
-    // The HUD's 3D view, the sight's crosshair and marker, and the colour icons in a row.
-    void PlaceHudWindows()
-    {
-        view = new g::GViewHUD;
-        view->id = g::SnookerCue::kSightView;
-        view->pos.SetOffset({400, 20});
-        view->size.SetOffset({200, 150});
-        hud->AddChild(view.GetPtr());
-        for (int32_t id : {int32_t(g::SnookerCue::kCrosshair), int32_t(g::SnookerCue::kSightMarker)}) {
-            x::H<ui::Window> w(new ui::Window);
-            w->id = id;
-            w->size.SetOffset({20, 20});
-            hud->AddChild(w.GetPtr());
-        }
-        // The power follows the cursor's distance behind the ball while aiming.
-        for (int32_t id : {int32_t(g::SnookerCue::kPowerSlider), int32_t(g::SnookerCue::kPitchSlider)}) {
-            x::H<ui::GfxProgress> slider(new ui::GfxProgress);
-            slider->id = id;
-            hud->AddChild(slider.GetPtr());
-        }
-        for (int32_t id = 42; id <= 47; ++id) {
-            ui::Window* icon = hud->FindChild(id);
-            ASSERT_NE(icon, nullptr);
-            icon->pos.SetOffset({100.0f + 30.0f * float(id - 42), 300.0f});
-            icon->size.SetOffset({20, 20});
-        }
-        hud->UpdateScreenPositions();
-    }
     void StartTurn()
     {
         StartPractice();
         PlaceHudWindows();
-    }
-    // One frame with a press of the button, and one with its release.
-    void Click(int32_t button)
-    {
-        Button(button, true);
-        Step();
-        ref->Update();
-        Button(button, false);
-        Step();
-    }
-    void Cursor(float x, float y)
-    {
-        zo::GetMouse()->x = x;
-        zo::GetMouse()->y = y;
     }
     // The turn from its start: the layout, the ball on, the cue ball selected in state 3.
     void Begin(const std::vector<BallSpot>& layout, int32_t ballOn, bool anyColor, bool freeBall)
@@ -119,7 +74,6 @@ protected:
     }
 
     CountingReferee* counting = nullptr;
-    x::H<g::GViewHUD> view;
 };
 
 TEST_F(TurnTest, ClicksMoveThroughThePhasesAsTheirTransitionsSay)
