@@ -106,7 +106,7 @@ bool SnookerGameReferee::ShowFileDialog(ui::GfxDialog* dialog, void (SnookerGame
     dialog->onOk.Connect(this, confirm);
     dialog->ShowModal(GetHudWindow(), true);
     try {
-        x::file::CreateDir(folder, false);
+        x::file::CreateDir(folder, true);
     } catch (const x::Exception&) {
         // The dialog stays as it is, its list unchanged.
         zo::ProgramLog(u"^1failed to create directory for " + folder);

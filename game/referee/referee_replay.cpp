@@ -82,7 +82,7 @@ void SnookerGameReferee::AutosaveReplay()
     if (!ReplayAutoSave || (Watcher && !Local) || currentReplay_->shots.empty())
         return;
     try {
-        x::file::CreateDir(kReplayFolder, false);
+        x::file::CreateDir(kReplayFolder, true);
     } catch (const x::Exception& e) {
         zo::ProgramLog(u"^1failed to create directory for replays: " + e.GetText());
         return;
