@@ -82,7 +82,6 @@ protected:
 
 TEST_F(ReplayTest, AFrameEndSavesAReplayWithShotsOnlyForAPlayerWithAutosaveOn)
 {
-    folder.Write("SnookerTable/Balls_LineUp.SFF", test::WriteLineUpScene({}, {}));
     Table();
     struct Case {
         const char* what;

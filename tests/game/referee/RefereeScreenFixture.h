@@ -64,6 +64,8 @@ protected:
         folder.Write("scene/FileOpenDlg.xml", FileOpenLayout());
         folder.Write("scene/FileSaveDlg.xml", FileSaveLayout());
         folder.Write("ui/popupmenu.xml", "<GfxContextMenu/>");
+        // The practice games' layouts, which SetupGame reads with the table.
+        folder.Write("SnookerTable/Balls_LineUp.SFF", test::WriteLineUpScene({}, {}));
         ref.reset();
         hud = x::LoadObject<ui::Window>(u"scene\\hud.xml");
         ASSERT_TRUE(hud);
