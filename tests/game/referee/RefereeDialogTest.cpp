@@ -11,6 +11,7 @@ namespace {
 
 using refereetest::Narrow16;
 using refereetest::ScreenTest;
+using refereetest::V3;
 
 class DialogTest : public ScreenTest {
 protected:

@@ -15,6 +15,7 @@ namespace {
 
 using refereetest::Narrow16;
 using refereetest::ScreenTest;
+using refereetest::V3;
 
 std::vector<std::string>& Calls()
 {
@@ -142,8 +143,9 @@ TEST_F(PopupTest, TheButtonsAndGameItemsFollowTheSituationTogether)
             const auto [hudId, menuId] = commands[i];
             const bool expected = c.enabled[i] == '1';
             SCOPED_TRACE(testing::Message() << "HUD " << hudId << ", menu " << menuId);
-            if (hudId != kNone)
+            if (hudId != kNone) {
                 EXPECT_EQ(Enabled(hudId), expected);
+            }
             ui::GfxList::Node* item = Item(3, menuId);
             if (menuId != kNone && (item || !c.local)) {
                 ASSERT_NE(item, nullptr);
@@ -217,8 +219,10 @@ TEST_F(PopupTest, PracticeCommandsRestartTakeBackAndLetBallsBeDragged)
     EXPECT_EQ(ref->GetState(), g::ERefereeState_SelectBall);
 
     // Other ids, and the Watch item, do nothing.
-    for (int32_t id : {97, 0, 33})
-        Submenu(9)->onItemChosen.Fire(id), Submenu(3)->onItemChosen.Fire(id);
+    for (int32_t id : {97, 0, 33}) {
+        Submenu(9)->onItemChosen.Fire(id);
+        Submenu(3)->onItemChosen.Fire(id);
+    }
     EXPECT_TRUE(Calls().empty());
 }
 
