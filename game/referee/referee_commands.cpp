@@ -210,8 +210,6 @@ void SnookerGameReferee::SetFrames(int32_t framesA, int32_t framesB, int32_t bes
     UpdateScorePanel();
 }
 
-void SnookerGameReferee::OnFrameEnd() {}
-
 void SnookerGameReferee::SetWatcher(bool on)
 {
     Watcher = on;

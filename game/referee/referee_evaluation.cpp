@@ -8,7 +8,6 @@
 #include "game/physics/snooker_solver.h"
 #include "game/table/game_callbacks.h"
 #include "game/table/snooker_ball.h"
-#include "game/table/snooker_replay.h"
 #include "game/table/snooker_room.h"
 #include "game/table/snooker_table.h"
 
@@ -277,13 +276,6 @@ void SnookerGameReferee::ResetShotRecord()
     shot.FromSide = false;
     shot.FirstBallType = -1;
     shot.TouchingBallKickType = -1;
-}
-
-void SnookerGameReferee::AutosaveReplay()
-{
-    if (!ReplayAutoSave || Watcher || !currentReplay_ || currentReplay_->shots.empty())
-        return;
-    currentReplay_->Save(u"replays\\autosave " + currentReplay_->name);
 }
 
 // --- the judging -------------------------------------------------------------------------

@@ -37,9 +37,15 @@ GProgressCtrl* FindSeekBar()
     return hud ? x::DynamicCast<GProgressCtrl>(hud->FindChild(SnookerGameReferee::kHudSeekBar)) : nullptr;
 }
 
+// A dialog file that is missing or does not read leaves the screen without that dialog.
 x::H<ui::GfxDialog> LoadDialog(const std::u16string& fileName)
 {
-    return x::LoadObject<ui::GfxDialog>(fileName);
+    try {
+        return x::LoadObject<ui::GfxDialog>(fileName);
+    } catch (const x::Exception& e) {
+        zo::ProgramLog(u"^1" + e.GetText());
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -69,6 +75,8 @@ SnookerGameReferee::~SnookerGameReferee()
     }
     if (GProgressCtrl* seek = FindSeekBar())
         seek->valueChanged.Disconnect(this, &SnookerGameReferee::OnSeekBar);
+    DisconnectButtons();
+    SetPopupMenu(nullptr);
 }
 
 void SnookerGameReferee::Init()
@@ -330,7 +338,7 @@ void SnookerGameReferee::Update()
         table_->arcBall->ReadInput();
     UpdateShotClock();
     if (NeedToExit) {
-        // The replay's autosave joins with the replays of the screen.
+        AutosaveReplay();
         if (GameCallbacks.leaveGame)
             GameCallbacks.leaveGame();
         NeedToExit = false;

@@ -5,6 +5,7 @@
 #include "game/physics/snooker_observer.h"
 #include "game/table/frame_state_host.h"
 #include "game/table/snooker_frame_state.h"
+#include "game/table/snooker_replay.h"
 #include "game/table/snooker_shot_data.h"
 #include "ui/uiGfxList.h"
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 namespace ui {
+class Button;
 class GfxDialog;
 class GfxLabel;
 class Window;
@@ -32,7 +34,6 @@ namespace g {
 class GProgressCtrl;
 class SnookerBallsPlacer;
 class SnookerCameraman;
-class SnookerReplay;
 class SnookerRoom;
 class SnookerSound;
 class SnookerTable;
@@ -82,7 +83,16 @@ public:
         kHudSeat2 = 2, kHudSeat3 = 3, kHudStatus = 9, kHudNext = 10, kHudTeams = 11, kHudFourSeats1 = 15,
         kHudFourSeats2 = 16, kHudChalk = 30, kHudFirstIcon = 41, kHudSeekBar = 54, kHudScorePanel = 103,
         kHudJoinPanel = 106, kHudChat = 401,
+        kHudMenuButton = 13, kHudChalkButton = 28, kHudExitButton = 40, kHudPlayHud = 100, kHudChatPanel = 101,
+        kHudButtonPanel = 102, kHudReplayBar = 104, kHudReplayText = 66, kHudNextShot = 55, kHudPreviousShot = 56,
+        kHudPause = 57, kHudFaster = 58, kHudSlower = 59, kHudLoadReplay = 60, kHudSaveReplay = 61,
+        kHudReplayFrame = 62, kHudCamera = 63, kHudLeaveReplay = 64, kHudTableTap = 303, kHudChatToggle = 75,
+        kHudButtonsToggle = 76,
     };
+    // The lists and the edit box of the file dialogs.
+    enum DialogId : int32_t { kDialogFiles = 200, kDialogName = 201 };
+    // The solver runs at 1 / 2^PlaybackSpeed of its speed: 1x down to 1/64x.
+    static constexpr int32_t kSlowestPlayback = 6;
     // Child ids inside the score panel and the join panel.
     enum PanelId : int32_t {
         kPanelTeams = 11, kPanelPointsOnTable = 14, kPanelBreak = 17, kPanelFrames = 90, kPanelClock = 91,
@@ -185,7 +195,7 @@ public:
     // table; puts the cue ball in hand when it was potted or when forced.
     void ArrangeColours(int32_t lowest, bool force);
     // The current replay saved under "replays\autosave " + its name, when it holds a shot,
-    // autosave is on and the user is not a watcher.
+    // autosave is on and the user plays: in practice, or seated in network play.
     void AutosaveReplay();
 
     // What the snapshots and the ball-positions files ask.
@@ -208,14 +218,58 @@ public:
     // inside; -1 for none.
     int32_t PickColourIcon() const;
 
-    // The replays, the menu and the HUD buttons; they act once those parts of the screen
-    // stand.
-    virtual void RecordShot(const SnookerShotData&) {}
-    virtual void UpdateReplay() {}
-    virtual void BuildPopupMenu(bool /*practice*/) {}
-    virtual void UpdateButtons() {}
-    void ConnectButtons() {}
-    void OnSeekBar(GProgressCtrl*) {}
+    // --- the replays ------------------------------------------------------------------
+    // The shot with the balls just before it, appended to the current replay.
+    virtual void RecordShot(const SnookerShotData& data);
+    // State 10, every frame: the next entry once the last one has come to rest.
+    virtual void UpdateReplay();
+    // Only from states 3 to 6: the live balls kept, the replay bar in place of the HUD.
+    void EnterReplay();
+    // Only from state 10: the live balls back, the HUD back, state 3.
+    void LeaveReplay();
+    void PlayReplayEntry(const SnookerReplay::Shot& entry);
+    void UpdateReplayBar();
+    void SetReplayFreeCam(bool on);
+    // The starters: the current frame (menu, free camera off; button 62, on) and a file
+    // of "replays". Each only from states 3 to 6, or from 10 where it replaces the one
+    // playing; a file that does not load starts nothing.
+    bool ReplayCurrentFrame(bool freeCamera);
+    bool PlayReplayFile(const std::u16string& fileName);
+    // The replay bar's controls: 55 next, 56 previous, 57 pause, 58 faster, 59 slower,
+    // 63 camera, and the seek bar 54. Each acts only in state 10.
+    void StepReplay(int32_t step);
+    void ToggleReplayPause();
+    void ChangeReplaySpeed(int32_t slower);
+    void OnSeekBar(GProgressCtrl* bar);
+    SnookerReplay* GetPlaybackReplay() const { return playbackReplay_.GetPtr(); }
+
+    // --- the file dialogs ---------------------------------------------------------------
+    // Each shows its dialog over the HUD with the folder's files in list 200; a dialog
+    // that did not load is logged and nothing is shown.
+    void OpenReplayLoadDialog();
+    void OpenReplaySaveDialog();
+    void OpenPositionsDialog(bool save);
+    // The confirm handlers: the row picked in list 200 or the name typed in edit 201,
+    // a bare file name of the folder or nothing is read or written.
+    void OnReplayLoadConfirm(ui::GfxDialog* dialog);
+    void OnReplaySaveConfirm(ui::GfxDialog* dialog);
+    void OnPositionsLoadConfirm(ui::GfxDialog* dialog);
+    void OnPositionsSaveConfirm(ui::GfxDialog* dialog);
+
+    // --- the popup menu and the HUD's command buttons ------------------------------------
+    // The menu from "ui\popupmenu.xml", its submenus loaded from the same file; the
+    // practice items only in practice, the network ones only in network play.
+    virtual void BuildPopupMenu(bool practice);
+    // The HUD buttons and the Game submenu's items enabled as the situation allows.
+    virtual void UpdateButtons();
+    void HandleMainCommand(int32_t id);
+    void HandleReplayCommand(int32_t id);
+    void HandleGameCommand(int32_t id);
+    void HandlePracticeCommand(int32_t id);
+    // The clicks of the HUD's buttons, connected by Init, given back by the destructor.
+    void ConnectButtons();
+    void DisconnectButtons();
+    void OnHudButton(ui::Button* button);
 
     x::file::Log& GetLog() { return log_; }
     SnookerBallsPlacer* GetPlacer() const { return placer_.GetPtr(); }
@@ -282,6 +336,22 @@ private:
     bool IsPotted(int32_t ball) const;
     void CountBreak(PlayerCounters& player, int32_t value) const;
     void ResetShotRecord();
+
+    // The playback's shared steps, once the playback replay holds what is to be shown.
+    void StartPlayback(bool freeCamera);
+    // The entry at PlaybackShot on the table and played.
+    void ShowPlaybackEntry(bool logCorrections);
+    void ShowPlayHud(bool show);
+    // The dialog shown over the HUD with its confirm handler and the files of the folder
+    // in list 200; false when there is no dialog.
+    bool ShowFileDialog(ui::GfxDialog* dialog, void (SnookerGameReferee::*confirm)(ui::GfxDialog*),
+                        const std::u16string& folder);
+    // The Game submenu's item, or null.
+    ui::GfxList::Node* MenuItem(int32_t submenu, int32_t id) const;
+    // A panel of the HUD slid away or back, its two toggle buttons swapped.
+    void TogglePanel(bool& shown, int32_t panel, int32_t showButton, int32_t hideButton);
+    void ChalkCue();
+    void TapTable();
 
     x::file::Log log_;
     x::H<SnookerTable> table_;

@@ -22,6 +22,7 @@ struct GameCallbackTable {
     void (*pageModerator)() = nullptr;
     void (*invite)() = nullptr;
     void (*kick)() = nullptr;
+    void (*options)() = nullptr;
     void (*standUp)() = nullptr;
     void (*startGame)() = nullptr;
     void (*joinGame)(int32_t seat) = nullptr;

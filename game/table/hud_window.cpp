@@ -1,6 +1,7 @@
 #include "game/table/hud_window.h"
 
 #include "base/xSmartPtr.h"
+#include "ui/uiGfxContextMenu.h"
 #include "ui/uiWindow.h"
 
 namespace g {
@@ -13,6 +14,12 @@ x::H<ui::Window>& HudWindowHandle()
     return window;
 }
 
+x::H<ui::GfxContextMenu>& PopupMenuHandle()
+{
+    static x::H<ui::GfxContextMenu> menu;
+    return menu;
+}
+
 } // namespace
 
 ui::Window* GetHudWindow() { return HudWindowHandle().GetPtr(); }
@@ -21,6 +28,14 @@ void SetHudWindow(ui::Window* window)
 {
     if (HudWindowHandle().GetPtr() != window)
         HudWindowHandle() = window;
+}
+
+ui::GfxContextMenu* GetPopupMenu() { return PopupMenuHandle().GetPtr(); }
+
+void SetPopupMenu(ui::GfxContextMenu* menu)
+{
+    if (PopupMenuHandle().GetPtr() != menu)
+        PopupMenuHandle() = menu;
 }
 
 } // namespace g

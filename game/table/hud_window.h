@@ -1,8 +1,9 @@
 #pragma once
 
 namespace ui {
+class GfxContextMenu;
 class Window;
-}
+} // namespace ui
 
 namespace g {
 
@@ -11,5 +12,8 @@ namespace g {
 ui::Window* GetHudWindow();
 // Holds a reference to the window; null releases it.
 void SetHudWindow(ui::Window* window);
+// The game screen's popup menu, built by the referee for each game; null releases it.
+ui::GfxContextMenu* GetPopupMenu();
+void SetPopupMenu(ui::GfxContextMenu* menu);
 
 } // namespace g
