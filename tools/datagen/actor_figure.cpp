@@ -22,15 +22,15 @@ const BoneSpec kBones[kBoneCount] = {
 };
 
 const char16_t* const kFigureFolders[2] = {u"man", u"woman"};
-const char16_t* const kSkinnedEffect = u"actors\\skinned.fx";
-const char16_t* const kCrowdEffect = u"actors\\crowd.fx";
+const char16_t* const kSkinnedEffect = u"skinned.fx";
+const char16_t* const kCrowdEffect = u"crowd.fx";
 
 namespace {
 
 constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
 constexpr uint32_t kShoes = 0x202020;
 // Segments around every limb, and rings along the trunk and along a limb.
-constexpr int kSides = 10, kTrunkRings = 5, kLimbRings = 3;
+constexpr int kSides = 10, kTrunkRings = 7, kLimbRings = 4;
 
 uint32_t Opaque(uint32_t rgb) { return 0xFF000000u | rgb; }
 
@@ -248,7 +248,7 @@ FigureMesh BodyMesh(const Build& build)
     const Body body = Shape(build);
     for (const Part& part : body.parts)
         builder.Tube(part);
-    builder.Ball(body.head, body.headRadius, 12, 9, build.skin, build.hair, 0.35f, kHead);
+    builder.Ball(body.head, body.headRadius, 14, 10, build.skin, build.hair, 0.35f, kHead);
     builder.Ball(body.hands[0], 0.045f, 8, 5, build.skin, build.skin, 2.0f, kLeftForearm);
     builder.Ball(body.hands[1], 0.045f, 8, 5, build.skin, build.skin, 2.0f, kRightForearm);
     return mesh;

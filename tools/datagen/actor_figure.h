@@ -68,7 +68,8 @@ FigureMesh PosedBody(const Build& build, const Pose& pose);
 // parent.
 std::vector<x::Matrix4x4> PoseMatrices(const Build& build, const Pose& pose);
 
-// The effects of the live actors and of the crowd's figures, named from the data root.
+// The effects of the live actors and of the crowd's figures; a material's effect is read
+// from the folder of the file that holds it, so each figure's folder has both.
 extern const char16_t* const kSkinnedEffect;
 extern const char16_t* const kCrowdEffect;
 
