@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace x {
+class ManipulatedObject;
+}
+
 namespace datagen {
 
 struct GeneratedFile {
@@ -17,9 +21,24 @@ struct GeneratedFile {
 // one root never leave a torn file.
 void WriteGeneratedFile(const std::string& root, const GeneratedFile& file);
 
+// The object as the object writer saves it, taken back from a folder of this call's own
+// so that the file's bytes are exactly what the game's writer gives.
+GeneratedFile SavedObjectFile(x::ManipulatedObject& object, const std::u16string& name);
+
 // The table's files: its scene, the line-up scene, the game scene, the table's object
 // file, its default ball positions, the sound and the shot camera's settings and the
 // textures.
 std::vector<GeneratedFile> MakeTableFiles();
+// The room around the table: its scene, textures and surfaces.
+std::vector<GeneratedFile> MakeRoomFiles();
+// The spectators: both actors' skins, animation lists and channels, and the crowd's
+// still figures.
+std::vector<GeneratedFile> MakeActorFiles();
+// The physics server's joint markers.
+std::vector<GeneratedFile> MakeJointFiles();
+// The contact groups' variants, the applause and the chalk.
+std::vector<GeneratedFile> MakeSoundFiles();
+// Every file above, the table's first.
+std::vector<GeneratedFile> MakeAllFiles();
 
 } // namespace datagen

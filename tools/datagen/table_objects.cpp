@@ -52,29 +52,6 @@ constexpr float kPocketRadius = 0.12f;
 constexpr float kPathTime = 1.5f;
 constexpr float kTimeDelay = 0.5f;
 
-// The object as the object writer saves it, taken back from a folder of this call's own
-// so that the file's bytes are exactly what the game's writer gives.
-GeneratedFile SavedObject(x::ManipulatedObject& object, const std::u16string& name)
-{
-    std::string scratch = (std::filesystem::temp_directory_path() / "datagen-XXXXXX").string();
-    if (!mkdtemp(scratch.data()))
-        throw std::runtime_error("cannot make a scratch folder for " + pf::Utf16ToUtf8(name));
-    const std::string path = scratch + "/object.xml";
-    GeneratedFile file{name, {}};
-    try {
-        object.SaveXml(pf::Utf8ToUtf16(path));
-        std::ifstream in(path, std::ios::binary);
-        file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (...) {
-        std::filesystem::remove_all(scratch);
-        throw;
-    }
-    std::filesystem::remove_all(scratch);
-    if (file.bytes.empty())
-        throw std::runtime_error("the object writer left nothing for " + pf::Utf16ToUtf8(name));
-    return file;
-}
-
 // The eye behind and above the pocket, on the line from the bed's centre through it.
 x::Vector3_<float> PocketEye(const PocketShape& pocket)
 {
@@ -97,7 +74,7 @@ GeneratedFile MakeTableObjectFile()
     object->BallShadowOffsetCoef = table::kShadowOffsetCoef;
     object->solver = new g::SnookerSolver;
     SetUpSolver(*object->solver);
-    return SavedObject(*object, u"SnookerTable\\table.xml");
+    return SavedObjectFile(*object, u"SnookerTable\\table.xml");
 }
 
 GeneratedFile MakeDefaultBallPositions()
@@ -117,7 +94,7 @@ GeneratedFile MakeSoundParamsFile()
     params->BallBallImpulse = kBallBallImpulse;
     params->BallCusionImpulse = kBallCushionImpulse;
     params->BallPocketImpulse = kBallPocketImpulse;
-    return SavedObject(*params, u"SnookerTable\\soundParam.xml");
+    return SavedObjectFile(*params, u"SnookerTable\\soundParam.xml");
 }
 
 GeneratedFile MakeCameramanFile()
@@ -140,7 +117,7 @@ GeneratedFile MakeCameramanFile()
     cameraman->fPocketRadius = kPocketRadius;
     cameraman->fTimeDelay = kTimeDelay;
     cameraman->fPathTime = kPathTime;
-    return SavedObject(*cameraman, g::SnookerCameraman::kFileName);
+    return SavedObjectFile(*cameraman, g::SnookerCameraman::kFileName);
 }
 
 } // namespace datagen

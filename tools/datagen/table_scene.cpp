@@ -17,6 +17,7 @@
 #include "engine/scene/zoSplineNode.h"
 #include "tools/datagen/table_description.h"
 #include "tools/datagen/table_meshes.h"
+#include "tools/datagen/scene_parts.h"
 #include "tools/datagen/table_textures.h"
 
 #include <cmath>
@@ -42,78 +43,7 @@ const Colour kClothColour(0.16f, 0.52f, 0.22f, 1.0f);
 // The shadow's centre sits this far above the cloth, so that the cloth never hides it.
 constexpr float kShadowLift = 0.001f;
 
-// A material parameter written without its effect: the file holds the parameter's name,
-// which the effect's own parameter of that name takes up when the scene is read.
-template <class Param>
-class NamedParam final : public Param {
-public:
-    template <class Value>
-    NamedParam(std::u16string name, Value value) : Param(nullptr, nullptr, std::move(value)), name_(std::move(name))
-    {
-    }
-    std::u16string GetName() const override { return name_; }
-
-private:
-    std::u16string name_;
-};
-
-x::H<zo::Material> MakeMaterial(TableEffect which)
-{
-    x::H<zo::Effect> effect(new zo::Effect);
-    effect->SetName(kTableEffects[which]);
-    x::H<zo::Material> material(new zo::Material);
-    material->SetEffect(effect);
-    return material;
-}
-
-void AddColour(zo::Material& material, const char16_t* name, const Colour& colour)
-{
-    material.AddParam(new NamedParam<zo::EffectScalarParam<Colour>>(name, colour));
-}
-
-// A texture named from the data root: read back from after the ';'.
-void AddTexture(zo::Material& material, const char16_t* name, const char16_t* file)
-{
-    x::H<zo::Texture> texture(new zo::Texture);
-    texture->SetName(file);
-    material.AddParam(new NamedParam<zo::EffectTextureParam>(name, x::H<zo::BaseTexture>(texture.GetPtr())));
-}
-
-x::Matrix4x4 Translation(float x, float y, float z)
-{
-    x::Matrix4x4 m;
-    m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
-    return m;
-}
-
-// A node with a matrix controller at the place and its props.
-template <class N = zo::Node>
-x::H<N> PlacedNode(const std::u16string& name, const x::Matrix4x4& place, const std::u16string& props = {})
-{
-    x::H<N> node(new N);
-    node->name = name;
-    node->maxName = name;
-    node->props = props;
-    node->SetControl(x::H<zo::MatrixC>(new zo::MatrixC).GetPtr());
-    node->GetControl()->SetMatrix(place);
-    return node;
-}
-
-void AddMesh(zo::MeshNode& node, zo::FilteredMeshManager* mesh, zo::Material* material)
-{
-    x::H<zo::MeshInstance> instance(new zo::MeshInstance);
-    instance->SetMeshManager(mesh);
-    instance->SetMaterial(material);
-    node.AddInstance(instance.GetPtr());
-}
-
-x::H<zo::MeshNode> MeshOnlyNode(const std::u16string& name, const x::H<zo::SWMesh>& mesh, zo::Material* material)
-{
-    x::H<zo::MeshNode> node = PlacedNode<zo::MeshNode>(name, x::Matrix4x4::Identity);
-    x::H<zo::FilteredMeshManager> manager(new zo::FilteredMeshManager(mesh));
-    AddMesh(*node, manager.GetPtr(), material);
-    return node;
-}
+x::H<zo::Material> MakeMaterial(TableEffect which) { return EffectMaterial(kTableEffects[which]); }
 
 // A broken line as a curve of straight pieces, its points relative to the origin given.
 x::H<zo::SplineNode> LineNode(const std::u16string& name, const std::vector<Point>& points, float ox, float oz,
@@ -248,13 +178,6 @@ void AddLamps(zo::Node& root)
     }
 }
 
-GeneratedFile Saved(zo::Scene& scene, const std::u16string& name)
-{
-    x::H<x::mStream> stream(new x::mStream);
-    zo::SaveSceneFile(&scene, stream.GetPtr(), name);
-    return {name, std::vector<uint8_t>(stream->buffer, stream->buffer + stream->size)};
-}
-
 } // namespace
 
 GeneratedFile MakeTableScene()
@@ -276,7 +199,7 @@ GeneratedFile MakeTableScene()
     AddCue(root, ballMesh.GetPtr());
     AddPointer(root);
     AddLamps(root);
-    return Saved(*scene, u"SnookerTable\\scene.sff");
+    return SavedScene(*scene, u"SnookerTable\\scene.sff");
 }
 
 GeneratedFile MakeLineUpScene()
@@ -288,14 +211,14 @@ GeneratedFile MakeLineUpScene()
                                               Translation(balls[i].x, table::kBallRadius, balls[i].z),
                                               x::FormatString(u"<SnookerBall Type=\"%d\"/>", balls[i].type))
                                        .GetPtr());
-    return Saved(*scene, u"SnookerTable\\Balls_LineUp.SFF");
+    return SavedScene(*scene, u"SnookerTable\\Balls_LineUp.SFF");
 }
 
 GeneratedFile MakeGameScene()
 {
     x::H<zo::Scene> scene(new zo::Scene);
     scene->GetRoot()->AddChild(PlacedNode(u"SnookerTable", x::Matrix4x4::Identity, u"SnookerTable\\table.xml").GetPtr());
-    return Saved(*scene, u"scene\\scene.sff");
+    return SavedScene(*scene, u"scene\\scene.sff");
 }
 
 } // namespace datagen

@@ -1,9 +1,8 @@
 #include "tools/datagen/table_textures.h"
 
 #include "base/xRand.h"
+#include "tools/datagen/image.h"
 #include "tools/datagen/table_description.h"
-
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,46 +21,9 @@ namespace {
 // Every texture's noise comes from its own fixed seed, so each run draws the same.
 constexpr uint32_t kClothSeed = 71, kWoodSeed = 72, kCushionSeed = 73;
 
-struct Rgb {
-    float r, g, b;
-};
-
 const Rgb kBallColours[8] = {
     {0.95f, 0.94f, 0.90f}, {0.78f, 0.05f, 0.05f}, {0.96f, 0.84f, 0.08f}, {0.05f, 0.50f, 0.22f},
     {0.48f, 0.27f, 0.10f}, {0.08f, 0.20f, 0.78f}, {0.96f, 0.52f, 0.62f}, {0.05f, 0.05f, 0.05f},
-};
-
-class Image {
-public:
-    Image(int width, int height, int channels)
-        : width_(width), height_(height), channels_(channels), pixels_(size_t(width * height * channels))
-    {
-    }
-    void Set(int x, int y, Rgb c, float alpha = 1.0f)
-    {
-        uint8_t* p = &pixels_[size_t((y * width_ + x) * channels_)];
-        const float values[4] = {c.r, c.g, c.b, alpha};
-        for (int i = 0; i < channels_; ++i)
-            p[i] = uint8_t(std::lround(std::clamp(values[i], 0.0f, 1.0f) * 255.0f));
-    }
-    GeneratedFile Png(const char16_t* name) const
-    {
-        GeneratedFile file{name, {}};
-        auto append = [](void* context, void* data, int size) {
-            auto* bytes = static_cast<std::vector<uint8_t>*>(context);
-            bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        };
-        stbi_write_png_compression_level = 9;
-        if (!stbi_write_png_to_func(append, &file.bytes, width_, height_, channels_, pixels_.data(), width_ * channels_))
-            throw std::runtime_error("cannot encode a table texture");
-        return file;
-    }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-
-private:
-    int width_, height_, channels_;
-    std::vector<uint8_t> pixels_;
 };
 
 // A value in [0, 1) from the runtime's generator.

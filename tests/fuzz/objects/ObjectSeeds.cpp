@@ -6,6 +6,8 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/objects/FuzzObjects.h"
 #include "tests/fuzz/seeds/Seeds.h"
+#include "tools/datagen/actor_figure.h"
+#include "tools/datagen/room_scene.h"
 #include "tools/datagen/table_objects.h"
 
 namespace fuzz {
@@ -63,6 +65,8 @@ void WriteObjectSeeds(const std::string& folder)
     WriteSeed(folder, "table.xml", datagen::MakeTableObjectFile().bytes);
     WriteSeed(folder, "sound_params.xml", datagen::MakeSoundParamsFile().bytes);
     WriteSeed(folder, "cameraman.xml", datagen::MakeCameramanFile().bytes);
+    WriteSeed(folder, "room_surfaces.xml", datagen::MakeRoomTextures().back().bytes);
+    WriteSeed(folder, "animations.xml", datagen::actor::MakeAnimations().at(0).bytes);
 }
 
 } // namespace fuzz

@@ -15,4 +15,5 @@ void WriteNetSeeds(const std::string& folder);
 void WriteUpdaterSeeds(const std::string& folder);
 void WriteImageSeeds(const std::string& folder);
 void WriteFontSeeds(const std::string& folder);
+void WriteBlendSeeds(const std::string& folder);
 } // namespace fuzz

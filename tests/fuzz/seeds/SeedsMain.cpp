@@ -26,6 +26,7 @@ const Group kGroups[] = {
     {"updater", &fuzz::WriteUpdaterSeeds},
     {"images", &fuzz::WriteImageSeeds},
     {"font", &fuzz::WriteFontSeeds},
+    {"blend", &fuzz::WriteBlendSeeds},
 };
 
 } // namespace

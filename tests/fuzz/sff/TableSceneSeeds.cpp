@@ -1,7 +1,11 @@
 // Seeds of the scene files from the data generator: the default table's scene, its
-// line-up and the game scene, as the game ships them.
+// line-up and the game scene, the room, an actor's skin and one of its channels, a crowd
+// figure and a joint marker, as the game ships them.
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/sff/TableSceneSeeds.h"
+#include "tools/datagen/actor_figure.h"
+#include "tools/datagen/joint_markers.h"
+#include "tools/datagen/room_scene.h"
 #include "tools/datagen/table_scene.h"
 
 namespace fuzz {
@@ -13,6 +17,14 @@ void WriteTableSceneSeeds(const std::string& folder)
                                             datagen::MakeGameScene()};
     for (size_t i = 0; i < std::size(files); ++i)
         WriteSeed(folder, names[i], files[i].bytes);
+    WriteSeed(folder, "room_scene.sff", datagen::MakeRoomScene().bytes);
+    const std::vector<datagen::GeneratedFile> skins = datagen::actor::MakeSkins();
+    WriteSeed(folder, "actor_skin.sff", skins.at(0).bytes);
+    // The list comes first, then its channels.
+    const std::vector<datagen::GeneratedFile> animations = datagen::actor::MakeAnimations();
+    WriteSeed(folder, "actor_channel.sff", animations.at(1).bytes);
+    WriteSeed(folder, "crowd_figure.sff", datagen::actor::MakeCrowdFigures().at(0).bytes);
+    WriteSeed(folder, "joint_marker.sff", datagen::MakeJointMarkers().at(1).bytes);
 }
 
 } // namespace fuzz

@@ -41,7 +41,7 @@ TEST(DatagenRun, TwoRunsWriteTheSameBytesAndEveryTableFile)
 
     // What the program wrote is what the makers give (the fuzz seeds and the suites use
     // the makers directly).
-    const std::vector<datagen::GeneratedFile> made = datagen::MakeTableFiles();
+    const std::vector<datagen::GeneratedFile> made = datagen::MakeAllFiles();
     ASSERT_FALSE(made.empty());
     for (const datagen::GeneratedFile& file : made) {
         std::string name = x::ToNarrow(file.name);

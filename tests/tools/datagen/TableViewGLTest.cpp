@@ -8,6 +8,7 @@
 #include "engine/render/zoPipeline.h"
 #include "engine/scene/zoCameraManipulators.h"
 #include "engine/scene/zoFlyAroundCameraManipulator.h"
+#include "game/table/snooker_ball.h"
 #include "game/table/snooker_cameraman.h"
 #include "tests/support/PngPictures.h"
 #include "tests/tools/datagen/DataRootFixture.h"

@@ -3,8 +3,10 @@
 // Writes the generated default data under OUT_FOLDER (the data root beside the program):
 // the debug panel's shapes "engine\debugpanel\sphere.sff", "box.sff", "cylinder.sff" and
 // the effect they name; the table's scenes, textures, object files and default ball
-// positions in "SnookerTable" and the game scene "scene\scene.sff". Every run gives the
-// same bytes; no display is needed.
+// positions in "SnookerTable" and the game scene "scene\scene.sff"; the room with its
+// seats in "scene\room"; the spectators' skins, channels and crowd figures in "actors";
+// the joint markers in "engine\physicsserver"; the sounds in "sounds\3d". Every run gives
+// the same bytes; no display is needed.
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/generated_file.h"
 
@@ -38,7 +40,7 @@ int main(int argc, char** argv)
         datagen::WriteShapeFile(datagen::MakeBoxMesh(), u"engine\\debugpanel\\box.sff", panel + "/box.sff");
         datagen::WriteShapeFile(datagen::MakeCylinderMesh(), u"engine\\debugpanel\\cylinder.sff",
                                 panel + "/cylinder.sff");
-        for (const datagen::GeneratedFile& file : datagen::MakeTableFiles())
+        for (const datagen::GeneratedFile& file : datagen::MakeAllFiles())
             datagen::WriteGeneratedFile(root, file);
     } catch (const x::Exception& e) {
         return Fail(x::ToNarrow(e.GetText()));
