@@ -230,6 +230,39 @@ TEST_F(ClientData, HudAnimationsShowAndHideThePanels)
     zo::FrameTime = savedFrameTime;
 }
 
+TEST_F(ClientData, PopupMenuAndFileDialogsLoadAsTheirClasses)
+{
+    x::H<ui::GfxContextMenu> menu = x::LoadObject<ui::GfxContextMenu>(u"ui\\popupmenu.xml");
+    ASSERT_TRUE(menu);
+    // Hidden until the game pops it up over the HUD.
+    EXPECT_FALSE(menu->IsVisible());
+
+    for (const char16_t* name : {u"scene\\FileOpenDlg.xml", u"scene\\FileSaveDlg.xml"}) {
+        SCOPED_TRACE(Narrow(name));
+        x::H<ui::GfxDialog> dialog = x::LoadObject<ui::GfxDialog>(name);
+        ASSERT_TRUE(dialog);
+        ui::Window* list = dialog->FindChild(200);
+        EXPECT_TRUE(Is<ui::GfxList>(list) && list->HasAncestor(dialog.GetPtr()));
+        ASSERT_TRUE(dialog->buttonOk && dialog->buttonCancel);
+        EXPECT_TRUE(dialog->buttonOk->IsVisible());
+        EXPECT_TRUE(dialog->buttonCancel->IsVisible());
+    }
+    x::H<ui::GfxDialog> save = x::LoadObject<ui::GfxDialog>(u"scene\\FileSaveDlg.xml");
+    ASSERT_TRUE(save);
+    EXPECT_TRUE(Is<ui::GfxEdit>(save->FindChild(201)));
+    EXPECT_EQ(Errors(), "");
+}
+
+// The hand-written files of the game screen as libxml2 reads them.
+TEST(ClientDataFiles, EveryLayoutAndTextFilePassesXmlLint)
+{
+    for (const char* file : {"scene/hud.xml", "scene/FileOpenDlg.xml", "scene/FileSaveDlg.xml", "ui/popupmenu.xml"}) {
+        SCOPED_TRACE(file);
+        std::string out;
+        EXPECT_EQ(test::RunXmlLint("--noout", std::string(VK_CLIENT_DATA_DIR) + "/" + file, &out), 0) << out;
+    }
+}
+
 } // namespace
 
 #endif
