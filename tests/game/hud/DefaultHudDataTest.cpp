@@ -253,10 +253,58 @@ TEST_F(ClientData, PopupMenuAndFileDialogsLoadAsTheirClasses)
     EXPECT_EQ(Errors(), "");
 }
 
+// The table of the game's texts as the game reads "strings.xml": every attribute keyed by
+// the names of the elements from the root's child down to its own, joined by dots.
+void WalkTexts(const x::xml::Tag& tag, const std::u16string& prefix, std::map<std::u16string, std::u16string>& out)
+{
+    for (const x::xml::Attribute& attribute : tag.attributes)
+        out[prefix + attribute.name] = attribute.value;
+    for (const x::H<x::xml::Tag>& child : tag.children)
+        if (child)
+            WalkTexts(*child, prefix + child->name + u".", out);
+}
+
+size_t CountOf(const std::u16string& text, const std::u16string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::u16string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(ClientData, SystemChatTextsReachBothReaders)
+{
+    // The referee's lines, each with the names it passes for the text's placeholders.
+    const struct {
+        const char16_t* key;
+        size_t names;
+    } kLines[] = {
+        {u"XFouled", 1}, {u"CueBallSnookered", 0}, {u"FreeBall", 1},
+        {u"CueBallAngled", 0}, {u"RestoreCueBall", 0}, {u"TouchBall", 0},
+    };
+    const std::u16string file = u"language\\english\\strings.xml";
+    x::xml::Document document;
+    document.Parse(x::file::ReadText(file));
+    std::map<std::u16string, std::u16string> game;
+    WalkTexts(document.root, {}, game);
+    x::H<zo::Text> engine(new zo::Text(file.c_str()));
+    for (const auto& line : kLines) {
+        SCOPED_TRACE(Narrow(line.key));
+        const auto found = game.find(std::u16string(u"UI.Game.SystemChatMessages.") + line.key);
+        ASSERT_NE(found, game.end());
+        EXPECT_EQ(CountOf(found->second, u"%"), line.names);
+        EXPECT_EQ(CountOf(found->second, u"%s"), line.names);
+        EXPECT_GT(found->second.size(), 2 * line.names);
+        // The engine's table keys a text by its innermost element alone.
+        EXPECT_EQ(engine->Get(std::u16string(u"SystemChatMessages.") + line.key), found->second);
+    }
+}
+
 // The hand-written files of the game screen as libxml2 reads them.
 TEST(ClientDataFiles, EveryLayoutAndTextFilePassesXmlLint)
 {
-    for (const char* file : {"scene/hud.xml", "scene/FileOpenDlg.xml", "scene/FileSaveDlg.xml", "ui/popupmenu.xml"}) {
+    for (const char* file : {"scene/hud.xml", "scene/FileOpenDlg.xml", "scene/FileSaveDlg.xml", "ui/popupmenu.xml",
+                             "language/english/strings.xml"}) {
         SCOPED_TRACE(file);
         std::string out;
         EXPECT_EQ(test::RunXmlLint("--noout", std::string(VK_CLIENT_DATA_DIR) + "/" + file, &out), 0) << out;
