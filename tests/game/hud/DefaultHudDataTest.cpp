@@ -2,6 +2,7 @@
 // every window its users find by id and cast, the popup menu and the file dialogs as their
 // classes, every layout read by xmllint too, the English texts through both readers and
 // the fonts with every character of the code page.
+#include "base/xCodePage.h"
 #include "base/xObjectXml.h"
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
@@ -298,6 +299,24 @@ TEST_F(ClientData, SystemChatTextsReachBothReaders)
         // The engine's table keys a text by its innermost element alone.
         EXPECT_EQ(engine->Get(std::u16string(u"SystemChatMessages.") + line.key), found->second);
     }
+}
+
+TEST_F(ClientData, FontsHoldEveryCharacterOfTheCodePage)
+{
+    for (const char16_t* name : {u"language\\english\\fonts\\sans14.fff", u"language\\english\\fonts\\sansbold16.fff"}) {
+        SCOPED_TRACE(Narrow(name));
+        x::H<zo::Charset> charset;
+        zo::LoadCharset(charset, name, false, true);
+        ASSERT_TRUE(charset);
+        EXPECT_GE(charset->lineHeight, 14);
+        for (int code = 32; code <= 255; ++code) {
+            const zo::Image* glyph = charset->GetGlyph(x::CodePage::ToWide(static_cast<unsigned char>(code)));
+            ASSERT_NE(glyph, nullptr) << code;
+            EXPECT_GT(glyph->size.z - glyph->size.x, 0) << code;
+            EXPECT_TRUE(glyph->texture) << code;
+        }
+    }
+    EXPECT_EQ(Errors(), "");
 }
 
 // The hand-written files of the game screen as libxml2 reads them.
