@@ -8,9 +8,10 @@
 // selector's cursors (OUT_FOLDER/engine/cursor.png, the same arrow, and
 // OUT_FOLDER/engine/cursor_add.png, a 4 by 4 grid of cells: the diagonal, horizontal and
 // vertical resize arrows along the top row, the move cross below the first) into the
-// folders, which must exist; and the game screen's HUD pictures under
-// OUT_FOLDER/textures/hud/ (hud_images.cpp), whose folders it makes. The same run gives
-// the same bytes.
+// folders, which must exist; and, making their folders, the fixed pictures that the
+// toolkit's controls open under OUT_FOLDER/engine/ and OUT_FOLDER/textures/Spinner/
+// (toolkit_images.cpp) and the game screen's HUD pictures under OUT_FOLDER/textures/hud/
+// (hud_images.cpp). The same run gives the same bytes.
 #include "tools/uiimages/canvas.h"
 
 #include <stb_image_write.h>
@@ -197,7 +198,7 @@ int main(int argc, char** argv)
         return Fail("cannot write " + focusFile);
 
     std::string failed;
-    if (!uiimages::WriteHudImages(folder, failed))
+    if (!uiimages::WriteToolkitImages(folder, failed) || !uiimages::WriteHudImages(folder, failed))
         return Fail("cannot write " + failed);
     return 0;
 }

@@ -1,13 +1,14 @@
 // The game screen's default data where the client's build leaves it: the HUD layout with
 // every window its users find by id and cast, the popup menu and the file dialogs as their
-// classes, every layout read by xmllint too, the English texts through both readers and
-// the fonts with every character of the code page.
+// classes, every layout read by xmllint too, the English texts through both readers, the
+// fonts with every character of the code page and the toolkit's fixed pictures.
 #include "base/xCodePage.h"
 #include "base/xObjectXml.h"
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "base/xml/xXmlDocument.h"
 #include "base/xPackFile.h"
+#include "engine/devices/zoTexture.h"
 #include "engine/frame/zoFrameTime.h"
 #include "engine/scene/text/zoText.h"
 #include "game/hud/hud_progress_ctrl.h"
@@ -315,6 +316,23 @@ TEST_F(ClientData, FontsHoldEveryCharacterOfTheCodePage)
             EXPECT_GT(glyph->size.z - glyph->size.x, 0) << code;
             EXPECT_TRUE(glyph->texture) << code;
         }
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(ClientData, ToolkitPicturesLoadByTheNamesTheControlsOpen)
+{
+    for (const char16_t* name :
+         {u"engine\\plus.*", u"engine\\minus.*", u"engine\\close.*", u"engine\\slider.*", u"engine\\hslider_bg.*",
+          u"engine\\vslider_bg.*", u"engine\\menu_open.*", u"engine\\chess.*", u"engine\\img_MainGradientSlider.*",
+          u"textures\\Spinner\\img_Spinner_Top.*", u"textures\\Spinner\\img_Spinner_Bottom.*",
+          u"textures\\Spinner\\img_Spinner_Normal.*", u"textures\\Spinner\\img_Spinner_Spinning.*"}) {
+        SCOPED_TRACE(Narrow(name));
+        x::H<zo::Texture> texture;
+        zo::LoadTexture(texture, name, false, true);
+        ASSERT_TRUE(texture);
+        EXPECT_TRUE(texture->GetInterface());
+        EXPECT_GT(texture->GetWidth(), 0);
     }
     EXPECT_EQ(Errors(), "");
 }
