@@ -145,11 +145,19 @@ TEST_F(ClientData, HudWindowsAreFoundByIdAsTheClassesTheirUsersCastTo)
     x::H<ui::Window> hud = x::LoadObject<ui::Window>(u"scene\\hud.xml");
     ASSERT_TRUE(hud);
     EXPECT_EQ(Errors(), "");
+    // A button draws its own children only while it is pressed.
+    auto insideAButton = [](ui::Window* w) {
+        for (ui::Window* up = w->parent.Get(); up; up = up->parent.Get())
+            if (Is<ui::Button>(up))
+                return true;
+        return false;
+    };
     for (const HudRow& row : kHudRows) {
         SCOPED_TRACE(std::to_string(row.id) + " " + row.kind);
         ui::Window* w = hud->FindChild(row.id);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(row.is(w));
+        EXPECT_FALSE(insideAButton(w));
     }
     for (int32_t id : kHudButtons) {
         SCOPED_TRACE(id);
@@ -248,6 +256,11 @@ TEST_F(ClientData, PopupMenuAndFileDialogsLoadAsTheirClasses)
         ASSERT_TRUE(dialog->buttonOk && dialog->buttonCancel);
         EXPECT_TRUE(dialog->buttonOk->IsVisible());
         EXPECT_TRUE(dialog->buttonCancel->IsVisible());
+        // Shown as loaded, the two stand side by side inside the dialog.
+        const float okRight = dialog->buttonOk->pos.GetValue().x + dialog->buttonOk->size.GetValue().x;
+        const float cancelLeft = dialog->buttonCancel->pos.GetValue().x;
+        EXPECT_LE(okRight, cancelLeft);
+        EXPECT_LE(cancelLeft + dialog->buttonCancel->size.GetValue().x, dialog->size.GetValue().x);
     }
     x::H<ui::GfxDialog> save = x::LoadObject<ui::GfxDialog>(u"scene\\FileSaveDlg.xml");
     ASSERT_TRUE(save);
