@@ -1,10 +1,10 @@
 // fontconv FONT.ttf PIXEL_HEIGHT CODE_PAGE VERSION OUT_FOLDER NAME [fff|irf]
 //
-// Renders the characters of codes 32..255 of the code page, each in a cell as wide as
-// its advance and a line high, packs the cells row by row into the smallest square
-// power-of-two texture that holds them, and writes NAME.png (white, coverage in alpha),
-// NAME.fff or NAME.irf (glyph file of the version) and NAME.xml. The same input gives
-// the same bytes.
+// Renders the characters of codes 32..255 of the code page (the font's missing-glyph box
+// for those it lacks), each in a cell as wide as its advance and a line high, packs the
+// cells row by row into the smallest square power-of-two texture that holds them, and
+// writes NAME.png (white, coverage in alpha), NAME.fff or NAME.irf (glyph file of the
+// version) and NAME.xml. The same input gives the same bytes.
 #include "base/xCodePage.h"
 
 #include <ft2build.h>
@@ -110,9 +110,9 @@ int main(int argc, char** argv)
     std::vector<Cell> cells;
     for (int32_t code = 32; code < 256; ++code) {
         const char16_t c = x::CodePage::ToWide(static_cast<unsigned char>(code));
+        // A character the font lacks takes the font's missing-glyph box (index 0): a text
+        // may hold any code of the page, and each must have a cell to draw and measure.
         const FT_UInt index = FT_Get_Char_Index(face, c);
-        if (index == 0 && code != 32)
-            continue;
         if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT))
             continue;
         cells.push_back({code, std::max<int32_t>(1, int32_t((face->glyph->advance.x + 32) >> 6))});

@@ -8,7 +8,12 @@
 // selector's cursors (OUT_FOLDER/engine/cursor.png, the same arrow, and
 // OUT_FOLDER/engine/cursor_add.png, a 4 by 4 grid of cells: the diagonal, horizontal and
 // vertical resize arrows along the top row, the move cross below the first) into the
-// folders, which must exist. The same run gives the same bytes.
+// folders, which must exist; and, making their folders, the fixed pictures that the
+// toolkit's controls open under OUT_FOLDER/engine/ and OUT_FOLDER/textures/Spinner/
+// (toolkit_images.cpp) and the game screen's HUD pictures under OUT_FOLDER/textures/hud/
+// (hud_images.cpp). The same run gives the same bytes.
+#include "tools/uiimages/canvas.h"
+
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -191,5 +196,9 @@ int main(int argc, char** argv)
     const std::string focusFile = folder + "/engine/button_focus.png";
     if (!stbi_write_png(focusFile.c_str(), kButtonWidth, kButtonHeight, 4, focus.data(), kButtonWidth * 4))
         return Fail("cannot write " + focusFile);
+
+    std::string failed;
+    if (!uiimages::WriteToolkitImages(folder, failed) || !uiimages::WriteHudImages(folder, failed))
+        return Fail("cannot write " + failed);
     return 0;
 }

@@ -17,6 +17,7 @@
 //     clipboard                "clipboard <text>": what the system clipboard holds
 //     modal <layout>           the dialog of the layout shown modal over the tree, centred
 //     addtext <id> <text>      text appended to a multi-line text (a backslash and n: a line break)
+//     settext <id> <text>      a label's text replaced, as the game's code writes it
 //     bind <id> <variable>, var <name>: console variables of the option controls
 //                              (LayoutHostOptions.h)
 //     quit
@@ -52,6 +53,7 @@
 #include "ui/2d/zoImageRenderer.h"
 #include "ui/uiColorDialog.h"
 #include "ui/uiGfxDialog.h"
+#include "ui/uiGfxLabel.h"
 #include "ui/uiGfxMultilineText.h"
 #include "ui/uiLayout.h"
 #include "ui/uiNameLabel.h"
@@ -473,6 +475,15 @@ void LayoutHost::RunCommand(const std::string& line)
             PrintLine("value ?");
     } else if (command == "clipboard") {
         PrintLine("clipboard " + Narrow(pf::GetClipboard().GetText()));
+    } else if (command == "settext") {
+        int32_t id = 0;
+        std::string rest;
+        words >> id;
+        std::getline(words >> std::ws, rest);
+        if (auto* label = x::DynamicCast<ui::GfxLabel>(root ? root->FindChild(id) : nullptr))
+            label->SetText(pf::Utf8ToUtf16(rest));
+        else
+            std::fprintf(stderr, "no label %d\n", id);
     } else if (command == "modal" || command == "addtext") {
         // Dialogs and multi-line texts take their showing and their text from code.
         std::string rest;
