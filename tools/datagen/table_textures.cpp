@@ -1,7 +1,7 @@
 #include "tools/datagen/table_textures.h"
 
 #include "base/xRand.h"
-#include "tools/datagen/table_description.h"
+#include "tools/datagen/table/table_description.h"
 
 #include <stb_image_write.h>
 
