@@ -566,7 +566,8 @@ struct Server::Impl {
             return;
         }
         CheckShotFinished(*t);
-        ClubChanged(t->club);
+        if (!toClub)   // entering the club told the club already
+            ClubChanged(t->club);
     }
 
     // --- Messages from clients ---------------------------------------------------------------
