@@ -85,6 +85,7 @@ TEST_F(Rulings, AStalledWatcherIsDroppedAndTheTableGoesOn)
     x::H<snMsg::GameSettingsMessage> settings(new snMsg::GameSettingsMessage);
     settings->game.access = 1;
     ann->Send(*settings);
+    ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("303 -1 substate=7"); }));
     join->team = 1;
     bob->Send(*join);
     ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return ann->Has("303 -1 substate=8"); }));
@@ -141,6 +142,7 @@ TEST_F(Rulings, StandingUpMidFrameEndsItAndTheLastToLeaveClosesTheTable)
     x::H<snMsg::GameSettingsMessage> settings(new snMsg::GameSettingsMessage);
     settings->game.access = 1;
     ann->Send(*settings);
+    ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("303 -1 substate=7"); }));
     join->team = 1;
     bob->Send(*join);
     ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return ann->Has("303 -1 substate=8") && bob->Has("303 -1 substate=9"); }));
