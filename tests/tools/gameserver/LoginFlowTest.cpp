@@ -79,7 +79,8 @@ TEST_F(LoginFlow, TheClubIsEnteredThroughTheSubStatesThatTakeEachMessageAndChatR
     EXPECT_TRUE(Matches(ann->Take(), {"345 4 ansitext=Bob: hello"}));
     EXPECT_TRUE(Matches(bob->Take(), {"345 4 ansitext=Bob: hello"}));
     EXPECT_TRUE(Matches(vic->Take(), {"345 4 ansitext=Bob: hello", "300 -1 text=Visitors may not chat in the bar"}));
-    EXPECT_NE(Log().find("refused: a visitor's chat in the bar"), std::string::npos);
+    // The refusal is logged once the answer is out.
+    EXPECT_TRUE(PumpUntil({vic.get()}, [&] { return Log().find("refused: a visitor's chat in the bar") != std::string::npos; }));
 }
 
 } // namespace
