@@ -110,8 +110,9 @@ TEST_F(Rulings, AStalledWatcherIsDroppedAndTheTableGoesOn)
     ASSERT_NE(cidId, 0u);
     x::H<snMsg::ChatTextMessage> bulk(new snMsg::ChatTextMessage);
     bulk->text.assign(32 * 1024, u'x');
-    for (int i = 0; i < 200; ++i)
-        ASSERT_TRUE(server->Push(cidId, *bulk));
+    // Until Cid's queue is more than its socket holds; once Cid is dropped, nothing more.
+    for (int i = 0; i < 200 && server->Push(cidId, *bulk); ++i) {
+    }
     x::H<snMsg::GameShotDataMessage> shot(new snMsg::GameShotDataMessage);
     const float point[3] = {0.12f, 0.02625f, -1.14f}, dir[3] = {0, 0, -1};
     shot->point = g::FloatsToFixed(point);
