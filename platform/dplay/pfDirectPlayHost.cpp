@@ -85,6 +85,9 @@ void Host::Accept()
         const net::Socket socket = net::Accept(listener_);
         if (socket == net::kInvalidSocket)
             continue;
+        // Frames go out one by one as the game sends them: none waits for the peer's
+        // acknowledgement of the one before.
+        net::SetNoDelay(socket, true);
         Reap();
         std::lock_guard lock(mutex_);
         auto peer = std::make_unique<Peer>();
