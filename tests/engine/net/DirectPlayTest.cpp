@@ -382,8 +382,9 @@ struct PlayerNotices {
 
 TEST_F(DirectPlayTest, PlayersAreToldApartSentToOneByOneAndDroppedOneByOne)
 {
-    dp::Host host(HostDesc(kName));
+    // The notices outlive the host: its end tells of every player still there.
     PlayerNotices notices;
+    dp::Host host(HostDesc(kName));
     notices.Watch(host);
     ASSERT_TRUE(host.Start());
     PointAt(host);
@@ -476,8 +477,9 @@ void LogToRunLog(const std::u16string& text) { x::LogOutput(text); }
 
 TEST_F(DirectPlayTest, APlayerWhoTakesNothingIsDroppedAndTheOthersGetEverything)
 {
-    dp::Host host(HostDesc(kName));
+    // The notices outlive the host: its end tells of every player still there.
     PlayerNotices notices;
+    dp::Host host(HostDesc(kName));
     notices.Watch(host);
     ASSERT_TRUE(host.Start());
     test::LogCapture log;
