@@ -3,10 +3,47 @@
 #include "platform/dplay/pfDirectPlayWire.h"
 #include "platform/net/pfSocket.h"
 
-#include <algorithm>
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
 namespace pf::dplay {
+
+namespace {
+
+enum class SendOutcome : uint8_t { Sent, Stalled, Gone };
+
+// Sends all of it without blocking the thread past the time-out since the last byte the
+// peer took.
+SendOutcome SendWithin(net::Socket socket, const std::vector<uint8_t>& bytes, int32_t timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    size_t done = 0;
+    Clock::time_point progress = Clock::now();
+    while (done < bytes.size()) {
+        const ssize_t n = send(socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            progress = Clock::now();
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            return SendOutcome::Gone;
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - progress).count();
+        if (waited >= timeoutMs)
+            return SendOutcome::Stalled;
+        pollfd ready{socket, POLLOUT, 0};
+        poll(&ready, 1, static_cast<int>(timeoutMs - waited));
+    }
+    return SendOutcome::Sent;
+}
+
+} // namespace
 
 Host::Host(ApplicationDesc desc) : desc_(std::move(desc)) {}
 
@@ -48,12 +85,16 @@ void Host::Accept()
         const net::Socket socket = net::Accept(listener_);
         if (socket == net::kInvalidSocket)
             continue;
+        // Frames go out one by one as the game sends them: none waits for the peer's
+        // acknowledgement of the one before.
+        net::SetNoDelay(socket, true);
         Reap();
         std::lock_guard lock(mutex_);
         auto peer = std::make_unique<Peer>();
         peer->id = 0;
         peer->socket = socket;
         Peer* raw = peer.get();
+        peer->sender = std::thread([this, raw] { SendQueued(*raw); });
         peer->thread = std::thread([this, raw] { Serve(*raw); });
         peers_.push_back(std::move(peer));
     }
@@ -98,7 +139,8 @@ void Host::Serve(Peer& peer)
                 answer = desc_;
                 answer.currentPlayers = static_cast<uint32_t>(players_.size());
             }
-            wire::SendAll(peer.socket, wire::MakeFrame(wire::kEnumResponse, wire::EncodeDescription(answer)));
+            std::lock_guard lock(mutex_);
+            Enqueue(peer, wire::MakeFrame(wire::kEnumResponse, wire::EncodeDescription(answer)));
             break;
         }
         if (kind == wire::kConnectRequest && peer.id == 0) {
@@ -119,22 +161,88 @@ void Host::Serve(Peer& peer)
                 // Sent under the lock, as a renaming sends its description: a renaming
                 // that comes just after the admission must not overtake its description,
                 // or the client would take the old name for a change.
-                wire::SendAll(peer.socket, wire::MakeFrame(wire::kConnectReply, wire::EncodeResult(result)));
+                Enqueue(peer, wire::MakeFrame(wire::kConnectReply, wire::EncodeResult(result)));
                 if (result == kOk)
-                    wire::SendAll(peer.socket, wire::MakeFrame(wire::kDescription, wire::EncodeDescription(answer)));
+                    Enqueue(peer, wire::MakeFrame(wire::kDescription, wire::EncodeDescription(answer)));
             }
             if (result != kOk)
                 break;
+            if (onJoin)
+                onJoin(peer.id);
             continue;
         }
         if (kind == wire::kData && peer.id != 0 && onReceive)
             onReceive(peer.id, fields);
     }
-    std::lock_guard lock(mutex_);
-    std::erase(players_, peer.id);
-    net::Close(peer.socket);
-    peer.socket = net::kInvalidSocket;
+    {
+        std::lock_guard lock(peer.queueMutex);
+        peer.closing = true;
+    }
+    peer.queueReady.notify_all();
+    peer.sender.join();
+    {
+        std::lock_guard lock(mutex_);
+        std::erase(players_, peer.id);
+        net::Close(peer.socket);
+        peer.socket = net::kInvalidSocket;
+    }
+    if (peer.id != 0 && onLeave)
+        onLeave(peer.id);
     peer.done = true;
+}
+
+void Host::SendQueued(Peer& peer)
+{
+    bool failed = false;
+    for (;;) {
+        std::vector<uint8_t> frame;
+        {
+            std::unique_lock lock(peer.queueMutex);
+            peer.queueReady.wait(lock, [&] { return !peer.queue.empty() || peer.closing; });
+            if (peer.queue.empty())
+                return;
+            frame = std::move(peer.queue.front());
+            peer.queue.pop_front();
+            peer.queuedBytes -= frame.size();
+        }
+        if (failed)
+            continue;
+        const SendOutcome outcome = SendWithin(peer.socket, frame, kSendTimeoutMs);
+        if (outcome == SendOutcome::Sent)
+            continue;
+        failed = true;
+        if (outcome == SendOutcome::Stalled)
+            wire::Log(u"^1DirectPlay: a player took nothing for 2 s, dropped\n");
+        shutdown(peer.socket, SHUT_RDWR);
+    }
+}
+
+bool Host::Enqueue(Peer& peer, std::vector<uint8_t> frame)
+{
+    if (peer.socket == net::kInvalidSocket)
+        return false;
+    {
+        std::lock_guard lock(peer.queueMutex);
+        if (peer.closing)
+            return false;
+        if (peer.queuedBytes + frame.size() > kMaxQueuedBytes) {
+            wire::Log(u"^1DirectPlay: a player's queue is full, dropped\n");
+            shutdown(peer.socket, SHUT_RDWR);
+            return false;
+        }
+        peer.queuedBytes += frame.size();
+        peer.queue.push_back(std::move(frame));
+    }
+    peer.queueReady.notify_one();
+    return true;
+}
+
+Host::Peer* Host::FindPlayer(uint32_t player)
+{
+    for (auto& peer : peers_)
+        if (player != 0 && peer->id == player && !peer->done)
+            return peer.get();
+    return nullptr;
 }
 
 uint32_t Host::Players() const
@@ -143,14 +251,32 @@ uint32_t Host::Players() const
     return static_cast<uint32_t>(players_.size());
 }
 
+bool Host::SendTo(uint32_t player, const std::vector<uint8_t>& payload)
+{
+    std::lock_guard lock(mutex_);
+    Peer* peer = FindPlayer(player);
+    return peer && Enqueue(*peer, wire::MakeFrame(wire::kData, payload));
+}
+
 bool Host::SendToAll(const std::vector<uint8_t>& payload)
 {
     std::lock_guard lock(mutex_);
     bool any = false;
+    const std::vector<uint8_t> frame = wire::MakeFrame(wire::kData, payload);
     for (auto& peer : peers_)
-        if (peer->id != 0 && !peer->done && peer->socket != net::kInvalidSocket)
-            any = wire::SendAll(peer->socket, wire::MakeFrame(wire::kData, payload)) || any;
+        if (peer->id != 0 && !peer->done)
+            any = Enqueue(*peer, frame) || any;
     return any;
+}
+
+bool Host::Drop(uint32_t player)
+{
+    std::lock_guard lock(mutex_);
+    Peer* peer = FindPlayer(player);
+    if (!peer || peer->socket == net::kInvalidSocket)
+        return false;
+    shutdown(peer->socket, SHUT_RDWR);
+    return true;
 }
 
 void Host::SetSessionName(const std::u16string& name)
@@ -159,9 +285,10 @@ void Host::SetSessionName(const std::u16string& name)
     desc_.sessionName = name;
     ApplicationDesc answer = desc_;
     answer.currentPlayers = static_cast<uint32_t>(players_.size());
+    const std::vector<uint8_t> frame = wire::MakeFrame(wire::kDescription, wire::EncodeDescription(answer));
     for (auto& peer : peers_)
-        if (peer->id != 0 && !peer->done && peer->socket != net::kInvalidSocket)
-            wire::SendAll(peer->socket, wire::MakeFrame(wire::kDescription, wire::EncodeDescription(answer)));
+        if (peer->id != 0 && !peer->done)
+            Enqueue(*peer, frame);
 }
 
 void Host::TerminateAll()

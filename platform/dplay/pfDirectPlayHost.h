@@ -2,7 +2,9 @@
 #include "platform/dplay/pfDirectPlay.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,9 +15,16 @@ namespace pf::dplay {
 
 // A host of one application in this process, reached by clients over TCP on loopback:
 // it answers enumeration with its description, admits players up to its maximum, hands
-// their payloads to onReceive and can send, rename the session and end it.
+// their payloads to onReceive and can send, rename the session and end it. Every player
+// has its own queue of frames that its own thread sends, so that a player who takes
+// nothing holds up nobody else; one who takes nothing for kSendTimeoutMs is dropped.
 class Host {
 public:
+    static constexpr int32_t kSendTimeoutMs = 2000;
+    // Frames waiting for one player; more than this and the player is dropped as stalled
+    // before its time-out, so that a stalled player never costs the host its memory.
+    static constexpr size_t kMaxQueuedBytes = 16u << 20;
+
     explicit Host(ApplicationDesc desc);
     ~Host();
     Host(const Host&) = delete;
@@ -25,12 +34,20 @@ public:
     bool Start(uint16_t port = 0);
     uint16_t Port() const { return port_; }
 
-    // Called on the host's threads with a player's payload.
+    // Called on the host's threads: a player admitted (before any of its payloads), a
+    // player's payload, a player gone (after its last payload; once for every join).
+    // Set them before Start.
+    std::function<void(uint32_t player)> onJoin;
     std::function<void(uint32_t player, const std::vector<uint8_t>& payload)> onReceive;
+    std::function<void(uint32_t player)> onLeave;
 
     uint32_t Players() const;
     uint32_t EnumQueries() const { return enumQueries_.load(); }
+    // Queues the payload for one player, or for every one; false when there is none.
+    bool SendTo(uint32_t player, const std::vector<uint8_t>& payload);
     bool SendToAll(const std::vector<uint8_t>& payload);
+    // Ends one player's session; false for a player the host does not have.
+    bool Drop(uint32_t player);
     void SetSessionName(const std::u16string& name);
     // Ends every player's session.
     void TerminateAll();
@@ -40,12 +57,22 @@ private:
         uint32_t id;
         int socket;
         std::thread thread;
+        std::thread sender;
         std::atomic<bool> done{false};
+        std::mutex queueMutex;
+        std::condition_variable queueReady;
+        std::deque<std::vector<uint8_t>> queue;
+        size_t queuedBytes = 0;
+        bool closing = false;
     };
 
     void Accept();
     void Serve(Peer& peer);
+    void SendQueued(Peer& peer);
     void Reap();
+    // Under mutex_: the frame goes behind the peer's earlier ones.
+    bool Enqueue(Peer& peer, std::vector<uint8_t> frame);
+    Peer* FindPlayer(uint32_t player);
 
     ApplicationDesc desc_;
     int listener_ = -1;

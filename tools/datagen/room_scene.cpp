@@ -4,7 +4,7 @@
 #include "engine/scene/zoLight.h"
 #include "tools/datagen/mesh_shapes.h"
 #include "tools/datagen/scene_parts.h"
-#include "tools/datagen/table_description.h"
+#include "tools/datagen/table/table_description.h"
 #include "tools/datagen/table_meshes.h"
 
 #include <cmath>

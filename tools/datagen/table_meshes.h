@@ -3,7 +3,7 @@
 // coordinate, in the node's own space.
 #include "base/xSmartPtr.h"
 #include "engine/render/zoMesh.h"
-#include "tools/datagen/table_description.h"
+#include "tools/datagen/table/table_description.h"
 
 #include <cstdint>
 #include <vector>

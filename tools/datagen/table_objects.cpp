@@ -8,7 +8,7 @@
 #include "game/table/snooker_sound.h"
 #include "game/table/snooker_table.h"
 #include "platform/os/pfUtf8.h"
-#include "tools/datagen/table_description.h"
+#include "tools/datagen/table/table_description.h"
 
 #include <stdlib.h>
 

@@ -15,7 +15,7 @@
 #include "engine/scene/zoScene.h"
 #include "engine/scene/zoSceneFile.h"
 #include "engine/scene/zoSplineNode.h"
-#include "tools/datagen/table_description.h"
+#include "tools/datagen/table/table_description.h"
 #include "tools/datagen/table_meshes.h"
 #include "tools/datagen/scene_parts.h"
 #include "tools/datagen/table_textures.h"

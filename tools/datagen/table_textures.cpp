@@ -2,7 +2,7 @@
 
 #include "base/xRand.h"
 #include "tools/datagen/image.h"
-#include "tools/datagen/table_description.h"
+#include "tools/datagen/table/table_description.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,6 +11,12 @@
 #include "tests/support/ConsoleValuesTable.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/WaitUntil.h"
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -345,3 +351,153 @@ TEST_F(DirectPlayTest, HostNameAndPortAreSetOnlyFromUsableSettings)
 }
 
 } // namespace
+
+// The players a host saw come and go, in order, and what each one was sent.
+struct PlayerNotices {
+    std::mutex mutex;
+    std::vector<uint32_t> joined, left;
+
+    void Watch(dp::Host& host)
+    {
+        host.onJoin = [this](uint32_t player) {
+            std::lock_guard lock(mutex);
+            joined.push_back(player);
+        };
+        host.onLeave = [this](uint32_t player) {
+            std::lock_guard lock(mutex);
+            left.push_back(player);
+        };
+    }
+    std::vector<uint32_t> Joined()
+    {
+        std::lock_guard lock(mutex);
+        return joined;
+    }
+    std::vector<uint32_t> Left()
+    {
+        std::lock_guard lock(mutex);
+        return left;
+    }
+};
+
+TEST_F(DirectPlayTest, PlayersAreToldApartSentToOneByOneAndDroppedOneByOne)
+{
+    // The notices outlive the host: its end tells of every player still there.
+    PlayerNotices notices;
+    dp::Host host(HostDesc(kName));
+    notices.Watch(host);
+    ASSERT_TRUE(host.Start());
+    PointAt(host);
+    x::H<CustomDPClient> first = Connected(host);
+    ASSERT_TRUE(nettest::PumpUntil(*first, [&] { return first->IsConnected() && notices.Joined().size() == 1; }));
+    x::H<CustomDPClient> second = Connected(host);
+    ASSERT_TRUE(nettest::PumpUntil(*second, [&] { return second->IsConnected() && notices.Joined().size() == 2; }));
+    const std::vector<uint32_t> ids = notices.Joined();
+    EXPECT_NE(ids[0], ids[1]);
+    first->ClearQueue();
+    second->ClearQueue();
+
+    NetMsg::SetPlayerID toSecond(22);
+    ASSERT_TRUE(host.SendTo(ids[1], nettest::MessageBytes(toSecond)));
+    EXPECT_FALSE(host.SendTo(0, nettest::MessageBytes(toSecond)));
+    EXPECT_FALSE(host.SendTo(ids[1] + 7, nettest::MessageBytes(toSecond)));
+    ASSERT_TRUE(nettest::PumpUntil(*second, [&] { return second->GetQueueCount() == 1; }));
+    EXPECT_EQ(nettest::QueuedTypes(*second), std::vector<uint32_t>{NetMsg::kSetPlayerID});
+
+    ASSERT_TRUE(host.Drop(ids[0]));
+    ASSERT_TRUE(nettest::PumpUntil(*first, [&] { return !first->IsConnected(); }));
+    ASSERT_TRUE(nettest::PumpUntil(*first, [&] { return notices.Left().size() == 1; }));
+    EXPECT_EQ(notices.Left(), std::vector<uint32_t>{ids[0]});
+    EXPECT_EQ(nettest::QueuedTypes(*first), std::vector<uint32_t>{NetMsg::kConnectionLost});
+    EXPECT_FALSE(host.Drop(ids[0]));
+    EXPECT_FALSE(host.SendTo(ids[0], nettest::MessageBytes(toSecond)));
+    EXPECT_EQ(host.Players(), 1u);
+    // Nothing that happened to the first reached the second, which still takes what comes.
+    ASSERT_TRUE(host.SendToAll(nettest::MessageBytes(toSecond)));
+    ASSERT_TRUE(nettest::PumpUntil(*second, [&] { return second->GetQueueCount() == 2; }));
+    EXPECT_TRUE(second->IsConnected());
+}
+
+TEST_F(DirectPlayTest, AHostWithAnEmptyApplicationTextIsListedOnlyForAnEmptyName)
+{
+    dp::Host host(HostDesc(u""));
+    ASSERT_TRUE(host.Start());
+    PointAt(host);
+    x::H<CustomDPClient> empty = Enumerating(u"");
+    x::H<CustomDPClient> named = Enumerating(kName);
+    ASSERT_TRUE(nettest::PumpUntil(*empty, [&] { return empty->GetServerList().Count() == 1; }));
+    ASSERT_TRUE(nettest::PumpUntil(*named, [&] { return host.EnumQueries() >= 6; }));
+    EXPECT_EQ(named->GetServerList().Count(), 0u);
+}
+
+// A player over a bare socket that speaks the host's frames: it may read them or leave
+// them lying.
+class RawPlayer {
+public:
+    RawPlayer(uint16_t port, bool reads) : socket_(pf::net::OpenTcp())
+    {
+        if (!reads) {
+            // A small window, so that a few frames fill what the kernel holds for it.
+            const int small = 4096;
+            setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        }
+        connected = pf::net::Connect(socket_, pf::net::SocketAddress::Make({127, 0, 0, 1}, port)) &&
+                    dp::wire::SendAll(socket_, dp::wire::MakeFrame(dp::wire::kConnectRequest,
+                                                                   dp::wire::EncodeGuid(ne::kGameApplication)));
+        if (reads && connected)
+            reader_ = std::thread([this] { Read(); });
+    }
+    ~RawPlayer()
+    {
+        shutdown(socket_, SHUT_RDWR);
+        if (reader_.joinable())
+            reader_.join();
+        pf::net::Close(socket_);
+    }
+    size_t DataBytes() const { return dataBytes_.load(); }
+
+    bool connected = false;
+
+private:
+    void Read()
+    {
+        dp::wire::Kind kind{};
+        dp::wire::Bytes fields;
+        while (dp::wire::ReceiveFrame(socket_, 5000, kind, fields))
+            if (kind == dp::wire::kData)
+                dataBytes_ += fields.size();
+    }
+
+    pf::net::Socket socket_;
+    std::atomic<size_t> dataBytes_{0};
+    std::thread reader_;
+};
+
+void LogToRunLog(const std::u16string& text) { x::LogOutput(text); }
+
+TEST_F(DirectPlayTest, APlayerWhoTakesNothingIsDroppedAndTheOthersGetEverything)
+{
+    // The notices outlive the host: its end tells of every player still there.
+    PlayerNotices notices;
+    dp::Host host(HostDesc(kName));
+    notices.Watch(host);
+    ASSERT_TRUE(host.Start());
+    test::LogCapture log;
+    dp::wire::SetLog(&LogToRunLog);
+    RawPlayer stalled(host.Port(), false);
+    RawPlayer reading(host.Port(), true);
+    ASSERT_TRUE(stalled.connected && reading.connected);
+    ASSERT_TRUE(test::WaitUntil([&] { return notices.Joined().size() == 2; }));
+    // More than the kernel's buffers hold for the stalled one, less than its queue's bound.
+    const std::vector<uint8_t> payload(64 * 1024, 0x5A);
+    constexpr size_t kPayloads = 160;
+    for (size_t i = 0; i < kPayloads; ++i)
+        ASSERT_TRUE(host.SendToAll(payload));
+    ASSERT_TRUE(test::WaitUntil([&] { return reading.DataBytes() == kPayloads * payload.size(); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return notices.Left().size() == 1; }));
+    EXPECT_EQ(host.Players(), 1u);
+    EXPECT_NE(log.Text().find("DirectPlay: a player took nothing for 2 s, dropped"), std::string::npos) << log.Text();
+    ASSERT_TRUE(host.SendToAll(payload));
+    EXPECT_TRUE(test::WaitUntil([&] { return reading.DataBytes() == (kPayloads + 1) * payload.size(); }));
+    dp::wire::SetLog(nullptr);
+}

@@ -10,7 +10,7 @@
 #include "game/table/snooker_cue.h"
 #include "game/table/snooker_pocket.h"
 #include "tests/support/TableSceneBuilder.h"
-#include "tools/datagen/table_description.h"
+#include "tools/datagen/table/table_description.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/tools/datagen/DataRootFixture.h"
 #include "tests/tools/datagen/GameTable.h"
-#include "tools/datagen/table_description.h"
+#include "tools/datagen/table/table_description.h"
 
 #include "base/xObjectXml.h"
 #include "engine/render/zoEffectParam.h"

@@ -13,7 +13,7 @@
 #include "tests/support/PngPictures.h"
 #include "tests/tools/datagen/DataRootFixture.h"
 #include "tests/tools/datagen/GameTable.h"
-#include "tools/datagen/table_description.h"
+#include "tools/datagen/table/table_description.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/datagen/table_description.h"
+#include "tools/datagen/table/table_description.h"
 
 #include "game/physics/fixed.h"
 #include "game/physics/snooker_solver.h"

@@ -1,0 +1,70 @@
+#pragma once
+// A local game server over the DirectPlay host on 127.0.0.1: accounts and logins, the
+// lobby's clubs, each club's tables with seats and watchers, chat, the relay of aim and
+// shots, its own solver replaying every shot and judging it, corrections, frame ends and
+// leaving. It sends each message only where the client's protocol state takes it, and
+// keeps a transcript of everything it sent to each player and a trace of its solvers.
+#include "game/protocol/message.h"
+#include "tools/gameserver/accounts.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pf::dplay {
+class Host;
+}
+
+namespace gs {
+
+struct ServerOptions {
+    uint16_t port = 12542;   // velkin's "net:port"; 0 lets the system pick
+    std::vector<Account> accounts;
+    std::vector<std::u16string> clubs = {u"Bar"};
+    int32_t tablesPerClub = 4;
+    int32_t frameShotLimit = 0;                // shots in a frame before it ends; 0 no limit
+    int32_t finishedShotTimeoutMs = 20000;     // how long a shot's replay may take the clients
+    // The server's time of day in every state change; null: the local time.
+    std::function<void(int16_t& hour, int16_t& minute, int16_t& second)> timeOfDay;
+    // Every log line, already through the secrets filter; null: standard error.
+    std::function<void(const std::string& line)> log;
+};
+
+constexpr uint32_t kMaxPlayers = 16;
+// Malformed or out-of-state messages in a row that drop their sender.
+constexpr int32_t kMaxRefusedInARow = 10;
+
+class Server {
+public:
+    explicit Server(ServerOptions options);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Listens on 127.0.0.1 at the options' port; false when it cannot.
+    bool Start();
+    uint16_t Port() const;
+
+    // The test face. The player's id by login name (0: none logged in by that name).
+    uint32_t PlayerOf(const std::u16string& name) const;
+    // Sends any catalogue message to a player as it stands, target included.
+    bool Push(uint32_t player, snMsg::Message& message);
+    // What was sent to a player, a line a message: the id, the target state, then each
+    // field as " label=value" (secret fields left out).
+    std::vector<std::string> Transcript(uint32_t player) const;
+    // A line for every shot at rest on any table, in order.
+    std::vector<std::string> SolverTrace() const;
+    std::vector<std::string> LogLines() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace gs
