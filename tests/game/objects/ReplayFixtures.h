@@ -6,14 +6,12 @@
 #include "base/xMemoryStream.h"
 #include "engine/anim/zoAnimBlender.h"
 #include "engine/anim/zoAnimBlenderChannelSet.h"
+#include "tests/support/KeptFile.h"
 #include "tests/support/SffBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,22 +50,10 @@ uint64_t ReadInto(T& object, const Bytes& bytes)
 }
 
 // tests/game/objects/replay/<name>: the forms the fuzz harness starts from, kept equal
-// to what the writers write. A run with VK_WRITE_GOLDEN_FILES=1 writes them anew.
+// to what the writers write.
 inline ::testing::AssertionResult MatchesGoldenFile(const std::string& name, const Bytes& bytes)
 {
-    const char* source = std::getenv("VK_SOURCE_DIR");
-    const std::string path = std::string(source ? source : ".") + "/tests/game/objects/replay/" + name;
-    if (const char* write = std::getenv("VK_WRITE_GOLDEN_FILES"); write && write[0] == '1') {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return out ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "cannot write " << path;
-    }
-    std::ifstream in(path, std::ios::binary);
-    const Bytes kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (kept != bytes)
-        return ::testing::AssertionFailure() << path << " differs from the written form (" << kept.size() << " bytes, "
-                                             << bytes.size() << " written)";
-    return ::testing::AssertionSuccess();
+    return test::MatchesKeptFile("tests/game/objects/replay/" + name, bytes);
 }
 
 // The set "All" over "Idle", "Walk" and "Fight": the blender's list is the set first,

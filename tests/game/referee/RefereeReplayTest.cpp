@@ -3,12 +3,12 @@
 // the buttons at their bounds, entering and leaving, the states that refuse a start, the
 // corrections logged and a replayed shot that rests where the live one did.
 #include "tests/game/referee/RefereeScreenFixture.h"
+#include "tests/support/KeptFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <limits>
 
@@ -27,22 +27,10 @@ int& LeaveGameCalls()
 }
 
 // tests/game/referee/autosaved/<name>: autosaved replays kept as the seeds of the
-// snooker files' fuzz harness. A run with VK_WRITE_GOLDEN_FILES=1 writes them anew.
+// snooker files' fuzz harness.
 ::testing::AssertionResult MatchesAutosavedSeed(const std::string& name, const Bytes& bytes)
 {
-    const char* source = std::getenv("VK_SOURCE_DIR");
-    const std::string path = std::string(source ? source : ".") + "/tests/game/referee/autosaved/" + name;
-    if (const char* write = std::getenv("VK_WRITE_GOLDEN_FILES"); write && write[0] == '1') {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return out ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "cannot write " << path;
-    }
-    std::ifstream in(path, std::ios::binary);
-    const Bytes kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (kept != bytes)
-        return ::testing::AssertionFailure() << path << " differs from the autosaved file (" << kept.size()
-                                             << " bytes, " << bytes.size() << " saved)";
-    return ::testing::AssertionSuccess();
+    return test::MatchesKeptFile("tests/game/referee/autosaved/" + name, bytes);
 }
 
 class ReplayTest : public ScreenTest {

@@ -10,6 +10,7 @@
 #include "game/table/snooker_sound.h"
 #include "tests/support/OpenAlOutput.h"
 #include "tests/support/TestProgram.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/WaveBuilder.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,12 @@ std::vector<uint8_t> Tone(double frequency, double seconds)
 // Frames of the sound device until the condition holds (or the wait ends).
 bool WaitForSound(const std::function<bool()>& condition)
 {
-    const auto end = std::chrono::steady_clock::now() + kWaitLimit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        zo::g_Sound->Update();
-    }
-    return true;
+    return test::WaitUntil(
+        [&] {
+            zo::g_Sound->Update();
+            return condition();
+        },
+        kWaitLimit, std::chrono::milliseconds(5));
 }
 
 g::CueHitEvent Stroke(float change)

@@ -11,6 +11,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OpenAlOutput.h"
 #include "tests/support/TestProgram.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/tools/datagen/DataRootFixture.h"
 
 #include <gtest/gtest.h>
@@ -95,14 +96,12 @@ TEST(GeneratedSounds, PeakNearFullScaleUnclippedAndVariantsDifferAndSoftOnesAreQ
 // Frames of the sound device until the condition holds (or the wait ends).
 bool WaitForDevice(const std::function<bool()>& condition)
 {
-    const auto end = std::chrono::steady_clock::now() + kWaitLimit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        zo::g_Sound->Update();
-    }
-    return true;
+    return test::WaitUntil(
+        [&] {
+            zo::g_Sound->Update();
+            return condition();
+        },
+        kWaitLimit, std::chrono::milliseconds(5));
 }
 
 class HeardGeneratedSounds : public ::testing::Test {

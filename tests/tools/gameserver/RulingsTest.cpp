@@ -12,6 +12,13 @@
 
 namespace {
 
+snMsg::GameRecord PublicTable()
+{
+    snMsg::GameRecord game;
+    game.access = 1;
+    return game;
+}
+
 using gstest::Matches;
 using gstest::PumpUntil;
 using gstest::RawClient;
@@ -77,18 +84,8 @@ TEST_F(Rulings, RefusedMessagesAreLoggedAndDroppedAndTenInARowDropTheirSender)
 TEST_F(Rulings, AStalledWatcherIsDroppedAndTheTableGoesOn)
 {
     StartServer();
-    std::unique_ptr<ScriptedClient> ann = InClub(u"Ann", u"annpass");
-    std::unique_ptr<ScriptedClient> bob = InClub(u"Bob", u"bobpass");
-    x::H<snMsg::JoinGameMessage> join(new snMsg::JoinGameMessage);
-    ann->Send(*join);
-    ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("303 -1 substate=5"); }));
-    x::H<snMsg::GameSettingsMessage> settings(new snMsg::GameSettingsMessage);
-    settings->game.access = 1;
-    ann->Send(*settings);
-    ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("303 -1 substate=7"); }));
-    join->team = 1;
-    bob->Send(*join);
-    ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return ann->Has("303 -1 substate=8"); }));
+    std::unique_ptr<ScriptedClient> ann, bob;
+    SeatAnnAndBob(ann, bob, PublicTable());
 
     // Cid watches over a socket that takes nothing.
     RawClient cid(server->Port(), false);
@@ -135,18 +132,8 @@ TEST_F(Rulings, AStalledWatcherIsDroppedAndTheTableGoesOn)
 TEST_F(Rulings, StandingUpMidFrameEndsItAndTheLastToLeaveClosesTheTable)
 {
     StartServer();
-    std::unique_ptr<ScriptedClient> ann = InClub(u"Ann", u"annpass");
-    std::unique_ptr<ScriptedClient> bob = InClub(u"Bob", u"bobpass");
-    x::H<snMsg::JoinGameMessage> join(new snMsg::JoinGameMessage);
-    ann->Send(*join);
-    ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("303 -1 substate=5"); }));
-    x::H<snMsg::GameSettingsMessage> settings(new snMsg::GameSettingsMessage);
-    settings->game.access = 1;
-    ann->Send(*settings);
-    ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("303 -1 substate=7"); }));
-    join->team = 1;
-    bob->Send(*join);
-    ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return ann->Has("303 -1 substate=8") && bob->Has("303 -1 substate=9"); }));
+    std::unique_ptr<ScriptedClient> ann, bob;
+    SeatAnnAndBob(ann, bob, PublicTable());
     ann->Take();
     bob->Take();
 
@@ -157,6 +144,8 @@ TEST_F(Rulings, StandingUpMidFrameEndsItAndTheLastToLeaveClosesTheTable)
                         {"337 -1 player=Bob", "393 -1 text=", "303 -1 substate=12", "365 -1 score1=1 score2=0 max=1"}));
 
     // Bob comes back to the free seat: the next frame starts.
+    x::H<snMsg::JoinGameMessage> join(new snMsg::JoinGameMessage);
+    join->team = 1;
     bob->Send(*join);
     ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return ann->Has("303 -1 substate=9") && bob->Has("303 -1 substate=8"); }));
     ann->Take();

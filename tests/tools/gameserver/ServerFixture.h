@@ -2,6 +2,7 @@
 // A game server on a port of the system's choosing with four accounts, one of each
 // player type, a fixed time of day and two tables a club; scripted clients to drive it.
 #include "tests/tools/gameserver/ScriptedClient.h"
+#include "game/protocol/msg_table.h"
 #include "tools/gameserver/server.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,27 @@ protected:
         EXPECT_TRUE(PumpUntil({client.get()}, [&] { return client->Has("325 5"); }));
         client->Take();
         return client;
+    }
+
+    // Ann makes table 0 with the game given (public unless it says otherwise), Bob sits
+    // beside her; the frame started, Ann to strike, Ann's lines up to her table taken.
+    void SeatAnnAndBob(std::unique_ptr<ScriptedClient>& ann, std::unique_ptr<ScriptedClient>& bob,
+                       snMsg::GameRecord game)
+    {
+        ann = InClub(u"Ann", u"annpass");
+        bob = InClub(u"Bob", u"bobpass");
+        x::H<snMsg::JoinGameMessage> join(new snMsg::JoinGameMessage);
+        ann->Send(*join);
+        ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("303 -1 substate=5"); }));
+        x::H<snMsg::GameSettingsMessage> settings(new snMsg::GameSettingsMessage);
+        settings->game = game;
+        ann->Send(*settings);
+        ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("303 -1 substate=7"); }));
+        ann->Take();
+        join->team = 1;
+        bob->Send(*join);
+        ASSERT_TRUE(PumpUntil({ann.get(), bob.get()},
+                              [&] { return ann->Has("303 -1 substate=8") && bob->Has("303 -1 substate=9"); }));
     }
 
     std::string Log()

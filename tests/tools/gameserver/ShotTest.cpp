@@ -46,27 +46,15 @@ x::H<snMsg::GameShotDataMessage> Stroke(float x, float z, float dx, float dz, fl
 
 class Shots : public gstest::ServerTest {
 protected:
-    // Ann at table 0 (public, the game type given), Bob beside her; the frame started,
-    // Ann to strike. Their lines so far are taken.
+    // Ann and Bob at table 0, Ann to strike.
     void TwoAtTable(uint8_t gameType = 0)
     {
-        ann = InClub(u"Ann", u"annpass");
-        bob = InClub(u"Bob", u"bobpass");
-        x::H<snMsg::JoinGameMessage> join(new snMsg::JoinGameMessage);
-        ann->Send(*join);
-        ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("303 -1 substate=5"); }));
-        x::H<snMsg::GameSettingsMessage> settings(new snMsg::GameSettingsMessage);
-        settings->game.gameType = gameType;
-        settings->game.playersCount = 1;
-        settings->game.access = 1;
-        settings->game.raceTo = 3;
-        ann->Send(*settings);
-        ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("303 -1 substate=7"); }));
-        ann->Take();
-        join->team = 1;
-        bob->Send(*join);
-        ASSERT_TRUE(PumpUntil({ann.get(), bob.get()},
-                              [&] { return ann->Has("303 -1 substate=8") && bob->Has("303 -1 substate=9"); }));
+        snMsg::GameRecord game;
+        game.gameType = gameType;
+        game.playersCount = 1;
+        game.access = 1;
+        game.raceTo = 3;
+        SeatAnnAndBob(ann, bob, game);
     }
 
     // Every client at the table says the replay is over; the corrections come (or the
