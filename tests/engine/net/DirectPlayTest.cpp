@@ -350,7 +350,6 @@ TEST_F(DirectPlayTest, HostNameAndPortAreSetOnlyFromUsableSettings)
     }
 }
 
-} // namespace
 
 // The players a host saw come and go, in order, and what each one was sent.
 struct PlayerNotices {
@@ -501,3 +500,5 @@ TEST_F(DirectPlayTest, APlayerWhoTakesNothingIsDroppedAndTheOthersGetEverything)
     EXPECT_TRUE(test::WaitUntil([&] { return reading.DataBytes() == (kPayloads + 1) * payload.size(); }));
     dp::wire::SetLog(nullptr);
 }
+
+} // namespace
