@@ -4,33 +4,15 @@
 // against a picture kept beside this test (written anew by a run with
 // VK_WRITE_REFERENCE_FRAMES=1); the score panel's and the status line's labels show
 // their texts where the layout puts them.
-#include "base/xObjectXml.h"
-#include "base/xRand.h"
-#include "engine/devices/zoSound.h"
-#include "engine/frame/zoFrameTime.h"
-#include "engine/render/zoEffect.h"
-#include "engine/scene/zoCamera.h"
-#include "engine/scene/zoSceneFile.h"
-#include "engine/scene/zoSkeletonManager.h"
-#include "game/hud/hud_view.h"
-#include "game/objects/game_object.h"
 #include "game/protocol/enums.h"
-#include "game/referee/snooker_game_referee.h"
-#include "game/table/hud_window.h"
-#include "game/table/snooker_room.h"
-#include "game/table/snooker_table.h"
-#include "platform/sound/pfSoundRecording.h"
 #include "tests/support/PngPictures.h"
-#include "tests/tools/datagen/DataRootFixture.h"
-#include "ui/2d/zoGlobalData.h"
-#include "ui/2d/zoImageRenderer.h"
+#include "tests/tools/datagen/GameScreen.h"
 #include "ui/uiGfxLabel.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
-#include <memory>
+#include <optional>
 
 #ifdef VK_CLIENT_DATA_DIR
 
@@ -39,7 +21,6 @@ namespace {
 // The virtual screen's 640 by 480 halved: every HUD rectangle lands on whole pixels.
 constexpr int kScreenWidth = 320, kScreenHeight = 240;
 constexpr float kPixelsPerUnit = 0.5f;
-constexpr float kFullPopulation = 0.8f;
 constexpr uint32_t kRoomSeed = 2718;
 using ScreenOnOpenGL = datatest::DataEngine<datatest::DataDevice::OpenGL, kScreenWidth, kScreenHeight>;
 
@@ -56,16 +37,6 @@ const WrittenLabel kWrittenLabels[] = {
     {"break", 17, kScorePanel},     {"points on the table", 14, kScorePanel}, {"status line", 9, kRoot},
 };
 
-// Every game object of the tree initialised, as the game state does after loading.
-void InitGameObjects(zo::Node* node)
-{
-    if (auto* object = x::DynamicCast<g::GameObject>(node->GetNodeControl()))
-        object->Init();
-    for (const x::H<zo::Node>& child : node->GetChildren())
-        if (child)
-            InitGameObjects(child.GetPtr());
-}
-
 class GameScreenFrames : public ScreenOnOpenGL {
 protected:
     void SetUp() override
@@ -75,83 +46,19 @@ protected:
             return;
         source_ = std::getenv("VK_SOURCE_DIR") ? std::getenv("VK_SOURCE_DIR") : "";
         ASSERT_FALSE(source_.empty());
-        datatest::AddClientFiles(data);
-        // The texts' default font is the console's of this root.
-        zo::g_GlobalData.Release();
-        zo::g_Sound = new zo::Sound(nullptr);
-        zo::g_Sound->SetCooperativeLevel();
-        zo::SkeletonManager::Install();
-        zo::SetImageRenderer(new zo::ImageRenderer);
-        zo::LoadEffect(zo::GetImageRenderer()->effect, u"effects\\bitmaps.fx", false, false);
-        zo::FrameTime = 0;
-        x::Rand::Shared().Seed(kRoomSeed);
-        BuildTheScreen();
+        screen.emplace().Build(data, kRoomSeed);
     }
     void TearDown() override
     {
-        if (referee)
-            referee->SetRoom(nullptr);
-        referee.reset();
-        g::GameReferee = nullptr;
-        g::SetPopupMenu(nullptr);
-        g::SetHudWindow(nullptr);
-        hud.Reset();
-        zo::Camera::current = static_cast<zo::Camera*>(nullptr);
-        level.Reset();
-        room.Reset();
-        tableScene.Reset();
-        zo::SetImageRenderer(nullptr);
-        zo::g_GlobalData.Release();
-        zo::SkeletonManager::Remove();
-        zo::g_Sound.Reset();
-        zo::FrameTime = 0;
-        if (zo::GetGfxDevice())
-            zo::GetGfxDevice()->state.currentLights = &zo::GetGfxDevice()->state.defaultLights;
+        // The screen goes before the device it was drawn on.
+        screen.reset();
         ScreenOnOpenGL::TearDown();
-    }
-
-    // The game state's construction: the HUD, the referee initialised, the table scene
-    // with the scene view on its root, the room populated, the level effect, the camera,
-    // then every game object's Init (the table hands itself to the referee).
-    void BuildTheScreen()
-    {
-        hud = x::LoadObject<ui::Window>(u"scene\\hud.xml");
-        ASSERT_TRUE(hud);
-        g::SetHudWindow(hud.GetPtr());
-        referee = std::make_unique<g::SnookerGameReferee>();
-        referee->Init();
-        g::GameReferee = referee.get();
-        tableScene = zo::LoadSceneFile(u"scene\\scene.sff");
-        ASSERT_NE(tableScene, nullptr);
-        tableScene->Update();
-        auto* view = x::DynamicCast<g::GViewHUD>(hud->FindChild(7));
-        ASSERT_NE(view, nullptr);
-        view->SetScene(tableScene->GetRoot());
-        room = new g::SnookerRoom;
-        room->Load(u"scene\\room\\scene.sff");
-        room->SetPopulation(kFullPopulation);
-        room->Update();
-        referee->SetRoom(room.GetPtr());
-        zo::LoadEffect(level, u"scene\\level.fx", false, true);
-        x::Matrix4x4 projection, eye;
-        projection.SetPerspectiveFov(0.75f, 0.75f, 0.1f, 10000.0f);
-        eye.SetLookAt({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
-        zo::Camera::current = new zo::Camera;
-        zo::Camera::current->SetViewProjection(eye, projection);
-        x::ReferenceManager::Instance().ResolvePending();
-        InitGameObjects(tableScene->GetRoot());
     }
 
     // One frame of the game state: the update phase, then its drawing.
     std::vector<uint32_t> Frame()
     {
-        zo::FrameTime = 0;
-        tableScene->Update();
-        room->SetPopulation(kFullPopulation);
-        room->Update();
-        referee->Update();
-        ui::EventList events;
-        hud->Update(events);
+        screen->Update();
         return Drawn();
     }
     // The scene through the pipeline from the referee's camera, the room after the table,
@@ -162,25 +69,25 @@ protected:
         zo::Pipeline& pipeline = *zo::GetGlobalPipeline();
         device.Clear(0, 1.0f, 0, true, true, true);
         device.BeginScene();
-        referee->UpdateCamera();
+        screen->referee->UpdateCamera();
         pipeline.Clear();
-        tableScene->BuildBatch();
-        room->BuildBatch();
+        screen->tableScene->BuildBatch();
+        screen->room->BuildBatch();
         pipeline.Sort();
         pipeline.Render();
         pipeline.Clear();
         zo::ImageRenderer& images = *zo::GetImageRenderer();
         images.Begin();
-        hud->Render(0);
+        screen->hud->Render(0);
         images.End();
-        referee->DrawOverlay();
+        screen->referee->DrawOverlay();
         device.EndScene();
         return test::ReadBackBuffer(device.GetInterface());
     }
 
     ui::GfxLabel* Label(const WrittenLabel& l) const
     {
-        ui::Window* parent = l.parent == kRoot ? hud.GetPtr() : hud->FindChild(l.parent);
+        ui::Window* parent = l.parent == kRoot ? screen->hud.GetPtr() : screen->hud->FindChild(l.parent);
         return parent ? x::DynamicCast<ui::GfxLabel>(parent->FindChild(l.id)) : nullptr;
     }
     // The pixels inside the label's rectangle that differ between the two frames.
@@ -195,31 +102,25 @@ protected:
     }
 
     std::string source_;
-    pf::sound::RecordingSound recording_;
-    x::H<ui::Window> hud;
-    std::unique_ptr<g::SnookerGameReferee> referee;
-    x::H<zo::Scene> tableScene;
-    x::H<g::SnookerRoom> room;
-    x::H<zo::Effect> level;
+    std::optional<datatest::GameScreen> screen;
 };
 
 TEST_F(GameScreenFrames, ThePracticeFrameShowsTableRoomAndHudWithTheScorePanelAndStatusLineWritten)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_NE(referee->GetTable(), nullptr) << "the table's Init hands it to the referee";
-    ASSERT_TRUE(referee->SetupGame(2, true));
-    ASSERT_TRUE(referee->AddPlayer(0, u"Alice", EPlayerType_Member, true, u"", u""));
-    ASSERT_TRUE(referee->AddPlayer(1, u"Bob", EPlayerType_Member, true, u"", u""));
-    ASSERT_TRUE(referee->StartFrame(false));
-    int shown = 0;
-    for (const x::H<g::SnkSpectator>& s : room->GetSpectators())
-        shown += s->IsShown();
-    EXPECT_GT(shown, 24) << "a full room";
+    ASSERT_TRUE(screen->referee->SetupGame(2, true));
+    ASSERT_TRUE(screen->referee->AddPlayer(0, u"Alice", EPlayerType_Member, true, u"", u""));
+    ASSERT_TRUE(screen->referee->AddPlayer(1, u"Bob", EPlayerType_Member, true, u"", u""));
+    ASSERT_TRUE(screen->referee->StartFrame(false));
+    int seated = 0;
+    for (const x::H<g::SnkSpectator>& s : screen->room->GetSpectators())
+        seated += s->IsShown();
+    EXPECT_GT(seated, 24) << "a full room";
 
-    const std::vector<uint32_t> screen = Frame();
-    ASSERT_EQ(screen.size(), size_t(kScreenWidth * kScreenHeight));
-    EXPECT_TRUE(test::MatchesReferencePicture(source_ + "/tests/tools/datagen/frames/game_screen_practice.png", screen,
+    const std::vector<uint32_t> shown = Frame();
+    ASSERT_EQ(shown.size(), size_t(kScreenWidth * kScreenHeight));
+    EXPECT_TRUE(test::MatchesReferencePicture(source_ + "/tests/tools/datagen/frames/game_screen_practice.png", shown,
                                               kScreenWidth, kScreenHeight, 8, 60));
     EXPECT_EQ(program->Errors(), "");
 
@@ -236,7 +137,7 @@ TEST_F(GameScreenFrames, ThePracticeFrameShowsTableRoomAndHudWithTheScorePanelAn
         label->SetText(u"");
         const std::vector<uint32_t> without = Drawn();
         label->SetText(text);
-        EXPECT_GE(PixelsChangedIn(*label, screen, without), kLeastTextPixels) << x::ToNarrow(text);
+        EXPECT_GE(PixelsChangedIn(*label, shown, without), kLeastTextPixels) << x::ToNarrow(text);
     }
 }
 
