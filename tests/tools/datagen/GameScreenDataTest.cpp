@@ -69,8 +69,9 @@ std::string LaidOutItems(ui::GfxContextMenu& menu)
         EXPECT_GT(r.bottom - r.top, 0);
         zo::Font* font = item->text.font.GetPtr();
         EXPECT_NE(font, nullptr) << "a text without a font shows nothing";
-        if (font)
+        if (font) {
             EXPECT_LE(font->GetTextWidth(item->text.str.c_str(), item->text.scale.GetValue()), r.right - r.left);
+        }
         s += (s.empty() ? "" : "|") + std::string(item->separator ? "---" : "") + std::to_string(item->id) + " " +
              x::ToNarrow(item->text.str) + (item->GetChildMenu() ? " >" : "");
     }
