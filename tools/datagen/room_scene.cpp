@@ -19,8 +19,11 @@ namespace {
 
 enum RoomTexture { kFloorTexture, kWallTexture, kStandTexture, kSeatTexture };
 
-// The floor's half sizes and the walls' height.
+// The floor's half sizes and the walls' top over the bed.
 constexpr float kRoomHalfX = 8.5f, kRoomHalfZ = 6.5f, kWallHeight = 5.0f;
+// The table's bed is the world's y = 0 and stands this high over the floor: a floor at the
+// bed's height would show through the cloth wherever its depth won.
+constexpr float kFloorY = -0.8f;
 // The first row stands this far from the bed's long edge; each row further back lies a
 // step deeper and higher.
 constexpr float kFirstRowGap = 2.3f, kRowDepth = 1.0f, kRowRise = 0.4f;
@@ -47,12 +50,12 @@ std::vector<SeatPlace> SeatPlaces()
                 const float s = side == 0 ? -1.0f : 1.0f;
                 const float x = s * (table::kHalfWidth + kFirstRowGap + kRowDepth * float(row));
                 const float z = (float(k) - float(kRoomSeatsPerRow / 2 - 1) / 2) * kSeatSpacing;
-                seats.push_back({x, kRowRise * float(row), z, -s, row});
+                seats.push_back({x, kFloorY + kRowRise * float(row), z, -s, row});
             }
     return seats;
 }
 
-// A flat grid on y = 0, so that the lamps' light varies across it.
+// A flat grid, so that the lamps' light varies across it.
 x::H<zo::SWMesh> FloorMesh()
 {
     MeshBuilder mesh;
@@ -61,7 +64,7 @@ x::H<zo::SWMesh> FloorMesh()
         for (int j = 0; j <= kCells; ++j) {
             const float x = -kRoomHalfX + 2 * kRoomHalfX * float(i) / kCells;
             const float z = -kRoomHalfZ + 2 * kRoomHalfZ * float(j) / kCells;
-            mesh.Add({{x, 0, z}, {0, 1, 0}, {x * 0.5f, z * 0.5f}});
+            mesh.Add({{x, kFloorY, z}, {0, 1, 0}, {x * 0.5f, z * 0.5f}});
         }
     for (int i = 0; i < kCells; ++i)
         for (int j = 0; j < kCells; ++j) {
@@ -75,10 +78,11 @@ x::H<zo::SWMesh> WallMesh()
 {
     MeshBuilder mesh;
     constexpr float t = 0.2f;
-    AddBox(mesh, -kRoomHalfX - t, 0, -kRoomHalfZ - t, kRoomHalfX + t, kWallHeight, -kRoomHalfZ, 0.5f);
-    AddBox(mesh, -kRoomHalfX - t, 0, kRoomHalfZ, kRoomHalfX + t, kWallHeight, kRoomHalfZ + t, 0.5f);
-    AddBox(mesh, -kRoomHalfX - t, 0, -kRoomHalfZ, -kRoomHalfX, kWallHeight, kRoomHalfZ, 0.5f);
-    AddBox(mesh, kRoomHalfX, 0, -kRoomHalfZ, kRoomHalfX + t, kWallHeight, kRoomHalfZ, 0.5f);
+    constexpr float top = kWallHeight;
+    AddBox(mesh, -kRoomHalfX - t, kFloorY, -kRoomHalfZ - t, kRoomHalfX + t, top, -kRoomHalfZ, 0.5f);
+    AddBox(mesh, -kRoomHalfX - t, kFloorY, kRoomHalfZ, kRoomHalfX + t, top, kRoomHalfZ + t, 0.5f);
+    AddBox(mesh, -kRoomHalfX - t, kFloorY, -kRoomHalfZ, -kRoomHalfX, top, kRoomHalfZ, 0.5f);
+    AddBox(mesh, kRoomHalfX, kFloorY, -kRoomHalfZ, kRoomHalfX + t, top, kRoomHalfZ, 0.5f);
     return mesh.Build();
 }
 
@@ -92,7 +96,8 @@ x::H<zo::SWMesh> StandMesh()
             const float s = side == 0 ? -1.0f : 1.0f;
             const float middle = s * (table::kHalfWidth + kFirstRowGap + kRowDepth * float(row));
             const float near = middle - s * kRowDepth * 0.7f, far = middle + s * kRowDepth * 0.3f;
-            AddBox(mesh, std::fmin(near, far), 0, -half, std::fmax(near, far), kRowRise * float(row), half);
+            AddBox(mesh, std::fmin(near, far), kFloorY, -half, std::fmax(near, far), kFloorY + kRowRise * float(row),
+                   half);
         }
     return mesh.Build();
 }

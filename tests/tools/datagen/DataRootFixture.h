@@ -63,6 +63,18 @@ private:
     test::TempFolder root_, work_;
 };
 
+#ifdef VK_CLIENT_DATA_DIR
+// The files that the client's build writes beside the generated ones (the fonts, the
+// console's font, the toolkit's and the HUD's pictures), added to the root from where
+// that build leaves them; what the generator wrote stays as it is.
+inline void AddClientFiles(const GeneratedRoot& root)
+{
+    for (const char* part : {"language", "engine", "textures"})
+        std::filesystem::copy(std::filesystem::path(VK_CLIENT_DATA_DIR) / part, root.Native(part),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+}
+#endif
+
 // Every file under the folder, relative with '/', sorted.
 inline std::vector<std::string> FilesUnder(const std::string& folder)
 {
