@@ -108,6 +108,26 @@ std::string PlayerHome::RunLogs() const
     return text;
 }
 
+void InstallVelkin(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path program(VELKIN_PROGRAM);
+    fs::create_directories(folder);
+    for (const fs::directory_entry& entry : fs::directory_iterator(program.parent_path())) {
+        const fs::path to = folder / entry.path().filename();
+        if (entry.is_directory()) {
+            fs::copy(entry.path(), to, fs::copy_options::recursive);
+        } else if (entry.path() == program) {
+            std::error_code linked;
+            fs::create_hard_link(entry.path(), to, linked);
+            if (linked)
+                fs::copy_file(entry.path(), to);
+        } else if (entry.is_regular_file() && (entry.status().permissions() & fs::perms::owner_exec) == fs::perms::none) {
+            fs::copy_file(entry.path(), to);
+        }
+    }
+}
+
 int Start(const std::vector<std::u16string>& arguments, const std::string& program)
 {
     std::string error;

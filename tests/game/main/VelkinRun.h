@@ -38,6 +38,11 @@ private:
     test::ScopedEnv homeEnv_, runtime_, data_, config_, answers_;
 };
 
+// velkin with the data it was built with (what lies beside it in the build tree) in a
+// folder of its own, whose files a test may change; the other programs there are left
+// out. The program is linked in where the file system lets it, else copied.
+void InstallVelkin(const std::filesystem::path& folder);
+
 // Starts the program (velkin by default) with the arguments; its pid, or -1 with a
 // test failure saying why.
 int Start(const std::vector<std::u16string>& arguments, const std::string& program = VELKIN_PROGRAM);
