@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -38,29 +39,34 @@ constexpr int kScreenWidth = 960, kScreenHeight = 720;
 // The game's mouse space is 640 by 480 points, drawn over the whole window.
 constexpr float kPixelsPerPoint = 1.5f;
 // How long a key's answer (a screenshot, a dump) is awaited before the key is pressed again.
-constexpr std::chrono::seconds kScreenshotPatience{5};
+constexpr std::chrono::seconds kKeyPatience{5};
+constexpr char kBeginDump[] = "////////////////////////// BEGIN DUMP //////////////////////////\n";
 // The cursor's picture, drawn at the mouse's point, in screen pixels.
 constexpr int kCursorSize = 24;
-// Relative pointer moves are given in steps no larger than this, as a hand moves.
-constexpr int kPointerStep = 100;
 
 struct Rgb {
     int r, g, b;
 };
 Rgb Channels(uint32_t pixel) { return {int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)}; }
 
-// The value a dump line gives after its label ("State:"), at its first occurrence; the
-// log indents the value as it indents the label.
-std::string DumpValue(const std::string& dump, const std::string& label)
+// The values dump lines give after their label ("State:"), in order; the log indents
+// the value as it indents the label.
+std::vector<std::string> DumpValues(const std::string& dump, const std::string& label)
 {
+    std::vector<std::string> values;
     std::istringstream lines(dump);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string first, value;
         if (words >> first && first == label && words >> value)
-            return value;
+            values.push_back(value);
     }
-    return "<none>";
+    return values;
+}
+std::string DumpValue(const std::string& dump, const std::string& label)
+{
+    const std::vector<std::string> values = DumpValues(dump, label);
+    return values.empty() ? "<none>" : values.front();
 }
 
 // Text files are written with CR LF line ends.
@@ -171,20 +177,27 @@ protected:
         return code;
     }
 
-    // Left Ctrl + R until the newest "game.dmp" reads as wanted; its text.
+    // Left Ctrl + R until the newest dump reads as wanted; its text. The keys are held
+    // until a dump came, since a frame on a loaded machine takes its time, and the
+    // program writes one dump per press.
     std::string DumpHolding(const std::function<bool(const std::string&)>& wanted)
     {
         std::string dump;
         test::WaitUntil(
             [&] {
-                velkintest::CommandOutput("xdotool key --delay 50 ctrl+r");
-                dump = NewestDump();
+                const std::string before = AllDumps();
+                velkintest::CommandOutput("xdotool keydown Control_L r");
+                test::WaitUntil([&] { return AllDumps() != before; }, kKeyPatience);
+                velkintest::CommandOutput("xdotool keyup r Control_L");
+                dump = LastDump(AllDumps());
                 return wanted(dump);
             },
             test::kPatience * 2);
         return dump;
     }
-    std::string NewestDump() const
+    // The newest pack's "game.dmp": two packs within a second share a folder, and the
+    // second dump is appended to the first.
+    std::string AllDumps() const
     {
         std::optional<fs::path> newest;
         if (fs::exists(Documents()))
@@ -192,6 +205,11 @@ protected:
                 if (entry.path().filename().string().rfind("Log pack ", 0) == 0 && (!newest || entry.path() > *newest))
                     newest = entry.path();
         return newest ? WithoutCarriageReturns(velkintest::ReadUtf16File(*newest / "game.dmp")) : std::string();
+    }
+    static std::string LastDump(const std::string& dumps)
+    {
+        const size_t last = dumps.rfind(kBeginDump);
+        return last == std::string::npos ? std::string() : dumps.substr(last);
     }
 
     // F11 until a new screenshot is there; its pixels (empty after the patience).
@@ -203,7 +221,7 @@ protected:
         test::WaitUntil([&] {
             velkintest::CommandOutput("xdotool key F11");
             // A press before the program reads keys goes nowhere: pressed again after a while.
-            if (!test::WaitUntil([&] { return CountFiles(folder) > before; }, kScreenshotPatience))
+            if (!test::WaitUntil([&] { return CountFiles(folder) > before; }, kKeyPatience))
                 return false;
             // The file may still be written: it is read until it is whole.
             return test::WaitUntil(
@@ -211,7 +229,7 @@ protected:
                     pixels = test::ReadPngOfSize(NewestFile(folder).string(), kScreenWidth, kScreenHeight);
                     return !pixels.empty();
                 },
-                kScreenshotPatience);
+                kKeyPatience);
         });
         return pixels;
     }
@@ -254,10 +272,7 @@ TEST_F(VelkinPractice, StartsAtTheBreakOffWithTheTableDrawnAndSavesTheGameVariab
         [](const std::string& d) { return DumpValue(d, "State:") == "3" && DumpValue(d, "Player:") == "0"; });
     EXPECT_EQ(DumpValue(dump, "State:"), "3") << dump;
     EXPECT_EQ(DumpValue(dump, "Player:"), "0") << dump;
-    EXPECT_EQ(dump.find("////////////////////////// BEGIN DUMP //////////////////////////\nGameState\n{\n"
-                        "  SnookerGameReferee\n"),
-              0u)
-        << dump;
+    EXPECT_EQ(dump.find(std::string(kBeginDump) + "GameState\n{\n  SnookerGameReferee\n"), 0u) << dump;
     EXPECT_NE(dump.find("} //GameState\n/////////////////////////// END DUMP ///////////////////////////\n"),
               std::string::npos)
         << dump;
@@ -333,14 +348,85 @@ TEST_F(VelkinPractice, PointerMotionPastTheScreensEdgeStillMovesTheCursor)
 
     // Further right than the pointer could go from anywhere on the screen, less than the
     // game's mouse space is wide.
-    constexpr int kSteps = 5;
-    for (int i = 0; i < kSteps; ++i)
-        velkintest::CommandOutput("timeout 10 xdotool mousemove_relative -- " + std::to_string(kPointerStep) + " 0");
-    const int wanted = start + int((kSteps * kPointerStep - kCursorSize) * kPixelsPerPoint);
+    constexpr int kDistance = 500;
+    velkintest::MovePointer(kDistance, 0);
+    const int wanted = start + int((kDistance - kCursorSize) * kPixelsPerPoint);
     int column = start;
     EXPECT_TRUE(test::WaitUntil([&] { return (column = CursorColumn(display_.Name())) >= wanted; }))
         << "the cursor is at column " << column << ", not beyond " << wanted;
     EXPECT_EQ(Stop(), 0);
+}
+
+// The smallest HUD that lets a stroke be played: the sight view (7) in the lower right
+// corner, below the table, and its crosshair (8); no power slider, so the cue strikes at
+// its least speed and the cue ball stays far from the reds.
+constexpr int kViewLeft = 540, kViewTop = 380, kViewSize = 100;
+std::string StrokeHud()
+{
+    // A child's place is the screen's, as its parent's is.
+    const std::string pos = "<pos><AnimControl_Vector2 offset=\"(" + std::to_string(kViewLeft) + ", " +
+                            std::to_string(kViewTop) + ")\"/></pos>";
+    return "<Window id=\"1\">" + pos + "<size><AnimControl_Vector2 offset=\"(" + std::to_string(kViewSize) +
+           ", " + std::to_string(kViewSize) + ")\"/></size><childs>"
+           "<GViewHUD id=\"7\">" + pos + "<size><AnimControl_Vector2 offset=\"(" +
+           std::to_string(kViewSize) + ", " + std::to_string(kViewSize) +
+           ")\"/></size></GViewHUD>"
+           // The crosshair is a mark over the view, no control: a press goes through it.
+           "<GfxImage id=\"8\" enabled=\"0\"><size><AnimControl_Vector2 offset=\"(8, 8)\"/></size></GfxImage>"
+           "</childs></Window>";
+}
+
+// A stroke that meets no red: the cue ball leaves the D for the baulk cushion. The
+// referee judges it a foul, the turn passes, and its chat line reaches the run log;
+// the evaluator logs the stroke because "game.cfg" asked for that at start.
+TEST_F(VelkinPractice, AStrokeThatMissesTheRedsIsAFoulWhoseChatLineReachesTheRunLog)
+{
+    WriteInstalled("scene/hud.xml", StrokeHud());
+    fs::create_directories(home_.UserFolder());
+    std::ofstream(home_.UserFolder() / "game.cfg", std::ios::binary) << "game:debugLogShotProc = 1;\n";
+    ASSERT_NO_FATAL_FAILURE(Start({u"game:snookerEnv = \"Crowded\";"}));
+    auto stateIs = [](const char* state, const char* player) {
+        return [=](const std::string& d) { return DumpValue(d, "State:") == state && DumpValue(d, "Player:") == player; };
+    };
+    ASSERT_TRUE(stateIs("3", "0")(DumpHolding(stateIs("3", "0")))) << "no break-off";
+
+    // From the top left, where the cursor starts, to a point a hand's width from the cue
+    // ball toward the black: the cue's butt, so the ball goes the other way.
+    const datagen::BallPlace cue = datagen::StartingBalls().front();
+    const float r = datagen::table::kBallRadius;
+    const auto [butX, butY] = ResetView().Pixel({cue.x, r, cue.z + 0.1f});
+    velkintest::MovePointer(-kScreenWidth, -kScreenHeight);
+    // The cursor is clipped once a frame: the way home must be taken before the way out
+    // begins, which the dump of a later frame shows.
+    DumpHolding(stateIs("3", "0"));
+    const int aimX = int(butX / kPixelsPerPoint), aimY = int(butY / kPixelsPerPoint);
+    velkintest::MovePointer(aimX, aimY);
+    // The cue ball is chosen, then its aim; then the sight view's centre is pressed.
+    velkintest::CommandOutput("xdotool click 1");
+    ASSERT_TRUE(stateIs("4", "0")(DumpHolding(stateIs("4", "0")))) << "the cue ball was not chosen";
+    velkintest::CommandOutput("xdotool click 1");
+    ASSERT_TRUE(stateIs("6", "0")(DumpHolding(stateIs("6", "0")))) << "the aim was not taken";
+    velkintest::MovePointer(kViewLeft + kViewSize / 2 - aimX, kViewTop + kViewSize / 2 - aimY);
+    const std::string judged = DumpHolding([&](const std::string& d) {
+        if (DumpValue(d, "State:") == "6")
+            velkintest::CommandOutput("xdotool click 1");
+        return stateIs("3", "1")(d);
+    });
+    ASSERT_TRUE(stateIs("3", "1")(judged)) << "the stroke was not judged a foul:\n" << judged;
+
+    // The foul's four points go to the other seat.
+    EXPECT_EQ(DumpValues(judged, "Score:"), (std::vector<std::string>{"0", "4", "0", "0"})) << judged;
+    std::ifstream evaluatorLog(Install() / "errors.log", std::ios::binary);
+    EXPECT_TRUE(evaluatorLog.good()) << "the evaluator logged nothing";
+
+    EXPECT_EQ(Stop(), 0);
+    // The run log is whole once the run ended.
+    EXPECT_NE(home_.RunLogs().find("system chat: UI.Game.SystemChatMessages.XFouled player1"), std::string::npos)
+        << home_.RunLogs();
+    // A population that is none of the four leaves the choice open.
+    EXPECT_NE(GameCfg().find("game:snookerEnv = \"\";\ngame:debugLogShotProc = 1;\ngame:freeCamera = 0;\n"),
+              std::string::npos)
+        << GameCfg();
 }
 
 } // namespace
