@@ -5,12 +5,12 @@
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoKeyboard.h"
 #include "game/table/snooker_replay.h"
+#include "platform/input/pfKeyCodes.h"
 
 namespace g {
 
 namespace {
 
-constexpr int32_t kKeyLeftCtrl = 29, kKeyR = 19;
 constexpr char16_t kBeginDump[] = u"////////////////////////// BEGIN DUMP //////////////////////////";
 constexpr char16_t kEndDump[] = u"/////////////////////////// END DUMP ///////////////////////////";
 
@@ -24,7 +24,7 @@ bool Held(zo::Keyboard& keyboard, int32_t code)
 bool LogPackKeys::Check()
 {
     zo::Keyboard* keyboard = zo::GetKeyboard();
-    const bool held = keyboard && Held(*keyboard, kKeyLeftCtrl) && Held(*keyboard, kKeyR);
+    const bool held = keyboard && Held(*keyboard, pf::kKeyLeftCtrl) && Held(*keyboard, pf::kKeyR);
     if (held == held_)
         return false;
     held_ = held;

@@ -33,7 +33,6 @@ constexpr float kAspect = 0.75f;
 constexpr float kNearPlane = 0.1f;
 constexpr float kFarPlane = 10000.0f;
 
-constexpr int32_t kKeyLeftAlt = 56, kKeyRightAlt = 184, kKeyF4 = 62;
 constexpr int32_t kCommandLeave = 2;
 
 void LogLoadError(const std::u16string& what, const x::Exception& e)
@@ -52,20 +51,28 @@ bool KeyDown(zo::Keyboard& keyboard, int32_t code)
 
 PracticeState::PracticeState()
 {
-    LoadHud();
-    referee_ = std::make_unique<SnookerGameReferee>();
-    // Its files are the screen's parts (dialogs, cameraman, sounds): one that is missing
-    // leaves the rest of the screen standing.
+    // The process-wide pointers must not outlive a construction that failed half way.
     try {
-        referee_->Init();
-    } catch (const x::Exception& e) {
-        LogLoadError(u"referee", e);
+        LoadHud();
+        referee_ = std::make_unique<SnookerGameReferee>();
+        // Its files are the screen's parts (dialogs, cameraman, sounds): one that is
+        // missing leaves the rest of the screen standing.
+        try {
+            referee_->Init();
+        } catch (const x::Exception& e) {
+            LogLoadError(u"referee", e);
+        }
+        GameReferee = referee_.get();
+        LoadScene();
+    } catch (...) {
+        Release();
+        throw;
     }
-    GameReferee = referee_.get();
-    LoadScene();
 }
 
-PracticeState::~PracticeState()
+PracticeState::~PracticeState() { Release(); }
+
+void PracticeState::Release()
 {
     if (zo::Scene::current.GetPtr() == tableScene_.GetPtr())
         zo::Scene::current.Reset();
@@ -201,8 +208,8 @@ void PracticeState::OnUpdate()
 bool PracticeState::UpdateMenu()
 {
     if (zo::Keyboard* keyboard = zo::GetKeyboard()) {
-        if ((KeyDown(*keyboard, kKeyLeftAlt) || KeyDown(*keyboard, kKeyRightAlt)) && kKeyF4 < keyboard->GetKeyCount() &&
-            keyboard->GetKey(kKeyF4).WasPressed(false)) {
+        if ((KeyDown(*keyboard, pf::kKeyLeftAlt) || KeyDown(*keyboard, pf::kKeyRightAlt)) &&
+            pf::kKeyF4 < keyboard->GetKeyCount() && keyboard->GetKey(pf::kKeyF4).WasPressed(false)) {
             ConfirmPracticeExit();
             return false;
         }

@@ -48,6 +48,8 @@ public:
     bool IsPracticing() const { return practicing_; }
 
 private:
+    // The process-wide HUD, referee and scene pointers cleared, then everything let go.
+    void Release();
     void LoadHud();
     void LoadScene();
     void InitGameObjects();
