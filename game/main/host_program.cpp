@@ -13,6 +13,9 @@
 #include "base/xRand.h"
 #include "base/xStr.h"
 #include "devtools/zoTools.h"
+#include "game/main/game_environment.h"
+#include "game/main/practice_callbacks.h"
+#include "game/main/practice_state.h"
 #include "engine/devices/zoGfx.h"
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoGfxConsoleGraphics.h"
@@ -38,6 +41,7 @@
 #include "engine/scene/zoCameraManipulators.h"
 #include "engine/scene/zoSkeletonManager.h"
 #include "platform/gfx/pfGfx.h"
+#include "platform/input/pfSdlInput.h"
 #include "platform/window/pfMainWindow.h"
 #include "platform/window/pfSdlClipboard.h"
 #include "script/xScriptTypes.h"
@@ -184,6 +188,21 @@ void HostProgram::Init()
     requirements.AddTest(new zo::ShaderVersionTest(1, 1, 1, 1));
     requirements.Check();
     Frame();
+    if (!quitting)
+        EnterPractice();
+}
+
+// The table screen's objects need the device, the pipeline, the line renderer and the
+// skeletons: the plain state goes first, since each state owns the frame's camera.
+void HostProgram::EnterPractice()
+{
+    state_.reset();
+    InstallPracticeCallbacks();
+    auto practice = std::make_unique<PracticeState>();
+    practice->StartPractice();
+    state_ = std::move(practice);
+    // The cue aims by the pointer's motion, which must not end at the screen's edge.
+    pf::SetRelativeMouseWanted(true);
 }
 
 void HostProgram::StartEngine()
@@ -231,7 +250,7 @@ void HostProgram::StartEngine()
 
     zo::InstallEngineCommands();
     zo::InstallGammaCommands();
-    environment_ = new zo::Environment;
+    environment_ = new g::Environment;
     zo::ConsoleDevices devices;
     devices.frame = this;
     devices.device = &zo::GetGfxConsoleDevice();
@@ -319,9 +338,11 @@ void HostProgram::Frame()
         environment_->Apply(false);
     if (console_)
         console_->Update();
-    // Until the game's states arrive, the host state's frame is a black screen.
     if (state_)
         state_->Frame();
+    if (logPackKeys_.Check())
+        if (auto* practice = dynamic_cast<PracticeState*>(state_.get()))
+            WriteGameDump(GetDocumentsFolder(), [practice](x::file::Log& log) { practice->Dump(log); });
 }
 
 void HostProgram::Shutdown() { ShutdownEngine(); }
@@ -337,6 +358,7 @@ void HostProgram::ShutdownEngine()
         console_.Reset();
     }
     state_.reset();
+    RemovePracticeCallbacks();
     zo::UninstallTools();
     zo::DisconnectParticleStateServices();
     zo::DisconnectSceneStateServices();
@@ -364,6 +386,7 @@ void HostProgram::ShutdownEngine()
     // The primary buffer is one of the device's buffers: it goes first.
     zo::g_SoundPrimary.Reset();
     zo::g_Sound.Reset();
+    pf::SetRelativeMouseWanted(false);
     zo::DestroyInput();
     environment_.Reset();
     languages_.Reset();

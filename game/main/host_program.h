@@ -2,6 +2,7 @@
 #include "base/xSmartPtr.h"
 #include "engine/console/zoConsol.h"
 #include "game/main/console_canvas.h"
+#include "game/main/log_pack.h"
 #include "engine/devices/zoGameState.h"
 #include "engine/frame/zoProgram.h"
 #include "script/console/zoEnvironment.h"
@@ -15,8 +16,9 @@ namespace g {
 
 // The client's program until the game's own arrives: the engine's start-up and shut-down
 // in the game's order, as far as their objects exist (run log output, contexts, device
-// resources, random numbers, packs, languages, the console environment with "game.cfg"
-// and "autoexec.cfg", the command line's script lines, the system requirements).
+// resources, random numbers, packs, languages, the game's console environment with
+// "game.cfg" and "autoexec.cfg", the command line's script lines, the system
+// requirements), then straight into offline practice at the table.
 class HostProgram : public zo::Program {
 public:
     HostProgram();
@@ -43,10 +45,12 @@ private:
     void StartSound();
     void ShutdownEngine();
     void RunScriptLine(const std::u16string& line);
+    void EnterPractice();
 
     x::H<zo::Environment> environment_;
-    // Draws each frame until the game's own states arrive.
+    // Draws each frame: a plain state until the device stands, then the practice table.
     std::unique_ptr<zo::GameState> state_;
+    LogPackKeys logPackKeys_;
     x::H<zo::LangInfo> languages_;
     x::H<zo::Consol> console_;
     ConsoleCanvas consoleCanvas_;

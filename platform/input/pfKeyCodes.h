@@ -25,6 +25,7 @@ constexpr int32_t kKeyLeftAlt = 56;
 constexpr int32_t kKeySpace = 57;
 constexpr int32_t kKeyCapsLock = 58;
 constexpr int32_t kKeyF1 = 59;
+constexpr int32_t kKeyF4 = 62;
 constexpr int32_t kKeyF6 = 64;
 constexpr int32_t kKeyF9 = 67;
 constexpr int32_t kKeyF10 = 68;

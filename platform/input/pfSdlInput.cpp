@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+
 namespace pf {
 
 namespace {
@@ -53,7 +55,26 @@ const ScancodeRow kScancodes[] = {
     {SDL_SCANCODE_LGUI, 219}, {SDL_SCANCODE_RGUI, 220}, {SDL_SCANCODE_APPLICATION, 221},
 };
 
+std::atomic<bool> relativeMouseWanted{false};
+
+void ApplyRelativeMouse(bool focused)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return;
+    const SDL_bool on = relativeMouseWanted && focused ? SDL_TRUE : SDL_FALSE;
+    if (SDL_GetRelativeMouseMode() != on)
+        SDL_SetRelativeMouseMode(on);
+}
+
 } // namespace
+
+void SetRelativeMouseWanted(bool wanted)
+{
+    relativeMouseWanted = wanted;
+    ApplyRelativeMouse(SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetKeyboardFocus() != nullptr);
+}
+
+bool IsRelativeMouseWanted() { return relativeMouseWanted; }
 
 int32_t ScancodeToKeyCode(int32_t scancode)
 {
@@ -121,10 +142,12 @@ bool FeedSdlEvent(InputHub& hub, const SDL_Event& event)
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             hub.SetFocus(true);
             UpdateSdlLockKeys(hub);
+            ApplyRelativeMouse(true);
             return true;
         }
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             hub.SetFocus(false);
+            ApplyRelativeMouse(false);
             return true;
         }
         return false;

@@ -29,4 +29,11 @@ std::u16string TypedTextUnits(const SDL_Event& event);
 // Reads the lock keys from SDL's modifier state into the hub.
 void UpdateSdlLockKeys(InputHub& hub);
 
+// A program whose virtual cursor follows the pointer's motion asks for the system's
+// relative mouse mode: then the motion goes on past the screen's edge. The mode is on
+// while the program's window has the keyboard focus and off while it lacks it; a
+// system message box turns it off while it shows. Nothing happens without SDL's video.
+void SetRelativeMouseWanted(bool wanted);
+bool IsRelativeMouseWanted();
+
 } // namespace pf

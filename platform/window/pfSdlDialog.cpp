@@ -154,6 +154,10 @@ public:
         }
         if (owner)
             SDL_SetWindowModalFor(window, owner);
+        // The pointer's relative mode would keep it from the dialog, as SDL's own message
+        // boxes know: it is off while the dialog shows.
+        const SDL_bool relativeMouse = SDL_GetRelativeMouseMode();
+        SDL_SetRelativeMouseMode(SDL_FALSE);
         dialog.Start(procedure);
         SDL_SetWindowTitle(window, Utf8(dialog.GetCaption()).c_str());
         Canvas canvas(dialog.GetWidth(), dialog.GetHeight());
@@ -185,6 +189,7 @@ public:
             }
         }
         SDL_DestroyWindow(window);
+        SDL_SetRelativeMouseMode(relativeMouse);
         result = dialog.GetResult();
         return true;
     }

@@ -4,6 +4,7 @@
 #include "platform/os/pfUtf8.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScreenWindow.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 
 #include <chrono>
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -106,6 +109,69 @@ std::string PlayerHome::RunLogs() const
                 text += c;
         }
     return text;
+}
+
+void InstallVelkin(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path program(VELKIN_PROGRAM);
+    fs::create_directories(folder);
+    for (const fs::directory_entry& entry : fs::directory_iterator(program.parent_path())) {
+        const fs::path to = folder / entry.path().filename();
+        if (entry.is_directory()) {
+            fs::copy(entry.path(), to, fs::copy_options::recursive);
+        } else if (entry.path() == program) {
+            std::error_code linked;
+            fs::create_hard_link(entry.path(), to, linked);
+            if (linked)
+                fs::copy_file(entry.path(), to);
+        } else if (entry.is_regular_file() && (entry.status().permissions() & fs::perms::owner_exec) == fs::perms::none) {
+            fs::copy_file(entry.path(), to);
+        }
+    }
+}
+
+void InstallVelkinWithoutTable(const std::filesystem::path& folder)
+{
+    InstallVelkin(folder);
+    std::filesystem::remove(folder / "scene" / "scene.sff");
+}
+
+void MovePointer(int dx, int dy)
+{
+    constexpr int kStep = 100;
+    static std::pair<int, int> last;
+    for (int i = 0; dx != 0 || dy != 0; ++i) {
+        const int cap = kStep - (i & 1);
+        std::pair<int, int> step{std::clamp(dx, -cap, cap), std::clamp(dy, -cap, cap)};
+        if (step == last) {
+            int& larger = std::abs(step.first) >= std::abs(step.second) ? step.first : step.second;
+            if (std::abs(larger) > 1)
+                larger -= larger > 0 ? 1 : -1;
+        }
+        CommandOutput("timeout 10 xdotool mousemove_relative -- " + std::to_string(step.first) + " " +
+                      std::to_string(step.second));
+        dx -= step.first;
+        dy -= step.second;
+        last = step;
+    }
+}
+
+bool ParkCursor(const std::string& display)
+{
+    constexpr int kCorner = 24;
+    const auto cursorAtTopLeft = [&] {
+        for (uint32_t pixel : ReadScreen(display, 0, 0, kCorner, kCorner))
+            if ((pixel >> 16 & 0xFF) > 200 && (pixel >> 8 & 0xFF) > 200 && (pixel & 0xFF) > 200)
+                return true;
+        return false;
+    };
+    // The cursor shows once the table screen runs; moved before, the motion goes nowhere.
+    return test::WaitUntil(cursorAtTopLeft) && test::WaitUntil([&] {
+        // Further than the game's 640 by 480 mouse space is wide and high.
+        MovePointer(700, 500);
+        return !cursorAtTopLeft();
+    });
 }
 
 int Start(const std::vector<std::u16string>& arguments, const std::string& program)

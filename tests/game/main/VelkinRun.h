@@ -38,6 +38,23 @@ private:
     test::ScopedEnv homeEnv_, runtime_, data_, config_, answers_;
 };
 
+// velkin with the data it was built with (what lies beside it in the build tree) in a
+// folder of its own, whose files a test may change; the other programs there are left
+// out. The program is linked in where the file system lets it, else copied.
+void InstallVelkin(const std::filesystem::path& folder);
+// The same without the game's table scene: velkin's table screen then stays empty, a
+// black frame with the mouse cursor on it.
+void InstallVelkinWithoutTable(const std::filesystem::path& folder);
+
+// The pointer moved by relative steps of at most 100 pixels, as a hand moves it. SDL drops
+// a step that repeats the one before with the same time stamp, and a loaded server may
+// stamp several steps alike, so no step repeats the one before.
+void MovePointer(int dx, int dy);
+// The game's cursor moved beyond the window's bottom right corner, where it is clipped and
+// drawn off the screen: moved until the top left, where it starts, is dark. False when it
+// stayed.
+bool ParkCursor(const std::string& display);
+
 // Starts the program (velkin by default) with the arguments; its pid, or -1 with a
 // test failure saying why.
 int Start(const std::vector<std::u16string>& arguments, const std::string& program = VELKIN_PROGRAM);

@@ -196,6 +196,8 @@ private:
 
 // velkin started with "/debuginfo" (the grave key opens the console) on its own X
 // server, its window focused; keys typed into it one by one as the console shows them.
+// Its table screen has no table to draw, and the mouse cursor is moved off the screen:
+// the console draws over a black frame.
 class VelkinConsole : public ::testing::Test {
 protected:
     void SetUp() override
@@ -206,10 +208,13 @@ protected:
         ASSERT_TRUE(view.Valid()) << "the console font does not read";
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("VK_GRAPHICS");
-        pid = velkintest::Start({u"/debug", u"/debuginfo"});
+        const fs::path install = fs::path(home.Native()) / "install";
+        velkintest::InstallVelkinWithoutTable(install);
+        pid = velkintest::Start({u"/debug", u"/debuginfo"}, (install / "velkin").string());
         const std::string window = velkintest::WaitForWindow("Snooker");
         ASSERT_FALSE(window.empty()) << "no window";
         velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+        ASSERT_TRUE(velkintest::ParkCursor(display.Name())) << "the mouse cursor stays at the top left";
     }
     void TearDown() override
     {

@@ -139,7 +139,8 @@ private:
 };
 
 // velkin in a folder of its own with a copy of the built data, the pipeline replaced by
-// the small one, on its own X server.
+// the small one, on its own X server. Without the table's scene the table screen behind
+// the panel loads and draws nothing.
 class VelkinPropertyPanel : public ::testing::Test {
 protected:
     void SetUp() override
@@ -147,20 +148,8 @@ protected:
         if (access("/usr/bin/xdotool", X_OK) != 0)
             GTEST_SKIP() << "xdotool is not installed";
         ASSERT_TRUE(display.Running()) << display.Error();
-        const fs::path built = fs::path(VELKIN_PROGRAM).parent_path();
         install = fs::path(home.Native()) / "install";
-        fs::create_directory(install);
-        // The data beside the built programs, not the programs.
-        for (const fs::directory_entry& entry : fs::directory_iterator(built)) {
-            const bool program = entry.is_regular_file() &&
-                                 (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
-            if (!program)
-                fs::copy(entry.path(), install / entry.path().filename(), fs::copy_options::recursive);
-        }
-        std::error_code linked;
-        fs::create_hard_link(VELKIN_PROGRAM, install / "velkin", linked);
-        if (linked)
-            fs::copy_file(VELKIN_PROGRAM, install / "velkin");
+        velkintest::InstallVelkinWithoutTable(install);
         fs::remove_all(install / "effects/pipeline");
         fs::create_directories(install / "effects/pipeline");
         std::ofstream(install / "effects/pipeline/pipeline.xml", std::ios::binary) << PipelineFile('0');

@@ -2,6 +2,9 @@
 #include "platform/input/pfKeyCodes.h"
 #include "platform/input/pfKeyNames.h"
 #include "platform/input/pfSdlInput.h"
+#include "tests/support/TestProgram.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -241,6 +244,54 @@ TEST_F(InputHubTest, SdlEventsReachTheDevices)
     EXPECT_EQ(pf::SdlButtonToMouseButton(SDL_BUTTON_RIGHT), 1);
     EXPECT_EQ(pf::SdlButtonToMouseButton(SDL_BUTTON_X2), 4);
     EXPECT_EQ(pf::SdlButtonToMouseButton(9), -1);
+}
+
+// The system's relative mouse mode follows the focus of a program that asked for it, on
+// a real X server: a program that did not ask never gets it.
+TEST_F(InputHubTest, RelativeMouseModeIsOnOnlyWhileAWindowThatWantsItHasTheFocus)
+{
+    test::XvfbDisplay display;
+    ASSERT_TRUE(display.Running()) << display.Error();
+    test::ScopedEnv on("DISPLAY", display.Name()), driver("SDL_VIDEODRIVER", "x11");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("input", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    // SDL knows its window has the focus once the server's notice came through its pump.
+    ASSERT_TRUE(test::WaitUntil([&] {
+        SDL_SetWindowInputFocus(window);
+        SDL_PumpEvents();
+        return SDL_GetKeyboardFocus() == window;
+    })) << "the window never got the focus";
+
+    struct Step {
+        const char* what;
+        int wanted;            // -1: left as it is
+        Uint8 focusEvent;      // 0: none
+        bool relative;
+    } steps[] = {
+        {"focus without asking", -1, SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {"asked while focused", 1, 0, true},
+        {"focus lost", -1, SDL_WINDOWEVENT_FOCUS_LOST, false},
+        {"focus back", -1, SDL_WINDOWEVENT_FOCUS_GAINED, true},
+        {"no longer asked", 0, 0, false},
+        {"focus again without asking", -1, SDL_WINDOWEVENT_FOCUS_GAINED, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.focusEvent) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.windowID = SDL_GetWindowID(window);
+            e.window.event = step.focusEvent;
+            EXPECT_TRUE(pf::FeedSdlEvent(hub(), e));
+        }
+        if (step.wanted >= 0)
+            pf::SetRelativeMouseWanted(step.wanted == 1);
+        EXPECT_EQ(SDL_GetRelativeMouseMode() == SDL_TRUE, step.relative);
+    }
+    pf::SetRelativeMouseWanted(false);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace

@@ -1,0 +1,432 @@
+// velkin as a person meets it before the game's menus exist: started under a private X
+// server with llvmpipe, it goes straight to a practice frame at the table. Keys and the
+// pointer come through xdotool; what is drawn is read from its own screenshots and from
+// the screen; what it decided is read from the dump that left Ctrl + R writes.
+#include "base/xMatrix.h"
+#include "engine/scene/zoArcBallCameraManipulator.h"
+#include "game/referee/snooker_game_referee.h"
+#include "platform/os/pfUtf8.h"
+#include "tests/support/OpenAlOutput.h"
+#include "tests/support/PngPictures.h"
+#include "tests/support/TestProgram.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/XvfbDisplay.h"
+#include "tools/datagen/table_description.h"
+
+#include "tests/game/main/VelkinRun.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using V3 = x::Vector3_<float>;
+
+constexpr int kScreenWidth = 960, kScreenHeight = 720;
+// The game's mouse space is 640 by 480 points, drawn over the whole window.
+constexpr float kPixelsPerPoint = 1.5f;
+// How long a key's answer (a screenshot, a dump) is awaited before the key is pressed again.
+constexpr std::chrono::seconds kKeyPatience{5};
+constexpr char kBeginDump[] = "////////////////////////// BEGIN DUMP //////////////////////////\n";
+// The cursor's picture, drawn at the mouse's point, in screen pixels.
+constexpr int kCursorSize = 24;
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb Channels(uint32_t pixel) { return {int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)}; }
+
+// The values dump lines give after their label ("State:"), in order; the log indents
+// the value as it indents the label.
+std::vector<std::string> DumpValues(const std::string& dump, const std::string& label)
+{
+    std::vector<std::string> values;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string first, value;
+        if (words >> first && first == label && words >> value)
+            values.push_back(value);
+    }
+    return values;
+}
+std::string DumpValue(const std::string& dump, const std::string& label)
+{
+    const std::vector<std::string> values = DumpValues(dump, label);
+    return values.empty() ? "<none>" : values.front();
+}
+
+// Text files are written with CR LF line ends.
+std::string WithoutCarriageReturns(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+// Where the reset view shows a point of the table: the referee looks straight down on
+// the arc-ball's target of the generated table, through the table's projection.
+class ResetView {
+public:
+    ResetView()
+    {
+        zo::ArcBallCameraManipulator arcBall;
+        arcBall.SetTarget({0, 0, datagen::table::kCamTargetZ}, datagen::table::kCamTargetDistance);
+        arcBall.Reset();
+        arcBall.SetAngles(g::SnookerGameReferee::kCameraAngle, g::SnookerGameReferee::kCameraAngle);
+        view_ = arcBall.GetView();
+        projection_.SetPerspectiveFov(0.75f, 0.75f, 0.1f, 100.0f);
+    }
+    // The screen pixel of a world point.
+    std::pair<int, int> Pixel(const V3& p) const
+    {
+        const float point[4] = {p.x, p.y, p.z, 1};
+        float eye[4], clip[4];
+        RowTimes(point, view_, eye);
+        RowTimes(eye, projection_, clip);
+        const float r = 1.0f / clip[3];
+        const float sx = (r * clip[0] + 1.0f) * 0.5f * 640.0f, sy = (0.5f - r * clip[1] * 0.5f) * 480.0f;
+        return {int(sx * kPixelsPerPoint), int(sy * kPixelsPerPoint)};
+    }
+
+private:
+    static void RowTimes(const float v[4], const x::Matrix4x4& m, float out[4])
+    {
+        for (int c = 0; c < 4; ++c)
+            out[c] = v[0] * m.m[0][c] + v[1] * m.m[1][c] + v[2] * m.m[2][c] + v[3] * m.m[3][c];
+    }
+    x::Matrix4x4 view_, projection_;
+};
+
+// A player's velkin in its own installation under its own X server, each run a fresh
+// home. F11 makes a screenshot (PNG); a failed run keeps its home for a look.
+class VelkinPractice : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (access("/usr/bin/xdotool", X_OK) != 0)
+            GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(display_.Running()) << display_.Error();
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("VK_GRAPHICS");
+        velkintest::InstallVelkin(Install());
+        WriteInstalled("autoexec.cfg", "Bind(\"F11\", \"pressed\", \"MakeScreenshot();\");\n"
+                                       "gfx:screenshotFormat = \"png\";\n");
+    }
+    void TearDown() override
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            velkintest::ExitCodeWithin(pid_, 10000);
+        }
+        if (HasFailure())
+            KeepForALook();
+    }
+    // The player's folders (logs, dumps, screenshots, settings) and the logs the program
+    // wrote beside itself, copied out of the temporary home.
+    void KeepForALook() const
+    {
+        const fs::path kept = fs::temp_directory_path() /
+                              ("velkin-practice-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                               "-" + std::to_string(getpid()));
+        std::error_code ignored;
+        fs::remove_all(kept, ignored);
+        fs::create_directories(kept, ignored);
+        fs::copy(fs::path(home_.Native()) / "home", kept / "home", fs::copy_options::recursive, ignored);
+        for (const char* log : {"errors.log", "clientRefferyLog.txt"})
+            fs::copy_file(Install() / log, kept / log, ignored);
+        std::printf("kept: %s\n", kept.c_str());
+    }
+
+    fs::path Install() const { return fs::path(home_.Native()) / "install"; }
+    void WriteInstalled(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(Install() / name, std::ios::binary) << text;
+    }
+    fs::path Documents() const { return fs::path(home_.Native()) / "home/Documents/Snooker"; }
+
+    // Starts velkin with the script lines and waits until its window has the focus.
+    void Start(const std::vector<std::u16string>& lines = {})
+    {
+        std::vector<std::u16string> arguments{u"/debug"};
+        arguments.insert(arguments.end(), lines.begin(), lines.end());
+        pid_ = velkintest::Start(arguments, (Install() / "velkin").string());
+        ASSERT_GT(pid_, 0);
+        window_ = velkintest::WaitForWindow("Snooker");
+        ASSERT_FALSE(window_.empty()) << "no window";
+        velkintest::CommandOutput("xdotool windowfocus --sync " + window_ + " 2>/dev/null");
+    }
+    // Ends the run as the system does at log-out; its exit code.
+    int Stop()
+    {
+        kill(pid_, SIGTERM);
+        const int code = velkintest::ExitCodeWithin(pid_, 30000);
+        pid_ = -1;
+        return code;
+    }
+
+    // Left Ctrl + R until the newest dump reads as wanted; its text. The keys are held
+    // until a dump came, since a frame on a loaded machine takes its time, and the
+    // program writes one dump per press.
+    std::string DumpHolding(const std::function<bool(const std::string&)>& wanted)
+    {
+        std::string dump;
+        test::WaitUntil(
+            [&] {
+                const std::string before = AllDumps();
+                velkintest::CommandOutput("xdotool keydown Control_L r");
+                test::WaitUntil([&] { return AllDumps() != before; }, kKeyPatience);
+                velkintest::CommandOutput("xdotool keyup r Control_L");
+                dump = LastDump(AllDumps());
+                return wanted(dump);
+            },
+            test::kPatience * 2);
+        return dump;
+    }
+    // The newest pack's "game.dmp": two packs within a second share a folder, and the
+    // second dump is appended to the first.
+    std::string AllDumps() const
+    {
+        std::optional<fs::path> newest;
+        if (fs::exists(Documents()))
+            for (const fs::directory_entry& entry : fs::directory_iterator(Documents()))
+                if (entry.path().filename().string().rfind("Log pack ", 0) == 0 && (!newest || entry.path() > *newest))
+                    newest = entry.path();
+        return newest ? WithoutCarriageReturns(velkintest::ReadUtf16File(*newest / "game.dmp")) : std::string();
+    }
+    static std::string LastDump(const std::string& dumps)
+    {
+        const size_t last = dumps.rfind(kBeginDump);
+        return last == std::string::npos ? std::string() : dumps.substr(last);
+    }
+
+    // F11 until a new screenshot is there; its pixels (empty after the patience).
+    std::vector<uint32_t> Screenshot()
+    {
+        const fs::path folder = Documents() / "screenshots";
+        const size_t before = CountFiles(folder);
+        std::vector<uint32_t> pixels;
+        test::WaitUntil([&] {
+            velkintest::CommandOutput("xdotool key F11");
+            // A press before the program reads keys goes nowhere: pressed again after a while.
+            if (!test::WaitUntil([&] { return CountFiles(folder) > before; }, kKeyPatience))
+                return false;
+            // The file may still be written: it is read until it is whole.
+            return test::WaitUntil(
+                [&] {
+                    pixels = test::ReadPngOfSize(NewestFile(folder).string(), kScreenWidth, kScreenHeight);
+                    return !pixels.empty();
+                },
+                kKeyPatience);
+        });
+        return pixels;
+    }
+    static size_t CountFiles(const fs::path& folder)
+    {
+        return fs::exists(folder) ? size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()))
+                                  : 0;
+    }
+    static fs::path NewestFile(const fs::path& folder)
+    {
+        fs::path newest;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            newest = std::max(newest, entry.path());
+        return newest;
+    }
+
+    std::string GameCfg() const
+    {
+        return WithoutCarriageReturns(velkintest::ReadUtf16File(home_.UserFolder() / "game.cfg"));
+    }
+
+    test::XvfbDisplay display_{kScreenWidth, kScreenHeight};
+    velkintest::PlayerHome home_{"home"};
+    test::ScopedEnv on_{"DISPLAY", display_.Name()}, software_{"LIBGL_ALWAYS_SOFTWARE", "1"},
+        oneThread_{"LP_NUM_THREADS", "0"};
+    test::OpenAlOutput sound_{test::OpenAlOutput::Null, home_.Native()};
+    int pid_ = -1;
+    std::string window_;
+};
+
+// Whether the pixel is the cloth's green: far more green than red or blue.
+bool IsCloth(Rgb c) { return c.g > 80 && c.g > c.r + 40 && c.g > c.b + 40; }
+
+TEST_F(VelkinPractice, StartsAtTheBreakOffWithTheTableDrawnAndSavesTheGameVariables)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({u"game:snookerEnv = \"Full population\";"}));
+
+    // The first seat breaks off with the cue ball in hand.
+    const std::string dump = DumpHolding(
+        [](const std::string& d) { return DumpValue(d, "State:") == "3" && DumpValue(d, "Player:") == "0"; });
+    EXPECT_EQ(DumpValue(dump, "State:"), "3") << dump;
+    EXPECT_EQ(DumpValue(dump, "Player:"), "0") << dump;
+    EXPECT_EQ(dump.find(std::string(kBeginDump) + "GameState\n{\n  SnookerGameReferee\n"), 0u) << dump;
+    EXPECT_NE(dump.find("} //GameState\n/////////////////////////// END DUMP ///////////////////////////\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_EQ(DumpValue(dump, "NumPlayers:"), "2");
+    EXPECT_EQ(DumpValue(dump, "Name:"), "player1");
+
+    const std::vector<uint32_t> shot = Screenshot();
+    ASSERT_EQ(shot.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
+    const ResetView view;
+    auto at = [&](const V3& world) {
+        const auto [x, y] = view.Pixel(world);
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight) << x << ", " << y;
+        return Channels(shot[size_t(std::clamp(y, 0, kScreenHeight - 1) * kScreenWidth + std::clamp(x, 0, kScreenWidth - 1))]);
+    };
+    // The bed's centre holds the blue: the cloth is looked at a hand's width beside it.
+    const Rgb cloth = at({0.15f, 0, 0.3f});
+    EXPECT_TRUE(IsCloth(cloth)) << cloth.r << " " << cloth.g << " " << cloth.b;
+    // A ball is looked at beside the lamps' highlight on its top.
+    const float r = datagen::table::kBallRadius;
+    auto ball = [&](float z) { return at({0.7f * r, r, z}); };
+    const Rgb blue = ball(0);
+    EXPECT_TRUE(blue.b > 120 && blue.b > blue.r + 60 && blue.b > blue.g + 30) << blue.r << " " << blue.g << " " << blue.b;
+    const Rgb pink = ball(datagen::table::kPinkZ);
+    EXPECT_TRUE(pink.r > 200 && pink.b > 100 && pink.r > pink.g + 40) << pink.r << " " << pink.g << " " << pink.b;
+    const Rgb black = ball(datagen::table::kBlackZ);
+    EXPECT_TRUE(black.r < 60 && black.g < 60 && black.b < 60) << black.r << " " << black.g << " " << black.b;
+    // The cursor at the mouse's place, the top left, where nothing else is drawn.
+    int light = 0;
+    for (int y = 0; y < kCursorSize; ++y)
+        for (int x = 0; x < kCursorSize; ++x) {
+            const Rgb c = Channels(shot[size_t(y * kScreenWidth + x)]);
+            light += c.r > 200 && c.g > 200 && c.b > 200;
+        }
+    EXPECT_GT(light, 20) << "no cursor at the top left";
+
+    EXPECT_EQ(Stop(), 0);
+    // The game's lines come after the engine's and the key bindings.
+    const std::string cfg = GameCfg();
+    const size_t bindings = cfg.find("UnbindAll();\n");
+    const size_t lines = cfg.find("game:snookerEnv = \"Full population\";\n"
+                                  "game:debugLogShotProc = 0;\n"
+                                  "game:freeCamera = 0;\n");
+    ASSERT_NE(lines, std::string::npos) << cfg;
+    EXPECT_LT(bindings, lines) << cfg;
+    EXPECT_EQ(cfg.find("aimChoice"), std::string::npos) << "the aiming choice is not saved";
+}
+
+// The leftmost column of the cursor's light pixels in the black strip above the table;
+// -1 when none shows.
+int CursorColumn(const std::string& display)
+{
+    constexpr int kStrip = 30;
+    const std::vector<uint32_t> strip = velkintest::ReadScreen(display, 0, 0, kScreenWidth, kStrip);
+    int column = -1;
+    for (size_t i = 0; i < strip.size(); ++i) {
+        const Rgb c = Channels(strip[i]);
+        const int x = int(i % kScreenWidth);
+        if (c.r > 200 && c.g > 200 && c.b > 200 && (column < 0 || x < column))
+            column = x;
+    }
+    return column;
+}
+
+// The aim follows the pointer's motion: at the screen's edge the motion goes on.
+TEST_F(VelkinPractice, PointerMotionPastTheScreensEdgeStillMovesTheCursor)
+{
+    // The pointer waits at the right edge; the cursor starts at the top left.
+    velkintest::CommandOutput("timeout 10 xdotool mousemove --sync " + std::to_string(kScreenWidth - 1) + " 360");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    DumpHolding([](const std::string& d) { return DumpValue(d, "State:") == "3"; });
+    const int start = CursorColumn(display_.Name());
+    ASSERT_TRUE(start >= 0 && start < kCursorSize) << "the cursor is not at the top left: " << start;
+
+    // Further right than the pointer could go from anywhere on the screen, less than the
+    // game's mouse space is wide.
+    constexpr int kDistance = 500;
+    velkintest::MovePointer(kDistance, 0);
+    const int wanted = start + int((kDistance - kCursorSize) * kPixelsPerPoint);
+    int column = start;
+    EXPECT_TRUE(test::WaitUntil([&] { return (column = CursorColumn(display_.Name())) >= wanted; }))
+        << "the cursor is at column " << column << ", not beyond " << wanted;
+    EXPECT_EQ(Stop(), 0);
+}
+
+// The smallest HUD that lets a stroke be played: the sight view (7) in the lower right
+// corner, below the table, and its crosshair (8); no power slider, so the cue strikes at
+// its least speed and the cue ball stays far from the reds.
+constexpr int kViewLeft = 540, kViewTop = 380, kViewSize = 100;
+std::string StrokeHud()
+{
+    // A child's place is the screen's, as its parent's is.
+    const std::string pos = "<pos><AnimControl_Vector2 offset=\"(" + std::to_string(kViewLeft) + ", " +
+                            std::to_string(kViewTop) + ")\"/></pos>";
+    return "<Window id=\"1\">" + pos + "<size><AnimControl_Vector2 offset=\"(" + std::to_string(kViewSize) +
+           ", " + std::to_string(kViewSize) + ")\"/></size><childs>"
+           "<GViewHUD id=\"7\">" + pos + "<size><AnimControl_Vector2 offset=\"(" +
+           std::to_string(kViewSize) + ", " + std::to_string(kViewSize) +
+           ")\"/></size></GViewHUD>"
+           // The crosshair is a mark over the view, no control: a press goes through it.
+           "<GfxImage id=\"8\" enabled=\"0\"><size><AnimControl_Vector2 offset=\"(8, 8)\"/></size></GfxImage>"
+           "</childs></Window>";
+}
+
+// A stroke that meets no red: the cue ball leaves the D for the baulk cushion. The
+// referee judges it a foul, the turn passes, and its chat line reaches the run log;
+// the evaluator logs the stroke because "game.cfg" asked for that at start.
+TEST_F(VelkinPractice, AStrokeThatMissesTheRedsIsAFoulWhoseChatLineReachesTheRunLog)
+{
+    WriteInstalled("scene/hud.xml", StrokeHud());
+    fs::create_directories(home_.UserFolder());
+    std::ofstream(home_.UserFolder() / "game.cfg", std::ios::binary) << "game:debugLogShotProc = 1;\n";
+    ASSERT_NO_FATAL_FAILURE(Start({u"game:snookerEnv = \"Crowded\";"}));
+    auto stateIs = [](const char* state, const char* player) {
+        return [=](const std::string& d) { return DumpValue(d, "State:") == state && DumpValue(d, "Player:") == player; };
+    };
+    ASSERT_TRUE(stateIs("3", "0")(DumpHolding(stateIs("3", "0")))) << "no break-off";
+
+    // From the top left, where the cursor starts, to a point a hand's width from the cue
+    // ball toward the black: the cue's butt, so the ball goes the other way.
+    const datagen::BallPlace cue = datagen::StartingBalls().front();
+    const float r = datagen::table::kBallRadius;
+    const auto [butX, butY] = ResetView().Pixel({cue.x, r, cue.z + 0.1f});
+    velkintest::MovePointer(-kScreenWidth, -kScreenHeight);
+    // The cursor is clipped once a frame: the way home must be taken before the way out
+    // begins, which the dump of a later frame shows.
+    DumpHolding(stateIs("3", "0"));
+    const int aimX = int(butX / kPixelsPerPoint), aimY = int(butY / kPixelsPerPoint);
+    velkintest::MovePointer(aimX, aimY);
+    // The cue ball is chosen, then its aim; then the sight view's centre is pressed.
+    velkintest::CommandOutput("xdotool click 1");
+    ASSERT_TRUE(stateIs("4", "0")(DumpHolding(stateIs("4", "0")))) << "the cue ball was not chosen";
+    velkintest::CommandOutput("xdotool click 1");
+    ASSERT_TRUE(stateIs("6", "0")(DumpHolding(stateIs("6", "0")))) << "the aim was not taken";
+    velkintest::MovePointer(kViewLeft + kViewSize / 2 - aimX, kViewTop + kViewSize / 2 - aimY);
+    const std::string judged = DumpHolding([&](const std::string& d) {
+        if (DumpValue(d, "State:") == "6")
+            velkintest::CommandOutput("xdotool click 1");
+        return stateIs("3", "1")(d);
+    });
+    ASSERT_TRUE(stateIs("3", "1")(judged)) << "the stroke was not judged a foul:\n" << judged;
+
+    // The foul's four points go to the other seat.
+    EXPECT_EQ(DumpValues(judged, "Score:"), (std::vector<std::string>{"0", "4", "0", "0"})) << judged;
+    std::ifstream evaluatorLog(Install() / "errors.log", std::ios::binary);
+    EXPECT_TRUE(evaluatorLog.good()) << "the evaluator logged nothing";
+
+    EXPECT_EQ(Stop(), 0);
+    // The run log is whole once the run ended.
+    EXPECT_NE(home_.RunLogs().find("system chat: UI.Game.SystemChatMessages.XFouled player1"), std::string::npos)
+        << home_.RunLogs();
+    // A population that is none of the four leaves the choice open.
+    EXPECT_NE(GameCfg().find("game:snookerEnv = \"\";\ngame:debugLogShotProc = 1;\ngame:freeCamera = 0;\n"),
+              std::string::npos)
+        << GameCfg();
+}
+
+} // namespace
