@@ -338,11 +338,12 @@ void HostProgram::Frame()
         environment_->Apply(false);
     if (console_)
         console_->Update();
-    if (state_)
-        state_->Frame();
+    // Before the state's frame: a focused edit box of the screen takes the keys it reads.
     if (logPackKeys_.Check())
         if (auto* practice = dynamic_cast<PracticeState*>(state_.get()))
             WriteGameDump(GetDocumentsFolder(), [practice](x::file::Log& log) { practice->Dump(log); });
+    if (state_)
+        state_->Frame();
 }
 
 void HostProgram::Shutdown() { ShutdownEngine(); }

@@ -131,10 +131,12 @@ void InstallVelkin(const std::filesystem::path& folder)
     }
 }
 
-void InstallVelkinWithoutTable(const std::filesystem::path& folder)
+void InstallVelkinWithAnEmptyScreen(const std::filesystem::path& folder)
 {
     InstallVelkin(folder);
-    std::filesystem::remove(folder / "scene" / "scene.sff");
+    for (const char* screen : {"scene/scene.sff", "scene/hud.xml", "scene/room/scene.sff", "scene/FileOpenDlg.xml",
+                               "scene/FileSaveDlg.xml", "ui/popupmenu.xml", "SnookerTable/Cameraman.xml"})
+        std::filesystem::remove(folder / screen);
 }
 
 void MovePointer(int dx, int dy)

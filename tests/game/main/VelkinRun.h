@@ -42,9 +42,10 @@ private:
 // folder of its own, whose files a test may change; the other programs there are left
 // out. The program is linked in where the file system lets it, else copied.
 void InstallVelkin(const std::filesystem::path& folder);
-// The same without the game's table scene: velkin's table screen then stays empty, a
-// black frame with the mouse cursor on it.
-void InstallVelkinWithoutTable(const std::filesystem::path& folder);
+// The same without the game screen's files (table scene, HUD, room, menu, dialogs, the
+// cameraman): velkin's table screen then stays empty, a black frame with the mouse cursor
+// on it, and no file of the game is loaded.
+void InstallVelkinWithAnEmptyScreen(const std::filesystem::path& folder);
 
 // The pointer moved by relative steps of at most 100 pixels, as a hand moves it. SDL drops
 // a step that repeats the one before with the same time stamp, and a loaded server may

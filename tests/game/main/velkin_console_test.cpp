@@ -209,7 +209,7 @@ protected:
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("VK_GRAPHICS");
         const fs::path install = fs::path(home.Native()) / "install";
-        velkintest::InstallVelkinWithoutTable(install);
+        velkintest::InstallVelkinWithAnEmptyScreen(install);
         pid = velkintest::Start({u"/debug", u"/debuginfo"}, (install / "velkin").string());
         const std::string window = velkintest::WaitForWindow("Snooker");
         ASSERT_FALSE(window.empty()) << "no window";

@@ -11,7 +11,7 @@
 #include "tests/support/TestProgram.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
-#include "tools/datagen/table_description.h"
+#include "tools/datagen/table/table_description.h"
 
 #include "tests/game/main/VelkinRun.h"
 
@@ -320,17 +320,27 @@ TEST_F(VelkinPractice, StartsAtTheBreakOffWithTheTableDrawnAndSavesTheGameVariab
     EXPECT_EQ(cfg.find("aimChoice"), std::string::npos) << "the aiming choice is not saved";
 }
 
-// The leftmost column of the cursor's light pixels in the black strip above the table;
-// -1 when none shows.
-int CursorColumn(const std::string& display)
+// The light pixels of the strip along the top of the screen, where the cursor starts.
+std::vector<bool> LightPixelsOfTheTop(const std::string& display)
 {
     constexpr int kStrip = 30;
     const std::vector<uint32_t> strip = velkintest::ReadScreen(display, 0, 0, kScreenWidth, kStrip);
-    int column = -1;
+    std::vector<bool> light(strip.size());
     for (size_t i = 0; i < strip.size(); ++i) {
         const Rgb c = Channels(strip[i]);
+        light[i] = c.r > 200 && c.g > 200 && c.b > 200;
+    }
+    return light;
+}
+
+// The leftmost column lit now and not in `before` (the HUD's texts stay where they are,
+// the cursor moves); -1 when none.
+int NewlyLitColumn(const std::vector<bool>& now, const std::vector<bool>& before)
+{
+    int column = -1;
+    for (size_t i = 0; i < now.size(); ++i) {
         const int x = int(i % kScreenWidth);
-        if (c.r > 200 && c.g > 200 && c.b > 200 && (column < 0 || x < column))
+        if (now[i] && !(i < before.size() && before[i]) && (column < 0 || x < column))
             column = x;
     }
     return column;
@@ -343,16 +353,23 @@ TEST_F(VelkinPractice, PointerMotionPastTheScreensEdgeStillMovesTheCursor)
     velkintest::CommandOutput("timeout 10 xdotool mousemove --sync " + std::to_string(kScreenWidth - 1) + " 360");
     ASSERT_NO_FATAL_FAILURE(Start());
     DumpHolding([](const std::string& d) { return DumpValue(d, "State:") == "3"; });
-    const int start = CursorColumn(display_.Name());
-    ASSERT_TRUE(start >= 0 && start < kCursorSize) << "the cursor is not at the top left: " << start;
+    // The screen as drawn with the cursor in its corner: the columns left of the cursor's
+    // width lit, and what else is lit there is the HUD's.
+    std::vector<bool> start;
+    int startColumn = -1;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        start = LightPixelsOfTheTop(display_.Name());
+        startColumn = NewlyLitColumn(start, {});
+        return startColumn >= 0 && startColumn < kCursorSize;
+    })) << "the cursor is not at the top left: " << startColumn;
 
     // Further right than the pointer could go from anywhere on the screen, less than the
     // game's mouse space is wide.
     constexpr int kDistance = 500;
     velkintest::MovePointer(kDistance, 0);
-    const int wanted = start + int((kDistance - kCursorSize) * kPixelsPerPoint);
-    int column = start;
-    EXPECT_TRUE(test::WaitUntil([&] { return (column = CursorColumn(display_.Name())) >= wanted; }))
+    const int wanted = startColumn + int((kDistance - kCursorSize) * kPixelsPerPoint);
+    int column = startColumn;
+    EXPECT_TRUE(test::WaitUntil([&] { return (column = NewlyLitColumn(LightPixelsOfTheTop(display_.Name()), start)) >= wanted; }))
         << "the cursor is at column " << column << ", not beyond " << wanted;
     EXPECT_EQ(Stop(), 0);
 }

@@ -149,7 +149,7 @@ protected:
             GTEST_SKIP() << "xdotool is not installed";
         ASSERT_TRUE(display.Running()) << display.Error();
         install = fs::path(home.Native()) / "install";
-        velkintest::InstallVelkinWithoutTable(install);
+        velkintest::InstallVelkinWithAnEmptyScreen(install);
         fs::remove_all(install / "effects/pipeline");
         fs::create_directories(install / "effects/pipeline");
         std::ofstream(install / "effects/pipeline/pipeline.xml", std::ios::binary) << PipelineFile('0');

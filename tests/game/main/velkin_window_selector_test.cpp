@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,10 @@ TEST(VelkinWindowSelector, TheSelectorsArrowFollowsTheMouse)
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("VK_GRAPHICS");
 
-    const int pid = velkintest::Start({u"/debug", u"misc:selectWindowMode = true;"});
+    // Over an empty screen, whose only light pixels are the selector's and the cursor's.
+    const std::filesystem::path install = std::filesystem::path(home.Native()) / "install";
+    velkintest::InstallVelkinWithAnEmptyScreen(install);
+    const int pid = velkintest::Start({u"/debug", u"misc:selectWindowMode = true;"}, (install / "velkin").string());
     const std::string window = velkintest::WaitForWindow("Snooker");
     ASSERT_FALSE(window.empty()) << "no window";
     velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
