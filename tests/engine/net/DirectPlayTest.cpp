@@ -190,6 +190,11 @@ TEST_F(DirectPlayTest, ConnectedSessionCarriesMessagesAndEndsWithConnectionLost)
         EXPECT_EQ(static_cast<NetMsg::SetPlayerID*>(client->GetQueued(0))->playerId, 300);
         EXPECT_EQ(static_cast<NetMsg::SessionNameChanged*>(client->GetQueued(1))->sessionName, u"Renamed");
     }
+    // The host reads on its own thread: what the client sent may come after what it got.
+    EXPECT_TRUE(test::WaitUntil([&] {
+        std::lock_guard lock(mutex);
+        return !received.empty();
+    }));
     {
         std::lock_guard lock(mutex);
         ASSERT_EQ(received.size(), 1u);
