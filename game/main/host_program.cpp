@@ -13,7 +13,7 @@
 #include "base/xRand.h"
 #include "base/xStr.h"
 #include "devtools/zoTools.h"
-#include "game/main/game_environment.h"
+#include "game/app/game_environment.h"
 #include "game/main/practice_callbacks.h"
 #include "game/main/practice_state.h"
 #include "engine/devices/zoGfx.h"

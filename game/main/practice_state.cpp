@@ -10,7 +10,7 @@
 #include "engine/scene/zoCamera.h"
 #include "engine/scene/zoSceneFile.h"
 #include "game/hud/hud_view.h"
-#include "game/main/game_environment.h"
+#include "game/app/game_environment.h"
 #include "game/main/practice_callbacks.h"
 #include "game/objects/game_object.h"
 #include "game/protocol/enums.h"
