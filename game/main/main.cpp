@@ -1,7 +1,7 @@
 // velkin: the snooker client. Its program object runs the whole client; the entry only
 // makes it, runs it and lets it go.
 #include "engine/frame/zoMessageBoxes.h"
-#include "game/main/host_program.h"
+#include "game/app/game_program.h"
 #include "platform/os/pfMessageBox.h"
 #include "platform/os/pfUtf8.h"
 #include "platform/window/pfDialog.h"
@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -52,7 +53,16 @@ int main(int argc, char** argv)
     zo::SetProgramArguments(std::move(arguments));
 
     // The program makes itself the process's program and lives until it is let go.
-    g::HostProgram* program = new g::HostProgram;
+    g::GameProgram* program = new g::GameProgram;
+#ifdef VK_TEST_HOOKS
+    // The tests' machine with the memory they name, in whole megabytes.
+    if (const char* megabytes = std::getenv("VK_TEST_INSTALLED_MEMORY_MB")) {
+        char* end = nullptr;
+        const unsigned long long value = std::strtoull(megabytes, &end, 10);
+        if (end != megabytes && *end == 0 && value < (1ull << 40))
+            program->installedMemoryBytes = static_cast<uint64_t>(value) << 20;
+    }
+#endif
     int32_t result = 0;
     try {
         program->Start(nullptr);
@@ -63,7 +73,7 @@ int main(int argc, char** argv)
     zo::SetProgram(nullptr);
     zo::SetMessageBoxes(nullptr);
     pf::SetDialogs(nullptr);
-    if (messageUnseen && result == 0)
+    if (messageUnseen && (result == 0 || result == 1))
         result = kExitMessageUnseen;
     return result;
 }

@@ -68,7 +68,8 @@ TEST_F(VelkinErrorBox, TheCriticalErrorShowsWithoutXFontsAndReturnEndsTheRun)
                                                   box.Pixels(), box.Width(), box.Height()));
         box.Press("Return");
     }
-    EXPECT_EQ(test::ExitCodeWithin(pid, kPatienceMilliseconds), 0);
+    // A critical error ends the run with 1.
+    EXPECT_EQ(test::ExitCodeWithin(pid, kPatienceMilliseconds), 1);
     EXPECT_EQ(home_.RunLogs().find("cannot be shown"), std::string::npos) << home_.RunLogs();
 }
 

@@ -25,13 +25,17 @@ protected:
     {
         home_.Temp().MakeFolder("install");
         fs::copy_file(VELKIN_PROGRAM, home_.Native("install/velkin"));
+        // The text table comes before the device: without it the start ends earlier.
+        home_.Temp().MakeFolder("install/language");
+        home_.Temp().MakeFolder("install/language/english");
+        home_.Temp().Write("install/language/english/strings.xml", std::string("<strings/>"));
     }
 
-    // The text of every run log after a run of at most 20 s.
+    // The text of every run log after a run of at most 20 s, which ends on its error.
     std::string Run()
     {
         const int pid = velkintest::Start({u"/debug"}, home_.Native("install/velkin"));
-        EXPECT_EQ(velkintest::ExitCodeWithin(pid, 20000), 0);
+        EXPECT_EQ(velkintest::ExitCodeWithin(pid, 20000), 1);
         return home_.RunLogs();
     }
 

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -72,6 +73,37 @@ TEST_F(VelkinVideoOptions, ExitLeavesTheStartUpWithoutWritingTheSettings)
 {
     ASSERT_EQ(Run("1031=1024 x 768,1030", {u"/debug"}), 0);
     EXPECT_FALSE(fs::exists(Cfg()));
+}
+
+// Both files as the player left them: a rewrite would hold every variable and at most
+// the last 100 commands.
+TEST_F(VelkinVideoOptions, ExitKeepsTheSettingsAndTheHistoryByteForByte)
+{
+    const auto writeUtf16 = [](const fs::path& path, const std::string& text) {
+        std::ofstream out(path, std::ios::binary);
+        out << '\xFF' << '\xFE';
+        for (char c : text)
+            out << c << '\0';
+    };
+    std::string history;
+    for (int i = 0; i < 120; ++i)
+        history += "snd:volume = 0." + std::to_string(100 + i) + ";\r\n";
+    fs::create_directories(home_.UserFolder());
+    writeUtf16(Cfg(), "snd:volume = 0.5;\r\n");
+    writeUtf16(home_.UserFolder() / "last_cmd.lst", history);
+    const auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string cfgBefore = bytes(Cfg()), historyBefore = bytes(home_.UserFolder() / "last_cmd.lst");
+    ASSERT_EQ(Run("1030", {u"/debug", u"/config"}), 0);
+    EXPECT_EQ(bytes(Cfg()), cfgBefore);
+    EXPECT_EQ(bytes(home_.UserFolder() / "last_cmd.lst"), historyBefore);
+    EXPECT_FALSE(fs::exists(home_.UserFolder() / "config.xml")) << "no game data were loaded";
+    // The same start left with OK writes both anew.
+    ASSERT_EQ(Run("ok", {u"/debug", u"/config"}), 0);
+    EXPECT_NE(bytes(Cfg()), cfgBefore);
+    EXPECT_NE(bytes(home_.UserFolder() / "last_cmd.lst"), historyBefore);
 }
 
 // A person opens the resolution list of the real dialog, picks another size and presses OK.

@@ -1,4 +1,4 @@
-#include "game/main/practice_state.h"
+#include "game/app/practice_state.h"
 
 #include "base/xException.h"
 #include "base/xObjectXml.h"
@@ -10,8 +10,8 @@
 #include "engine/scene/zoCamera.h"
 #include "engine/scene/zoSceneFile.h"
 #include "game/hud/hud_view.h"
-#include "game/main/game_environment.h"
-#include "game/main/practice_callbacks.h"
+#include "game/app/game_environment.h"
+#include "game/app/practice_callbacks.h"
 #include "game/objects/game_object.h"
 #include "game/protocol/enums.h"
 #include "game/table/frame_state_host.h"
@@ -37,7 +37,7 @@ constexpr int32_t kCommandLeave = 2;
 
 void LogLoadError(const std::u16string& what, const x::Exception& e)
 {
-    zo::ProgramLog(u"^1" + what + u": " + e.GetText() + u"\n");
+    zo::ProgramLog(u"^1" + what + u": " + e.GetText() + u"\n", false);
 }
 
 Environment* GameEnvironment() { return dynamic_cast<Environment*>(zo::GetEnvironment()); }
@@ -92,7 +92,7 @@ void PracticeState::LoadHud()
         x::H<x::ManipulatedObject> loaded = x::LoadObject(kHudFile);
         menu_ = x::DynamicCast<ui::Window>(loaded.GetPtr());
         if (loaded && !menu_)
-            zo::ProgramLog(std::u16string(u"^1") + kHudFile + u": its root is no window; the table has no HUD\n");
+            zo::ProgramLog(std::u16string(u"^1") + kHudFile + u": its root is no window; the table has no HUD\n", false);
     } catch (const x::Exception& e) {
         LogLoadError(kHudFile, e);
     }

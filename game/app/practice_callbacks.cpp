@@ -1,4 +1,4 @@
-#include "game/main/practice_callbacks.h"
+#include "game/app/practice_callbacks.h"
 
 #include "engine/frame/zoProgram.h"
 #include "game/table/game_callbacks.h"

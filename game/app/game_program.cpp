@@ -1,4 +1,8 @@
-#include "game/main/host_program.h"
+#include "game/app/game_program.h"
+
+#include "game/app/game_environment.h"
+#include "game/app/global_data.h"
+#include "game/app/text_table.h"
 
 #include "base/xClock.h"
 #include "engine/console/zoEngineCommands.h"
@@ -13,9 +17,8 @@
 #include "base/xRand.h"
 #include "base/xStr.h"
 #include "devtools/zoTools.h"
-#include "game/main/game_environment.h"
-#include "game/main/practice_callbacks.h"
-#include "game/main/practice_state.h"
+#include "game/app/practice_callbacks.h"
+#include "game/app/practice_state.h"
 #include "engine/devices/zoGfx.h"
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoGfxConsoleGraphics.h"
@@ -44,6 +47,8 @@
 #include "platform/input/pfSdlInput.h"
 #include "platform/window/pfMainWindow.h"
 #include "platform/window/pfSdlClipboard.h"
+#include "script/console/zoCommands.h"
+#include "script/xScriptInterpreter.h"
 #include "script/xScriptTypes.h"
 #include "ui/2d/zoGlobalData.h"
 #include "ui/2d/zoImageRenderer.h"
@@ -91,6 +96,18 @@ bool HeadlessGraphics()
     return graphics && std::strcmp(graphics, "recording") == 0;
 }
 
+// The memory test over a figure given in place of the machine's.
+class GivenMemoryTest : public zo::SystemMemoryTest {
+public:
+    GivenMemoryTest(uint32_t requiredMegabytes, uint64_t bytes) : SystemMemoryTest(requiredMegabytes), bytes_(bytes) {}
+
+protected:
+    uint64_t GetInstalledBytes() override { return bytes_; }
+
+private:
+    uint64_t bytes_;
+};
+
 } // namespace
 
 void OutputToProgramLog(const std::u16string& text)
@@ -99,11 +116,11 @@ void OutputToProgramLog(const std::u16string& text)
         program->Log(text + u"\n", false);
 }
 
-HostProgram::HostProgram() : Program(u"Snooker") {}
+GameProgram::GameProgram() : Program(u"Snooker") {}
 
-HostProgram::~HostProgram() = default;
+GameProgram::~GameProgram() = default;
 
-void HostProgram::Switch(const std::u16string& word)
+void GameProgram::Switch(const std::u16string& word)
 {
     Program::Switch(word);
     if (word == u"/config")
@@ -116,16 +133,23 @@ void HostProgram::Switch(const std::u16string& word)
         scriptLines.push_back(word);
 }
 
-void HostProgram::Option(const std::u16string& name, const std::u16string& value)
+void GameProgram::Option(const std::u16string& name, const std::u16string& value)
 {
     Program::Option(name, value);
-    if (name == u"/cfg")
-        cfgFileName = value;
-    else if (name == u"/lastCmd")
-        lastCmdFileName = value;
+    std::u16string* file = name == u"/cfg" ? &cfgFileName : name == u"/lastCmd" ? &lastCmdFileName : nullptr;
+    if (!file)
+        return;
+    // The per-user folder holds both files: a name that reaches beside or above it is
+    // no file of the player's.
+    if (!zo::IsSafeFileName(value)) {
+        Log(u"^1" + name + u"=" + value + u" ignored: the file is one of the per-user folder, kept " + *file + u"\n",
+            false);
+        return;
+    }
+    *file = value;
 }
 
-int32_t HostProgram::Run()
+int32_t GameProgram::Run()
 {
     const bool headless = HeadlessGraphics();
     // A display that was named and does not open ends the run: the game would go on
@@ -142,70 +166,38 @@ int32_t HostProgram::Run()
     CreateMainWindow(u"Snooker", kMainIcon, kWindowWidth, kWindowHeight);
     if (GetMainWindow())
         pf::SetClipboard(pf::MakeSdlClipboard());
-    const int32_t result = MainLoop();
+    MainLoop();
     pf::SetClipboard(nullptr);
-    return result;
+    // The main loop reported whatever ended the run; an error other than the
+    // requirements' information ends it with a failure.
+    return !errorText.empty() && errorCode != 1 ? 1 : 0;
 }
 
-void HostProgram::Init()
+void GameProgram::Init()
 {
-    StartEngine();
-    if (quitting)
+    // Left at the video options: no device, no requirements, no game. A quit asked later
+    // (a script line) lets the start-up run whole, and the loop ends after it.
+    if (!StartEngine())
         return;
-    zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
-    // The effects loaded from here on make their parameters and pass conditions.
-    zo::InstallEffectPartFactories();
-    // The render pipeline: without it no scene can be drawn, so a missing or foreign
-    // file ends the start-up with its name.
-    zo::SetGlobalPipeline(zo::LoadPipeline(u"effects\\pipeline\\pipeline.xml"));
-    // The skeletons' masters hold hardware meshes: they live with the device.
-    zo::SkeletonManager::Install();
-    zo::StateServices services = zo::GetStateServices();
-    services.pipeline = zo::GetGlobalStatePipeline();
-    zo::SetStateServices(services);
-    // The 2D renderer lives on the device; its effect is data and may be absent.
-    zo::SetImageRenderer(new zo::ImageRenderer);
-    zo::LoadEffect(zo::GetImageRenderer()->effect, u"effects\\bitmaps.fx", false, false);
-    zo::ConnectStateImages();
-    // The line renderer and the gamma object live with the device; the host's state was
-    // made before the device, so the curves ramp is added here.
-    zo::SetLineRenderer(new zo::LineRenderer);
-    zo::LoadEffect(zo::GetLineRenderer()->effect, u"effects\\lines.fx", false, false);
-    zo::SetGamma(new zo::Gamma);
-    zo::GetStateServices().gamma = &zo::GetGammaServices();
-    zo::GetGammaServices().AddCurvesRampIfMissing();
-    // The particle mesh lives on the device, which comes after the host's state: its part
-    // of the state is made here, and the state releases it before the device goes.
-    zo::ConnectParticleStateServices();
-    zo::CreateParticleGlobals();
-    // The profiler, the debug panel and its drawing.
-    zo::InstallTools();
-    zo::pvs::SetProgressCanvas(&progressCanvas_);
-    environment_->AdaptToDevice();
+    CreateDevice();
     x::CPU_Info::Instance().Report();
+    CheckRequirements();
+    Frame();
+    LoadGameData();
+}
+
+void GameProgram::CheckRequirements()
+{
     zo::SystemRequirementsChecker requirements;
-    requirements.AddTest(new zo::SystemMemoryTest(kRequiredMegabytes));
+    if (installedMemoryBytes)
+        requirements.AddTest(new GivenMemoryTest(kRequiredMegabytes, *installedMemoryBytes));
+    else
+        requirements.AddTest(new zo::SystemMemoryTest(kRequiredMegabytes));
     requirements.AddTest(new zo::ShaderVersionTest(1, 1, 1, 1));
     requirements.Check();
-    Frame();
-    if (!quitting)
-        EnterPractice();
 }
 
-// The table screen's objects need the device, the pipeline, the line renderer and the
-// skeletons: the plain state goes first, since each state owns the frame's camera.
-void HostProgram::EnterPractice()
-{
-    state_.reset();
-    InstallPracticeCallbacks();
-    auto practice = std::make_unique<PracticeState>();
-    practice->StartPractice();
-    state_ = std::move(practice);
-    // The cue aims by the pointer's motion, which must not end at the screen's edge.
-    pf::SetRelativeMouseWanted(true);
-}
-
-void HostProgram::StartEngine()
+bool GameProgram::StartEngine()
 {
     x::LogOutput = &OutputToProgramLog;
     Log(u"Initializing Zorvane engine...\n", true);
@@ -216,7 +208,69 @@ void HostProgram::StartEngine()
     x::ContextManager::Instance().Load(u"");
     zo::ResourceControl::Instance();
     x::Rand::Shared().Seed(static_cast<uint32_t>(x::GetTicks() * 1000 / x::GetTickFrequency()));
+    g_GlobalData = new GlobalData(*this);
+    StartPacks();
 
+    languages_ = new zo::LangInfo;
+    languages_->Load(u"language\\");
+
+    zo::CreateInput(true, true);
+    zo::GetMouse()->mode = 1;
+    zo::GetMouse()->clip = true;
+
+    zo::SetGfx(new zo::Gfx());
+    zo::GetGfx()->Enumerate();
+
+    StartSound();
+
+    zo::InstallEngineCommands();
+    zo::InstallGammaCommands();
+    environment_ = new Environment;
+    zo::ConsoleDevices devices;
+    devices.frame = this;
+    devices.device = &zo::GetGfxConsoleDevice();
+    devices.sound = zo::g_Sound.GetPtr();
+    devices.music = zo::g_Music.Get();
+    devices.graphics = &zo::GetGfxConsoleGraphics();
+    devices.gamma = &zo::GetGammaServices();
+    zo::AddInputToConsole(devices);
+    environment_->SetDevices(devices);
+    environment_->SetLangInfo(languages_);
+    zo::Environment::StartOptions options;
+    options.userFolder = GetAppDataFolder();
+    options.configName = cfgFileName;
+    options.askConfig = showVideoOptions;
+    const bool askVideoOptions = environment_->StartUp(options);
+
+    console_ = new zo::Consol;
+    console_->SetCanvas(&consoleCanvas_);
+    zo::SetConsol(console_.GetPtr());
+    zo::GetStateServices().console = console_.GetPtr();
+    console_->LoadHistory(GetAppDataFolder() + lastCmdFileName);
+
+    // The video options come before the device; Exit leaves the start-up without saving.
+    if (askVideoOptions && zo::GetGfx()) {
+        zo::GetGfx()->ShowVideoOptionsDialog();
+        if (quitting) {
+            saveConsoleState = false;
+            return false;
+        }
+    }
+
+    languages_->Lock();
+    g_Text = new Text(languages_->GetLanguageFolder() + u"strings.xml");
+    for (const std::u16string& line : scriptLines)
+        RunScriptLine(line);
+    // The scene layer's side of the program state: the cameras and the collision figures.
+    zo::ConnectSceneStateServices();
+    state_ = std::make_unique<zo::GameState>();
+    return true;
+}
+
+// The current folder, then its archives in name order; an archive that does not open
+// is logged and left out.
+void GameProgram::StartPacks()
+{
     const bool logLoading = std::find(commandLine.begin(), commandLine.end(), u"/logloading") != commandLine.end();
     x::g_PackManager = new x::PackManager(logLoading);
     x::g_PackManager->AddPack(new x::Win32Pack());
@@ -235,67 +289,10 @@ void HostProgram::StartEngine()
             LogException(e, false);
         }
     }
-
-    languages_ = new zo::LangInfo;
-    languages_->Load(u"language\\");
-    // Input and the sound start here too, before the environment.
-    zo::SetGfx(new zo::Gfx());
-    zo::GetGfx()->Enumerate();
-
-    zo::CreateInput(true, true);
-    zo::GetMouse()->mode = 1;
-    zo::GetMouse()->clip = true;
-
-    StartSound();
-
-    zo::InstallEngineCommands();
-    zo::InstallGammaCommands();
-    environment_ = new g::Environment;
-    zo::ConsoleDevices devices;
-    devices.frame = this;
-    devices.device = &zo::GetGfxConsoleDevice();
-    devices.sound = zo::g_Sound.GetPtr();
-    devices.music = zo::g_Music.Get();
-    devices.graphics = &zo::GetGfxConsoleGraphics();
-    devices.gamma = &zo::GetGammaServices();
-    zo::AddInputToConsole(devices);
-    environment_->SetDevices(devices);
-    environment_->SetLangInfo(languages_);
-    zo::Environment::StartOptions options;
-    options.userFolder = GetAppDataFolder();
-    options.configName = cfgFileName;
-    options.askConfig = showVideoOptions;
-    // The video options come before the device; Exit leaves the start-up without saving.
-    if (environment_->StartUp(options) && zo::GetGfx()) {
-        zo::GetGfx()->ShowVideoOptionsDialog();
-        if (quitting) {
-            saveConsoleState = false;
-            return;
-        }
-    }
-    // The console comes after "autoexec.cfg", with the commands of the last runs.
-    console_ = new zo::Consol;
-    console_->SetCanvas(&consoleCanvas_);
-    zo::SetConsol(console_.GetPtr());
-    zo::GetStateServices().console = console_.GetPtr();
-    console_->LoadHistory(GetAppDataFolder() + lastCmdFileName);
-
-    languages_->Lock();
-    for (const std::u16string& line : scriptLines)
-        RunScriptLine(line);
-    // The scene layer's side of the program state: the cameras and the collision figures.
-    zo::ConnectSceneStateServices();
-    state_ = std::make_unique<zo::GameState>();
-}
-
-int32_t HostProgram::WindowProc(const pf::WindowMessage& message)
-{
-    zo::FeedInputMessage(message);
-    return Program::WindowProc(message);
 }
 
 // Without a device interface the client runs silent: no primary buffer, no listener.
-void HostProgram::StartSound()
+void GameProgram::StartSound()
 {
     zo::g_Sound = new zo::Sound(nullptr);
     if (!zo::g_Sound->GetInterface())
@@ -310,7 +307,64 @@ void HostProgram::StartSound()
     }
 }
 
-void HostProgram::RunScriptLine(const std::u16string& line)
+void GameProgram::CreateDevice()
+{
+    Log(u"Creating Device...\n", true);
+    zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
+    environment_->AdaptToDevice();
+    // The effects loaded from here on make their parameters and pass conditions.
+    zo::InstallEffectPartFactories();
+    zo::SetGamma(new zo::Gamma);
+    zo::GetStateServices().gamma = &zo::GetGammaServices();
+    zo::GetGammaServices().AddCurvesRampIfMissing();
+    // The render pipeline: without it no scene can be drawn, so a missing or foreign
+    // file ends the start-up with its name.
+    zo::SetGlobalPipeline(zo::LoadPipeline(u"effects\\pipeline\\pipeline.xml"));
+    environment_->ApplyPipelineSwitches();
+    zo::StateServices services = zo::GetStateServices();
+    services.pipeline = zo::GetGlobalStatePipeline();
+    zo::SetStateServices(services);
+    // The 2D renderer's and the line renderer's effects are data and may be absent.
+    zo::SetImageRenderer(new zo::ImageRenderer);
+    zo::LoadEffect(zo::GetImageRenderer()->effect, u"effects\\bitmaps.fx", false, false);
+    zo::ConnectStateImages();
+    zo::SetLineRenderer(new zo::LineRenderer);
+    zo::LoadEffect(zo::GetLineRenderer()->effect, u"effects\\lines.fx", false, false);
+    Log(u"Device created\n", true);
+    // The skeletons' masters hold hardware meshes: they live with the device.
+    zo::SkeletonManager::Install();
+    // The particle mesh lives on the device, which comes after the plain state: its part
+    // of the state is made here, and the state releases it before the device goes.
+    zo::ConnectParticleStateServices();
+    zo::CreateParticleGlobals();
+    // The profiler, the debug panel and its drawing.
+    zo::InstallTools();
+    zo::pvs::SetProgressCanvas(&progressCanvas_);
+}
+
+// The table screen's objects need the device, the pipeline, the line renderer and the
+// skeletons: the plain state goes first, since each state owns the frame's camera.
+void GameProgram::LoadGameData()
+{
+    Log(u"Loading game data...\n", true);
+    g_GlobalData->Load();
+    state_.reset();
+    InstallPracticeCallbacks();
+    auto practice = std::make_unique<PracticeState>();
+    practice->StartPractice();
+    state_ = std::move(practice);
+    // The cue aims by the pointer's motion, which must not end at the screen's edge.
+    pf::SetRelativeMouseWanted(true);
+    Log(u"Game data loaded...\n", true);
+}
+
+int32_t GameProgram::WindowProc(const pf::WindowMessage& message)
+{
+    zo::FeedInputMessage(message);
+    return Program::WindowProc(message);
+}
+
+void GameProgram::RunScriptLine(const std::u16string& line)
 {
     if (!environment_)
         return;
@@ -322,12 +376,11 @@ void HostProgram::RunScriptLine(const std::u16string& line)
     }
 }
 
-void HostProgram::Frame()
+void GameProgram::Frame()
 {
     if (quitting)
         return;
-    zo::GfxDevice* device = zo::GetGfxDevice();
-    if (device)
+    if (zo::GfxDevice* device = zo::GetGfxDevice())
         device->RestoreIfLost();
     Program::Frame();
     if (active)
@@ -346,52 +399,75 @@ void HostProgram::Frame()
         state_->Frame();
 }
 
-void HostProgram::Shutdown() { ShutdownEngine(); }
+void GameProgram::Shutdown()
+{
+    UnloadGameData();
+    DestroyDevice();
+    ShutdownEngine();
+}
 
-void HostProgram::ShutdownEngine()
+void GameProgram::UnloadGameData()
+{
+    Log(u"Unloading game data...\n", true);
+    state_.reset();
+    RemovePracticeCallbacks();
+    pf::SetRelativeMouseWanted(false);
+    if (g_GlobalData)
+        g_GlobalData->Save();
+    Log(u"Game data unloaded...\n", true);
+}
+
+void GameProgram::DestroyDevice()
+{
+    Log(u"Destroying device...\n", true);
+    zo::pvs::SetProgressCanvas(nullptr);
+    zo::UninstallTools();
+    zo::DisconnectParticleStateServices();
+    zo::DisconnectSceneStateServices();
+    // The global drawing data's textures live on the device.
+    zo::DisconnectStateImages();
+    zo::g_GlobalData.Release();
+    zo::SkeletonManager::Remove();
+    zo::SetLineRenderer(nullptr);
+    zo::SetImageRenderer(nullptr);
+    zo::SetEffectParamFactories(nullptr);
+    zo::SetEffectPassConditionFactories(nullptr);
+    zo::SetGlobalPipeline(nullptr);
+    zo::GetStateServices().pipeline = nullptr;
+    zo::GetStateServices().gamma = nullptr;
+    zo::SetGamma(nullptr);
+    x::ContextManager::Instance().ReleaseAll();
+    zo::SetGfxDevice(nullptr);
+    Log(u"Device destroyed\n", true);
+}
+
+void GameProgram::ShutdownEngine()
 {
     Log(u"Shutting down Zorvane engine...\n", true);
+    // "game.cfg" keeps the bindings and the adapter, device and mode: it is written
+    // before the keys and the Direct3D object go.
+    if (saveConsoleState && console_)
+        console_->SaveHistory(GetAppDataFolder() + lastCmdFileName, zo::Consol::kSavedHistory);
+    if (environment_)
+        environment_->ShutDown(saveConsoleState);
+    g_Text.Reset();
+    // The primary buffer is one of the device's buffers: it goes first.
+    zo::g_SoundPrimary.Reset();
+    zo::g_Sound.Reset();
+    zo::SetGfx(nullptr);
     if (console_) {
-        if (saveConsoleState)
-            console_->SaveHistory(GetAppDataFolder() + lastCmdFileName, zo::Consol::kSavedHistory);
         zo::GetStateServices().console = nullptr;
         zo::SetConsol(nullptr);
         console_.Reset();
     }
-    state_.reset();
-    RemovePracticeCallbacks();
-    zo::UninstallTools();
-    zo::DisconnectParticleStateServices();
-    zo::DisconnectSceneStateServices();
-    // The game data goes before this, once it exists. The global drawing data's
-    // textures live on the device.
-    zo::pvs::SetProgressCanvas(nullptr);
-    zo::DisconnectStateImages();
-    zo::g_GlobalData.Release();
-    zo::SkeletonManager::Remove();
-    zo::SetGlobalPipeline(nullptr);
-    zo::SetImageRenderer(nullptr);
-    zo::GetStateServices().gamma = nullptr;
-    zo::SetGamma(nullptr);
-    zo::SetLineRenderer(nullptr);
-    zo::SetEffectParamFactories(nullptr);
-    zo::SetEffectPassConditionFactories(nullptr);
-    zo::SetGfxDevice(nullptr);
     if (environment_) {
-        // "game.cfg" keeps the bindings and the adapter, device and mode: it is written
-        // before the keys and the Direct3D object go.
-        environment_->ShutDown(saveConsoleState);
         environment_->SetDevices({});
+        environment_.Reset();
     }
-    zo::SetGfx(nullptr);
-    // The primary buffer is one of the device's buffers: it goes first.
-    zo::g_SoundPrimary.Reset();
-    zo::g_Sound.Reset();
-    pf::SetRelativeMouseWanted(false);
     zo::DestroyInput();
-    environment_.Reset();
     languages_.Reset();
     x::g_PackManager = nullptr;
+    g_GlobalData.Reset();
     x::ContextManager::Instance().ReleaseAll();
     Log(u"Shutting down complete\n", true);
 }

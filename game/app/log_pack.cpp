@@ -1,4 +1,4 @@
-#include "game/main/log_pack.h"
+#include "game/app/log_pack.h"
 
 #include "base/xException.h"
 #include "base/xFile.h"

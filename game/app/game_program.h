@@ -1,28 +1,30 @@
 #pragma once
 #include "base/xSmartPtr.h"
 #include "engine/console/zoConsol.h"
-#include "game/main/console_canvas.h"
-#include "game/main/log_pack.h"
+#include "game/app/console_canvas.h"
+#include "game/app/log_pack.h"
 #include "engine/devices/zoGameState.h"
 #include "engine/frame/zoProgram.h"
-#include "script/console/zoEnvironment.h"
 #include "script/console/zoLangInfo.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace g {
 
-// The client's program until the game's own arrives: the engine's start-up and shut-down
-// in the game's order, as far as their objects exist (run log output, contexts, device
-// resources, random numbers, packs, languages, the game's console environment with
-// "game.cfg" and "autoexec.cfg", the command line's script lines, the system
-// requirements), then straight into offline practice at the table.
-class HostProgram : public zo::Program {
+class Environment;
+
+// The client's program: which process-wide services exist, the order in which they are
+// made and let go, the game's command-line words, what each frame does, and which
+// failures stop the start-up. Until the game's own states arrive, the game data are the
+// offline practice at the table.
+class GameProgram : public zo::Program {
 public:
-    HostProgram();
-    ~HostProgram() override;
+    GameProgram();
+    ~GameProgram() override;
 
     int32_t Run() override;
     int32_t WindowProc(const pf::WindowMessage& message) override;
@@ -33,22 +35,31 @@ public:
     void Switch(const std::u16string& word) override;
     void Option(const std::u16string& name, const std::u16string& value) override;
 
+    // Both file names are inside the per-user folder.
     std::u16string cfgFileName = u"game.cfg";
     std::u16string lastCmdFileName = u"last_cmd.lst";
-    std::vector<std::u16string> scriptLines;
+    std::vector<std::u16string> scriptLines;   // in command-line order
     bool showVideoOptions = false;
-    bool saveConsoleState = true;
+    bool saveConsoleState = true;   // only ever goes from true to false
     bool upToDate = false;
 
+    // The memory the requirements see in place of the machine's; for the tests.
+    std::optional<uint64_t> installedMemoryBytes;
+
 private:
-    void StartEngine();
+    bool StartEngine();   // false when the start-up ended at the video options
+    void StartPacks();
     void StartSound();
+    void CreateDevice();
+    void LoadGameData();
+    void UnloadGameData();
+    void DestroyDevice();
     void ShutdownEngine();
     void RunScriptLine(const std::u16string& line);
-    void EnterPractice();
+    void CheckRequirements();
 
-    x::H<zo::Environment> environment_;
-    // Draws each frame: a plain state until the device stands, then the practice table.
+    x::H<Environment> environment_;
+    // Draws each frame: a plain state until the game data stand, then the practice table.
     std::unique_ptr<zo::GameState> state_;
     LogPackKeys logPackKeys_;
     x::H<zo::LangInfo> languages_;
