@@ -187,9 +187,26 @@ int Start(const std::vector<std::u16string>& arguments, const std::string& progr
 std::string WaitForWindow(const std::string& title)
 {
     // A sanitized start on a loaded two-core machine can take many seconds; the search
-    // answers as soon as the window shows.
-    return CommandOutput("timeout 60 xdotool search --sync --onlyvisible --name '^" + title +
-                         "$' 2>/dev/null | head -1");
+    // answers as soon as the window shows. A search that gives up at once (the server
+    // not answering it) is asked again until the time is up, and says why at the end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string found, why;
+    while (found.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        const std::string answer = CommandOutput("timeout " + std::to_string(left.count()) +
+                                                 " xdotool search --sync --onlyvisible --name '^" + title +
+                                                 "$' 2>&1 | head -1");
+        if (!answer.empty() && answer.find_first_not_of("0123456789") == std::string::npos)
+            found = answer;
+        else if (!answer.empty())
+            why = answer, std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (found.empty())
+        std::fprintf(stderr, "no window \"%s\" on %s: %s\n", title.c_str(), std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(none)",
+                     why.empty() ? "the search found none" : why.c_str());
+    return found;
 }
 
 std::vector<std::string> SampleScreen(const std::string& display)
