@@ -2,7 +2,8 @@
 //
 // Writes the console's background (OUT_FOLDER/engine/console/console.jpg, a dark
 // gradient) and the mouse cursor (OUT_FOLDER/textures/imgCursorMouse.png, a 16 by 16
-// arrow on a transparent ground) and the property panel's buttons
+// arrow on a transparent ground, and the game's cursor OUT_FOLDER/textures/img_cursor.png, the
+// same arrow) and the property panel's buttons
 // (OUT_FOLDER/engine/buttons.png, the normal face above the pressed one, and
 // OUT_FOLDER/engine/button_focus.png, a frame on a transparent ground) and the window
 // selector's cursors (OUT_FOLDER/engine/cursor.png, the same arrow, and
@@ -159,6 +160,11 @@ int main(int argc, char** argv)
     const std::string cursorFile = folder + "/textures/imgCursorMouse.png";
     if (!stbi_write_png(cursorFile.c_str(), kCursorSize, kCursorSize, 4, cursor.data(), kCursorSize * 4))
         return Fail("cannot write " + cursorFile);
+
+    // The game's own cursor, named by its settings ("cursorFile").
+    const std::string gameCursorFile = folder + "/textures/img_cursor.png";
+    if (!stbi_write_png(gameCursorFile.c_str(), kCursorSize, kCursorSize, 4, cursor.data(), kCursorSize * 4))
+        return Fail("cannot write " + gameCursorFile);
 
     const std::string selectorCursorFile = folder + "/engine/cursor.png";
     if (!stbi_write_png(selectorCursorFile.c_str(), kCursorSize, kCursorSize, 4, cursor.data(), kCursorSize * 4))

@@ -35,7 +35,8 @@ struct Picture {
     const char* file;
     int width, height;
 };
-// The toolkit's fixed names (opened as "engine\plus.*" and so on), then the HUD's.
+// The toolkit's fixed names (opened as "engine\plus.*" and so on), then the HUD's and the
+// game's cursor.
 const Picture kPictures[] = {
     {"engine/plus.png", 16, 16},
     {"engine/minus.png", 16, 16},
@@ -55,6 +56,7 @@ const Picture kPictures[] = {
     {"textures/hud/bar.png", 128, 16},
     {"textures/hud/accuracy.png", 128, 16},
     {"textures/hud/pointer.png", 16, 16},
+    {"textures/img_cursor.png", 16, 16},
     {"textures/hud/crosshair.png", 32, 32},
     {"textures/hud/ball.png", 16, 16},
     {"textures/hud/arrows.png", 64, 16},
