@@ -139,6 +139,13 @@ void InstallVelkinWithAnEmptyScreen(const std::filesystem::path& folder)
         std::filesystem::remove(folder / screen);
 }
 
+void InstallVelkinWithoutTheTable(const std::filesystem::path& folder)
+{
+    InstallVelkin(folder);
+    for (const char* table : {"scene/scene.sff", "scene/room/scene.sff"})
+        std::filesystem::remove(folder / table);
+}
+
 void MovePointer(int dx, int dy)
 {
     constexpr int kStep = 100;

@@ -46,6 +46,10 @@ void InstallVelkin(const std::filesystem::path& folder);
 // cameraman): velkin's table screen then stays empty, a black frame with the mouse cursor
 // on it, and no file of the game is loaded.
 void InstallVelkinWithAnEmptyScreen(const std::filesystem::path& folder);
+// The same with the HUD and the rest of the game screen's files, without the table scene
+// and its room: the HUD is drawn over a black frame, quickly enough on a loaded machine
+// that the program's own update goes on in tool mode (it stops below 5 frames a second).
+void InstallVelkinWithoutTheTable(const std::filesystem::path& folder);
 
 // The pointer moved by relative steps of at most 100 pixels, as a hand moves it. SDL drops
 // a step that repeats the one before with the same time stamp, and a loaded server may
