@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -263,24 +264,10 @@ protected:
 // Whether the pixel is the cloth's green: far more green than red or blue.
 bool IsCloth(Rgb c) { return c.g > 80 && c.g > c.r + 40 && c.g > c.b + 40; }
 
-TEST_F(VelkinPractice, StartsAtTheBreakOffWithTheTableDrawnAndSavesTheGameVariables)
+// The screen at the break-off in the reset view: the cloth, each ball's colour at its
+// spot, the room above the table and the cursor at the top left, where it starts.
+void ExpectTheBreakOffScreen(const std::vector<uint32_t>& shot)
 {
-    ASSERT_NO_FATAL_FAILURE(Start({u"game:snookerEnv = \"Full population\";"}));
-
-    // The first seat breaks off with the cue ball in hand.
-    const std::string dump = DumpHolding(
-        [](const std::string& d) { return DumpValue(d, "State:") == "3" && DumpValue(d, "Player:") == "0"; });
-    EXPECT_EQ(DumpValue(dump, "State:"), "3") << dump;
-    EXPECT_EQ(DumpValue(dump, "Player:"), "0") << dump;
-    EXPECT_EQ(dump.find(std::string(kBeginDump) + "GameState\n{\n  SnookerGameReferee\n"), 0u) << dump;
-    EXPECT_NE(dump.find("} //GameState\n/////////////////////////// END DUMP ///////////////////////////\n"),
-              std::string::npos)
-        << dump;
-    EXPECT_EQ(DumpValue(dump, "NumPlayers:"), "2");
-    EXPECT_EQ(DumpValue(dump, "Name:"), "player1");
-
-    const std::vector<uint32_t> shot = Screenshot();
-    ASSERT_EQ(shot.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
     const ResetView view;
     auto at = [&](const V3& world) {
         const auto [x, y] = view.Pixel(world);
@@ -307,6 +294,38 @@ TEST_F(VelkinPractice, StartsAtTheBreakOffWithTheTableDrawnAndSavesTheGameVariab
             light += c.r > 200 && c.g > 200 && c.b > 200;
         }
     EXPECT_GT(light, 20) << "no cursor at the top left";
+    // The room just beyond the table's top cushion, between the HUD's panels: not the
+    // black of an empty frame.
+    const auto [roomX, roomY] = view.Pixel({1.06f, 0, 0});
+    ASSERT_TRUE(roomX >= 2 && roomY >= 2 && roomX < kScreenWidth - 2 && roomY < kScreenHeight - 2) << roomX << ", " << roomY;
+    int room = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const Rgb c = Channels(shot[size_t((roomY + dy) * kScreenWidth + roomX + dx)]);
+            room += c.r + c.g + c.b > 60 && !IsCloth(c);
+        }
+    EXPECT_GT(room, 20) << "no room above the table at " << roomX << ", " << roomY;
+}
+
+TEST_F(VelkinPractice, StartsAtTheBreakOffWithTheTableDrawnAndSavesTheGameVariables)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({u"game:snookerEnv = \"Full population\";"}));
+
+    // The first seat breaks off with the cue ball in hand.
+    const std::string dump = DumpHolding(
+        [](const std::string& d) { return DumpValue(d, "State:") == "3" && DumpValue(d, "Player:") == "0"; });
+    EXPECT_EQ(DumpValue(dump, "State:"), "3") << dump;
+    EXPECT_EQ(DumpValue(dump, "Player:"), "0") << dump;
+    EXPECT_EQ(dump.find(std::string(kBeginDump) + "GameState\n{\n  SnookerGameReferee\n"), 0u) << dump;
+    EXPECT_NE(dump.find("} //GameState\n/////////////////////////// END DUMP ///////////////////////////\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_EQ(DumpValue(dump, "NumPlayers:"), "2");
+    EXPECT_EQ(DumpValue(dump, "Name:"), "player1");
+
+    const std::vector<uint32_t> shot = Screenshot();
+    ASSERT_EQ(shot.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
+    ExpectTheBreakOffScreen(shot);
 
     EXPECT_EQ(Stop(), 0);
     // The game's lines come after the engine's and the key bindings.
@@ -444,6 +463,183 @@ TEST_F(VelkinPractice, AStrokeThatMissesTheRedsIsAFoulWhoseChatLineReachesTheRun
     EXPECT_NE(GameCfg().find("game:snookerEnv = \"\";\ngame:debugLogShotProc = 1;\ngame:freeCamera = 0;\n"),
               std::string::npos)
         << GameCfg();
+}
+
+
+// The practice screen with the whole HUD and a sounding room, played by mouse as a person
+// plays it. The wave file OpenAL writes tells what was heard and when.
+class VelkinPracticePlay : public VelkinPractice {
+protected:
+    static std::function<bool(const std::string&)> StateIs(const char* state, const char* player = nullptr)
+    {
+        return [=](const std::string& d) {
+            return DumpValue(d, "State:") == state && (!player || DumpValue(d, "Player:") == player);
+        };
+    }
+    // The pointer moved, and a frame later taken without a key held: with left Ctrl
+    // down (the dump's keys) the frame's motion would pan the camera.
+    void MovePointerAndSettle(int dx, int dy)
+    {
+        velkintest::MovePointer(dx, dy);
+        ASSERT_EQ(Screenshot().size(), size_t(kScreenWidth * kScreenHeight)) << "no frame after the motion";
+    }
+    // The cursor at the top left, against the clip; it is clipped once a frame, so the
+    // way home is taken before the way out begins.
+    void HomeCursor() { MovePointerAndSettle(-kScreenWidth, -kScreenHeight); }
+    // The wave file's sound so far, in bytes after its header.
+    uintmax_t WaveBytes() const
+    {
+        std::error_code ignored;
+        const uintmax_t size = fs::file_size(wave_.WavePath(), ignored);
+        return size == uintmax_t(-1) || size < kWaveHeader ? 0 : size - kWaveHeader;
+    }
+    // What sox measures of the wave file's part from `from` for `seconds` (to its end
+    // when negative), once the run ended and the file is whole.
+    test::SoxMeasure WavePart(double from, double seconds) const
+    {
+        const std::string part = home_.Native("part.wav");
+        std::string command = "sox '" + wave_.WavePath() + "' '" + part + "' trim " + std::to_string(from);
+        if (seconds >= 0)
+            command += " " + std::to_string(seconds);
+        velkintest::CommandOutput(command + " 2>&1");
+        return test::MeasureWithSox(part);
+    }
+
+    static constexpr uintmax_t kWaveHeader = 44;
+    // Stereo 16-bit samples at 44.1 kHz, as the test's OpenAL config asks.
+    static constexpr double kWaveBytesPerSecond = 44100.0 * 4;
+    test::OpenAlOutput wave_{test::OpenAlOutput::WaveFile, home_.Native()};
+};
+
+// How many pixels of the rectangle differ between two screenshots.
+int DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int left, int top, int right,
+                    int bottom)
+{
+    int differing = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, kScreenHeight); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, kScreenWidth); ++x) {
+            const size_t i = size_t(y * kScreenWidth + x);
+            differing += a[i] != b[i];
+        }
+    return differing;
+}
+
+// Where the screen shows the reds: the bounding box of the pure reds between the HUD's
+// top panel and its aim panel, right of the "Next" ball.
+struct RedRegion {
+    int left = kScreenWidth, top = kScreenHeight, right = 0, bottom = 0, count = 0;
+};
+RedRegion RedsIn(const std::vector<uint32_t>& shot)
+{
+    constexpr int kLeft = 200, kTop = 120, kBottom = 400;
+    RedRegion region;
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = kLeft; x < kScreenWidth; ++x) {
+            const Rgb c = Channels(shot[size_t(y * kScreenWidth + x)]);
+            if (c.r > 140 && c.g < 70 && c.b < 70) {
+                region.left = std::min(region.left, x), region.right = std::max(region.right, x + 1);
+                region.top = std::min(region.top, y), region.bottom = std::max(region.bottom, y + 1);
+                ++region.count;
+            }
+        }
+    return region;
+}
+
+// The break-off played with the mouse: the cue ball chosen, the cue drawn back from the
+// apex red as far as full power, the sight view's centre pressed. The rack breaks while
+// the balls run, the stroke is judged when they stop, and the room was silent until the
+// cue met the ball.
+TEST_F(VelkinPracticePlay, TheBreakOffByMouseBreaksTheRackAndIsJudgedWhenTheBallsStop)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({u"game:snookerEnv = \"Full population\";"}));
+    const std::string start = DumpHolding(StateIs("3", "0"));
+    ASSERT_TRUE(StateIs("3", "0")(start)) << "no break-off:\n" << start;
+    const std::string pointsAtStart = DumpValue(start, "PointsOnTable:");
+
+    const std::vector<uint32_t> before = Screenshot();
+    ASSERT_EQ(before.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
+    ExpectTheBreakOffScreen(before);
+    const ResetView view;
+
+    const float r = datagen::table::kBallRadius;
+    const std::vector<datagen::BallPlace> balls = datagen::StartingBalls();
+    const datagen::BallPlace cue = balls[0], apex = balls[1];
+    const float lineX = cue.x - apex.x, lineZ = cue.z - apex.z, length = std::hypot(lineX, lineZ);
+    // A point behind the cue ball on the line from the apex red, `behind` metres from it.
+    auto behind = [&](float metres) {
+        const auto [x, y] = view.Pixel({cue.x + lineX / length * metres, r, cue.z + lineZ / length * metres});
+        return std::pair<int, int>{int(x / kPixelsPerPoint), int(y / kPixelsPerPoint)};
+    };
+    // Near the ball it is chosen; drawn back further than the cue's full power takes.
+    const auto [butX, butY] = behind(0.1f);
+    const auto [fullX, fullY] = behind(0.6f);
+    ASSERT_TRUE(fullX > 0 && fullY > 0 && fullX < 640 && fullY < 480) << fullX << ", " << fullY;
+
+    HomeCursor();
+    MovePointerAndSettle(butX, butY);
+    velkintest::CommandOutput("xdotool click 1");
+    ASSERT_TRUE(StateIs("4", "0")(DumpHolding(StateIs("4", "0")))) << "the cue ball was not chosen";
+    // While the aim is taken the pointer moves the cursor at the cue's sensitivity.
+    constexpr float kAimSensitivity = 0.03f;
+    MovePointerAndSettle(int(float(fullX - butX) / kAimSensitivity), int(float(fullY - butY) / kAimSensitivity));
+    velkintest::CommandOutput("xdotool click 1");
+    ASSERT_TRUE(StateIs("6", "0")(DumpHolding(StateIs("6", "0")))) << "the aim was not taken";
+
+    // The sight view's centre, the ball's centre: the aim panel's place in the HUD.
+    constexpr int kSightX = 396 + 8 + 70, kSightY = 268 + 8 + 70;
+    MovePointerAndSettle(kSightX - fullX, kSightY - fullY);
+    std::optional<uintmax_t> silentUntil;
+    const std::string running = DumpHolding([&](const std::string& d) {
+        if (DumpValue(d, "State:") == "6") {
+            if (!silentUntil)
+                silentUntil = WaveBytes();
+            velkintest::CommandOutput("xdotool click 1");
+        }
+        return StateIs("7")(d);
+    });
+    ASSERT_TRUE(StateIs("7")(running)) << "the stroke was not played:\n" << running;
+
+    // The cameraman follows the stroke: the rack's region is where the first screenshot
+    // shows the reds, between the HUD's top panel and its aim panel.
+    const std::vector<uint32_t> first = Screenshot();
+    ASSERT_EQ(first.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
+    const RedRegion rack = RedsIn(first);
+    ASSERT_GT(rack.count, 100) << "no reds drawn";
+    std::vector<uint32_t> later;
+    int differing = 0;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        later = Screenshot();
+        differing = later.size() == first.size() ? DifferingPixels(first, later, rack.left, rack.top, rack.right, rack.bottom) : 0;
+        return differing > 40;
+    })) << "the rack stood still: " << rack.left << ", " << rack.top << " - " << rack.right << ", " << rack.bottom;
+    EXPECT_TRUE(StateIs("7")(DumpHolding([](const std::string&) { return true; })))
+        << "the balls stopped before the rack was seen to break";
+
+    const std::string judged = DumpHolding(StateIs("3"));
+    ASSERT_TRUE(StateIs("3")(judged)) << "the stroke was not judged:\n" << judged;
+    const std::vector<std::string> scores = DumpValues(judged, "Score:");
+    ASSERT_GE(scores.size(), 2u) << judged;
+    if (DumpValue(judged, "Player:") == "1") {
+        // Nothing potted, or a foul whose points went to the other seat.
+        EXPECT_EQ(scores[0], "0") << judged;
+        EXPECT_TRUE(scores[1] == "0" || std::stoi(scores[1]) >= 4) << judged;
+        EXPECT_EQ(DumpValue(judged, "CurrentBreak:"), "0") << judged;
+        EXPECT_LE(std::stoi(DumpValue(judged, "PointsOnTable:")), std::stoi(pointsAtStart)) << judged;
+    } else {
+        // A red potted: the striker's score and break, and what the table still holds.
+        const int score = std::stoi(scores[0]);
+        EXPECT_GE(score, 1) << judged;
+        EXPECT_EQ(DumpValue(judged, "CurrentBreak:"), scores[0]) << judged;
+        EXPECT_LT(std::stoi(DumpValue(judged, "PointsOnTable:")), std::stoi(pointsAtStart)) << judged;
+    }
+
+    EXPECT_EQ(Stop(), 0);
+    ASSERT_TRUE(silentUntil.has_value());
+    const double strike = double(*silentUntil) / kWaveBytesPerSecond;
+    const test::SoxMeasure quiet = WavePart(0, strike), heard = WavePart(strike, -1);
+    // Nothing above the threshold leaves no loud part at all.
+    EXPECT_TRUE(!quiet.ok || quiet.seconds == 0) << "sound before the strike: " << quiet.rms << " over " << quiet.seconds << " s";
+    EXPECT_TRUE(heard.ok && heard.seconds > 0 && heard.rms > 0) << "no sound after the strike at " << strike << " s";
 }
 
 } // namespace
