@@ -9,6 +9,7 @@
 #include "tests/support/OpenAlOutput.h"
 #include "tests/support/PngPictures.h"
 #include "tests/support/TestProgram.h"
+#include "tests/support/UpdaterInstall.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 #include "tools/datagen/table/table_description.h"
@@ -337,6 +338,56 @@ TEST_F(VelkinPractice, StartsAtTheBreakOffWithTheTableDrawnAndSavesTheGameVariab
     ASSERT_NE(lines, std::string::npos) << cfg;
     EXPECT_LT(bindings, lines) << cfg;
     EXPECT_EQ(cfg.find("aimChoice"), std::string::npos) << "the aiming choice is not saved";
+}
+
+// As a player starts the game: quenlo finds no update server, the player answers its
+// question to play offline, and quenlo starts velkin beside it, which opens at the
+// break-off as when started itself.
+TEST_F(VelkinPractice, StartedThroughQuenloWithTheOfflineAnswerItOpensAtTheBreakOff)
+{
+    const fs::path quenlo = Install() / "quenlo";
+    std::error_code linked;
+    fs::create_hard_link(QUENLO_PROGRAM, quenlo, linked);
+    if (linked)
+        fs::copy_file(QUENLO_PROGRAM, quenlo);
+    // A port nobody listens on: the update fails at once.
+    test::WriteServerSettings(Install() / "updateserver.xml", "127.0.0.1:1", "user", "password", "");
+    WriteInstalled("autoexec.cfg", "Bind(\"F11\", \"pressed\", \"MakeScreenshot();\");\n"
+                                   "gfx:screenshotFormat = \"png\";\n"
+                                   "game:snookerEnv = \"Full population\";\n");
+    int quenloPid = -1;
+    {
+        const test::ScopedEnv offline("VK_MESSAGE_BOX_ANSWERS", "yes");
+        const test::CurrentFolder inside(Install());
+        quenloPid = velkintest::Start({}, quenlo.string());
+    }
+    ASSERT_GT(quenloPid, 0);
+    window_ = velkintest::WaitForWindow("Snooker");
+    ASSERT_FALSE(window_.empty()) << "no window";
+    // quenlo ends once the client runs; the client is no child of the test's.
+    EXPECT_EQ(velkintest::ExitCodeWithin(quenloPid, 30000), 0);
+    const int velkin = std::atoi(velkintest::CommandOutput("xdotool getwindowpid " + window_).c_str());
+    ASSERT_GT(velkin, 0);
+    velkintest::CommandOutput("xdotool windowfocus --sync " + window_ + " 2>/dev/null");
+
+    const std::string dump = DumpHolding(
+        [](const std::string& d) { return DumpValue(d, "State:") == "3" && DumpValue(d, "Player:") == "0"; });
+    EXPECT_EQ(DumpValue(dump, "State:"), "3") << dump;
+    EXPECT_EQ(DumpValue(dump, "Player:"), "0") << dump;
+    const std::vector<uint32_t> shot = Screenshot();
+    ASSERT_EQ(shot.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
+    ExpectTheBreakOffScreen(shot);
+
+    // Ended once it is gone or a zombie that nobody here may reap.
+    auto ended = [velkin] {
+        std::ifstream stat("/proc/" + std::to_string(velkin) + "/stat");
+        std::string pid, name, state;
+        return !(stat >> pid >> name >> state) || state == "Z";
+    };
+    kill(velkin, SIGTERM);
+    EXPECT_TRUE(test::WaitUntil(ended)) << "velkin did not end";
+    if (!ended())
+        kill(velkin, SIGKILL);
 }
 
 // The light pixels of the strip along the top of the screen, where the cursor starts.
