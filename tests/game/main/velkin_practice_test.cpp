@@ -363,7 +363,10 @@ TEST_F(VelkinPractice, StartedThroughQuenloWithTheOfflineAnswerItOpensAtTheBreak
         quenloPid = velkintest::Start({}, quenlo.string());
     }
     ASSERT_GT(quenloPid, 0);
-    window_ = velkintest::WaitForWindow("Snooker");
+    // The search fails at once when the splash window goes while it is looked at: it is
+    // searched again.
+    EXPECT_TRUE(test::WaitUntil([&] { return !(window_ = velkintest::WaitForWindow("Snooker")).empty(); },
+                                std::chrono::seconds(60)));
     ASSERT_FALSE(window_.empty()) << "no window";
     // quenlo ends once the client runs; the client is no child of the test's.
     EXPECT_EQ(velkintest::ExitCodeWithin(quenloPid, 30000), 0);
