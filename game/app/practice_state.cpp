@@ -4,6 +4,7 @@
 #include "base/xObjectXml.h"
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
+#include "engine/devices/zoKey.h"
 #include "engine/devices/zoKeyboard.h"
 #include "engine/frame/zoProgram.h"
 #include "engine/render/zoPipeline.h"
@@ -46,6 +47,48 @@ bool KeyDown(zo::Keyboard& keyboard, int32_t code)
 {
     return code < keyboard.GetKeyCount() && keyboard.GetKey(code).IsDown(false);
 }
+
+// Whether a shown window below the HUD's root lies under the point.
+bool UnderHudWindow(ui::Window& parent, const x::Vector2_<float>& point)
+{
+    for (const x::H<ui::Window>& child : parent.childs)
+        if (child && child->IsVisible() && (child->GetRect().Contains(point) || UnderHudWindow(*child, point)))
+            return true;
+    return false;
+}
+
+// The mouse's buttons as they stand before the HUD reads them. The HUD's root covers
+// the screen and takes every press it sees; a press over none of its windows is the
+// table's, and is given back for the referee.
+class TablePress {
+public:
+    explicit TablePress(ui::Window& hud)
+    {
+        mouse_ = zo::GetMouse();
+        if (!mouse_ || hud.modalChild || UnderHudWindow(hud, {mouse_->x, mouse_->y})) {
+            mouse_ = nullptr;
+            return;
+        }
+        for (int32_t i = 0; i < mouse_->GetKeyCount(); ++i)
+            keys_.push_back(mouse_->GetKey(i));
+        anyKey_ = mouse_->GetAnyKey();
+    }
+    TablePress(const TablePress&) = delete;
+    TablePress& operator=(const TablePress&) = delete;
+    ~TablePress()
+    {
+        if (!mouse_ || zo::GetMouse() != mouse_ || int32_t(keys_.size()) != mouse_->GetKeyCount())
+            return;
+        for (size_t i = 0; i < keys_.size(); ++i)
+            mouse_->GetKey(int32_t(i)) = keys_[i];
+        mouse_->GetAnyKey() = anyKey_;
+    }
+
+private:
+    zo::Mouse* mouse_ = nullptr;
+    std::vector<zo::Key> keys_;
+    zo::AnyKey anyKey_;
+};
 
 } // namespace
 
@@ -217,7 +260,10 @@ bool PracticeState::UpdateMenu()
     if (!menu_)
         return true;
     ui::EventList events;
-    menu_->Update(events);
+    {
+        const TablePress table(*menu_);
+        menu_->Update(events);
+    }
     for (const ui::Event& event : events)
         if (OnUIEvent(event) == -1)
             break;

@@ -59,7 +59,14 @@ void SnookerSound::PlayContact(zo::SoundGroup* group, const float* volume)
 {
     if (!group)
         return;
-    x::H<zo::SoundBuffer> sound(group->DuplicateRandom());
+    x::H<zo::SoundBuffer> sound;
+    try {
+        sound = group->DuplicateRandom();
+    } catch (const x::Exception&) {
+        // Every voice of the device plays already (a break-off's many contacts in one
+        // frame): this contact goes unheard, the shot plays on.
+        return;
+    }
     if (!sound)
         return;
     if (volume)

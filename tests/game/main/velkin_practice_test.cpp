@@ -5,10 +5,12 @@
 #include "base/xMatrix.h"
 #include "engine/scene/zoArcBallCameraManipulator.h"
 #include "game/referee/snooker_game_referee.h"
+#include "game/table/snooker_replay.h"
 #include "platform/os/pfUtf8.h"
 #include "tests/support/OpenAlOutput.h"
 #include "tests/support/PngPictures.h"
 #include "tests/support/TestProgram.h"
+#include "tests/support/UpdaterInstall.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 #include "tools/datagen/table/table_description.h"
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -263,24 +266,10 @@ protected:
 // Whether the pixel is the cloth's green: far more green than red or blue.
 bool IsCloth(Rgb c) { return c.g > 80 && c.g > c.r + 40 && c.g > c.b + 40; }
 
-TEST_F(VelkinPractice, StartsAtTheBreakOffWithTheTableDrawnAndSavesTheGameVariables)
+// The screen at the break-off in the reset view: the cloth, each ball's colour at its
+// spot, the room above the table and the cursor at the top left, where it starts.
+void ExpectTheBreakOffScreen(const std::vector<uint32_t>& shot)
 {
-    ASSERT_NO_FATAL_FAILURE(Start({u"game:snookerEnv = \"Full population\";"}));
-
-    // The first seat breaks off with the cue ball in hand.
-    const std::string dump = DumpHolding(
-        [](const std::string& d) { return DumpValue(d, "State:") == "3" && DumpValue(d, "Player:") == "0"; });
-    EXPECT_EQ(DumpValue(dump, "State:"), "3") << dump;
-    EXPECT_EQ(DumpValue(dump, "Player:"), "0") << dump;
-    EXPECT_EQ(dump.find(std::string(kBeginDump) + "GameState\n{\n  SnookerGameReferee\n"), 0u) << dump;
-    EXPECT_NE(dump.find("} //GameState\n/////////////////////////// END DUMP ///////////////////////////\n"),
-              std::string::npos)
-        << dump;
-    EXPECT_EQ(DumpValue(dump, "NumPlayers:"), "2");
-    EXPECT_EQ(DumpValue(dump, "Name:"), "player1");
-
-    const std::vector<uint32_t> shot = Screenshot();
-    ASSERT_EQ(shot.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
     const ResetView view;
     auto at = [&](const V3& world) {
         const auto [x, y] = view.Pixel(world);
@@ -307,6 +296,38 @@ TEST_F(VelkinPractice, StartsAtTheBreakOffWithTheTableDrawnAndSavesTheGameVariab
             light += c.r > 200 && c.g > 200 && c.b > 200;
         }
     EXPECT_GT(light, 20) << "no cursor at the top left";
+    // The room just beyond the table's top cushion, between the HUD's panels: not the
+    // black of an empty frame.
+    const auto [roomX, roomY] = view.Pixel({1.06f, 0, 0});
+    ASSERT_TRUE(roomX >= 2 && roomY >= 2 && roomX < kScreenWidth - 2 && roomY < kScreenHeight - 2) << roomX << ", " << roomY;
+    int room = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const Rgb c = Channels(shot[size_t((roomY + dy) * kScreenWidth + roomX + dx)]);
+            room += c.r + c.g + c.b > 60 && !IsCloth(c);
+        }
+    EXPECT_GT(room, 20) << "no room above the table at " << roomX << ", " << roomY;
+}
+
+TEST_F(VelkinPractice, StartsAtTheBreakOffWithTheTableDrawnAndSavesTheGameVariables)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({u"game:snookerEnv = \"Full population\";"}));
+
+    // The first seat breaks off with the cue ball in hand.
+    const std::string dump = DumpHolding(
+        [](const std::string& d) { return DumpValue(d, "State:") == "3" && DumpValue(d, "Player:") == "0"; });
+    EXPECT_EQ(DumpValue(dump, "State:"), "3") << dump;
+    EXPECT_EQ(DumpValue(dump, "Player:"), "0") << dump;
+    EXPECT_EQ(dump.find(std::string(kBeginDump) + "GameState\n{\n  SnookerGameReferee\n"), 0u) << dump;
+    EXPECT_NE(dump.find("} //GameState\n/////////////////////////// END DUMP ///////////////////////////\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_EQ(DumpValue(dump, "NumPlayers:"), "2");
+    EXPECT_EQ(DumpValue(dump, "Name:"), "player1");
+
+    const std::vector<uint32_t> shot = Screenshot();
+    ASSERT_EQ(shot.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
+    ExpectTheBreakOffScreen(shot);
 
     EXPECT_EQ(Stop(), 0);
     // The game's lines come after the engine's and the key bindings.
@@ -318,6 +339,59 @@ TEST_F(VelkinPractice, StartsAtTheBreakOffWithTheTableDrawnAndSavesTheGameVariab
     ASSERT_NE(lines, std::string::npos) << cfg;
     EXPECT_LT(bindings, lines) << cfg;
     EXPECT_EQ(cfg.find("aimChoice"), std::string::npos) << "the aiming choice is not saved";
+}
+
+// As a player starts the game: quenlo finds no update server, the player answers its
+// question to play offline, and quenlo starts velkin beside it, which opens at the
+// break-off as when started itself.
+TEST_F(VelkinPractice, StartedThroughQuenloWithTheOfflineAnswerItOpensAtTheBreakOff)
+{
+    const fs::path quenlo = Install() / "quenlo";
+    std::error_code linked;
+    fs::create_hard_link(QUENLO_PROGRAM, quenlo, linked);
+    if (linked)
+        fs::copy_file(QUENLO_PROGRAM, quenlo);
+    // A port nobody listens on: the update fails at once.
+    test::WriteServerSettings(Install() / "updateserver.xml", "127.0.0.1:1", "user", "password", "");
+    WriteInstalled("autoexec.cfg", "Bind(\"F11\", \"pressed\", \"MakeScreenshot();\");\n"
+                                   "gfx:screenshotFormat = \"png\";\n"
+                                   "game:snookerEnv = \"Full population\";\n");
+    int quenloPid = -1;
+    {
+        const test::ScopedEnv offline("VK_MESSAGE_BOX_ANSWERS", "yes");
+        const test::CurrentFolder inside(Install());
+        quenloPid = velkintest::Start({}, quenlo.string());
+    }
+    ASSERT_GT(quenloPid, 0);
+    // The search fails at once when the splash window goes while it is looked at: it is
+    // searched again.
+    EXPECT_TRUE(test::WaitUntil([&] { return !(window_ = velkintest::WaitForWindow("Snooker")).empty(); },
+                                std::chrono::seconds(60)));
+    ASSERT_FALSE(window_.empty()) << "no window";
+    // quenlo ends once the client runs; the client is no child of the test's.
+    EXPECT_EQ(velkintest::ExitCodeWithin(quenloPid, 30000), 0);
+    const int velkin = std::atoi(velkintest::CommandOutput("xdotool getwindowpid " + window_).c_str());
+    ASSERT_GT(velkin, 0);
+    velkintest::CommandOutput("xdotool windowfocus --sync " + window_ + " 2>/dev/null");
+
+    const std::string dump = DumpHolding(
+        [](const std::string& d) { return DumpValue(d, "State:") == "3" && DumpValue(d, "Player:") == "0"; });
+    EXPECT_EQ(DumpValue(dump, "State:"), "3") << dump;
+    EXPECT_EQ(DumpValue(dump, "Player:"), "0") << dump;
+    const std::vector<uint32_t> shot = Screenshot();
+    ASSERT_EQ(shot.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
+    ExpectTheBreakOffScreen(shot);
+
+    // Ended once it is gone or a zombie that nobody here may reap.
+    auto ended = [velkin] {
+        std::ifstream stat("/proc/" + std::to_string(velkin) + "/stat");
+        std::string pid, name, state;
+        return !(stat >> pid >> name >> state) || state == "Z";
+    };
+    kill(velkin, SIGTERM);
+    EXPECT_TRUE(test::WaitUntil(ended)) << "velkin did not end";
+    if (!ended())
+        kill(velkin, SIGKILL);
 }
 
 // The light pixels of the strip along the top of the screen, where the cursor starts.
@@ -444,6 +518,218 @@ TEST_F(VelkinPractice, AStrokeThatMissesTheRedsIsAFoulWhoseChatLineReachesTheRun
     EXPECT_NE(GameCfg().find("game:snookerEnv = \"\";\ngame:debugLogShotProc = 1;\ngame:freeCamera = 0;\n"),
               std::string::npos)
         << GameCfg();
+}
+
+
+// The practice screen with the whole HUD and a sounding room, played by mouse as a person
+// plays it. The wave file OpenAL writes tells what was heard and when.
+class VelkinPracticePlay : public VelkinPractice {
+protected:
+    static std::function<bool(const std::string&)> StateIs(const char* state, const char* player = nullptr)
+    {
+        return [=](const std::string& d) {
+            return DumpValue(d, "State:") == state && (!player || DumpValue(d, "Player:") == player);
+        };
+    }
+    // The pointer moved, and a frame later taken without a key held: with left Ctrl
+    // down (the dump's keys) the frame's motion would pan the camera.
+    void MovePointerAndSettle(int dx, int dy)
+    {
+        velkintest::MovePointer(dx, dy);
+        ASSERT_EQ(Screenshot().size(), size_t(kScreenWidth * kScreenHeight)) << "no frame after the motion";
+    }
+    // The cursor at the top left, against the clip; it is clipped once a frame, so the
+    // way home is taken before the way out begins.
+    void HomeCursor() { MovePointerAndSettle(-kScreenWidth, -kScreenHeight); }
+    // The wave file's sound so far, in bytes after its header.
+    uintmax_t WaveBytes() const
+    {
+        std::error_code ignored;
+        const uintmax_t size = fs::file_size(wave_.WavePath(), ignored);
+        return size == uintmax_t(-1) || size < kWaveHeader ? 0 : size - kWaveHeader;
+    }
+    // What sox measures of the wave file's part from `from` for `seconds` (to its end
+    // when negative), once the run ended and the file is whole.
+    test::SoxMeasure WavePart(double from, double seconds) const
+    {
+        const std::string part = home_.Native("part.wav");
+        std::string command = "sox '" + wave_.WavePath() + "' '" + part + "' trim " + std::to_string(from);
+        if (seconds >= 0)
+            command += " " + std::to_string(seconds);
+        velkintest::CommandOutput(command + " 2>&1");
+        return test::MeasureWithSox(part);
+    }
+
+    static constexpr uintmax_t kWaveHeader = 44;
+    // Stereo 16-bit samples at 44.1 kHz, as the test's OpenAL config asks.
+    static constexpr double kWaveBytesPerSecond = 44100.0 * 4;
+    test::OpenAlOutput wave_{test::OpenAlOutput::WaveFile, home_.Native()};
+};
+
+// How many pixels of the rectangle differ between two screenshots.
+int DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int left, int top, int right,
+                    int bottom)
+{
+    int differing = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, kScreenHeight); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, kScreenWidth); ++x) {
+            const size_t i = size_t(y * kScreenWidth + x);
+            differing += a[i] != b[i];
+        }
+    return differing;
+}
+
+// Where the screen shows the reds: the bounding box of the pure reds between the HUD's
+// top panel and its aim panel, right of the "Next" ball.
+struct RedRegion {
+    int left = kScreenWidth, top = kScreenHeight, right = 0, bottom = 0, count = 0;
+};
+RedRegion RedsIn(const std::vector<uint32_t>& shot)
+{
+    constexpr int kLeft = 200, kTop = 120, kBottom = 400;
+    RedRegion region;
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = kLeft; x < kScreenWidth; ++x) {
+            const Rgb c = Channels(shot[size_t(y * kScreenWidth + x)]);
+            if (c.r > 140 && c.g < 70 && c.b < 70) {
+                region.left = std::min(region.left, x), region.right = std::max(region.right, x + 1);
+                region.top = std::min(region.top, y), region.bottom = std::max(region.bottom, y + 1);
+                ++region.count;
+            }
+        }
+    return region;
+}
+
+// The break-off played with the mouse: the cue ball chosen, the cue drawn back from the
+// apex red as far as full power, the sight view's centre pressed. The rack breaks while
+// the balls run, the stroke is judged when they stop, and the room was silent until the
+// cue met the ball. The exit button ends the run and leaves the frame autosaved.
+TEST_F(VelkinPracticePlay, TheBreakOffByMouseBreaksTheRackAndIsJudgedWhenTheBallsStop)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({u"game:snookerEnv = \"Full population\";"}));
+    const std::string start = DumpHolding(StateIs("3", "0"));
+    ASSERT_TRUE(StateIs("3", "0")(start)) << "no break-off:\n" << start;
+    const std::string pointsAtStart = DumpValue(start, "PointsOnTable:");
+
+    const std::vector<uint32_t> before = Screenshot();
+    ASSERT_EQ(before.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
+    ExpectTheBreakOffScreen(before);
+    const ResetView view;
+
+    const float r = datagen::table::kBallRadius;
+    const std::vector<datagen::BallPlace> balls = datagen::StartingBalls();
+    const datagen::BallPlace cue = balls[0], apex = balls[1];
+    const float lineX = cue.x - apex.x, lineZ = cue.z - apex.z, length = std::hypot(lineX, lineZ);
+    // A point behind the cue ball on the line from the apex red, `behind` metres from it.
+    auto behind = [&](float metres) {
+        const auto [x, y] = view.Pixel({cue.x + lineX / length * metres, r, cue.z + lineZ / length * metres});
+        return std::pair<int, int>{int(x / kPixelsPerPoint), int(y / kPixelsPerPoint)};
+    };
+    // Near the ball it is chosen; drawn back further than the cue's full power takes.
+    const auto [butX, butY] = behind(0.1f);
+    const auto [fullX, fullY] = behind(0.6f);
+    ASSERT_TRUE(fullX > 0 && fullY > 0 && fullX < 640 && fullY < 480) << fullX << ", " << fullY;
+
+    HomeCursor();
+    MovePointerAndSettle(butX, butY);
+    velkintest::CommandOutput("xdotool click 1");
+    ASSERT_TRUE(StateIs("4", "0")(DumpHolding(StateIs("4", "0")))) << "the cue ball was not chosen";
+    // While the aim is taken the pointer moves the cursor at the cue's sensitivity.
+    constexpr float kAimSensitivity = 0.03f;
+    MovePointerAndSettle(int(float(fullX - butX) / kAimSensitivity), int(float(fullY - butY) / kAimSensitivity));
+    velkintest::CommandOutput("xdotool click 1");
+    ASSERT_TRUE(StateIs("6", "0")(DumpHolding(StateIs("6", "0")))) << "the aim was not taken";
+
+    // The sight view's centre, the ball's centre: the aim panel's place in the HUD.
+    constexpr int kSightX = 396 + 8 + 70, kSightY = 268 + 8 + 70;
+    MovePointerAndSettle(kSightX - fullX, kSightY - fullY);
+    std::optional<uintmax_t> silentUntil;
+    const std::string running = DumpHolding([&](const std::string& d) {
+        if (DumpValue(d, "State:") == "6") {
+            if (!silentUntil)
+                silentUntil = WaveBytes();
+            velkintest::CommandOutput("xdotool click 1");
+            return false;
+        }
+        return true;
+    });
+    // On a loaded machine the balls may have come to rest before the next dump.
+    ASSERT_TRUE(StateIs("7")(running) || StateIs("3")(running)) << "the stroke was not played:\n" << running;
+
+    if (StateIs("7")(running)) {
+        // The cameraman follows the stroke: the rack's region is where the first
+        // screenshot shows the reds, between the HUD's top panel and its aim panel.
+        const std::vector<uint32_t> first = Screenshot();
+        ASSERT_EQ(first.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
+        const RedRegion rack = RedsIn(first);
+        ASSERT_GT(rack.count, 100) << "no reds drawn";
+        int differing = 0;
+        EXPECT_TRUE(test::WaitUntil([&] {
+            const std::vector<uint32_t> later = Screenshot();
+            differing =
+                later.size() == first.size() ? DifferingPixels(first, later, rack.left, rack.top, rack.right, rack.bottom) : 0;
+            return differing > 40;
+        })) << "the rack stood still: " << rack.left << ", " << rack.top << " - " << rack.right << ", " << rack.bottom;
+    }
+
+    const std::string judged = DumpHolding(StateIs("3"));
+    ASSERT_TRUE(StateIs("3")(judged)) << "the stroke was not judged:\n" << judged;
+    const std::vector<std::string> scores = DumpValues(judged, "Score:");
+    ASSERT_GE(scores.size(), 2u) << judged;
+    if (DumpValue(judged, "Player:") == "1") {
+        // Nothing potted, or a foul whose points went to the other seat.
+        EXPECT_EQ(scores[0], "0") << judged;
+        EXPECT_TRUE(scores[1] == "0" || std::stoi(scores[1]) >= 4) << judged;
+        EXPECT_EQ(DumpValue(judged, "CurrentBreak:"), "0") << judged;
+        EXPECT_LE(std::stoi(DumpValue(judged, "PointsOnTable:")), std::stoi(pointsAtStart)) << judged;
+    } else {
+        // A red potted: the striker's score and break, and what the table still holds.
+        const int score = std::stoi(scores[0]);
+        EXPECT_GE(score, 1) << judged;
+        EXPECT_EQ(DumpValue(judged, "CurrentBreak:"), scores[0]) << judged;
+        EXPECT_LT(std::stoi(DumpValue(judged, "PointsOnTable:")), std::stoi(pointsAtStart)) << judged;
+    }
+
+    // The HUD's exit button, on the button panel that its tab slides in from the right:
+    // velkin ends with 0 and leaves the frame autosaved with its stroke.
+    constexpr int kTabX = 608 + 12, kTabY = 8 + 11, kExitX = 648 - 164 + 4 + 35, kExitY = 36 + 124 + 10;
+    auto exitButton = [&] {
+        return velkintest::ReadScreen(display_.Name(), int((kExitX - 30) * kPixelsPerPoint),
+                                      int((kExitY - 8) * kPixelsPerPoint), 90, 24);
+    };
+    const std::vector<uint32_t> hidden = exitButton();
+    HomeCursor();
+    MovePointerAndSettle(kTabX, kTabY);
+    velkintest::CommandOutput("xdotool click 1");
+    std::vector<uint32_t> shown = hidden;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        const std::vector<uint32_t> now = exitButton();
+        const bool settled = now != hidden && now == shown;
+        shown = now;
+        return settled;
+    })) << "the button panel did not come";
+    MovePointerAndSettle(kExitX - kTabX, kExitY - kTabY);
+    velkintest::CommandOutput("xdotool click 1");
+    EXPECT_EQ(velkintest::ExitCodeWithin(pid_, 60000), 0);
+    pid_ = -1;
+    std::vector<fs::path> replays;
+    for (const fs::path& folder : {Install() / "replays", Documents() / "replays"})
+        if (fs::exists(folder))
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+                replays.push_back(entry.path());
+    ASSERT_EQ(replays.size(), 1u) << "no autosaved frame";
+    EXPECT_EQ(replays[0].filename().string().rfind("autosave ", 0), 0u) << replays[0];
+    g::SnookerReplay replay;
+    ASSERT_TRUE(replay.Load(pf::Utf8ToUtf16(replays[0].string()))) << replays[0];
+    ASSERT_EQ(replay.shots.size(), 1u);
+    EXPECT_EQ(replay.shots[0].ballIndex, 0) << "the stroke was not the cue ball's";
+
+    ASSERT_TRUE(silentUntil.has_value());
+    const double strike = double(*silentUntil) / kWaveBytesPerSecond;
+    const test::SoxMeasure quiet = WavePart(0, strike), heard = WavePart(strike, -1);
+    // Nothing above the threshold leaves no loud part at all.
+    EXPECT_TRUE(!quiet.ok || quiet.seconds == 0) << "sound before the strike: " << quiet.rms << " over " << quiet.seconds << " s";
+    EXPECT_TRUE(heard.ok && heard.seconds > 0 && heard.rms > 0) << "no sound after the strike at " << strike << " s";
 }
 
 } // namespace
