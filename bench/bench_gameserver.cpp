@@ -159,26 +159,35 @@ constexpr size_t kPerRound = 2 * (3 * kAimsPerRound + 4 * 4);
 
 double gEchoRate = 0;
 
-void BM_BareHostEcho(benchmark::State& state)
+// Rounds of the aims and the chat through the tables for as long as the benchmark runs;
+// messages relayed a second, or 0 when a round did not arrive whole.
+template <class T>
+double RelayRate(benchmark::State& state, T& tables, snMsg::CueDataMessage& aim)
 {
-    EchoTables tables;
-    x::H<snMsg::CueDataMessage> aim(new snMsg::CueDataMessage);
     x::H<snMsg::ChatTextMessage> chat(new snMsg::ChatTextMessage);
     chat->text = u"nice shot";
-    const std::vector<uint8_t> aimBytes = Bytes(*aim), chatBytes = Bytes(*chat);
-    tables.aimSize = aimBytes.size();
+    const std::vector<uint8_t> aimBytes = Bytes(aim), chatBytes = Bytes(*chat);
+    if constexpr (requires { tables.aimSize; })
+        tables.aimSize = aimBytes.size();
     const auto start = std::chrono::steady_clock::now();
     size_t relayed = 0;
     for (auto _ : state) {
         if (!Round(tables, aimBytes, chatBytes, kPerRound)) {
             state.SkipWithError("a round did not arrive whole");
-            return;
+            return 0;
         }
         relayed += kPerRound;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    gEchoRate = double(relayed) / seconds;
     state.counters["relayed"] = benchmark::Counter(double(relayed), benchmark::Counter::kIsRate);
+    return double(relayed) / seconds;
+}
+
+void BM_BareHostEcho(benchmark::State& state)
+{
+    EchoTables tables;
+    x::H<snMsg::CueDataMessage> aim(new snMsg::CueDataMessage);
+    gEchoRate = RelayRate(state, tables, *aim);
 }
 BENCHMARK(BM_BareHostEcho)->UseRealTime()->MinTime(2.0);
 
@@ -187,22 +196,9 @@ void BM_GameServerRelay(benchmark::State& state)
     Tables tables;
     x::H<snMsg::CueDataMessage> aim(new snMsg::CueDataMessage);
     aim->yaw = 0.25f;
-    x::H<snMsg::ChatTextMessage> chat(new snMsg::ChatTextMessage);
-    chat->text = u"nice shot";
-    const std::vector<uint8_t> aimBytes = Bytes(*aim), chatBytes = Bytes(*chat);
-    const auto start = std::chrono::steady_clock::now();
-    size_t relayed = 0;
-    for (auto _ : state) {
-        if (!Round(tables, aimBytes, chatBytes, kPerRound)) {
-            state.SkipWithError("a round did not arrive whole");
-            return;
-        }
-        relayed += kPerRound;
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.counters["relayed"] = benchmark::Counter(double(relayed), benchmark::Counter::kIsRate);
-    if (gEchoRate > 0)
-        state.counters["ratio"] = double(relayed) / seconds / gEchoRate;
+    const double rate = RelayRate(state, tables, *aim);
+    if (rate > 0 && gEchoRate > 0)
+        state.counters["ratio"] = rate / gEchoRate;
 }
 BENCHMARK(BM_GameServerRelay)->UseRealTime()->MinTime(2.0);
 
