@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/devices/zoSoundBuffer.h"
 #include "engine/scene/zoScene.h"
-#include "game/table/spectator.h"
+#include "game/table/onlooker.h"
 
 #include <string>
 #include <vector>

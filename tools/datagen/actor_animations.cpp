@@ -8,7 +8,7 @@
 #include "engine/anim/zoAnimC.h"
 #include "engine/anim/zoLinearAnim.h"
 #include "engine/anim/zoTransformC.h"
-#include "game/table/spectator.h"
+#include "game/table/onlooker.h"
 #include "tools/datagen/actor_figure.h"
 #include "tools/datagen/scene_parts.h"
 
@@ -28,7 +28,7 @@ constexpr float kFadeSpeed = 2.0f;
 
 const V3 kPitchAxis{1, 0, 0}, kYawAxis{0, 1, 0}, kRollAxis{0, 0, 1};
 
-struct ChannelSpec {
+struct ChannelMotion {
     const char16_t* file;                          // beside the list
     float length;                                  // seconds, the curves' too
     float keysPerSecond;
@@ -90,7 +90,7 @@ Pose Lean(float t, float length, float forward, float aside)
 }
 
 // The channels in the spectator's order.
-std::vector<ChannelSpec> Channels()
+std::vector<ChannelMotion> Channels()
 {
     return {
         {u"idle.sff", 4.0f, kKeysPerSecond, Idle},
@@ -114,14 +114,14 @@ void AddKey(Curve& curve, float time, const T& value)
 }
 
 // Every bone's three curves over the whole length, so that each entry blends.
-x::H<zo::AnimC> BoneTrack(const ChannelSpec& spec, const V3& joint, int bone)
+x::H<zo::AnimC> BoneTrack(const ChannelMotion& motion, const V3& joint, int bone)
 {
     x::H<zo::LinearAnim<V3>> position(new zo::LinearAnim<V3>), scale(new zo::LinearAnim<V3>);
     x::H<zo::QuatAnim> rotation(new zo::QuatAnim);
-    const int steps = int(std::ceil(spec.length * spec.keysPerSecond));
+    const int steps = int(std::ceil(motion.length * motion.keysPerSecond));
     for (int k = 0; k <= steps; ++k) {
-        const float t = spec.length * float(k) / float(steps);
-        const x::Quat q = spec.pose(t, spec.length)[size_t(bone)];
+        const float t = motion.length * float(k) / float(steps);
+        const x::Quat q = motion.pose(t, motion.length)[size_t(bone)];
         x::Matrix4x4 turn;
         q.GetMatrix(turn);
         V3 turned;
@@ -130,7 +130,7 @@ x::H<zo::AnimC> BoneTrack(const ChannelSpec& spec, const V3& joint, int bone)
         AddKey(*rotation, t, q);
     }
     AddKey(*scale, 0.0f, V3{1, 1, 1});
-    AddKey(*scale, spec.length, V3{1, 1, 1});
+    AddKey(*scale, motion.length, V3{1, 1, 1});
     position->PreCalc();
     rotation->PreCalc();
     scale->PreCalc();
@@ -151,30 +151,30 @@ x::H<zo::AnimC> BoneTrack(const ChannelSpec& spec, const V3& joint, int bone)
     return track;
 }
 
-GeneratedFile ChannelFile(const ChannelSpec& spec, const Build& build, const std::u16string& folder)
+GeneratedFile ChannelFile(const ChannelMotion& motion, const Build& build, const std::u16string& folder)
 {
     const std::vector<V3> joints = Joints(build);
     std::vector<x::H<zo::Node>> nodes;
     for (int i = 0; i < kBoneCount; ++i) {
         x::H<zo::Node> node(new zo::Node);
         node->name = node->maxName = kBones[i].name;
-        node->SetControl(BoneTrack(spec, joints[size_t(i)], i).GetPtr());
+        node->SetControl(BoneTrack(motion, joints[size_t(i)], i).GetPtr());
         if (kBones[i].parent >= 0)
             nodes[size_t(kBones[i].parent)]->AddChild(node.GetPtr());
         nodes.push_back(node);
     }
-    return SavedNodeFile(nodes[kRoot].GetPtr(), folder + spec.file);
+    return SavedNodeFile(nodes[kRoot].GetPtr(), folder + motion.file);
 }
 
-GeneratedFile AnimationList(const std::vector<ChannelSpec>& specs, const std::u16string& folder)
+GeneratedFile AnimationList(const std::vector<ChannelMotion>& motions, const std::u16string& folder)
 {
     x::H<zo::AnimBlenderChannelSet> all(new zo::AnimBlenderChannelSet);
     all->SetName(u"All");
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < motions.size(); ++i) {
         x::H<zo::AnimBlenderChannel> channel(new zo::AnimBlenderChannel);
         channel->SetName(g::SnkSpectator::kChannelNames[i]);
-        channel->SetFilename(specs[i].file);
-        channel->SetLength(specs[i].length);
+        channel->SetFilename(motions[i].file);
+        channel->SetLength(motions[i].length);
         channel->SetTargetSpeed(kFadeSpeed);
         channel->SetWeight(i == g::SnkSpectator::Idle ? 1.0f : 0.0f);
         all->AddChannel(channel);
@@ -188,13 +188,13 @@ GeneratedFile AnimationList(const std::vector<ChannelSpec>& specs, const std::u1
 
 std::vector<GeneratedFile> MakeAnimations()
 {
-    const std::vector<ChannelSpec> specs = Channels();
+    const std::vector<ChannelMotion> motions = Channels();
     std::vector<GeneratedFile> files;
     for (int figure = 0; figure < 2; ++figure) {
         const std::u16string folder = x::FormatString(u"actors\\%s\\", kFigureFolders[figure]);
-        files.push_back(AnimationList(specs, folder));
-        for (const ChannelSpec& spec : specs)
-            files.push_back(ChannelFile(spec, FigureBuild(figure), folder));
+        files.push_back(AnimationList(motions, folder));
+        for (const ChannelMotion& motion : motions)
+            files.push_back(ChannelFile(motion, FigureBuild(figure), folder));
     }
     return files;
 }

@@ -7,7 +7,7 @@
 
 namespace datagen::actor {
 
-const BoneSpec kBones[kBoneCount] = {
+const BoneLayout kBones[kBoneCount] = {
     {u"Root", -1},
     {u"Root\\Spine", kRoot},
     {u"Root\\Spine\\Head", kSpine},

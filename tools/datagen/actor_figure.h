@@ -22,11 +22,11 @@ enum Bone : uint8_t {
     kLeftThigh, kLeftShin, kRightThigh, kRightShin, kBoneCount
 };
 
-struct BoneSpec {
+struct BoneLayout {
     const char16_t* name;   // the bone's path, as bone sets and the curves' nodes name it
     int parent;             // -1 for the root
 };
-extern const BoneSpec kBones[kBoneCount];
+extern const BoneLayout kBones[kBoneCount];
 
 // A figure's build: how tall it sits, how broad, and its clothes' and skin's colours
 // (0xRRGGBB).

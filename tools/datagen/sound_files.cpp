@@ -13,7 +13,7 @@
 
 namespace datagen {
 
-const SoundGroupSpec kSoundGroups[6] = {
+const SoundGroupRecipe kSoundGroups[6] = {
     {u"sounds\\3d\\Cue2Ball.wav", 3},       {u"sounds\\3d\\Cue2Ball_Soft.wav", 3},
     {u"sounds\\3d\\Ball2Ball.wav", 3},      {u"sounds\\3d\\Ball2Ball_Soft.wav", 3},
     {u"sounds\\3d\\Ball2Cusion.wav", 3},    {u"sounds\\3d\\Ball2Pocket.wav", 3},

@@ -15,11 +15,11 @@ inline constexpr float kSoundPeak = 0.95f;
 
 // A contact group: its name as the game loads it ("sounds\3d\Cue2Ball.wav") and how many
 // numbered variants stand for it.
-struct SoundGroupSpec {
+struct SoundGroupRecipe {
     const char16_t* name;
     int variants;
 };
-extern const SoundGroupSpec kSoundGroups[6];
+extern const SoundGroupRecipe kSoundGroups[6];
 extern const char16_t* const kApplauseSound;
 extern const char16_t* const kChalkSound;
 

@@ -11,7 +11,7 @@
 #include "engine/scene/zoMeshNode.h"
 #include "engine/scene/zoScene.h"
 #include "engine/scene/zoSceneFile.h"
-#include "game/table/spectator.h"
+#include "game/table/onlooker.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "game/table/spectator.h"
+#include "game/table/onlooker.h"
 
 #include "base/xRand.h"
 #include "engine/anim/zoAnimBlender.h"
