@@ -23,6 +23,7 @@
 #include "engine/scene/zoScene.h"
 #include "platform/os/pfFiles.h"
 #include "platform/window/pfMainWindow.h"
+#include "tests/support/BoxMesh.h"
 #include "tests/support/XvfbDisplay.h"
 #include "ui/2d/zoImageRenderer.h"
 
@@ -40,31 +41,6 @@ namespace {
 constexpr int kWidth = 960, kHeight = 720;
 constexpr int kColumns = 25, kRows = 20;   // 500 nodes
 
-constexpr const char* kSolidEffect = R"(
-float4x4 place : matWorldViewProj;
-float4 Vs(float4 position : POSITION) : POSITION { return mul(position, place); }
-float4 Ps() : COLOR { return float4(0.6, 0.6, 0.6, 1); }
-technique Solid { pass P { CullMode = NONE; ZEnable = TRUE; ZWriteEnable = TRUE; VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }
-)";
-
-x::H<zo::SWMesh> Cube()
-{
-    x::H<zo::SWMesh> mesh(new zo::SWMesh);
-    mesh->SetFVF(pf::D3DFVF_XYZ);
-    mesh->Resize(36, 8);
-    for (uint32_t c = 0; c < 8; ++c) {
-        const float p[3] = {c & 1 ? 1.0f : -1.0f, c & 2 ? 1.0f : -1.0f, c & 4 ? 1.0f : -1.0f};
-        std::memcpy(mesh->Vertex(c), p, 12);
-    }
-    const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-    for (uint32_t f = 0; f < 6; ++f) {
-        const uint16_t* q = faces[f];
-        const uint16_t tris[6] = {q[0], q[1], q[2], q[0], q[2], q[3]};
-        std::memcpy(&mesh->indices[6 * f], tris, sizeof tris);
-    }
-    return mesh;
-}
-
 // The window, the device and a scene of small cubes in a grid filling the view, two
 // layers deep so that half of them hide behind the others.
 struct PickStage {
@@ -78,7 +54,7 @@ struct PickStage {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         std::filesystem::create_directories(scratch.Path() + "/effects");
-        std::ofstream(scratch.Path() + "/effects/solid.fx") << kSolidEffect;
+        std::ofstream(scratch.Path() + "/effects/solid.fx") << test::SolidEffect("0.6, 0.6, 0.6");
         program = new zo::Program(u"BenchPick");
         pf::SetCurrentFolder(scratch.Path());
         program->windowed = true;
@@ -110,7 +86,7 @@ struct PickStage {
         zo::LoadEffect(effect, u"effects\\solid.fx", false, true);
         material = new zo::Material;
         material->SetEffect(effect);
-        cache = new zo::FilteredMeshManager(Cube());
+        cache = new zo::FilteredMeshManager(test::CubeMesh());
         zo::Scene::current = new zo::Scene;
         for (int i = 0; i < kColumns * kRows; ++i) {
             const int layer = i % 2, cell = i / 2;

@@ -15,6 +15,7 @@
 #include "engine/scene/zoScene.h"
 #include "script/console/zoEnvironment.h"
 #include "tests/engine/render/EffectGlFixture.h"
+#include "tests/support/BoxMesh.h"
 #include "tests/support/GfxFrames.h"
 #include "tests/support/PipelineFakes.h"
 #include "tests/support/PngPictures.h"
@@ -34,32 +35,6 @@ namespace {
 constexpr int kPickFrameSize = 64;
 constexpr uint32_t kPickClearColour = 0x303030;
 
-constexpr const char* kPickSolidEffect = R"(
-float4x4 place : matWorldViewProj;
-float4 Vs(float4 position : POSITION) : POSITION { return mul(position, place); }
-float4 Ps() : COLOR { return float4(0.2, 0.4, 0.8, 1); }
-technique Solid { pass P { CullMode = NONE; ZEnable = TRUE; ZWriteEnable = TRUE; VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }
-)";
-
-// A cube of half-size 1 about its origin.
-x::H<zo::SWMesh> PickCube()
-{
-    x::H<zo::SWMesh> mesh(new zo::SWMesh);
-    mesh->SetFVF(pf::D3DFVF_XYZ);
-    mesh->Resize(36, 8);
-    for (uint32_t c = 0; c < 8; ++c) {
-        const float p[3] = {c & 1 ? 1.0f : -1.0f, c & 2 ? 1.0f : -1.0f, c & 4 ? 1.0f : -1.0f};
-        std::memcpy(mesh->Vertex(c), p, 12);
-    }
-    const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-    for (uint32_t f = 0; f < 6; ++f) {
-        const uint16_t* q = faces[f];
-        const uint16_t tris[6] = {q[0], q[1], q[2], q[0], q[2], q[3]};
-        std::memcpy(&mesh->indices[6 * f], tris, sizeof tris);
-    }
-    return mesh;
-}
-
 // Orthographic along +z: x and y from -4 to 4 over the 64 pixels (8 a unit, y up), z from
 // 0 to 10. The virtual screen's 640 by 480 units cover the same pixels.
 class ObjectPickOnOpenGL : public test::EffectGlFixture<kPickFrameSize> {
@@ -70,7 +45,7 @@ protected:
         if (!Ready())
             return;
         zo::RegisterMeshNodeKinds();
-        folder_.Write("effects/solid.fx", kPickSolidEffect);
+        folder_.Write("effects/solid.fx", test::SolidEffect("0.2, 0.4, 0.8"));
         folder_.Write("effects/pipeline.xml", test::kOpaquePipeline);
         std::ifstream lines(std::string(VK_DATA_DIR) + "/effects/lines.fx");
         std::stringstream text;
@@ -101,7 +76,7 @@ protected:
         ASSERT_TRUE(effect && effect->GetDefaultTechnique());
         material_ = new zo::Material;
         material_->SetEffect(effect);
-        cache_ = new zo::FilteredMeshManager(PickCube());
+        cache_ = new zo::FilteredMeshManager(test::CubeMesh());
         zo::Scene::current = new zo::Scene;
         // Pixels [24, 40) both ways; the hidden one right behind it; the partly one behind
         // and to the right, seen from pixel 40 to 52; one apart at [4, 12) by [8, 16); a

@@ -57,4 +57,37 @@ technique Lit { pass P { CullMode = NONE; ZEnable = TRUE; ZWriteEnable = TRUE; V
 )";
 }
 
+// A cube of half-size 1 about its origin, positions only: 8 vertices, 36 indices, for
+// frames that want depth and coverage rather than light.
+inline x::H<zo::SWMesh> CubeMesh()
+{
+    x::H<zo::SWMesh> mesh(new zo::SWMesh);
+    mesh->SetFVF(pf::D3DFVF_XYZ);
+    mesh->Resize(36, 8);
+    for (uint32_t c = 0; c < 8; ++c) {
+        const float p[3] = {c & 1 ? 1.0f : -1.0f, c & 2 ? 1.0f : -1.0f, c & 4 ? 1.0f : -1.0f};
+        std::memcpy(mesh->Vertex(c), p, 12);
+    }
+    const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    for (uint32_t f = 0; f < 6; ++f) {
+        const uint16_t* q = faces[f];
+        const uint16_t tris[6] = {q[0], q[1], q[2], q[0], q[2], q[3]};
+        std::memcpy(&mesh->indices[6 * f], tris, sizeof tris);
+    }
+    return mesh;
+}
+
+// The effect that fills such a cube with one colour (r, g, b as effect-script numbers),
+// depth tested and written: technique "Solid".
+inline std::string SolidEffect(const std::string& colour)
+{
+    return R"(
+float4x4 place : matWorldViewProj;
+float4 Vs(float4 position : POSITION) : POSITION { return mul(position, place); }
+float4 Ps() : COLOR { return float4()" +
+           colour + R"(, 1); }
+technique Solid { pass P { CullMode = NONE; ZEnable = TRUE; ZWriteEnable = TRUE; VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }
+)";
+}
+
 } // namespace test

@@ -1,5 +1,6 @@
 #include "tests/engine/render/EffectGlFixture.h"
 #include "tests/engine/scene/NodeFixtures.h"
+#include "tests/support/BoxMesh.h"
 #include "tests/support/GfxFrames.h"
 #include "tests/support/PipelineFakes.h"
 
@@ -25,32 +26,6 @@ using nodetest::V3;
 
 constexpr int kSize = 64;
 
-constexpr const char* kSolidEffect = R"(
-float4x4 place : matWorldViewProj;
-float4 Vs(float4 position : POSITION) : POSITION { return mul(position, place); }
-float4 Ps() : COLOR { return float4(1, 1, 1, 1); }
-technique Solid { pass P { CullMode = NONE; ZEnable = TRUE; ZWriteEnable = TRUE; VertexShader = compile vs_2_0 Vs(); PixelShader = compile ps_2_0 Ps(); } }
-)";
-
-// A cube of half-size 1 about its origin.
-x::H<zo::SWMesh> Cube()
-{
-    x::H<zo::SWMesh> mesh(new zo::SWMesh);
-    mesh->SetFVF(pf::D3DFVF_XYZ);
-    mesh->Resize(36, 8);
-    for (uint32_t c = 0; c < 8; ++c) {
-        const float p[3] = {c & 1 ? 1.0f : -1.0f, c & 2 ? 1.0f : -1.0f, c & 4 ? 1.0f : -1.0f};
-        std::memcpy(mesh->Vertex(c), p, 12);
-    }
-    const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-    for (uint32_t f = 0; f < 6; ++f) {
-        const uint16_t* q = faces[f];
-        const uint16_t tris[6] = {q[0], q[1], q[2], q[0], q[2], q[3]};
-        std::memcpy(&mesh->indices[6 * f], tris, sizeof tris);
-    }
-    return mesh;
-}
-
 class PVSOnOpenGL : public test::EffectGlFixture<kSize> {
 protected:
     void SetUp() override
@@ -59,7 +34,7 @@ protected:
         if (!Ready())
             return;
         zo::RegisterMeshNodeKinds();
-        folder_.Write("effects/solid.fx", kSolidEffect);
+        folder_.Write("effects/solid.fx", test::SolidEffect("1, 1, 1"));
         folder_.Write("effects/pipeline.xml", test::kOpaquePipeline);
         OpenPacks();
         zo::SetGlobalPipeline(zo::LoadPipeline(u"effects\\pipeline.xml"));
@@ -104,7 +79,7 @@ TEST_F(PVSOnOpenGL, HiddenBoxesGetNoEntryAndBoxesSeenThroughAGapDo)
     ASSERT_TRUE(effect && effect->GetDefaultTechnique());
     x::H<zo::Material> material(new zo::Material);
     material->SetEffect(effect);
-    x::H<zo::FilteredMeshManager> cache(new zo::FilteredMeshManager(Cube()));
+    x::H<zo::FilteredMeshManager> cache(new zo::FilteredMeshManager(test::CubeMesh()));
 
     // Ahead along +z a wall hides a small box; behind, along -z, two blocks leave a gap
     // through which another small box shows. Nothing else lies in those two views.
