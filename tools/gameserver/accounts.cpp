@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unordered_set>
 
 namespace gs {
 
@@ -23,6 +24,7 @@ std::string Trimmed(const std::string& text)
 std::vector<Account> ParseAccounts(const std::string& text, std::vector<std::string>& errors)
 {
     std::vector<Account> accounts;
+    std::unordered_set<std::u16string> names;   // a large file must not cost its square
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
@@ -49,10 +51,7 @@ std::vector<Account> ParseAccounts(const std::string& text, std::vector<std::str
             continue;
         }
         account.playerType = account.password.empty() ? 1 : static_cast<uint8_t>(type[0] - '0');
-        bool taken = false;
-        for (const Account& other : accounts)
-            taken = taken || other.name == account.name;
-        if (taken) {
+        if (!names.insert(account.name).second) {
             errors.push_back(where + "name already listed");
             continue;
         }
