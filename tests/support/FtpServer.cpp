@@ -84,7 +84,9 @@ std::string JsonString(const std::string& text)
 namespace {
 
 // Starts `argv` with its standard input and output on pipes; the child's end of each
-// is closed here. Returns the pid, or -1.
+// is closed here. The child leads a process group of its own, so that whatever it forks
+// (vsftpd's session processes) ends with it: a session left behind keeps the test's
+// output open and the test runner waits for it until its time-out. Returns the pid, or -1.
 pid_t Spawn(std::vector<std::string> args, int& stdinWrite, int& stdoutRead)
 {
     int in[2], out[2];
@@ -101,12 +103,17 @@ pid_t Spawn(std::vector<std::string> args, int& stdinWrite, int& stdoutRead)
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -233,6 +240,8 @@ void FtpServer::StartVsftpd(const std::filesystem::path& root)
             else
                 usleep(20000);
         }
+        if (port_ == 0)
+            StopGroup();   // slow to listen: this one must not outlive the test beside the next
     }
     if (port_ == 0)
         error_ = "vsftpd did not start";
@@ -241,25 +250,34 @@ void FtpServer::StartVsftpd(const std::filesystem::path& root)
 void FtpServer::Freeze()
 {
     if (pid_ > 0)
-        kill(pid_, SIGSTOP);
+        kill(-pid_, SIGSTOP);
 }
 
 void FtpServer::Thaw()
 {
     if (pid_ > 0)
-        kill(pid_, SIGCONT);
+        kill(-pid_, SIGCONT);
+}
+
+// Ends the server and every session it forked.
+void FtpServer::StopGroup()
+{
+    if (stdinPipe_ >= 0)
+        close(stdinPipe_);
+    stdinPipe_ = -1;
+    if (pid_ > 0) {
+        kill(-pid_, SIGTERM);
+        kill(-pid_, SIGCONT);   // a frozen server takes its signal only once it runs
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        kill(-pid_, SIGKILL);   // a session that outlived its server's signal
+    }
+    pid_ = -1;
 }
 
 FtpServer::~FtpServer()
 {
-    if (stdinPipe_ >= 0)
-        close(stdinPipe_);
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        kill(pid_, SIGCONT);   // a frozen server takes its signal only once it runs
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
+    StopGroup();
     std::error_code ignored;
     if (!scratch_.empty())
         std::filesystem::remove_all(scratch_, ignored);

@@ -42,6 +42,7 @@ public:
 private:
     void StartPyftpdlib(const std::filesystem::path& root);
     void StartVsftpd(const std::filesystem::path& root);
+    void StopGroup();
 
     FtpServerOptions options_;
     std::filesystem::path scratch_;
