@@ -3,6 +3,7 @@
 #include "ListFixture.h"
 
 #include "ui/uiGfxContextMenu.h"
+#include "ui/uiGfxDialog.h"
 
 namespace {
 
@@ -202,6 +203,58 @@ TEST_F(Menus, AClonedMenuKeepsTheReceiverButNotTheConnections)
     EXPECT_EQ(Row(*menu, 0)->arrow != nullptr, true) << "an item with a submenu has its arrow";
     EXPECT_EQ(Row(*menu, 1)->arrow, nullptr);
     EXPECT_FLOAT_EQ(Row(*menu, 1)->text.scale.GetValue(), 0.6f);
+}
+
+
+// A choice that opens a modal dialog over the menu's owner, as the game's file commands
+// do: the dialog stays through the clicks that follow inside it, and the menu it took
+// over from is gone.
+TEST_F(Menus, ADialogOpenedByAChoiceStaysThroughClicksInsideIt)
+{
+    struct Opener {
+        void Open(int32_t) { dialog->ShowModal(owner, true); }
+        x::H<GfxDialog> dialog;
+        Window* owner;
+    } opener{x::H<GfxDialog>(new GfxDialog), root.GetPtr()};
+    GfxDialog* dialog = opener.dialog.GetPtr();
+    dialog->name = u"dialog";
+    dialog->size.SetOffset({200, 100});
+    x::H<GfxList> files(new GfxList);
+    files->name = u"files";
+    files->SetPos({10, 10}, true);
+    files->size.SetOffset({180, 80});
+    AddRow<GfxList::Node>(*files, "first", 0)->text.font = test::BoxFont();
+    AddRow<GfxList::Node>(*files, "second", 1)->text.font = test::BoxFont();
+    files->UpdateList();
+    dialog->AddChild(files.GetPtr());
+    files->SetParent(dialog);
+    sub->onItemChosen.Connect(&opener, &Opener::Open);
+    MoveMouse(110, 106);
+    Steps(2);
+    Open();
+    Click();
+    Step();
+    ASSERT_TRUE(sub->IsVisible());
+    MoveMouse(145, 106);
+    Step();
+    Click();
+    Step();
+    ASSERT_TRUE(dialog->IsVisible());
+    EXPECT_EQ(root->modalChild.GetPtr(), dialog);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // The dialog lies at (220, 190); its list's rows from (230, 200).
+        MoveMouse(240 + float(i) * 10, 205);
+        Step();
+        Click();
+        Steps(2);
+        EXPECT_TRUE(dialog->IsVisible());
+        EXPECT_EQ(root->modalChild.GetPtr(), dialog);
+    }
+    EXPECT_FALSE(menu->IsVisible());
+    EXPECT_EQ(files->selectedItem, 0);
+    dialog->Close();
+    sub->onItemChosen.Disconnect(&opener, &Opener::Open);
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // pointer come through xdotool; what is drawn is read from its own screenshots and from
 // the screen; what it decided is read from the dump that left Ctrl + R writes.
 #include "base/xMatrix.h"
+#include "base/xMemoryStream.h"
 #include "engine/scene/zoArcBallCameraManipulator.h"
 #include "game/referee/snooker_game_referee.h"
+#include "game/table/ball_positions.h"
 #include "game/table/snooker_replay.h"
 #include "platform/os/pfUtf8.h"
 #include "tests/support/OpenAlOutput.h"
@@ -31,6 +33,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -730,6 +733,183 @@ TEST_F(VelkinPracticePlay, TheBreakOffByMouseBreaksTheRackAndIsJudgedWhenTheBall
     // Nothing above the threshold leaves no loud part at all.
     EXPECT_TRUE(!quiet.ok || quiet.seconds == 0) << "sound before the strike: " << quiet.rms << " over " << quiet.seconds << " s";
     EXPECT_TRUE(heard.ok && heard.seconds > 0 && heard.rms > 0) << "no sound after the strike at " << strike << " s";
+}
+
+// The popup menu's panels, found on the screen as the pixels of the menu's colour that a
+// press brought; its rows lie evenly from the panel's top (data/ui/popupmenu.xml).
+constexpr int kMenuButtonX = 488 + 56, kMenuButtonY = 8 + 11;
+constexpr int kMenuBorder = 4, kMenuRowPitch = 16 + 2, kMenuRowHeight = 16;
+constexpr int kPracticeMenuRow = 3, kLoadPositionsRow = 9;
+bool IsMenuPanel(Rgb c)
+{
+    // (0.86, 0.88, 0.92) at 0.95 over whatever lies below.
+    constexpr int kTolerance = 16;
+    return std::abs(c.r - 219) <= kTolerance && std::abs(c.g - 224) <= kTolerance && std::abs(c.b - 235) <= kTolerance;
+}
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+// The longest run of indices whose count reaches `least`, as [first, end).
+std::pair<int, int> LongestRun(const std::vector<int>& counts, int least)
+{
+    std::pair<int, int> best{0, 0};
+    for (int i = 0, start = 0; i <= int(counts.size()); ++i) {
+        if (i < int(counts.size()) && counts[size_t(i)] >= least)
+            continue;
+        if (i - start > best.second - best.first)
+            best = {start, i};
+        start = i + 1;
+    }
+    return best;
+}
+// The newly shown panel: the widest band of columns full of new panel pixels, then the
+// tallest band of rows within it. Stray pixels of that colour (the cursor's edges, a
+// button's rim) never fill a column.
+Box NewMenuPanel(const std::vector<uint32_t>& now, const std::vector<uint32_t>& before)
+{
+    // A panel holds two rows at the least; its texts leave most of a column its colour.
+    constexpr int kLeastColumn = int(2 * kMenuRowPitch * kPixelsPerPoint) / 2;
+    auto isNew = [&](int x, int y) {
+        const size_t i = size_t(y * kScreenWidth + x);
+        return IsMenuPanel(Channels(now[i])) && !IsMenuPanel(Channels(before[i]));
+    };
+    std::vector<int> columns(kScreenWidth);
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            columns[size_t(x)] += isNew(x, y);
+    Box box;
+    std::tie(box.left, box.right) = LongestRun(columns, kLeastColumn);
+    std::vector<int> rows(kScreenHeight);
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            rows[size_t(y)] += isNew(x, y);
+    std::tie(box.top, box.bottom) = LongestRun(rows, std::max(1, (box.right - box.left) / 3));
+    return box;
+}
+
+// The file-open dialog, centred on the 640 by 480 screen (scene/FileOpenDlg.xml): its
+// list's first row and the Open button.
+constexpr int kDialogLeft = (640 - 300) / 2, kDialogTop = (480 - 260) / 2;
+constexpr int kFirstFileX = kDialogLeft + 10 + 140, kFirstFileY = kDialogTop + 34 + 4 + 8;
+constexpr int kOpenButtonX = kDialogLeft + 50 + 45, kOpenButtonY = kDialogTop + 226 + 12;
+constexpr int kListMiddleY = kDialogTop + 34 + 188 / 2;
+
+// The practice screen driven through its menus: the cursor's place is kept here, in the
+// game's points, since the pointer only moves relatively.
+class VelkinPracticeMenus : public VelkinPracticePlay {
+protected:
+    void HomeCursor()
+    {
+        VelkinPracticePlay::HomeCursor();
+        cursorX_ = cursorY_ = 0;
+    }
+    void MoveCursorTo(int x, int y)
+    {
+        MovePointerAndSettle(x - cursorX_, y - cursorY_);
+        cursorX_ = x, cursorY_ = y;
+    }
+    // The press is let through a frame before the pointer moves on: the program reads
+    // the buttons once a frame, where the pointer is by then.
+    void ClickAt(int x, int y)
+    {
+        MoveCursorTo(x, y);
+        velkintest::CommandOutput("xdotool click 1");
+        ASSERT_EQ(Screenshot().size(), size_t(kScreenWidth * kScreenHeight)) << "no frame after the press";
+    }
+    // The menu button, then the row of each menu in turn: the pointer rests on a row that
+    // opens a submenu and presses the last one.
+    void ChooseFromMenu(const std::vector<int>& rows)
+    {
+        HomeCursor();
+        std::vector<uint32_t> before = Screenshot();
+        ASSERT_EQ(before.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
+        ClickAt(kMenuButtonX, kMenuButtonY);
+        for (int row : rows) {
+            std::vector<uint32_t> shown;
+            Box panel;
+            ASSERT_TRUE(test::WaitUntil([&] {
+                shown = Screenshot();
+                panel = shown.size() == before.size() ? NewMenuPanel(shown, before) : Box{};
+                return panel.right - panel.left > 40 && panel.bottom - panel.top > kMenuRowPitch;
+            })) << "no menu came for row " << row;
+            const int top = int(float(panel.top) / kPixelsPerPoint);
+            const int x = int(float(panel.left + panel.right) * 0.5f / kPixelsPerPoint),
+                      y = top + kMenuBorder + row * kMenuRowPitch + kMenuRowHeight / 2;
+            // A submenu opens as the pointer comes over its row; a press there would close
+            // the menus as the choice of that row.
+            if (row == rows.back())
+                ClickAt(x, y);
+            else
+                MoveCursorTo(x, y);
+            before = shown;
+        }
+    }
+
+    int cursorX_ = 0, cursorY_ = 0;
+};
+
+// The pixel of a point of the table in the reset view; its colour on a screenshot.
+Rgb ColourAt(const std::vector<uint32_t>& shot, const ResetView& view, const V3& world)
+{
+    const auto [x, y] = view.Pixel(world);
+    return Channels(shot[size_t(std::clamp(y, 0, kScreenHeight - 1) * kScreenWidth + std::clamp(x, 0, kScreenWidth - 1))]);
+}
+bool IsRed(Rgb c) { return c.r > 140 && c.g < 80 && c.b < 80; }
+
+// A practice position loaded from the Practice menu through its file dialog: the last
+// red over the right middle pocket's drop, the cue ball a finger's width behind it on
+// the line to the pocket's centre, the other reds potted, the colours on their spots.
+// The table shows the position at once, and the frame goes on from it with the same
+// player to strike.
+TEST_F(VelkinPracticeMenus, APositionLoadedFromTheMenuIsShownAtTheTable)
+{
+    const float r = datagen::table::kBallRadius;
+    const V3 red{datagen::table::kHalfWidth - r - 0.001f, r, 0}, cueBall{red.x - 2 * r - 0.01f, r, 0};
+    {
+        std::vector<x::Vector3_<float>> balls;
+        for (const datagen::BallPlace& ball : datagen::StartingBalls())
+            balls.push_back({ball.x, ball.type == 1 ? -0.1f : r, ball.z});   // the reds potted
+        balls[0] = {cueBall.x, cueBall.y, cueBall.z};
+        balls[1] = {red.x, red.y, red.z};
+        x::mStream bytes;
+        g::WriteBallPositions(bytes, balls);
+        fs::create_directories(Install() / "positions");
+        std::ofstream(Install() / "positions" / "hanging red.sbp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.buffer), std::streamsize(bytes.size));
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(StateIs("3", "0")(DumpHolding(StateIs("3", "0")))) << "no break-off";
+    const ResetView view;
+
+    // Practice, Load..., the one file, Open.
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu({kPracticeMenuRow, kLoadPositionsRow}));
+    // The dialog is looked at before the pointer moves on, as a person does.
+    EXPECT_TRUE(test::WaitUntil([&] {
+        const std::vector<uint32_t> shot = Screenshot();
+        if (shot.size() != size_t(kScreenWidth * kScreenHeight))
+            return false;
+        const Rgb list = Channels(shot[size_t(int(kListMiddleY * kPixelsPerPoint) * kScreenWidth +
+                                              int(kFirstFileX * kPixelsPerPoint))]);
+        return list.r > 215 && list.g > 220 && list.b > 225;
+    })) << "no file dialog";
+    ClickAt(kFirstFileX, kFirstFileY);
+    ClickAt(kOpenButtonX, kOpenButtonY);
+    std::vector<uint32_t> loaded;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        loaded = Screenshot();
+        return loaded.size() == size_t(kScreenWidth * kScreenHeight) && IsRed(ColourAt(loaded, view, red)) &&
+               !IsRed(ColourAt(loaded, view, {datagen::StartingBalls()[1].x, r, datagen::StartingBalls()[1].z}));
+    })) << "the position was not loaded";
+    const std::string position = DumpHolding(StateIs("3", "0"));
+    ASSERT_TRUE(StateIs("3", "0")(position)) << position;
+    EXPECT_EQ(DumpValues(position, "Score:"), (std::vector<std::string>{"0", "0", "0", "0"})) << position;
+    // The red, the cue ball and the blue where the file puts them.
+    EXPECT_TRUE(IsRed(ColourAt(loaded, view, red)));
+    const Rgb white = ColourAt(loaded, view, cueBall);
+    EXPECT_TRUE(white.r > 180 && white.g > 180 && white.b > 180) << white.r << " " << white.g << " " << white.b;
+    const Rgb blue = ColourAt(loaded, view, {0.7f * r, r, 0});
+    EXPECT_TRUE(blue.b > 120 && blue.b > blue.r + 60) << blue.r << " " << blue.g << " " << blue.b;
+    EXPECT_EQ(Stop(), 0);
 }
 
 } // namespace
