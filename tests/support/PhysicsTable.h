@@ -165,7 +165,15 @@ struct Shot {
     uint32_t seed;
 };
 
-inline void StrikeShot(g::SnookerSolver& solver, int ball, const Shot& shot)
+// The shot as the solver takes it: the point where the tip meets the ball, the unit
+// direction, the power and the seed, in its fixed point.
+struct Stroke {
+    g::FixedVector hit, direction;
+    g::Fixed power;
+    uint32_t seed;
+};
+
+inline Stroke StrokeOf(const g::SnookerSolver& solver, int ball, const Shot& shot)
 {
     float centre[3];
     solver.GetBallPosition(ball, centre);
@@ -178,7 +186,13 @@ inline void StrikeShot(g::SnookerSolver& solver, int ball, const Shot& shot)
     const float hit[3] = {centre[0] + kBallRadius * (-back * dx + shot.side * sideX), centre[1] + kBallRadius * shot.height,
                           centre[2] + kBallRadius * (-back * dz + shot.side * sideZ)};
     const float dir[3] = {dx, 0.0f, dz};
-    solver.StrikeAndNotify(ball, g::FloatsToFixed(hit), g::FloatsToFixed(dir), g::FloatToFixed(shot.power), shot.seed);
+    return {g::FloatsToFixed(hit), g::FloatsToFixed(dir), g::FloatToFixed(shot.power), shot.seed};
+}
+
+inline void StrikeShot(g::SnookerSolver& solver, int ball, const Shot& shot)
+{
+    const Stroke s = StrokeOf(solver, ball, shot);
+    solver.StrikeAndNotify(ball, s.hit, s.direction, s.power, s.seed);
 }
 
 // Updates with frames of the given length until no ball moves; the number of frames, or
