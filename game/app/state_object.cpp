@@ -241,8 +241,10 @@ void StateObject::ShowHint(const std::u16string& text)
     const float x = hintRight_ ? kScreenWidth - hintWidth_ : 0;
     std::u16string shown = text;
     if (font && font->GetTextWidth(text.c_str(), scale) > hintWidth_) {
+        // The character under the edge fits only when it ends there.
         float fraction = 0;
-        const int32_t n = font->GetCharIndexAt(text.c_str(), hintWidth_, scale, fraction);
+        const int32_t under = font->GetCharIndexAt(text.c_str(), hintWidth_, scale, fraction);
+        const int32_t n = under + (fraction >= 1 ? 1 : 0);
         if (n > 0)
             shown = text.substr(0, size_t(std::max(n - 3, 0))) + u"...";
     }
