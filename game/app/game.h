@@ -75,13 +75,13 @@ public:
     // The network session's side, as it stands without a client.
     bool HasClient() const { return false; }
     void RequestState(int32_t id, const StateRequest* request);
-    void InitNetwork() {}
+    void InitNetwork() { Sent(u"InitNetwork"); }
     void UpdateNet() {}
     void ShutdownNet() {}
-    void RequestNetShutdown(const std::u16string&) {}
+    void RequestNetShutdown(const std::u16string& key) { Sent(u"RequestNetShutdown '" + key + u"'"); }
 
     // The senders: without a client nothing goes out; each tells onSend what it would
-    // have sent ("SendGameExit", "SendRerackResponse 1").
+    // have sent ("SendGameExit", "SendRerackResponse 1"), and so do the connection's calls.
     void SendGameExit();
     void SendMissedBookedResponse(int32_t answer);
     void SendPlayerDropResponse(const std::u16string& name, int32_t answer);

@@ -84,8 +84,10 @@ void StateObject::OnUpdate()
 int32_t StateObject::OnUIEvent(const ui::Event& event)
 {
     int32_t result = 0;
-    if (event.code == ui::kEventClick)
-        result = OnCommand(event.id);
+    if (event.code == ui::kEventClick) {
+        const auto* sender = dynamic_cast<const ui::Window*>(event.sender);
+        result = OnCommand(sender ? sender->id : 0);
+    }
     if (event.code == ui::kEventEscape) {
         if (!waiting_)
             return OnCommand2();

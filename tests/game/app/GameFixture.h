@@ -18,6 +18,7 @@
 #include "tests/support/RecordingInputHost.h"
 #include "tests/support/RecordingStateServices.h"
 #include "tests/support/TempFolder.h"
+#include "ui/uiRect.h"
 #include "ui/uiWindow.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,30 @@ protected:
     {
         pf::GetInputHub().MouseButton(button, true);
         pf::GetInputHub().MouseButton(button, false);
+    }
+    // A click on the window, as the player makes it.
+    void ClickOn(ui::Window* window)
+    {
+        ASSERT_NE(window, nullptr);
+        const ui::Rect rect = window->GetScreenRect();
+        Step();
+        zo::GetMouse()->x = (rect.left + rect.right) / 2;
+        zo::GetMouse()->y = (rect.top + rect.bottom) / 2;
+        game->Update();   // the pointer comes over it
+        Click();
+        Step();
+        zo::GetMouse()->x = (rect.left + rect.right) / 2;
+        zo::GetMouse()->y = (rect.top + rect.bottom) / 2;
+        game->Update();
+    }
+    // What went to the network side, of the calls whose names start so.
+    std::vector<std::string> SentOnly(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : sent)
+            if (call.rfind(prefix, 0) == 0)
+                out.push_back(call);
+        return out;
     }
     std::string LogText() const
     {

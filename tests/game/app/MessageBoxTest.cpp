@@ -27,21 +27,6 @@ protected:
         program->quitting = false;
         GameFixture::TearDown();
     }
-    // A click on the window, as the player makes it.
-    void ClickOn(ui::Window* window)
-    {
-        ASSERT_NE(window, nullptr);
-        const ui::Rect rect = window->GetScreenRect();
-        Step();
-        zo::GetMouse()->x = (rect.left + rect.right) / 2;
-        zo::GetMouse()->y = (rect.top + rect.bottom) / 2;
-        game->Update();   // the pointer comes over it
-        Click();
-        Step();
-        zo::GetMouse()->x = (rect.left + rect.right) / 2;
-        zo::GetMouse()->y = (rect.top + rect.bottom) / 2;
-        game->Update();
-    }
     // The answer as the dialog gives it, where the state draws no menu of its own to click in.
     void Answer(int32_t which)
     {
@@ -130,7 +115,7 @@ TEST_F(MessageBoxTest, EachQuestionsAnswerGoesToItsSender)
             else
                 ClickOn(Button(b));
             EXPECT_EQ(BoxContext(), -1) << "closed by the answer";
-            EXPECT_EQ(sent, *answers[b]);
+            EXPECT_EQ(SentOnly("Send"), *answers[b]);
             EXPECT_EQ(program->quitting, c.quitsOnOk && b == 0);
             program->quitting = false;
         }
@@ -158,7 +143,7 @@ TEST_F(MessageBoxTest, WhileUpThePointerMovesAtTheUsersSpeedAndClosingRestoresIt
     auto* status = ui::FindChildAs<ui::GfxLabel>(game->GetCurrentState()->GetMenu(), g::StateObject::kStatusLabelId);
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text.str, g::Lookup(u"UI.Messages.Ready"));
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(SentOnly("Send").empty());
 }
 
 TEST_F(MessageBoxTest, CentredInAMenuSmallerThanItselfItIsMovedIntoTheScreen)
@@ -206,7 +191,7 @@ TEST_F(MessageBoxTest, TheConfirmationsAskTheirQuestionsAndLeavingTheTableOfflin
     sent.clear();
     game->ConfirmGameExit();
     EXPECT_EQ(BoxContext(), -1);
-    EXPECT_EQ(sent, std::vector<std::string>{"SendGameExit"});
+    EXPECT_EQ(SentOnly("Send"), std::vector<std::string>{"SendGameExit"});
     EXPECT_EQ(game->GetStateId(), g::kStateLogin);
 
     game->ReturnToLogin(u"");
@@ -243,13 +228,13 @@ TEST_F(MessageBoxTest, TheModeratorsCallTakesTheInvitersNameAsItStandsAndAnswers
     EXPECT_EQ(lines->lines.size(), 2u);
     EXPECT_EQ(ui::FindChildAs<ui::GfxLabel>(dialog, 102)->text.str, g::Lookup(u"UI.Messages.InviteConfirmModerator2"));
     ClickOn(dialog->buttonOk.GetPtr());
-    EXPECT_EQ(sent, std::vector<std::string>{"SendInviteConfirm 1 1"});
+    EXPECT_EQ(SentOnly("Send"), std::vector<std::string>{"SendInviteConfirm 1 1"});
     EXPECT_FALSE(dialog->IsActiveModal());
 
     sent.clear();
     game->ShowModeratorInvitation(u"Ann", {});
     ClickOn(dialog->buttonCancel.GetPtr());
-    EXPECT_EQ(sent, std::vector<std::string>{"SendInviteConfirm 0 1"});
+    EXPECT_EQ(SentOnly("Send"), std::vector<std::string>{"SendInviteConfirm 0 1"});
 }
 
 } // namespace

@@ -53,7 +53,14 @@ private:
     }
 };
 
-ui::Event ClickOn(int32_t id) { return {id, 0, ui::kEventClick, nullptr}; }
+// A click as a button with the id reports it: the command is the sender's id.
+ui::Event ClickEvent(int32_t id)
+{
+    static std::vector<x::H<ui::Window>> buttons;
+    buttons.push_back(new ui::Window);
+    buttons.back()->id = id;
+    return {0, 0, ui::kEventClick, buttons.back().GetPtr()};
+}
 ui::Event EscapeKey() { return {0, 0, ui::kEventEscape, nullptr}; }
 
 class StateObjectTest : public GameFixture {
@@ -90,10 +97,11 @@ TEST_F(StateObjectTest, AHandlerThatChangesTheScreenDropsTheRestOfTheFramesEvent
         std::vector<ui::Event> events;
         std::vector<std::string> calls;
     } cases[] = {
-        {"-1 first", {ClickOn(1), ClickOn(9), EscapeKey()}, {"OnCommand1"}},
-        {"handled ones go on", {ClickOn(9), ClickOn(8), ClickOn(1), ClickOn(9)}, {"OnCommand 9", "OnCommand 8", "OnCommand1"}},
-        {"Escape is command 2", {EscapeKey(), ClickOn(9)}, {"OnCommand2", "OnCommand 9"}},
+        {"-1 first", {ClickEvent(1), ClickEvent(9), EscapeKey()}, {"OnCommand1"}},
+        {"handled ones go on", {ClickEvent(9), ClickEvent(8), ClickEvent(1), ClickEvent(9)}, {"OnCommand 9", "OnCommand 8", "OnCommand1"}},
+        {"Escape is command 2", {EscapeKey(), ClickEvent(9)}, {"OnCommand2", "OnCommand 9"}},
         {"a press is no click", {{1, 0, ui::kEventPress, nullptr}}, {}},
+        {"a click without a sender is command 0", {{9, 0, ui::kEventClick, nullptr}}, {"OnCommand 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
