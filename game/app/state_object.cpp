@@ -12,6 +12,7 @@
 #include "platform/input/pfKeyCodes.h"
 #include "ui/2d/zoGlobalData.h"
 #include "ui/uiFindChildAs.h"
+#include "ui/uiGfxDialog.h"
 #include "ui/uiLayout.h"
 
 #include <algorithm>
@@ -200,8 +201,13 @@ void StateObject::Activate()
 
 void StateObject::Leave()
 {
-    if (menu_)
+    if (menu_) {
+        // A dialog closes as it does itself, so that its owner hears of it: the message
+        // box gives the pointer's speed back.
+        if (auto* dialog = x::DynamicCast<ui::GfxDialog>(menu_->modalChild.GetPtr()))
+            dialog->Close();
         menu_->EndAllModals();
+    }
     OnDeactivate();
 }
 

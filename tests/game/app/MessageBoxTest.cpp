@@ -146,6 +146,19 @@ TEST_F(MessageBoxTest, WhileUpThePointerMovesAtTheUsersSpeedAndClosingRestoresIt
     EXPECT_TRUE(SentOnly("Send").empty());
 }
 
+TEST_F(MessageBoxTest, LeavingTheStateItIsShownInClosesItAndGivesThePointersSpeedBack)
+{
+    environment->FindVar<x::script::RealVar>(u"mouse:sens")->Set(0.75);
+    zo::GetMouse()->sensitivity = 2.5f;
+    game->ShowMessageBox(u"notice", g::kBoxOk, g::kAskNothing);
+    game->SetState(g::kStateExit);
+    EXPECT_EQ(BoxContext(), -1);
+    EXPECT_FLOAT_EQ(zo::GetMouse()->sensitivity, 2.5f);
+    game->ShowMessageBox(u"again", g::kBoxOk, g::kAskNothing);
+    game->SetState(g::kStateLogin);
+    EXPECT_FLOAT_EQ(zo::GetMouse()->sensitivity, 2.5f) << "the speed saved is the player's, not the box's";
+}
+
 TEST_F(MessageBoxTest, CentredInAMenuSmallerThanItselfItIsMovedIntoTheScreen)
 {
     ui::Window* menu = game->GetCurrentState()->GetMenu();
