@@ -160,21 +160,37 @@ TEST_F(GameController, OfflineTheGameStartsAPracticeFrameOfTwoVisitorsAndTheServ
 
 TEST_F(GameController, TheDumpHoldsTheCurrentStatesBlock)
 {
+    struct Case {
+        int32_t state;
+        const char* inside;   // the block the state writes, "" for none
+    } cases[] = {{g::kStateLogin, "LoginState"}, {g::kStateExit, ""}, {g::kStateGame, "GameState"}};
     Build();
-    game->SetState(g::kStateExit);
-    x::file::Log log(folder.Path(u"dump.log"));
-    game->Dump(log);
-    log.Close();
-    // UTF-16 text of ASCII: every other byte.
-    const std::vector<uint8_t> bytes = folder.Read("dump.log");
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); i += 2)
-        text += char(bytes[i]);
-    EXPECT_NE(text.find("Game"), std::string::npos);
-    EXPECT_NE(text.find("Current state"), std::string::npos);
-    EXPECT_NE(text.find("//Current state"), std::string::npos);
-    EXPECT_NE(text.find("//Game"), std::string::npos);
-    EXPECT_EQ(text.find("StateObject"), std::string::npos) << "the exit state writes nothing";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        game->SetState(c.state);
+        const std::u16string name = u"dump" + std::u16string(1, char16_t(u'0' + c.state)) + u".log";
+        x::file::Log log(folder.Path(name));
+        game->Dump(log);
+        log.Close();
+        // UTF-16 text of ASCII: every other byte.
+        const std::vector<uint8_t> bytes = folder.Read(test::Narrow(name));
+        std::string text;
+        for (size_t i = 0; i < bytes.size(); i += 2)
+            text += char(bytes[i]);
+        const size_t open = text.find("Current state"), close = text.find("//Current state");
+        ASSERT_NE(open, std::string::npos);
+        ASSERT_NE(close, std::string::npos);
+        EXPECT_NE(text.find("Game"), std::string::npos);
+        EXPECT_NE(text.find("//Game"), std::string::npos);
+        const std::string inside = text.substr(open + 13, close - open - 13);
+        if (*c.inside) {
+            EXPECT_NE(inside.find(c.inside), std::string::npos) << inside;
+            EXPECT_NE(inside.find(std::string("//") + c.inside), std::string::npos) << inside;
+        }
+        EXPECT_EQ(inside.find("StateObject"), std::string::npos) << "no state here writes the base's block";
+        if (!*c.inside)
+            EXPECT_EQ(inside.find_first_not_of(" \t\r\n{}"), std::string::npos) << inside;
+    }
 }
 
 } // namespace
