@@ -3,6 +3,7 @@
 #include "base/xClock.h"
 #include "base/xException.h"
 #include "base/xMiniDump.h"
+#include "base/xStr.h"
 #include "engine/devices/zoSoundGroup.h"
 #include "engine/frame/zoProgram.h"
 #include "game/app/game_log.h"
@@ -24,12 +25,6 @@ namespace g {
 namespace {
 
 SnookerGameReferee* Referee() { return dynamic_cast<SnookerGameReferee*>(GameReferee); }
-
-std::u16string Decimal(int32_t value)
-{
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
 
 } // namespace
 
@@ -151,7 +146,7 @@ void Game::SetState(int32_t id)
         return;
     }
     if (!GetState(id)) {
-        ShowMessageBox(u"Uninitialized state: " + Decimal(id) + u".", kBoxOk, kAskNothing);
+        ShowMessageBox(u"Uninitialized state: " + x::IntToStr(id) + u".", kBoxOk, kAskNothing);
         return;
     }
     previous_ = current_;
@@ -159,7 +154,7 @@ void Game::SetState(int32_t id)
     if (StateObject* old = GetState(previous_))
         old->Leave();
     states_[size_t(id)]->Activate();
-    LogGameLine(u"program state changed to " + Decimal(id));
+    LogGameLine(u"program state changed to " + x::IntToStr(id));
 }
 
 void Game::Update()
@@ -276,29 +271,29 @@ void Game::SendGameExit()
     SetState(kStateLogin);
 }
 
-void Game::SendMissedBookedResponse(int32_t answer) { Sent(u"SendMissedBookedResponse " + Decimal(answer)); }
+void Game::SendMissedBookedResponse(int32_t answer) { Sent(u"SendMissedBookedResponse " + x::IntToStr(answer)); }
 
 void Game::SendPlayerDropResponse(const std::u16string& name, int32_t answer)
 {
-    Sent(u"SendPlayerDropResponse " + name + u" " + Decimal(answer));
+    Sent(u"SendPlayerDropResponse " + name + u" " + x::IntToStr(answer));
 }
 
-void Game::SendRerackResponse(int32_t answer) { Sent(u"SendRerackResponse " + Decimal(answer)); }
+void Game::SendRerackResponse(int32_t answer) { Sent(u"SendRerackResponse " + x::IntToStr(answer)); }
 
 void Game::SendInviteConfirm(int32_t ok, int32_t moderator)
 {
-    Sent(u"SendInviteConfirm " + Decimal(ok) + u" " + Decimal(moderator));
+    Sent(u"SendInviteConfirm " + x::IntToStr(ok) + u" " + x::IntToStr(moderator));
 }
 
 void Game::SendTrnLogin(const std::u16string& login, const std::u16string& password, int32_t newTeam,
                         int32_t spectator)
 {
-    Sent(u"SendTrnLogin '" + login + u"' '" + password + u"' " + Decimal(newTeam) + u" " + Decimal(spectator));
+    Sent(u"SendTrnLogin '" + login + u"' '" + password + u"' " + x::IntToStr(newTeam) + u" " + x::IntToStr(spectator));
 }
 
 void Game::SendTrnWithdraw() { Sent(u"SendTrnWithdraw"); }
 
-void Game::SendGameShotTimeEnd(int32_t answer) { Sent(u"SendGameShotTimeEnd " + Decimal(answer)); }
+void Game::SendGameShotTimeEnd(int32_t answer) { Sent(u"SendGameShotTimeEnd " + x::IntToStr(answer)); }
 
 void Game::SendStateDataRequest(int32_t) {}
 
