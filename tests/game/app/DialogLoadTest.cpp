@@ -4,6 +4,7 @@
 
 #include "base/xPackFile.h"
 #include "game/app/game_log.h"
+#include "game/app/splash_screen.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxMultilineText.h"
 
@@ -75,6 +76,21 @@ TEST_F(DialogLoadTest, ALayoutThatDoesNotLoadEndsTheConstructionWithItsText)
         std::filesystem::remove(file);
         std::filesystem::rename(kept, file);
     }
+}
+
+TEST_F(DialogLoadTest, WithoutTheProgressLayoutTheLoadingRunsWithoutItsBar)
+{
+    // The loading screen is made once a process, by the first controller.
+    std::filesystem::remove(folder.Native("ui/LoadProgress.xml"));
+    folder.Write("ui/menu/MenuStart.xml", "<Window id=\"10\"/>");
+    Rescan();
+    Build();
+    g::SplashScreen* splash = g::GetSplashScreen();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->GetProgressBar(), nullptr);
+    EXPECT_EQ(splash->GetWaitLabel(), nullptr) << "a start layout without label 100 only lacks the text";
+    splash->OnRenderMenu();
+    EXPECT_EQ(game->GetStateId(), g::kStateLogin);
 }
 
 // A text table that names a help file outside the data.
