@@ -12,6 +12,7 @@
 #include "engine/scene/zoSceneFile.h"
 #include "game/hud/hud_view.h"
 #include "game/app/game_environment.h"
+#include "game/app/keys.h"
 #include "game/app/practice_callbacks.h"
 #include "game/objects/game_object.h"
 #include "game/protocol/enums.h"
@@ -42,11 +43,6 @@ void LogLoadError(const std::u16string& what, const x::Exception& e)
 }
 
 Environment* GameEnvironment() { return dynamic_cast<Environment*>(zo::GetEnvironment()); }
-
-bool KeyDown(zo::Keyboard& keyboard, int32_t code)
-{
-    return code < keyboard.GetKeyCount() && keyboard.GetKey(code).IsDown(false);
-}
 
 // Whether a shown window below the HUD's root lies under the point.
 bool UnderHudWindow(ui::Window& parent, const x::Vector2_<float>& point)
@@ -251,8 +247,8 @@ void PracticeState::OnUpdate()
 bool PracticeState::UpdateMenu()
 {
     if (zo::Keyboard* keyboard = zo::GetKeyboard()) {
-        if ((KeyDown(*keyboard, pf::kKeyLeftAlt) || KeyDown(*keyboard, pf::kKeyRightAlt)) &&
-            pf::kKeyF4 < keyboard->GetKeyCount() && keyboard->GetKey(pf::kKeyF4).WasPressed(false)) {
+        if ((KeyHeld(*keyboard, pf::kKeyLeftAlt) || KeyHeld(*keyboard, pf::kKeyRightAlt)) &&
+            KeyPressed(*keyboard, pf::kKeyF4, false)) {
             ConfirmPracticeExit();
             return false;
         }

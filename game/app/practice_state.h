@@ -46,6 +46,8 @@ public:
     SnookerRoom* GetRoom() const { return room_.GetPtr(); }
     ui::Window* GetMenu() const { return menu_.GetPtr(); }
     bool IsPracticing() const { return practicing_; }
+    // Whether the table is drawn: while a practice frame is in progress.
+    void SetPracticing(bool on) { practicing_ = on; }
 
 private:
     // The process-wide HUD, referee and scene pointers cleared, then everything let go.

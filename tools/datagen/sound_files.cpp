@@ -20,6 +20,7 @@ const SoundGroupRecipe kSoundGroups[6] = {
 };
 const char16_t* const kApplauseSound = u"sounds\\3d\\r_applasue.wav";
 const char16_t* const kChalkSound = u"sounds\\3d\\r_chalk.wav";
+const char16_t* const kTapSound = u"sounds\\3d\\tap_table.wav";
 
 namespace {
 
@@ -111,6 +112,7 @@ std::vector<GeneratedFile> MakeSounds()
     }
     files.push_back(WaveFile(kApplauseSound, Normalised(ApplauseSound())));
     files.push_back(WaveFile(kChalkSound, Normalised(ChalkSound())));
+    files.push_back(WaveFile(kTapSound, Normalised(TapSound())));
     return files;
 }
 

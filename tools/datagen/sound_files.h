@@ -1,7 +1,7 @@
 #pragma once
-// The game's generated sounds: the contact groups as numbered variants and the room's
-// applause and the chalk's scrape, each a 16-bit PCM mono WAVE file written through
-// libsndfile, drawn from fixed seeds.
+// The game's generated sounds: the contact groups as numbered variants, the room's
+// applause, the chalk's scrape and the knock on the table, each a 16-bit PCM mono WAVE
+// file written through libsndfile, drawn from fixed seeds.
 #include "tools/datagen/generated_file.h"
 
 #include <vector>
@@ -22,6 +22,7 @@ struct SoundGroupRecipe {
 extern const SoundGroupRecipe kSoundGroups[6];
 extern const char16_t* const kApplauseSound;
 extern const char16_t* const kChalkSound;
+extern const char16_t* const kTapSound;
 
 // Samples in -1..1 as a WAVE file of the name.
 GeneratedFile WaveFile(const std::u16string& name, const std::vector<float>& samples);

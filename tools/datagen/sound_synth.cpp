@@ -132,4 +132,16 @@ std::vector<float> ChalkSound()
     return out;
 }
 
+// A player's knock on the table's wood with the cue: two dull taps, the second softer.
+std::vector<float> TapSound()
+{
+    constexpr float kSeconds = 0.4f, kSecondTap = 0.14f;
+    x::Rand rand(4001);
+    std::vector<float> out(size_t(kSeconds * kRate), 0.0f);
+    const Knock wood{420, 0.012f, 0.25f, 2500, 0.006f, 0.6f};
+    AddKnock(out, 0, wood, 1.0f, rand);
+    AddKnock(out, size_t(kSecondTap * kRate), wood, 0.7f, rand);
+    return out;
+}
+
 } // namespace datagen

@@ -14,5 +14,6 @@ enum class ContactKind { CueBall, CueBallSoft, BallBall, BallBallSoft, Cushion, 
 std::vector<float> ContactSound(ContactKind kind, int variant);
 std::vector<float> ApplauseSound();
 std::vector<float> ChalkSound();
+std::vector<float> TapSound();
 
 } // namespace datagen

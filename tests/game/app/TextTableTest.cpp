@@ -7,6 +7,7 @@
 #include "game/app/text_table.h"
 #include "platform/os/pfFiles.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/XmlLint.h"
 
 #include <gtest/gtest.h>
 

@@ -76,6 +76,7 @@ const Name kNames[] = {
     {u"sounds\\3d\\Ball2Pocket1.wav", Reader::Sound, 0.5},
     {u"sounds\\3d\\r_applasue.wav", Reader::Sound, 3.0},
     {u"sounds\\3d\\r_chalk.wav", Reader::Sound, 0.8},
+    {u"sounds\\3d\\tap_table.wav", Reader::Sound, 0.4},
 };
 
 // The channels' node files beside each animation list.

@@ -67,7 +67,7 @@ TEST(GeneratedSounds, PeakNearFullScaleUnclippedAndVariantsDifferAndSoftOnesAreQ
     datatest::GeneratedRoot root;
     ASSERT_TRUE(root.ran) << root.error;
     auto variant = [&](const std::string& stem, int v) { return "sounds/3d/" + stem + std::to_string(v) + ".wav"; };
-    std::vector<std::string> all = {"sounds/3d/r_applasue.wav", "sounds/3d/r_chalk.wav"};
+    std::vector<std::string> all = {"sounds/3d/r_applasue.wav", "sounds/3d/r_chalk.wav", "sounds/3d/tap_table.wav"};
     for (const Group& g : kGroups) {
         SCOPED_TRACE(g.stem);
         for (int v = 0; v < kVariants; ++v)

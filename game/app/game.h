@@ -1,0 +1,178 @@
+#pragma once
+#include "base/xLog.h"
+#include "base/xSmartPtr.h"
+#include "engine/devices/zoSoundBuffer.h"
+#include "game/app/log_pack.h"
+#include "game/app/state_object.h"
+#include "game/protocol/wire.h"
+#include "ui/uiGfxDialog.h"
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace g {
+
+enum MessageBoxType : int32_t { kBoxOk = 0, kBoxOkCancel = 1, kBoxYesNo = 2, kBoxYesNoIgnore = 3 };
+
+// The questions of the message box by the context it carries; the answer's sender is
+// chosen by it.
+enum MessageBoxContext : int32_t {
+    kAskNothing = 0,
+    kAskAppExit = 1,
+    kAskGameExit = 2,
+    kAskMissedBooked = 3,
+    kAskDisconnect = 4,
+    kAskDropPlayer = 5,
+    kAskRerack = 6,
+    kAskInvite = 7,
+    kAskTrnPlayer1 = 9,
+    kAskTrnPlayer2 = 10,
+    kAskTrnSpectator1 = 11,
+    kAskTrnSpectator2 = 12,
+    kAskTrnWithdraw = 13,
+    kAskShotTimeEnd = 15,
+};
+
+// The one central controller of the client: it owns the program states and switches
+// between them, runs the client's frame, owns the dialogs and the message box and writes
+// the game log "snooker.log". Until the network session stands it runs without a client:
+// a request for another state switches at once and the senders send nothing.
+class Game {
+public:
+    static constexpr char16_t kLogFile[] = u"snooker.log";
+    static constexpr char16_t kTapSound[] = u"sounds\\3d\\tap_table.wav";
+
+    Game();
+    virtual ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    void Update();
+    void SetState(int32_t id);
+    void InitBasicStates();
+    void LoadStates();
+    void DeleteStates();
+    void BeginWait();
+    void EndWait();
+    void SetStatusText(const std::u16string& text);
+    void ShowClubGameSettings();
+    void SetUpToDate(bool upToDate) { upToDate_ = upToDate; }
+    void SetCredentials(const std::u16string& login, const std::u16string& password);
+    const std::u16string& GetClubName() const { return clubName_; }
+    int32_t GetClubType() const { return clubType_; }
+    const std::u16string& GetTournamentEntry() const { return tournamentEntry_; }
+    void Dump(x::file::Log& log);
+    void StartOfflineGame(bool offline);
+    // The server's time of day, as the state change sets it; the clock runs on from there.
+    void SetClubTime(uint16_t hours, uint16_t minutes, uint16_t seconds);
+    snMsg::SystemTime GetClubTime();
+
+    // The network session's side, as it stands without a client.
+    bool HasClient() const { return false; }
+    void RequestState(int32_t id, const StateRequest* request);
+    void InitNetwork() { Sent(u"InitNetwork"); }
+    void UpdateNet() {}
+    void ShutdownNet() {}
+    void RequestNetShutdown(const std::u16string& key) { Sent(u"RequestNetShutdown '" + key + u"'"); }
+
+    // The senders: without a client nothing goes out; each tells onSend what it would
+    // have sent ("SendGameExit", "SendRerackResponse 1"), and so do the connection's calls.
+    void SendGameExit();
+    void SendMissedBookedResponse(int32_t answer);
+    void SendPlayerDropResponse(const std::u16string& name, int32_t answer);
+    void SendRerackResponse(int32_t answer);
+    void SendInviteConfirm(int32_t ok, int32_t moderator);
+    void SendTrnLogin(const std::u16string& login, const std::u16string& password, int32_t newTeam, int32_t spectator);
+    void SendTrnWithdraw();
+    void SendGameShotTimeEnd(int32_t answer);
+    void SendStateDataRequest(int32_t id);
+    void SendRefreshClubs(int32_t id);
+    std::function<void(const std::u16string&)> onSend;
+
+    // The message box and the confirmations.
+    void ShowMessageBox(const std::u16string& text, int32_t type, int32_t context);
+    void ConfirmAppExit();
+    void ConfirmGameExit();
+    void ConfirmDisconnect();
+    void ConfirmDropPlayer(const std::u16string& name);
+    void ReturnToLogin(const std::u16string& text);
+    void ShowHelp();
+    void ShowModeratorInvitation(const std::u16string& inviter, const std::vector<std::u16string>& lines);
+
+    int32_t GetStateId() const { return current_; }
+    int32_t GetPreviousStateId() const { return previous_; }
+    StateObject* GetState(int32_t id) const;
+    StateObject* GetCurrentState() const { return GetState(current_); }
+    bool IsOfflinePractice() const { return offlinePractice_; }
+    bool IsUpToDate() const { return upToDate_; }
+    const std::u16string& GetLogin() const { return login_; }
+    const std::u16string& GetPassword() const { return password_; }
+    ui::GfxDialog* GetMessageBox() const { return messageBox_.GetPtr(); }
+    ui::GfxDialog* GetHelpDialog() const { return help_.GetPtr(); }
+    ui::GfxDialog* GetModeratorDialog() const { return moderator_.GetPtr(); }
+
+    bool stateSwitched = false;
+
+private:
+    void OpenLog();
+    void BuildDialogs();
+    void BuildHelp();
+    void BuildMessageBox();
+    void BuildModeratorInvitation();
+    // Shown modal over the current state's menu, then moved into the screen.
+    bool ShowDialog(ui::GfxDialog* dialog, bool centre);
+    void OnBoxOk(ui::GfxDialog* box);
+    void OnBoxCancel(ui::GfxDialog* box);
+    void OnBoxIgnore(ui::GfxDialog* box);
+    void OnBoxClose(ui::GfxDialog* box);
+    void OnModeratorYes(ui::GfxDialog*) { SendInviteConfirm(1, 1); }
+    void OnModeratorNo(ui::GfxDialog*) { SendInviteConfirm(0, 1); }
+    void Sent(const std::u16string& what);
+
+    x::H<x::file::Log> logPackWriter_;
+    uint16_t clockHours_ = 0, clockMinutes_ = 0, clockSeconds_ = 0;
+    double clockAccumulated_ = 0;
+    int64_t clockCounter_ = 0;
+    std::array<std::unique_ptr<StateObject>, kStateCount> states_;
+    int32_t current_ = kStateNull;
+    int32_t previous_ = kStateNull;
+    bool offlinePractice_ = false;
+    bool onlineTable_ = false;
+    bool upToDate_ = false;
+    bool freeLeave_ = false;
+    std::u16string clubName_;
+    int32_t clubType_ = 0;
+    std::u16string tournamentEntry_;
+    std::u16string login_;
+    std::u16string password_;
+    int32_t ownTable_ = -1;
+    std::u16string dropName_;
+    float savedMouseSensitivity_ = 1.0f;
+    // The dialogs in their order; the player lists', the player information's and the
+    // tournaments' come with those windows.
+    x::H<ui::GfxDialog> messageBox_;
+    x::H<ui::GfxDialog> playersOnline_;
+    x::H<ui::GfxDialog> buddyList_;
+    x::H<ui::GfxDialog> privateMessage_;
+    x::H<ui::GfxDialog> playerInfo_;
+    x::H<ui::GfxDialog> playerWarnings_;
+    x::H<ui::GfxDialog> trnLadder_;
+    x::H<ui::GfxDialog> trnSchedule_;
+    x::H<ui::GfxDialog> trnRowTemplate_;
+    x::H<ui::GfxDialog> registeredPlayers_;
+    x::H<ui::GfxDialog> kick_;
+    x::H<ui::GfxDialog> invite_;
+    x::H<ui::GfxDialog> moderator_;
+    x::H<ui::GfxDialog> trnTeamLogin_;
+    x::H<ui::GfxDialog> help_;
+    std::filebuf logBuffer_;
+    x::H<zo::SoundBuffer> tapSound_;
+    LogPackKeys logPackKeys_;
+};
+
+} // namespace g

@@ -1,0 +1,122 @@
+// What a layout that does not load, or holds the wrong kind of window, does to the
+// controller's construction; the help file must be one of the data.
+#include "GameFixture.h"
+
+#include "base/xPackFile.h"
+#include "game/app/game_log.h"
+#include "game/app/splash_screen.h"
+#include "ui/uiFindChildAs.h"
+#include "ui/uiGfxMultilineText.h"
+
+#ifdef VK_CLIENT_DATA_DIR
+
+namespace {
+
+using gametest::GameFixture;
+
+class DialogLoadTest : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        // The layouts as a copy the test may break.
+        std::filesystem::remove(folder.Native("ui"));
+        std::filesystem::copy(std::filesystem::path(VK_CLIENT_DATA_DIR) / "ui", folder.Native("ui"),
+                              std::filesystem::copy_options::recursive);
+    }
+    // The packs see the folder as it stands now.
+    void Rescan()
+    {
+        x::g_PackManager = new x::PackManager;
+        x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
+    }
+};
+
+TEST_F(DialogLoadTest, ALayoutThatDoesNotLoadEndsTheConstructionWithItsText)
+{
+    const std::string kNotAWindow = "<GfxText str=\"\"/>";
+    struct Case {
+        const char* file;
+        const char* content;   // null: the file is missing
+        const char* error;     // "" when the controller stands
+    } cases[] = {
+        {"ui/HelpDlg.xml", nullptr, "Failed to load help dialog."},
+        {"ui/MessageBox.xml", nullptr, "Failed to load message box."},
+        {"ui/PageModeratorDlg.xml", nullptr, "Failed to load page moderator dialog."},
+        {"ui/MessageBox.xml", "<broken", "Failed to load message box."},
+        {"ui/menu/MenuLogin.xml", kNotAWindow.c_str(), "Invalid menu pointer."},
+        {"ui/menu/MenuStart.xml", nullptr, "Invalid menu pointer."},
+        // A root of another kind leaves the dialog out; the rest stands.
+        {"ui/MessageBox.xml", "<Window id=\"1\"/>", ""},
+    };
+    const std::string shipped = "shipped";
+    std::filesystem::create_directory(folder.Native(shipped));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::filesystem::path file = folder.Native(c.file);
+        const std::filesystem::path kept = folder.Native(shipped) + "/" + file.filename().string();
+        std::filesystem::rename(file, kept);
+        if (c.content)
+            folder.Write(c.file, c.content);
+        Rescan();
+        std::string error;
+        try {
+            Build();
+        } catch (const x::Exception& e) {
+            error = test::Narrow(e.GetText());
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(g::GameLog().rdbuf() != nullptr, game != nullptr);
+        if (game) {
+            EXPECT_EQ(game->GetMessageBox(), nullptr);
+            game->ShowMessageBox(u"dropped", g::kBoxOk, g::kAskNothing);   // nothing to show it in
+            EXPECT_EQ(game->GetStateId(), g::kStateLogin);
+        }
+        game.reset();
+        std::filesystem::remove(file);
+        std::filesystem::rename(kept, file);
+    }
+}
+
+TEST_F(DialogLoadTest, WithoutTheProgressLayoutTheLoadingRunsWithoutItsBar)
+{
+    // The loading screen is made once a process, by the first controller.
+    std::filesystem::remove(folder.Native("ui/LoadProgress.xml"));
+    folder.Write("ui/menu/MenuStart.xml", "<Window id=\"10\"/>");
+    Rescan();
+    Build();
+    g::SplashScreen* splash = g::GetSplashScreen();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->GetProgressBar(), nullptr);
+    EXPECT_EQ(splash->GetWaitLabel(), nullptr) << "a start layout without label 100 only lacks the text";
+    splash->OnRenderMenu();
+    EXPECT_EQ(game->GetStateId(), g::kStateLogin);
+}
+
+// A text table that names a help file outside the data.
+class HelpFileTest : public GameFixture {
+protected:
+    std::u16string TextFile() override
+    {
+        std::u16string text = x::file::ReadText(u"language\\english\\strings.xml");
+        const std::u16string shipped = u"language\\english\\help.txt";
+        text.replace(text.find(shipped), shipped.size(), helpFile);
+        std::string narrow(text.begin(), text.end());
+        folder.Write("strings.xml", narrow);
+        return u"strings.xml";
+    }
+    std::u16string helpFile = u"/etc/passwd";
+};
+
+TEST_F(HelpFileTest, AHelpFileOutsideTheDataIsRefusedAndTheHelpStaysEmpty)
+{
+    Build();
+    auto* text = ui::FindChildAs<ui::GfxMultilineText>(game->GetHelpDialog(), 101);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->lines.empty());
+    EXPECT_FALSE(program->Holding(u"help text /etc/passwd refused").empty());
+}
+
+} // namespace
+
+#endif

@@ -1,0 +1,89 @@
+// Every text the screens and dialogs of the controller show comes from the text table,
+// and every key they ask for is in the shipped English file: with a table whose every
+// value is its own key in brackets, each caption shown is such a marker.
+#include "GameFixture.h"
+
+#include "base/xPackFile.h"
+#include "base/xml/xXmlDocument.h"
+#include "ui/uiGfxButton.h"
+#include "ui/uiGfxEdit.h"
+#include "ui/uiGfxLabel.h"
+
+#include <regex>
+
+#ifdef VK_CLIENT_DATA_DIR
+
+namespace {
+
+using gametest::GameFixture;
+
+// The shipped table with each value replaced by "[key]".
+std::string Markers(const x::xml::Tag& tag, const std::string& prefix)
+{
+    std::string out = "<" + test::Narrow(tag.name);
+    for (const x::xml::Attribute& attribute : tag.attributes)
+        out += " " + test::Narrow(attribute.name) + "=\"[" + prefix + test::Narrow(attribute.name) + "]\"";
+    out += ">";
+    for (const x::H<x::xml::Tag>& child : tag.children)
+        if (child)
+            out += Markers(*child, prefix + test::Narrow(child->name) + ".");
+    return out + "</" + test::Narrow(tag.name) + ">";
+}
+
+class TextCensus : public GameFixture {
+protected:
+    std::u16string TextFile() override
+    {
+        x::xml::Document shipped;
+        shipped.Parse(x::file::ReadText(u"language\\english\\strings.xml"));
+        folder.Write("markers.xml", Markers(shipped.root, ""));
+        return u"markers.xml";
+    }
+
+    // The captions of the tree, with the window that shows each.
+    static void Collect(ui::Window* window, std::vector<std::pair<std::string, std::string>>& out)
+    {
+        if (!window)
+            return;
+        auto add = [&](ui::Window* w, const std::u16string& text) {
+            if (!text.empty())
+                out.push_back({test::Narrow(w->name), test::Narrow(text)});
+        };
+        // What an edit holds is the player's, not a caption.
+        if (auto* label = x::DynamicCast<ui::GfxLabel>(window); label && !x::DynamicCast<ui::GfxEdit>(window))
+            add(window, label->text.str);
+        if (auto* button = x::DynamicCast<ui::GfxButton>(window))
+            add(window, button->text.str);
+        if (auto* dialog = x::DynamicCast<ui::GfxDialog>(window))
+            for (ui::Window* part : {(ui::Window*)dialog->label.GetPtr(), (ui::Window*)dialog->buttonOk.GetPtr(),
+                                     (ui::Window*)dialog->buttonCancel.GetPtr(),
+                                     (ui::Window*)dialog->buttonIgnore.GetPtr()})
+                Collect(part, out);
+        for (const x::H<ui::Window>& child : window->childs)
+            Collect(child.GetPtr(), out);
+    }
+};
+
+TEST_F(TextCensus, EveryCaptionOfTheScreensAndDialogsIsATextOfTheTable)
+{
+    Build();   // a key missing from the shipped file would end the construction
+    game->ShowModeratorInvitation(u"Ann", {u"a line"});
+    game->GetModeratorDialog()->Close();
+    game->ShowMessageBox(u"", g::kBoxYesNoIgnore, g::kAskNothing);
+    std::vector<std::pair<std::string, std::string>> captions;
+    for (int32_t id : {g::kStateStart, g::kStateLogin, g::kStateExit})
+        Collect(game->GetState(id)->GetMenu(), captions);
+    for (ui::GfxDialog* dialog : {game->GetMessageBox(), game->GetHelpDialog(), game->GetModeratorDialog()})
+        Collect(dialog, captions);
+    // The loading screen adds its dots to the waiting text.
+    const std::regex marker(R"(\[[A-Za-z0-9.]+\]\.{0,3})");
+    for (const auto& [window, text] : captions) {
+        SCOPED_TRACE(window);
+        EXPECT_TRUE(std::regex_match(text, marker)) << text;
+    }
+    EXPECT_GE(captions.size(), 20u) << "the census saw the screens";
+}
+
+} // namespace
+
+#endif
