@@ -82,7 +82,10 @@ bool Program::PumpMessages(bool throttleWindowed, bool waitOnly)
 {
     typedText.clear();
     pf::MessageQueue& queue = Queue();
-    if (quitPending_) {
+    // Once the run is quitting every pump says so: a pump of its own (a loading screen
+    // drawn while the data load) may have taken the quit message, and the main loop must
+    // still end.
+    if (quitPending_ || quitting) {
         quitPending_ = false;
         return false;
     }

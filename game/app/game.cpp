@@ -28,6 +28,8 @@ SnookerGameReferee* Referee() { return dynamic_cast<SnookerGameReferee*>(GameRef
 
 } // namespace
 
+Game* g_Game = nullptr;
+
 Game::Game()
 {
     clockCounter_ = x::GetTicks();
@@ -160,9 +162,12 @@ void Game::SetState(int32_t id)
 void Game::Update()
 {
     UpdateNet();
+    // The keys are read before the state's frame, where a focused edit box of the screen
+    // would take them; the pack is written after it.
+    const bool pack = logPackKeys_.Check();
     if (StateObject* state = GetCurrentState())
         state->Frame();
-    if (logPackKeys_.Check())
+    if (pack)
         if (zo::Program* program = zo::GetProgram())
             WriteGameDump(program->GetDocumentsFolder(), [this](x::file::Log& log) { Dump(log); });
 }

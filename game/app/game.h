@@ -175,4 +175,7 @@ private:
     LogPackKeys logPackKeys_;
 };
 
+// The program's one controller while the game data stand; null before and after.
+extern Game* g_Game;
+
 } // namespace g

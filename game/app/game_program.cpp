@@ -17,8 +17,8 @@
 #include "base/xRand.h"
 #include "base/xStr.h"
 #include "devtools/zoTools.h"
+#include "game/app/game.h"
 #include "game/app/practice_callbacks.h"
-#include "game/app/practice_state.h"
 #include "engine/devices/zoGfx.h"
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoGfxConsoleGraphics.h"
@@ -350,11 +350,9 @@ void GameProgram::LoadGameData()
     g_GlobalData->Load();
     state_.reset();
     InstallPracticeCallbacks();
-    auto practice = std::make_unique<PracticeState>();
-    practice->StartPractice();
-    state_ = std::move(practice);
-    // The cue aims by the pointer's motion, which must not end at the screen's edge.
-    pf::SetRelativeMouseWanted(true);
+    game_ = std::make_unique<Game>();
+    g_Game = game_.get();
+    game_->SetUpToDate(upToDate);
     Log(u"Game data loaded...\n", true);
 }
 
@@ -391,11 +389,9 @@ void GameProgram::Frame()
         environment_->Apply(false);
     if (console_)
         console_->Update();
-    // Before the state's frame: a focused edit box of the screen takes the keys it reads.
-    if (logPackKeys_.Check())
-        if (auto* practice = dynamic_cast<PracticeState*>(state_.get()))
-            WriteGameDump(GetDocumentsFolder(), [practice](x::file::Log& log) { practice->Dump(log); });
-    if (state_)
+    if (game_)
+        game_->Update();
+    else if (state_)
         state_->Frame();
 }
 
@@ -410,8 +406,9 @@ void GameProgram::UnloadGameData()
 {
     Log(u"Unloading game data...\n", true);
     state_.reset();
+    g_Game = nullptr;
+    game_.reset();
     RemovePracticeCallbacks();
-    pf::SetRelativeMouseWanted(false);
     if (g_GlobalData)
         g_GlobalData->Save();
     Log(u"Game data unloaded...\n", true);

@@ -16,6 +16,7 @@
 namespace g {
 
 class Environment;
+class Game;
 
 // The client's program: which process-wide services exist, the order in which they are
 // made and let go, the game's command-line words, what each frame does, and which
@@ -59,9 +60,9 @@ private:
     void CheckRequirements();
 
     x::H<Environment> environment_;
-    // Draws each frame: a plain state until the game data stand, then the practice table.
+    // Draws each frame until the game data stand; then the controller runs the frame.
     std::unique_ptr<zo::GameState> state_;
-    LogPackKeys logPackKeys_;
+    std::unique_ptr<Game> game_;
     x::H<zo::LangInfo> languages_;
     x::H<zo::Consol> console_;
     ConsoleCanvas consoleCanvas_;

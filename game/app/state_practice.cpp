@@ -1,6 +1,7 @@
 #include "game/app/state_practice.h"
 
 #include "game/app/game.h"
+#include "platform/input/pfSdlInput.h"
 
 namespace g {
 
@@ -26,5 +27,10 @@ void PracticeTableState::OnRenderScene()
 }
 
 void PracticeTableState::OnRenderMenu() { table_->OnRenderMenu(); }
+
+// The cue aims by the pointer's motion, which must not end at the screen's edge; the
+// menus take the pointer where it is.
+void PracticeTableState::OnActivate() { pf::SetRelativeMouseWanted(true); }
+void PracticeTableState::OnDeactivate() { pf::SetRelativeMouseWanted(false); }
 
 } // namespace g

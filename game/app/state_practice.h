@@ -15,6 +15,8 @@ public:
     void OnUpdate() override;
     void OnRenderScene() override;
     void OnRenderMenu() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
     void Dump(x::file::Log& log) override { table_->Dump(log); }
 
     PracticeState& GetTable() const { return *table_; }

@@ -234,6 +234,7 @@ TEST(ProgramLoop, BackgroundLimiterTable)
     EXPECT_FALSE(program->Pump(false));
     EXPECT_EQ(queue.log, (std::vector<std::string>{"wait"}));
     queue.log.clear();
+    program->quitting = false;   // the wait above ended in a quit
     program->backgroundFps = 0;
     program->windowed = true;
     EXPECT_FALSE(program->PumpMessages(true, false));
@@ -250,6 +251,26 @@ TEST(ProgramLoop, AQuitBeforeAnyQueueEndsTheFirstPump)
     EXPECT_FALSE(program->PumpMessages(true, false));
     EXPECT_TRUE(program->quitting);
     EXPECT_TRUE(queue.log.empty());
+}
+
+// A pump of the program's own during the start (a loading screen) takes the quit, before
+// any queue or from it: the main loop's next pump still ends the run, without waiting.
+TEST(ProgramLoop, AQuitTakenByAnotherPumpStillEndsTheNext)
+{
+    for (bool beforeTheQueue : {true, false}) {
+        SCOPED_TRACE(beforeTheQueue);
+        Scoped program;
+        FakeQueue queue;
+        if (beforeTheQueue)
+            program->Quit();
+        program->SetMessageQueue(&queue);
+        if (!beforeTheQueue)
+            program->Quit();
+        program->active = true;
+        EXPECT_FALSE(program->PumpMessages(false, false));
+        EXPECT_FALSE(program->PumpMessages(true, false));
+        EXPECT_TRUE(queue.log.empty()) << "waited for a message that never comes";
+    }
 }
 
 struct ActivationLog : x::BasicObject {

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <thread>
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -180,6 +181,37 @@ bool ParkCursor(const std::string& display)
         // Further than the game's 640 by 480 mouse space is wide and high.
         MovePointer(700, 500);
         return !cursorAtTopLeft();
+    });
+}
+
+bool PlayOffline(const std::string& display)
+{
+    // A point of the login screen's plain background, left of its labels, in pixels of
+    // the 960 by 720 screen; the button's centre in the game's points (ui/menu/MenuLogin.xml).
+    constexpr int kBackgroundX = 60, kBackgroundY = 300;
+    constexpr int kButtonX = 330 + 95, kButtonY = 310 + 12;
+    const auto loginShown = [&] {
+        const std::vector<uint32_t> pixel = ReadScreen(display, kBackgroundX, kBackgroundY, 1, 1);
+        if (pixel.empty())
+            return false;
+        // (0.12, 0.3, 0.2)
+        const int r = int(pixel[0] >> 16 & 0xFF), g = int(pixel[0] >> 8 & 0xFF), b = int(pixel[0] & 0xFF);
+        return std::abs(r - 31) <= 8 && std::abs(g - 77) <= 8 && std::abs(b - 51) <= 8;
+    };
+    if (!test::WaitUntil(loginShown))
+        return false;
+    return test::WaitUntil([&] {
+        // The cursor is clipped once a frame: home first, a frame later out to the button.
+        constexpr std::chrono::milliseconds kAFrame{300};
+        MovePointer(-960, -720);
+        std::this_thread::sleep_for(kAFrame);
+        MovePointer(kButtonX, kButtonY);
+        std::this_thread::sleep_for(kAFrame);
+        CommandOutput("xdotool click 1");
+        if (!test::WaitUntil([&] { return !loginShown(); }, std::chrono::seconds(3)))
+            return false;
+        MovePointer(-960, -720);
+        return true;
     });
 }
 

@@ -60,6 +60,12 @@ void MovePointer(int dx, int dy);
 // stayed.
 bool ParkCursor(const std::string& display);
 
+// The login screen's "Play offline" pressed as a person presses it: the pointer homed to
+// the top left, moved over the button, a click, until the login screen has gone (the
+// table, or the empty screen of an installation without it, shows); the cursor is then
+// taken back to the top left, where the table's tests expect it. False when it stayed.
+bool PlayOffline(const std::string& display);
+
 // Starts the program (velkin by default) with the arguments; its pid, or -1 with a
 // test failure saying why.
 int Start(const std::vector<std::u16string>& arguments, const std::string& program = VELKIN_PROGRAM);

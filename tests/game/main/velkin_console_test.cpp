@@ -75,6 +75,7 @@ protected:
         const std::string window = velkintest::WaitForWindow("Snooker");
         ASSERT_FALSE(window.empty()) << "no window";
         velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+        ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
         ASSERT_TRUE(velkintest::ParkCursor(display.Name())) << "the mouse cursor stays at the top left";
     }
     void TearDown() override

@@ -1,5 +1,5 @@
-// velkin as a person meets it before the game's menus exist: started under a private X
-// server with llvmpipe, it goes straight to a practice frame at the table. Keys and the
+// velkin's practice as a person plays it: started under a private X server with llvmpipe,
+// it opens at the login screen, whose "Play offline" leads to a frame at the table. Keys and the
 // pointer come through xdotool; what is drawn is read from its own screenshots and from
 // the screen; what it decided is read from the dump that left Ctrl + R writes.
 #include "base/xMatrix.h"
@@ -82,6 +82,9 @@ std::string WithoutCarriageReturns(std::string text)
     return text;
 }
 
+// Whether the pixel is the cloth's green: far more green than red or blue.
+bool IsCloth(Rgb c) { return c.g > 80 && c.g > c.r + 40 && c.g > c.b + 40; }
+
 // Where the reset view shows a point of the table: the referee looks straight down on
 // the arc-ball's target of the generated table, through the table's projection.
 class ResetView {
@@ -163,7 +166,8 @@ protected:
     }
     fs::path Documents() const { return fs::path(home_.Native()) / "home/Documents/Snooker"; }
 
-    // Starts velkin with the script lines and waits until its window has the focus.
+    // Starts velkin with the script lines, waits until its window has the focus and
+    // plays offline from the login screen.
     void Start(const std::vector<std::u16string>& lines = {})
     {
         std::vector<std::u16string> arguments{u"/debug"};
@@ -173,6 +177,13 @@ protected:
         window_ = velkintest::WaitForWindow("Snooker");
         ASSERT_FALSE(window_.empty()) << "no window";
         velkintest::CommandOutput("xdotool windowfocus --sync " + window_ + " 2>/dev/null");
+        ASSERT_NO_FATAL_FAILURE(PlayOffline());
+    }
+    // The login screen's "Play offline"; a frame later the cursor is home.
+    void PlayOffline()
+    {
+        ASSERT_TRUE(velkintest::PlayOffline(display_.Name())) << "the practice table did not come";
+        Screenshot();
     }
     // Ends the run as the system does at log-out; its exit code.
     int Stop()
@@ -266,9 +277,6 @@ protected:
     std::string window_;
 };
 
-// Whether the pixel is the cloth's green: far more green than red or blue.
-bool IsCloth(Rgb c) { return c.g > 80 && c.g > c.r + 40 && c.g > c.b + 40; }
-
 // The screen at the break-off in the reset view: the cloth, each ball's colour at its
 // spot, the room above the table and the cursor at the top left, where it starts.
 void ExpectTheBreakOffScreen(const std::vector<uint32_t>& shot)
@@ -321,8 +329,10 @@ TEST_F(VelkinPractice, StartsAtTheBreakOffWithTheTableDrawnAndSavesTheGameVariab
         [](const std::string& d) { return DumpValue(d, "State:") == "3" && DumpValue(d, "Player:") == "0"; });
     EXPECT_EQ(DumpValue(dump, "State:"), "3") << dump;
     EXPECT_EQ(DumpValue(dump, "Player:"), "0") << dump;
-    EXPECT_EQ(dump.find(std::string(kBeginDump) + "GameState\n{\n  SnookerGameReferee\n"), 0u) << dump;
-    EXPECT_NE(dump.find("} //GameState\n/////////////////////////// END DUMP ///////////////////////////\n"),
+    EXPECT_EQ(dump.find(std::string(kBeginDump) + "Game\n{\n  Current state\n  {\n    GameState\n    {\n      SnookerGameReferee\n"),
+              0u)
+        << dump;
+    EXPECT_NE(dump.find("} //Game\n/////////////////////////// END DUMP ///////////////////////////\n"),
               std::string::npos)
         << dump;
     EXPECT_EQ(DumpValue(dump, "NumPlayers:"), "2");
@@ -376,6 +386,7 @@ TEST_F(VelkinPractice, StartedThroughQuenloWithTheOfflineAnswerItOpensAtTheBreak
     const int velkin = std::atoi(velkintest::CommandOutput("xdotool getwindowpid " + window_).c_str());
     ASSERT_GT(velkin, 0);
     velkintest::CommandOutput("xdotool windowfocus --sync " + window_ + " 2>/dev/null");
+    ASSERT_NO_FATAL_FAILURE(PlayOffline());
 
     const std::string dump = DumpHolding(
         [](const std::string& d) { return DumpValue(d, "State:") == "3" && DumpValue(d, "Player:") == "0"; });

@@ -153,6 +153,9 @@ protected:
         fs::remove_all(install / "effects/pipeline");
         fs::create_directories(install / "effects/pipeline");
         std::ofstream(install / "effects/pipeline/pipeline.xml", std::ios::binary) << PipelineFile('0');
+        // The panel is opened at the table, past the login screen.
+        std::ofstream(install / "autoexec.cfg", std::ios::binary)
+            << "Bind(\"F10\", \"pressed\", \"misc:showPropertyPanel = true;\");\n";
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("VK_GRAPHICS");
     }
@@ -182,15 +185,18 @@ TEST_F(VelkinPropertyPanel, TheFileViewLeadsToAFileWhoseEditedValueIsWrittenBack
 {
     const char* source = std::getenv("VK_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    pid = velkintest::Start({u"/debug", u"misc:showPropertyPanel = true;"}, (install / "velkin").string());
+    pid = velkintest::Start({u"/debug"}, (install / "velkin").string());
     const std::string window = velkintest::WaitForWindow("Snooker");
     ASSERT_FALSE(window.empty()) << "no window";
     velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+    ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
 
-    // The two folders under "<root>", the first selected.
-    ASSERT_TRUE(test::WaitUntil([&] {
+    // The three folders under "<root>" ("effects", "engine", and "ui" of the login
+    // screen's layouts), the first selected.
+    ASSERT_TRUE(keys.PressUntil("F10", [&] {
         view.Grab();
-        return view.NameAt(0, 0) && view.NameAt(1, 1) && view.NameAt(2, 1) && view.NoName(3) && view.Selected(0);
+        return view.NameAt(0, 0) && view.NameAt(1, 1) && view.NameAt(2, 1) && view.NameAt(3, 1) && view.NoName(4) &&
+               view.Selected(0);
     })) << "no file view";
     // Left folds "<root>" and does nothing more: pressed until the window takes keys.
     ASSERT_TRUE(keys.PressUntil("Left", [&] { return view.Grab().NoName(1); }, 3000)) << keys.Error();

@@ -78,14 +78,22 @@ TEST(VelkinWindowSelector, TheSelectorsArrowFollowsTheMouse)
     // Over an empty screen, whose only light pixels are the selector's and the cursor's.
     const std::filesystem::path install = std::filesystem::path(home.Native()) / "install";
     velkintest::InstallVelkinWithAnEmptyScreen(install);
-    const int pid = velkintest::Start({u"/debug", u"misc:selectWindowMode = true;"}, (install / "velkin").string());
+    // The selector is switched on at the table, past the login screen.
+    std::ofstream(install / "autoexec.cfg", std::ios::binary)
+        << "Bind(\"F10\", \"pressed\", \"misc:selectWindowMode = true;\");\n";
+    const int pid = velkintest::Start({u"/debug"}, (install / "velkin").string());
     const std::string window = velkintest::WaitForWindow("Snooker");
     ASSERT_FALSE(window.empty()) << "no window";
     velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+    ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
     velkintest::CommandOutput("xdotool mousemove --sync 300 300 2>/dev/null");
 
+    // F10 again while the arrow is not seen: a key before the frame reads keys is lost.
     ArrowSeen first;
-    ASSERT_TRUE(test::WaitUntil([&] { return (first = FindArrow(display.Name())).Found(); }))
+    ASSERT_TRUE(test::WaitUntil([&] {
+        velkintest::CommandOutput("xdotool key F10");
+        return (first = FindArrow(display.Name())).Found();
+    }))
         << "no arrow: " << first.pixels << " light pixels";
     // Moved right until the arrow is seen further right on the same row.
     ArrowSeen moved;
@@ -276,6 +284,7 @@ TEST(VelkinWindowSelector, ADraggedHudButtonMovesAndItsLayoutFileKeepsThePlace)
     const std::string window = velkintest::WaitForWindow("Snooker");
     ASSERT_FALSE(window.empty()) << "no window";
     velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+    ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
 
     // The button as the HUD draws it, once two looks agree.
     const HudScreenRect home0 = MenuButtonAt(kMenuLeft, kMenuTop, kFrameInset);
