@@ -1,5 +1,6 @@
 // Shots on the generated table, bound as the game binds it: the break-off settles, a
-// straight shot at each pocket pots, a shot into each jaw comes back to the bed.
+// straight shot at each pocket pots, a shot into each jaw comes back to the bed, a red
+// hanging over a middle pocket's mouth pots with screw and the cue ball stays out.
 #include "tests/support/PhysicsTable.h"
 #include "tests/tools/datagen/BoundTableScene.h"
 #include "tests/tools/datagen/DataRootFixture.h"
@@ -127,6 +128,35 @@ TEST_F(Shots, AStraightShotAtEachPocketPotsItsBallAndAShotIntoEachJawComesBack)
             EXPECT_TRUE(OnTheBed(*t.solver, 0));
         }
     }
+}
+
+// A red a millimetre off the side cushion's line in the right middle pocket's mouth, the
+// cue ball straight behind it: struck half a radius below the centre, level or at the
+// cue's lowest elevation, the cue ball stops or comes back and the red drops, from near
+// and from far, soft or firm. Above the centre the cue ball would follow the red in.
+TEST_F(Shots, AScrewShotPotsARedHangingOverAMiddlePocketAndTheCueBallStaysOnTheBed)
+{
+    datatest::BoundTableScene t;
+    t.Load();
+    ASSERT_TRUE(t.bound);
+    const float redX = kHalfWidth - kBallRadius - 0.001f;
+    const float screw = -0.5f;
+    for (float behind : {0.2f, 2 * kBallRadius + 0.01f})
+        for (float elevation : {0.0f, g::SnookerCue::kMinPitch})
+            for (float power : {0.2f, 0.3f, 0.4f}) {
+                SCOPED_TRACE(testing::Message() << "behind " << behind << ", elevation " << elevation << ", power "
+                                                << power);
+                const float cueX = redX - behind;
+                test::ApplyLayout(*t.solver, TwoBalls({cueX, 0}, {redX, 0}));
+                const float hit[3] = {cueX - kBallRadius * std::sqrt(1 - screw * screw), kBallRadius * (1 + screw), 0};
+                const float direction[3] = {std::cos(elevation), -std::sin(elevation), 0};
+                t.solver->StrikeAndNotify(0, g::FloatsToFixed(hit), g::FloatsToFixed(direction),
+                                          g::FloatToFixed(power), 5u);
+                ASSERT_GT(test::RunToRest(*t.solver, kFrame, kSixtySeconds), 0);
+                EXPECT_TRUE(Potted(*t.solver, 1)) << "the red";
+                EXPECT_FALSE(Potted(*t.solver, 0)) << "in-off";
+                EXPECT_TRUE(OnTheBed(*t.solver, 0));
+            }
 }
 
 } // namespace
