@@ -580,6 +580,10 @@ protected:
     test::OpenAlOutput wave_{test::OpenAlOutput::WaveFile, home_.Native()};
 };
 
+// The sight view's centre (the aim panel's place in the HUD), and how far below it a press
+// meets the ball below its centre: the sight's eye looks down on the ball from above it.
+constexpr int kSightX = 396 + 8 + 70, kSightY = 268 + 8 + 70, kSightLow = 60;
+
 // How many pixels of the rectangle differ between two screenshots.
 int DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int left, int top, int right,
                     int bottom)
@@ -654,8 +658,6 @@ TEST_F(VelkinPracticePlay, TheBreakOffByMouseBreaksTheRackAndIsJudgedWhenTheBall
     velkintest::CommandOutput("xdotool click 1");
     ASSERT_TRUE(StateIs("6", "0")(DumpHolding(StateIs("6", "0")))) << "the aim was not taken";
 
-    // The sight view's centre, the ball's centre: the aim panel's place in the HUD.
-    constexpr int kSightX = 396 + 8 + 70, kSightY = 268 + 8 + 70;
     MovePointerAndSettle(kSightX - fullX, kSightY - fullY);
     std::optional<uintmax_t> silentUntil;
     const std::string running = DumpHolding([&](const std::string& d) {
@@ -750,7 +752,7 @@ TEST_F(VelkinPracticePlay, TheBreakOffByMouseBreaksTheRackAndIsJudgedWhenTheBall
 // press brought; its rows lie evenly from the panel's top (data/ui/popupmenu.xml).
 constexpr int kMenuButtonX = 488 + 56, kMenuButtonY = 8 + 11;
 constexpr int kMenuBorder = 4, kMenuRowPitch = 16 + 2, kMenuRowHeight = 16;
-constexpr int kPracticeMenuRow = 3, kLoadPositionsRow = 9;
+constexpr int kPracticeMenuRow = 3, kUndoShotRow = 8, kLoadPositionsRow = 9;
 bool IsMenuPanel(Rgb c)
 {
     // (0.86, 0.88, 0.92) at 0.95 over whatever lies below.
@@ -846,13 +848,19 @@ protected:
             const int top = int(float(panel.top) / kPixelsPerPoint);
             const int x = int(float(panel.left + panel.right) * 0.5f / kPixelsPerPoint),
                       y = top + kMenuBorder + row * kMenuRowPitch + kMenuRowHeight / 2;
-            // A submenu opens as the pointer comes over its row; a press there would close
-            // the menus as the choice of that row.
-            if (row == rows.back())
-                ClickAt(x, y);
-            else
-                MoveCursorTo(x, y);
             before = shown;
+            if (row == rows.back()) {
+                ClickAt(x, y);
+                break;
+            }
+            // A submenu opens as the pointer comes over its row, unless the row was still
+            // the menu's chosen one from its last showing: then a press opens it (a press
+            // on a row whose submenu shows would close the menus as the choice of that row).
+            MoveCursorTo(x, y);
+            const std::vector<uint32_t> hovered = Screenshot();
+            const Box opened = hovered.size() == before.size() ? NewMenuPanel(hovered, before) : Box{};
+            if (opened.right - opened.left <= 40)
+                ClickAt(x, y);
         }
     }
 
@@ -870,9 +878,10 @@ bool IsRed(Rgb c) { return c.r > 140 && c.g < 80 && c.b < 80; }
 // A practice position loaded from the Practice menu through its file dialog: the last
 // red over the right middle pocket's drop, the cue ball a finger's width behind it on
 // the line to the pocket's centre, the other reds potted, the colours on their spots.
-// The table shows the position at once, and the frame goes on from it with the same
-// player to strike.
-TEST_F(VelkinPracticeMenus, APositionLoadedFromTheMenuIsShownAtTheTable)
+// The table shows the position at once. Struck softly half a radius below its centre
+// (the sight view's middle would strike above it and follow the red in) the cue ball
+// pots the red and stays; "Undo shot" from the same menu puts back the score and the red.
+TEST_F(VelkinPracticeMenus, APositionLoadedFromTheMenuIsPottedAndTheUndoPutsItBack)
 {
     const float r = datagen::table::kBallRadius;
     const V3 red{datagen::table::kHalfWidth - r - 0.001f, r, 0}, cueBall{red.x - 2 * r - 0.01f, r, 0};
@@ -920,6 +929,49 @@ TEST_F(VelkinPracticeMenus, APositionLoadedFromTheMenuIsShownAtTheTable)
     EXPECT_TRUE(white.r > 180 && white.g > 180 && white.b > 180) << white.r << " " << white.g << " " << white.b;
     const Rgb blue = ColourAt(loaded, view, {0.7f * r, r, 0});
     EXPECT_TRUE(blue.b > 120 && blue.b > blue.r + 60) << blue.r << " " << blue.g << " " << blue.b;
+
+    // The cue ball chosen from a point behind it on the line to the pocket, which aims the
+    // cue there at a fifth of its power; the sight view pressed low on the ball.
+    const auto [chooseX, chooseY] = view.Pixel({cueBall.x - 0.1f, r, cueBall.z});
+    HomeCursor();
+    ClickAt(int(float(chooseX) / kPixelsPerPoint), int(float(chooseY) / kPixelsPerPoint));
+    ASSERT_TRUE(StateIs("4", "0")(DumpHolding(StateIs("4", "0")))) << "the cue ball was not chosen";
+    velkintest::CommandOutput("xdotool click 1");
+    ASSERT_TRUE(StateIs("6", "0")(DumpHolding(StateIs("6", "0")))) << "the aim was not taken";
+    MoveCursorTo(kSightX, kSightY + kSightLow);
+    const std::string potted = DumpHolding([&](const std::string& d) {
+        if (DumpValue(d, "State:") == "6") {
+            velkintest::CommandOutput("xdotool click 1");
+            return false;
+        }
+        return StateIs("3")(d);
+    });
+    ASSERT_TRUE(StateIs("3", "0")(potted)) << "the red was not potted:\n" << potted;
+    EXPECT_EQ(DumpValues(potted, "Score:"), (std::vector<std::string>{"1", "0", "0", "0"})) << potted;
+    EXPECT_EQ(DumpValue(potted, "CurrentBreak:"), "1") << potted;
+    // The colours alone are left.
+    EXPECT_EQ(DumpValue(potted, "PointsOnTable:"), "27") << potted;
+    HomeCursor();
+    const std::vector<uint32_t> after = Screenshot();
+    ASSERT_EQ(after.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
+    const Rgb where = ColourAt(after, view, red);
+    EXPECT_FALSE(IsRed(where)) << where.r << " " << where.g << " " << where.b;
+    EXPECT_GT(DifferingPixels(loaded, after, int(8 * kPixelsPerPoint), int(8 * kPixelsPerPoint),
+                              int(480 * kPixelsPerPoint), int(78 * kPixelsPerPoint)),
+              40)
+        << "the score panel did not change";
+
+    // Practice, Undo shot: the score and the balls as they were before the stroke.
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu({kPracticeMenuRow, kUndoShotRow}));
+    const std::string undone =
+        DumpHolding([](const std::string& d) { return DumpValues(d, "Score:") == std::vector<std::string>{"0", "0", "0", "0"}; });
+    EXPECT_EQ(DumpValues(undone, "Score:"), (std::vector<std::string>{"0", "0", "0", "0"})) << undone;
+    EXPECT_EQ(DumpValue(undone, "State:"), "3") << undone;
+    EXPECT_EQ(DumpValue(undone, "CurrentBreak:"), "0") << undone;
+    HomeCursor();
+    const std::vector<uint32_t> back = Screenshot();
+    ASSERT_EQ(back.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
+    EXPECT_TRUE(IsRed(ColourAt(back, view, red))) << "the red is not back";
     EXPECT_EQ(Stop(), 0);
 }
 
