@@ -1,0 +1,92 @@
+// velkin's first screen as a person meets it: the login screen, read back from a private
+// X server with llvmpipe and compared with its picture; a name typed there is the one the
+// settings keep for the next start.
+#include "tests/support/PngPictures.h"
+#include "tests/support/TestProgram.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/XvfbDisplay.h"
+
+#include "tests/game/main/VelkinRun.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Its own namespace: the suites of this folder are compiled together.
+namespace velkinlogin {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenWidth = 960, kScreenHeight = 720;
+// The login screen's panel: the title, the two fields, the hint and the buttons, without
+// the status line and the cursor's corner.
+constexpr int kPanelLeft = 150, kPanelTop = 100, kPanelWidth = 660, kPanelHeight = 480;
+// The caret blinks in the focused name field.
+constexpr int kCaretPixels = 120;
+
+TEST(VelkinLogin, TheLoginScreenIsDrawnAndKeepsATypedName)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    test::XvfbDisplay display{kScreenWidth, kScreenHeight};
+    ASSERT_TRUE(display.Running()) << display.Error();
+    velkintest::PlayerHome home{"home"};
+    test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
+        oneThread("LP_NUM_THREADS", "0");
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("VK_GRAPHICS");
+    const fs::path install = fs::path(home.Native()) / "install";
+    velkintest::InstallVelkin(install);
+    const int pid = velkintest::Start({u"/debug"}, (install / "velkin").string());
+    ASSERT_GT(pid, 0);
+    const std::string window = velkintest::WaitForWindow("Snooker");
+    ASSERT_FALSE(window.empty()) << "no window";
+    velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+
+    // The screen once two looks agree but for the caret.
+    const char* source = std::getenv("VK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string picture = std::string(source) + "/tests/game/main/frames/login_screen.png";
+    std::vector<uint32_t> panel;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        panel = velkintest::ReadScreen(display.Name(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+        return !panel.empty() &&
+               test::MatchesReferencePicture(picture, panel, kPanelWidth, kPanelHeight, 8, kCaretPixels);
+    }));
+    EXPECT_TRUE(test::MatchesReferencePicture(picture, panel, kPanelWidth, kPanelHeight, 8, kCaretPixels));
+
+    // A click in the name field, the kept name ("Visitor" on a first start) taken back
+    // from its end and another typed. The cursor is clipped once a frame: it is taken
+    // home before it goes out to the field.
+    constexpr int kNameFieldX = 330, kNameFieldY = 170;
+    velkintest::MovePointer(-kScreenWidth, -kScreenHeight);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    velkintest::MovePointer(kNameFieldX, kNameFieldY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    velkintest::CommandOutput("xdotool click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A frame between two keys: the game reads each key's press once a frame.
+    velkintest::CommandOutput("xdotool key --delay 200 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                              "BackSpace");
+    velkintest::CommandOutput("xdotool type --delay 200 ann");
+    std::vector<uint32_t> typed;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        typed = velkintest::ReadScreen(display.Name(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+        return !typed.empty() && !test::MatchesReferencePicture(picture, typed, kPanelWidth, kPanelHeight, 8, kCaretPixels);
+    })) << "the name field did not change";
+
+    kill(pid, SIGTERM);
+    EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
+    const std::string settings = velkintest::ReadUtf16File(home.UserFolder() / "config.xml");
+    EXPECT_NE(settings.find("lastLogin=\"ann\""), std::string::npos) << settings;
+}
+
+} // namespace velkinlogin
