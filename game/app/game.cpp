@@ -3,10 +3,12 @@
 #include "base/xClock.h"
 #include "base/xException.h"
 #include "base/xMiniDump.h"
+#include "base/xSecrets.h"
 #include "base/xStr.h"
 #include "engine/devices/zoSoundGroup.h"
 #include "engine/frame/zoProgram.h"
 #include "game/app/game_log.h"
+#include "game/app/net_session.h"
 #include "game/app/state_exit.h"
 #include "game/app/state_login.h"
 #include "game/app/state_null.h"
@@ -28,6 +30,14 @@ SnookerGameReferee* Referee() { return dynamic_cast<SnookerGameReferee*>(GameRef
 
 } // namespace
 
+namespace {
+
+Game* theGame = nullptr;
+
+} // namespace
+
+Game* GetGame() { return theGame; }
+
 Game::Game()
 {
     clockCounter_ = x::GetTicks();
@@ -48,6 +58,7 @@ Game::Game()
         GameLog().rdbuf(nullptr);
         throw;
     }
+    theGame = this;
     if (zo::Environment* environment = zo::GetEnvironment())
         if (auto* var = environment->FindVar<x::script::BoolVar>(u"misc:selectObjectMode"))
             var->Set(false);
@@ -62,7 +73,11 @@ Game::Game()
 
 Game::~Game()
 {
-    ShutdownNet();
+    // Offline there is nothing to end, and no login screen to return to is needed.
+    if (HasClient())
+        ShutdownNet();
+    if (theGame == this)
+        theGame = nullptr;
     DeleteStates();
     LogGameLine(u"");
     LogGameLine(u"*** log end ***");
@@ -192,6 +207,9 @@ void Game::SetCredentials(const std::u16string& login, const std::u16string& pas
 {
     login_ = login;
     password_ = password;
+    // Every log, dump and report masks it from here on, even after our copy is gone.
+    if (!password.empty())
+        x::AddSecret(password);
 }
 
 void Game::Dump(x::file::Log& log)
@@ -255,8 +273,6 @@ snMsg::SystemTime Game::GetClubTime()
     time.second = uint16_t(seconds);
     return time;
 }
-
-void Game::RequestState(int32_t id, const StateRequest*) { SetState(id); }
 
 void Game::Sent(const std::u16string& what)
 {
