@@ -280,39 +280,4 @@ void Game::Sent(const std::u16string& what)
         onSend(what);
 }
 
-void Game::SendGameExit()
-{
-    Sent(u"SendGameExit");
-    // Without a server to answer, leaving the table is going back to the login.
-    SetState(kStateLogin);
-}
-
-void Game::SendMissedBookedResponse(int32_t answer) { Sent(u"SendMissedBookedResponse " + x::IntToStr(answer)); }
-
-void Game::SendPlayerDropResponse(const std::u16string& name, int32_t answer)
-{
-    Sent(u"SendPlayerDropResponse " + name + u" " + x::IntToStr(answer));
-}
-
-void Game::SendRerackResponse(int32_t answer) { Sent(u"SendRerackResponse " + x::IntToStr(answer)); }
-
-void Game::SendInviteConfirm(int32_t ok, int32_t moderator)
-{
-    Sent(u"SendInviteConfirm " + x::IntToStr(ok) + u" " + x::IntToStr(moderator));
-}
-
-void Game::SendTrnLogin(const std::u16string& login, const std::u16string& password, int32_t newTeam,
-                        int32_t spectator)
-{
-    Sent(u"SendTrnLogin '" + login + u"' '" + password + u"' " + x::IntToStr(newTeam) + u" " + x::IntToStr(spectator));
-}
-
-void Game::SendTrnWithdraw() { Sent(u"SendTrnWithdraw"); }
-
-void Game::SendGameShotTimeEnd(int32_t answer) { Sent(u"SendGameShotTimeEnd " + x::IntToStr(answer)); }
-
-void Game::SendStateDataRequest(int32_t) {}
-
-void Game::SendRefreshClubs(int32_t) {}
-
 } // namespace g

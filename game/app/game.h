@@ -109,6 +109,39 @@ public:
     void SendRefreshClubs(int32_t id);
     void SendResetClient();
     void SendDisconnect();
+    void SendRefreshTables();
+    void SendQueryRefreshTables();
+    void SendJoinGame(int32_t table, int32_t team, int32_t player);
+    void SendGSettingsCancel();
+    void SendGameStart();
+    void SendGameStandUp();
+    void SendNewsRequest();
+    void SendTop10Request();
+    void SendPageModerator();
+    void SendRefreshTournaments();
+    void SendTrnLadderRequest();
+    void SendChatText(const std::u16string& text);
+    void SendAddBuddy(const std::u16string& name);
+    void SendRemoveBuddy(const std::u16string& name);
+    void SendKickRequest();
+    void SendKickPlayer(const std::u16string& name);
+    void SendFullInfoRequest(const std::u16string& name);
+    void SendPrivateMessage(const std::u16string& name, const std::u16string& text);
+    void SendGameInvite(const std::u16string& name);
+    void SendGameSettings(const GameInfo& info);
+    // The common way out: the sent line, the field lines, then the message, guaranteed.
+    // Nothing at all without a client. A name given stands in the sent line for the class's.
+    void Post(snMsg::Message& message, std::initializer_list<std::u16string> lines, const char16_t* name = nullptr);
+    // The aim last sent, which an unchanged aim is not sent again after.
+    struct CueAim {
+        int32_t ball = -1;
+        float yaw = 0, pitch = 0;
+    };
+    CueAim lastCue;
+    // The chat windows' lines by window (1: the table's); the windows show them.
+    void AddChatLine(int32_t window, const std::u16string& line) { chatLines_[window].push_back(line); }
+    const std::vector<std::u16string>& GetChatLines(int32_t window) { return chatLines_[window]; }
+    void SetLastInviter(const std::u16string& name) { lastInviter_ = name; }
     std::function<void(const std::u16string&)> onSend;
 
     // The message box and the confirmations.
@@ -173,9 +206,6 @@ private:
     void OnModeratorYes(ui::GfxDialog*) { SendInviteConfirm(1, 1); }
     void OnModeratorNo(ui::GfxDialog*) { SendInviteConfirm(0, 1); }
     void Sent(const std::u16string& what);
-    // The common way out: the sent line, the field lines, then the message, guaranteed.
-    // Nothing at all without a client. A name given stands in the sent line for the class's.
-    void Post(snMsg::Message& message, std::initializer_list<std::u16string> lines, const char16_t* name = nullptr);
 
     x::H<x::file::Log> logPackWriter_;
     uint16_t clockHours_ = 0, clockMinutes_ = 0, clockSeconds_ = 0;
@@ -198,6 +228,7 @@ private:
     std::vector<PlayerInfo> kicks_;
     std::vector<snMsg::ClubRecord> clubs_;
     GameInfo currentGame_;
+    std::map<int32_t, std::vector<std::u16string>> chatLines_;
     x::H<snMsg::Client> client_;
     bool shutdownPending_ = false;
     std::u16string pendingMessage_;
