@@ -2,12 +2,17 @@
 // its time-out, the shutdown, and the login against the local game server on loopback.
 #include "GameFixture.h"
 
+#include "engine/net/zoSystemMessages.h"
 #include "game/app/net_session.h"
+#include "game/protocol/machine_id.h"
+#include "game/protocol/state_graph.h"
+#include "tests/support/ScriptedGameClient.h"
 #include "tests/tools/gameserver/ScriptedClient.h"
 #include "tools/gameserver/server.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxLabel.h"
 
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -242,6 +247,176 @@ TEST_F(NetSession, ALostConnectionInAGameEndsAtTheLoginWithOneBox)
     for (int i = 0; i < 5; ++i)
         Frame();
     EXPECT_EQ(BoxContext(), g::kAskNothing) << "the one box is still up, no second came";
+}
+
+// The session over a scripted front: the connection events and the transport's failures
+// arrive as the test queues them.
+class ScriptedSession : public NetSession {
+protected:
+    void Start()
+    {
+        std::filesystem::remove(folder.Native("params.xml"));
+        Build();
+        game->SetUpToDate(true);
+        game->SetCredentials(u"Ann", u"annpass");
+        game->clientFactory = [this] {
+            front = new test::ScriptedGameClient;
+            return x::H<snMsg::Client>(front);
+        };
+        game->InitNetwork();
+        ASSERT_NE(front, nullptr);
+    }
+    test::ScriptedGameClient* front = nullptr;
+};
+
+TEST_F(ScriptedSession, AListedServerThatNeverAnswersIsNoTimeOut)
+{
+    Start();
+    front->servers = 1;
+    zo::FrameTime = 3.0f;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 10; ++i)
+        game->UpdateNet();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(game->HasClient());
+    EXPECT_EQ(front->connectedTo, std::vector<uint32_t>{0}) << "the first server, once";
+    EXPECT_FLOAT_EQ(game->GetConnectTime(), 3.0f) << "only the frame that found it counts";
+    EXPECT_TRUE(InOrder(Lines(LogText()), {"connected to remote host"}));
+}
+
+TEST_F(ScriptedSession, ConnectionEventsByCase)
+{
+    struct Case {
+        const char* why;
+                zo::NetMsg::Message* event;
+        const char16_t* box;    // null: the login goes out instead
+    } cases[] = {
+        {"connected: the login", new zo::NetMsg::ClientConnectComplete, nullptr},
+        {"refused", new zo::NetMsg::ClientConnectError,
+         u"UI.Messages.ConnectionError"},
+        {"full", new zo::NetMsg::ServerIsFull, u"UI.Messages.ConnectionError"},
+        {"lost", new zo::NetMsg::ConnectionLost, u"UI.Messages.ConnectionLost"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Start();
+        front->connected = true;
+        front->queue.push_back(x::H<zo::NetMsg::Message>(c.event));
+        testing::internal::CaptureStdout();
+        Frame();
+        Frame();
+        testing::internal::GetCapturedStdout();
+        if (c.box) {
+            EXPECT_FALSE(game->HasClient());
+            EXPECT_EQ(BoxText(), Text(c.box));
+            EXPECT_TRUE(InOrder(Lines(LogText()), {"connection error: " + Text(c.box), "deinitializing net..."}));
+        } else {
+            ASSERT_TRUE(game->HasClient());
+            ASSERT_EQ(front->sent.size(), 2u);
+            EXPECT_EQ(front->sent[0].id, 301u);
+            EXPECT_EQ(front->sent[1].id, 305u);
+            EXPECT_EQ(front->sent[1].fields, " first=0 second=1020 login=Ann machine id=" +
+                                                 std::to_string(snMsg::ComputeMachineId()));
+            EXPECT_EQ(Status(), Text(u"UI.Messages.Connected") + ".");
+            EXPECT_TRUE(game->GetCurrentState()->IsWaiting());
+        }
+        game.reset();
+    }
+}
+
+TEST_F(ScriptedSession, AnExceptionInTheUpdateEndsTheSession)
+{
+    Start();
+    front->connected = true;
+    front->onUpdate = [] { throw x::Exception(u"reaction failed"); };
+    Frame();
+    EXPECT_FALSE(game->HasClient());
+    EXPECT_EQ(game->GetStateId(), g::kStateLogin);
+    EXPECT_EQ(BoxText(), Text(u"UI.Messages.ConnectionError"));
+    EXPECT_TRUE(InOrder(Lines(LogText()), {"unhandled exception while updating net client", "deinitializing net..."}));
+    EXPECT_EQ(snMsg::currentState, nullptr);
+}
+
+// Online a request goes to the server and the screen waits, or, where the request went
+// out as another message, only waits; other pairs switch at once. (The lobby and the club
+// have no screens in this build, so the pairs from them are not reached here.)
+TEST_F(ScriptedSession, StateRequestsByPair)
+{
+    struct Case {
+        int32_t from, to;
+        std::vector<std::string> log;   // what the request logs
+        std::vector<uint32_t> ids;
+        bool waits;                     // else switched at once
+    } cases[] = {
+        {g::kStateLogin, g::kStateLobby,
+         {"* out: 'ResetClientMessage' message sent", "* out: 'LoginMessage' message sent", "    login:     Ann"},
+         {301, 305}, true},
+        {g::kStateGame, g::kStateClub, {}, {}, true},
+        {g::kStateGame, g::kStateLogin, {"program state changed to 1"}, {}, false},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        game->SetState(c.from);
+        game->EndWait();
+        front->sent.clear();
+        const size_t mark = LogText().size();
+        g::StateRequest request;
+        request.text = u"Ann";
+        request.text2 = u"annpass";
+        game->RequestState(c.to, &request);
+        EXPECT_EQ(Lines(LogText().substr(mark)), c.log);
+        std::vector<uint32_t> ids;
+        for (const auto& sent : front->sent)
+            ids.push_back(sent.id);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(game->GetStateId(), c.waits ? c.from : c.to);
+        EXPECT_EQ(game->GetCurrentState()->IsWaiting(), c.waits);
+    }
+}
+
+// Neither password may rest anywhere the game writes: the game log, the settings, the
+// dumps, in either of the forms a file could hold it.
+TEST_F(ScriptedSession, NoPasswordIsWrittenToAnyFile)
+{
+    Start();
+    front->connected = true;
+    front->queue.push_back(x::H<zo::NetMsg::Message>(new zo::NetMsg::ClientConnectComplete));
+    testing::internal::CaptureStdout();
+    Frame();
+    game->SendTrnLogin(u"team1", u"trnsecret", 1, 0);
+    x::file::Log dump(folder.Path(u"dump.log"));
+    game->Dump(dump);
+    dump.WriteLine(u"a line that holds annpass by mistake");
+    dump.Close();
+    game.reset();
+    g::g_GlobalData->Save();
+    testing::internal::GetCapturedStdout();
+    std::vector<std::string> forms;
+    for (const std::u16string secret : {u"annpass", u"trnsecret"}) {
+        forms.push_back(test::Narrow(secret));
+        std::string wide;
+        for (char16_t unit : secret)
+            wide += {char(unit & 0xFF), char(unit >> 8)};
+        forms.push_back(wide);
+    }
+    std::vector<std::filesystem::path> roots = {folder.Native(), test::Narrow(program->GetAppDataFolder()),
+                                                test::Narrow(program->GetDocumentsFolder())};
+    int32_t files = 0;
+    for (const std::filesystem::path& root : roots) {
+        if (!std::filesystem::exists(root))
+            continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file() || entry.is_symlink())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ++files;
+            for (const std::string& form : forms)
+                EXPECT_EQ(bytes.find(form), std::string::npos) << entry.path();
+        }
+    }
+    EXPECT_GE(files, 2) << "at least the game log and the dump";
 }
 
 } // namespace
