@@ -59,6 +59,7 @@ Game::Game()
         throw;
     }
     theGame = this;
+    InstallCallbacks();
     if (zo::Environment* environment = zo::GetEnvironment())
         if (auto* var = environment->FindVar<x::script::BoolVar>(u"misc:selectObjectMode"))
             var->Set(false);

@@ -152,6 +152,13 @@ public:
     void ConfirmDropPlayer(const std::u16string& name);
     void ReturnToLogin(const std::u16string& text);
     void ShowHelp();
+    void ShowKickDialog();
+    void ShowInviteDialog();
+    void ShowPlayersOnline();
+    void ShowBuddyList();
+    // Fills the referee's way to us once; the entries stay after we are gone and then
+    // find no controller.
+    void InstallCallbacks();
     void ShowModeratorInvitation(const std::u16string& inviter, const std::vector<std::u16string>& lines);
 
     int32_t GetStateId() const { return current_; }
