@@ -178,9 +178,7 @@ void Game::Update()
     UpdateNet();
     if (StateObject* state = GetCurrentState())
         state->Frame();
-    if (logPackKeys_.Check())
-        if (zo::Program* program = zo::GetProgram())
-            WriteGameDump(program->GetDocumentsFolder(), [this](x::file::Log& log) { Dump(log); });
+    CheckLogPackKeys();
 }
 
 void Game::BeginWait()
@@ -216,6 +214,7 @@ void Game::SetCredentials(const std::u16string& login, const std::u16string& pas
 void Game::Dump(x::file::Log& log)
 {
     log.BeginBlock(u"Game");
+    currentGame_.Dump(log);
     log.BeginBlock(u"Current state");
     if (StateObject* state = GetCurrentState())
         state->Dump(log);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -159,6 +160,11 @@ public:
     // Fills the referee's way to us once; the entries stay after we are gone and then
     // find no controller.
     void InstallCallbacks();
+    // Left Ctrl with R: one log pack a press.
+    void CheckLogPackKeys();
+    void WriteLogPack();
+    // The local time a pack is named by; null: the clock's.
+    std::function<std::tm()> logPackTime;
     void ShowModeratorInvitation(const std::u16string& inviter, const std::vector<std::u16string>& lines);
 
     int32_t GetStateId() const { return current_; }
@@ -213,6 +219,7 @@ private:
     void OnModeratorYes(ui::GfxDialog*) { SendInviteConfirm(1, 1); }
     void OnModeratorNo(ui::GfxDialog*) { SendInviteConfirm(0, 1); }
     void Sent(const std::u16string& what);
+    void OnListedLine(const std::u16string& line);
 
     x::H<x::file::Log> logPackWriter_;
     uint16_t clockHours_ = 0, clockMinutes_ = 0, clockSeconds_ = 0;
