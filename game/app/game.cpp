@@ -207,7 +207,8 @@ void Game::SetCredentials(const std::u16string& login, const std::u16string& pas
     login_ = login;
     password_ = password;
     // Every log, dump and report masks it from here on, even after our copy is gone.
-    if (!password.empty())
+    hasPassword_ = !password.empty();
+    if (hasPassword_)
         x::AddSecret(password);
 }
 

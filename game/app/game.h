@@ -175,6 +175,8 @@ public:
     bool IsUpToDate() const { return upToDate_; }
     const std::u16string& GetLogin() const { return login_; }
     const std::u16string& GetPassword() const { return password_; }
+    // Whether the login came with a password; our copy of it is gone once it was sent.
+    bool HasPassword() const { return hasPassword_; }
     ui::GfxDialog* GetMessageBox() const { return messageBox_.GetPtr(); }
     ui::GfxDialog* GetHelpDialog() const { return help_.GetPtr(); }
     ui::GfxDialog* GetModeratorDialog() const { return moderator_.GetPtr(); }
@@ -250,6 +252,7 @@ private:
     float connectTimeout_ = 5.0f;
     std::u16string login_;
     std::u16string password_;
+    bool hasPassword_ = false;
     int32_t ownTable_ = -1;
     std::u16string dropName_;
     float savedMouseSensitivity_ = 1.0f;

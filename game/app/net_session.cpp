@@ -6,6 +6,7 @@
 #include "base/xObjectXml.h"
 #include "base/xStr.h"
 #include "engine/frame/zoFrameTime.h"
+#include "engine/frame/zoProgram.h"
 #include "engine/net/zoSystemMessages.h"
 #include "game/app/game.h"
 #include "game/app/game_log.h"
@@ -38,6 +39,24 @@ std::vector<x::H<ne::ServerInfo>>& ServerList()
     return servers;
 }
 
+int32_t& NetExitCode()
+{
+    static int32_t code = 0;
+    return code;
+}
+
+namespace {
+
+// A connection event that outlives the controller: nobody is left to tell, so the run ends.
+void QuitWithoutController()
+{
+    NetExitCode() = 1;
+    if (zo::Program* program = zo::GetProgram())
+        program->Quit();
+}
+
+} // namespace
+
 int32_t OnNetMessage(zo::NetMsg::Message* message)
 {
     const int32_t id = int32_t(message->GetType());
@@ -49,6 +68,8 @@ int32_t OnNetMessage(zo::NetMsg::Message* message)
     case zo::NetMsg::kConnectionLost:
         if (game)
             game->OnConnectionError(Lookup(u"UI.Messages.ConnectionLost"));
+        else
+            QuitWithoutController();
         break;
     case zo::NetMsg::kClientConnectComplete:
         if (game)
@@ -58,6 +79,8 @@ int32_t OnNetMessage(zo::NetMsg::Message* message)
     case zo::NetMsg::kServerIsFull:
         if (game)
             game->OnConnectionError(Lookup(u"UI.Messages.ConnectionError"));
+        else
+            QuitWithoutController();
         break;
     default:
         break;

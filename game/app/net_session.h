@@ -34,6 +34,10 @@ x::H<NetParams> LoadNetParams(const std::u16string& fileName);
 // the connection events go on to the controller.
 int32_t OnNetMessage(zo::NetMsg::Message* message);
 
+// The code the run ends with when a connection event found no controller (1), else 0;
+// the program's run returns it.
+int32_t& NetExitCode();
+
 // The one controller while it lives; null before and after.
 Game* GetGame();
 

@@ -219,6 +219,7 @@ TEST_F(NetSession, LogsInAtTheLocalServerAndHearsItsStateChange)
                                 "    login:     Ann"}));
     EXPECT_EQ(LogText().find("annpass"), std::string::npos);
     EXPECT_EQ(game->GetPassword(), u"") << "our copy goes once the login is out";
+    EXPECT_TRUE(game->HasPassword()) << "what it came with is still known";
     EXPECT_TRUE(game->GetCurrentState()->IsWaiting()) << "the login waits for the lobby's screen";
     EXPECT_EQ(Status(), Text(u"UI.Messages.Connected") + ".");
 }
@@ -417,6 +418,34 @@ TEST_F(ScriptedSession, NoPasswordIsWrittenToAnyFile)
         }
     }
     EXPECT_GE(files, 2) << "at least the game log and the dump";
+}
+
+TEST_F(NetSession, AConnectionEventWithNoControllerEndsTheRunWithOne)
+{
+    struct Case {
+        zo::NetMsg::Message* event;
+        bool quits;
+    } cases[] = {
+        {new zo::NetMsg::ClientConnectComplete, false},
+        {new zo::NetMsg::ConnectionLost, true},
+        {new zo::NetMsg::ClientConnectError, true},
+        {new zo::NetMsg::ServerIsFull, true},
+    };
+    ASSERT_EQ(g::GetGame(), nullptr);
+    testing::internal::CaptureStdout();
+    for (const Case& c : cases) {
+        x::H<zo::NetMsg::Message> event(c.event);
+        SCOPED_TRACE(event->GetType());
+        program->quitting = false;
+        g::NetExitCode() = 0;
+        EXPECT_EQ(g::OnNetMessage(event.GetPtr()), int32_t(event->GetType()));
+        EXPECT_EQ(program->quitting, c.quits);
+        EXPECT_EQ(g::NetExitCode(), c.quits ? 1 : 0);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Recieved message 2\nRecieved message 6\nRecieved message 3\nRecieved message 4\n");
+    program->quitting = false;
+    g::NetExitCode() = 0;
 }
 
 } // namespace
