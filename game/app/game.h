@@ -130,9 +130,11 @@ public:
     void SendPrivateMessage(const std::u16string& name, const std::u16string& text);
     void SendGameInvite(const std::u16string& name);
     void SendGameSettings(const GameInfo& info);
-    // The common way out: the sent line, the field lines, then the message, guaranteed.
-    // Nothing at all without a client. A name given stands in the sent line for the class's.
-    void Post(snMsg::Message& message, std::initializer_list<std::u16string> lines, const char16_t* name = nullptr);
+    // The common way out: the sent line, a line for each value under its label (the labels
+    // are the message's, sent_labels.h), then the message, guaranteed. Nothing at all
+    // without a client. A name given stands in the sent line for the class's.
+    void Post(snMsg::Message& message, std::initializer_list<std::u16string> values, const char16_t* name = nullptr,
+              int32_t variant = 0);
     // The aim last sent, which an unchanged aim is not sent again after.
     struct CueAim {
         int32_t ball = -1;

@@ -10,6 +10,7 @@
 #include "engine/net/zoSystemMessages.h"
 #include "game/app/game.h"
 #include "game/app/game_log.h"
+#include "game/app/sent_labels.h"
 #include "game/protocol/catalogue.h"
 #include "game/protocol/machine_id.h"
 #include "game/protocol/msg_login.h"
@@ -249,7 +250,7 @@ void Game::RequestState(int32_t id, const StateRequest* request)
         login->machineId = x::UIntToString(snMsg::ComputeMachineId());
         login->first = 0;
         login->second = 1020;
-        Post(*login, {u"    login:     " + r.text});
+        Post(*login, {r.text});
         // Sent: our copy of the password goes; the secrets list still masks it in logs.
         std::fill(password_.begin(), password_.end(), u'\0');
         password_.clear();
@@ -263,7 +264,7 @@ void Game::RequestState(int32_t id, const StateRequest* request)
         SetClub(r.text, r.number);
         x::H<snMsg::ClubProceedMessage> message(new snMsg::ClubProceedMessage);
         message->text = r.text;
-        Post(*message, {u"    club: " + r.text});
+        Post(*message, {r.text});
     } else if ((id == kStateClub && current_ == kStateGame) || (id == kStateGame && current_ == kStateClub)) {
         // The request already went out as another message.
     } else {
@@ -273,13 +274,17 @@ void Game::RequestState(int32_t id, const StateRequest* request)
     BeginWait();
 }
 
-void Game::Post(snMsg::Message& message, std::initializer_list<std::u16string> lines, const char16_t* name)
+void Game::Post(snMsg::Message& message, std::initializer_list<std::u16string> values, const char16_t* name,
+                int32_t variant)
 {
     if (!client_)
         return;
     LogGameLine(name ? u"* out: '" + std::u16string(name) + u"' message sent" : snMsg::SentLine(message));
-    for (const std::u16string& line : lines)
-        LogGameLine(line);
+    const std::span<const char16_t* const> labels = SentLabels(message.GetType(), variant);
+    size_t i = 0;
+    for (const std::u16string& value : values)
+        if (i < labels.size())
+            LogGameLine(labels[i++] + value);
     ne::SendOptions options;
     options.flags = int32_t(pf::dplay::kSendGuaranteed);
     client_->Send(&message, &options);

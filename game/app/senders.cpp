@@ -107,8 +107,8 @@ void Game::SendJoinGame(int32_t table, int32_t team, int32_t player)
     m->table = uint8_t(table);
     m->team = uint8_t(team);
     m->player = uint8_t(player);
-    Post(*m, {u"    table:  " + x::IntToStr(table), u"    team:   " + x::IntToStr(team),
-              u"    player: " + x::IntToStr(player)});
+    Post(*m, {x::IntToStr(table), x::IntToStr(team),
+              x::IntToStr(player)});
 }
 
 void Game::SendGSettingsCancel()
@@ -158,7 +158,7 @@ void Game::SendMissedBookedResponse(int32_t answer)
     Sent(u"SendMissedBookedResponse " + x::IntToStr(answer));
     auto m = Make<snMsg::MissedBookedResponseMessage>();
     m->value = answer;
-    Post(*m, {u"    responce: " + x::IntToStr(answer)});
+    Post(*m, {x::IntToStr(answer)});
 }
 
 void Game::SendRerackResponse(int32_t answer)
@@ -166,7 +166,7 @@ void Game::SendRerackResponse(int32_t answer)
     Sent(u"SendRerackResponse " + x::IntToStr(answer));
     auto m = Make<snMsg::RerackResponseMessage>();
     m->value = uint8_t(answer);
-    Post(*m, {u"    ok: " + x::IntToStr(answer)});
+    Post(*m, {x::IntToStr(answer)});
 }
 
 void Game::SendPageModerator()
@@ -199,7 +199,7 @@ void Game::SendGameShotTimeEnd(int32_t answer)
     Sent(u"SendGameShotTimeEnd " + x::IntToStr(answer));
     auto m = Make<snMsg::GameShotTimeEndMessage>();
     m->value = uint8_t(answer);
-    Post(*m, {u"    value: " + x::IntToStr(answer)});
+    Post(*m, {x::IntToStr(answer)});
 }
 
 void Game::SendChatText(const std::u16string& text)
@@ -220,7 +220,7 @@ void Game::SendAddBuddy(const std::u16string& name)
     auto m = Make<snMsg::AddBuddyMessage>();
     m->text = name;
     m->targetState = 5;
-    Post(*m, {u"    buddy name: " + name});
+    Post(*m, {name});
 }
 
 void Game::SendRemoveBuddy(const std::u16string& name)
@@ -228,7 +228,7 @@ void Game::SendRemoveBuddy(const std::u16string& name)
     auto m = Make<snMsg::RemoveBuddyMessage>();
     m->text = name;
     m->targetState = 5;
-    Post(*m, {u"    buddy name: " + name});
+    Post(*m, {name});
 }
 
 void Game::SendKickRequest()
@@ -244,7 +244,7 @@ void Game::SendKickPlayer(const std::u16string& name)
 {
     auto m = Make<snMsg::KickPlayerMessage>();
     m->text = name;
-    Post(*m, {u"    player: " + name});
+    Post(*m, {name});
 }
 
 void Game::SendFullInfoRequest(const std::u16string& name)
@@ -252,7 +252,7 @@ void Game::SendFullInfoRequest(const std::u16string& name)
     auto m = Make<snMsg::FullInfoRequestMessage>();
     m->text = name;
     m->targetState = 5;
-    Post(*m, {u"    player: " + name});
+    Post(*m, {name});
 }
 
 void Game::SendPrivateMessage(const std::u16string& name, const std::u16string& text)
@@ -261,7 +261,7 @@ void Game::SendPrivateMessage(const std::u16string& name, const std::u16string& 
     m->player = name;
     m->message = text;
     m->targetState = 4;
-    Post(*m, {u"    player: " + name});
+    Post(*m, {name});
 }
 
 void Game::SendPlayerDropResponse(const std::u16string& name, int32_t answer)
@@ -270,14 +270,14 @@ void Game::SendPlayerDropResponse(const std::u16string& name, int32_t answer)
     auto m = Make<snMsg::PlayerDropResponseMessage>();
     m->player = name;
     m->answer = uint8_t(answer);
-    Post(*m, {u"    player: " + name});
+    Post(*m, {name});
 }
 
 void Game::SendGameInvite(const std::u16string& name)
 {
     auto m = Make<snMsg::GameInviteMessage>();
     m->text = name;
-    Post(*m, {u"    player: " + name});
+    Post(*m, {name});
 }
 
 void Game::SendInviteConfirm(int32_t ok, int32_t moderator)
@@ -287,7 +287,7 @@ void Game::SendInviteConfirm(int32_t ok, int32_t moderator)
     m->name = lastInviter_;
     m->ok = uint8_t(ok);
     m->moderator = uint8_t(moderator);
-    Post(*m, {u"    name: " + lastInviter_, u"    ok:   " + Bool(ok), u"    moderator: " + Bool(moderator)});
+    Post(*m, {lastInviter_, Bool(ok), Bool(moderator)});
 }
 
 void Game::SendTrnLogin(const std::u16string& login, const std::u16string& password, int32_t newTeam,
@@ -300,8 +300,8 @@ void Game::SendTrnLogin(const std::u16string& login, const std::u16string& passw
     m->password = password;
     m->newTeam = uint8_t(newTeam);
     m->spectator = uint8_t(spectator);
-    Post(*m, {u"    login:        " + login, u"    newTeam:      " + Bool(newTeam),
-              u"    spectator:    " + Bool(spectator)});
+    Post(*m, {login, Bool(newTeam),
+              Bool(spectator)});
     std::fill(m->password.begin(), m->password.end(), u'\0');
 }
 
@@ -336,9 +336,9 @@ void SendGameShotData(const SnookerShotData& shot)
     auto triple = [](const int32_t v[3]) {
         return u"(" + x::IntToStr(v[0]) + u" " + x::IntToStr(v[1]) + u" " + x::IntToStr(v[2]) + u")";
     };
-    game->Post(*m, {u"    ball:      " + x::IntToStr(shot.ballIndex), u"    ball_type: " + x::IntToStr(shot.bookedBallType),
-                    u"    point:     " + triple(shot.contact), u"    dir:       " + triple(shot.direction),
-                    u"    force:     " + x::IntToStr(shot.power)});
+    game->Post(*m, {x::IntToStr(shot.ballIndex), x::IntToStr(shot.bookedBallType),
+                    triple(shot.contact), triple(shot.direction),
+                    x::IntToStr(shot.power)});
 }
 
 void SendCueData(int32_t ball, float yaw, float pitch)
@@ -356,8 +356,8 @@ void SendCueData(int32_t ball, float yaw, float pitch)
     m->ball = ball;
     m->yaw = yaw;
     m->pitch = pitch;
-    game->Post(*m, {u"    time:  " + Wide(std::to_string(now)), u"    ball:  " + x::IntToStr(ball), u"    yaw:   " + Real(yaw),
-                    u"    pitch: " + Real(pitch)});
+    game->Post(*m, {Wide(std::to_string(now)), x::IntToStr(ball), Real(yaw),
+                    Real(pitch)});
     last = {ball, yaw, pitch};
     lastCueTicks = now;
 }
@@ -378,7 +378,7 @@ void SendGameMovedBall(int32_t ball, float x, float y, float z)
     auto m = Make<snMsg::GameMovedBallMessage>();
     m->pos = {FloatToFixed(x), FloatToFixed(y), FloatToFixed(z)};
     m->ball = ball;
-    game->Post(*m, {u"    ball:  " + x::IntToStr(ball), u"    pos: " + Triple(x, y, z)});
+    game->Post(*m, {x::IntToStr(ball), Triple(x, y, z)});
     lastMovedTicks = x::GetTicks();
 }
 
@@ -387,7 +387,7 @@ void SendRerackRequest(int32_t type)
     if (Game* game = Online()) {
         auto m = Make<snMsg::RerackRequestMessage>();
         m->value = type;
-        game->Post(*m, {u"    type: " + x::IntToStr(type)});
+        game->Post(*m, {x::IntToStr(type)});
     }
 }
 
@@ -403,7 +403,7 @@ void SendJoinGameByIndex(int32_t index)
     m->table = uint8_t(table);
     m->team = uint8_t(index % 2);
     m->player = index >= 2 ? 1 : 0;
-    game->Post(*m, {u"    index: " + x::IntToStr(index)});
+    game->Post(*m, {x::IntToStr(index)}, nullptr, 1);
 }
 
 void SendReportAbuse()
@@ -419,7 +419,7 @@ void SendGameTableTap(const std::u16string& text)
     if (Game* game = Online()) {
         auto m = Make<snMsg::GameTableTapMessage>();
         m->text = text;
-        game->Post(*m, {u"    text: " + text});
+        game->Post(*m, {text});
     }
 }
 

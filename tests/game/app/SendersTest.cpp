@@ -4,6 +4,7 @@
 
 #include "game/app/net_session.h"
 #include "game/app/senders.h"
+#include "game/app/sent_labels.h"
 #include "tests/support/ScriptedGameClient.h"
 
 #include <sstream>
@@ -273,6 +274,24 @@ TEST_F(Senders, OfflineSystemChatAtTheTableFillsTheArgumentsInOrder)
     Online();
     g::PostSystemChat(u"UI.Chat.Two", {u"x", u"y"});
     EXPECT_EQ(game->GetChatLines(1).size(), want.size()) << "online the server sends the system chat";
+}
+
+// The messages that carry a password log everything but it; the texts of chat and
+// private messages are never logged either.
+TEST(SentLabels, NoSecretOrPrivateTextHasALabel)
+{
+    struct Case {
+        uint32_t id;
+        size_t labels;
+    } cases[] = {{305, 1}, {381, 3}, {345, 0}, {361, 1}, {301, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::span<const char16_t* const> labels = g::SentLabels(c.id);
+        EXPECT_EQ(labels.size(), c.labels);
+        for (const char16_t* label : labels)
+            EXPECT_EQ(std::u16string(label).find(u"password"), std::u16string::npos);
+    }
+    EXPECT_EQ(g::SentLabels(322, 1).size(), 1u) << "the seat panel's join logs its index";
 }
 
 } // namespace
