@@ -61,11 +61,12 @@ public:
     virtual bool Update();
     virtual void SetTransport(int32_t kind, bool lobby);
 
-    bool Connect(const ConnectSettings& settings);
-    bool IsConnected() const;
-    bool Send(zo::NetMsg::Message* message, const SendOptions* options, int32_t unused = 0);
-    void RefreshServerList(std::vector<x::H<ServerInfo>>& out);
-    bool ConnectToServer(uint32_t index);
+    // Virtual so that a test can stand in for the transport behind them.
+    virtual bool Connect(const ConnectSettings& settings);
+    virtual bool IsConnected() const;
+    virtual bool Send(zo::NetMsg::Message* message, const SendOptions* options, int32_t unused = 0);
+    virtual void RefreshServerList(std::vector<x::H<ServerInfo>>& out);
+    virtual bool ConnectToServer(uint32_t index);
 
     zo::Client* GetTransport() const { return transport_.GetPtr(); }
     int32_t GetOwnPlayerId() const { return ownPlayerId_; }

@@ -3,10 +3,12 @@
 #include "base/xClock.h"
 #include "base/xException.h"
 #include "base/xMiniDump.h"
+#include "base/xSecrets.h"
 #include "base/xStr.h"
 #include "engine/devices/zoSoundGroup.h"
 #include "engine/frame/zoProgram.h"
 #include "game/app/game_log.h"
+#include "game/app/net_session.h"
 #include "game/app/state_exit.h"
 #include "game/app/state_login.h"
 #include "game/app/state_null.h"
@@ -28,7 +30,13 @@ SnookerGameReferee* Referee() { return dynamic_cast<SnookerGameReferee*>(GameRef
 
 } // namespace
 
-Game* g_Game = nullptr;
+namespace {
+
+Game* theGame = nullptr;
+
+} // namespace
+
+Game* GetGame() { return theGame; }
 
 Game::Game()
 {
@@ -50,6 +58,8 @@ Game::Game()
         GameLog().rdbuf(nullptr);
         throw;
     }
+    theGame = this;
+    InstallCallbacks();
     if (zo::Environment* environment = zo::GetEnvironment())
         if (auto* var = environment->FindVar<x::script::BoolVar>(u"misc:selectObjectMode"))
             var->Set(false);
@@ -64,7 +74,11 @@ Game::Game()
 
 Game::~Game()
 {
-    ShutdownNet();
+    // Offline there is nothing to end, and no login screen to return to is needed.
+    if (HasClient())
+        ShutdownNet();
+    if (theGame == this)
+        theGame = nullptr;
     DeleteStates();
     LogGameLine(u"");
     LogGameLine(u"*** log end ***");
@@ -168,8 +182,7 @@ void Game::Update()
     if (StateObject* state = GetCurrentState())
         state->Frame();
     if (pack)
-        if (zo::Program* program = zo::GetProgram())
-            WriteGameDump(program->GetDocumentsFolder(), [this](x::file::Log& log) { Dump(log); });
+        WriteLogPack();
 }
 
 void Game::BeginWait()
@@ -197,11 +210,16 @@ void Game::SetCredentials(const std::u16string& login, const std::u16string& pas
 {
     login_ = login;
     password_ = password;
+    // Every log, dump and report masks it from here on, even after our copy is gone.
+    hasPassword_ = !password.empty();
+    if (hasPassword_)
+        x::AddSecret(password);
 }
 
 void Game::Dump(x::file::Log& log)
 {
     log.BeginBlock(u"Game");
+    currentGame_.Dump(log);
     log.BeginBlock(u"Current state");
     if (StateObject* state = GetCurrentState())
         state->Dump(log);
@@ -261,47 +279,10 @@ snMsg::SystemTime Game::GetClubTime()
     return time;
 }
 
-void Game::RequestState(int32_t id, const StateRequest*) { SetState(id); }
-
 void Game::Sent(const std::u16string& what)
 {
     if (onSend)
         onSend(what);
 }
-
-void Game::SendGameExit()
-{
-    Sent(u"SendGameExit");
-    // Without a server to answer, leaving the table is going back to the login.
-    SetState(kStateLogin);
-}
-
-void Game::SendMissedBookedResponse(int32_t answer) { Sent(u"SendMissedBookedResponse " + x::IntToStr(answer)); }
-
-void Game::SendPlayerDropResponse(const std::u16string& name, int32_t answer)
-{
-    Sent(u"SendPlayerDropResponse " + name + u" " + x::IntToStr(answer));
-}
-
-void Game::SendRerackResponse(int32_t answer) { Sent(u"SendRerackResponse " + x::IntToStr(answer)); }
-
-void Game::SendInviteConfirm(int32_t ok, int32_t moderator)
-{
-    Sent(u"SendInviteConfirm " + x::IntToStr(ok) + u" " + x::IntToStr(moderator));
-}
-
-void Game::SendTrnLogin(const std::u16string& login, const std::u16string& password, int32_t newTeam,
-                        int32_t spectator)
-{
-    Sent(u"SendTrnLogin '" + login + u"' '" + password + u"' " + x::IntToStr(newTeam) + u" " + x::IntToStr(spectator));
-}
-
-void Game::SendTrnWithdraw() { Sent(u"SendTrnWithdraw"); }
-
-void Game::SendGameShotTimeEnd(int32_t answer) { Sent(u"SendGameShotTimeEnd " + x::IntToStr(answer)); }
-
-void Game::SendStateDataRequest(int32_t) {}
-
-void Game::SendRefreshClubs(int32_t) {}
 
 } // namespace g

@@ -2,15 +2,21 @@
 #include "base/xLog.h"
 #include "base/xSmartPtr.h"
 #include "engine/devices/zoSoundBuffer.h"
+#include "game/app/game_records.h"
 #include "game/app/log_pack.h"
 #include "game/app/state_object.h"
+#include "game/protocol/client.h"
+#include "game/protocol/msg_login.h"
 #include "game/protocol/wire.h"
 #include "ui/uiGfxDialog.h"
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,13 +78,23 @@ public:
     void SetClubTime(uint16_t hours, uint16_t minutes, uint16_t seconds);
     snMsg::SystemTime GetClubTime();
 
-    // The network session's side, as it stands without a client.
-    bool HasClient() const { return false; }
+    // The network session. Online a request for another state goes to the server and the
+    // current state waits for its answer; without a client it switches at once.
+    bool HasClient() const;
+    snMsg::Client* GetClient() const { return client_.GetPtr(); }
     void RequestState(int32_t id, const StateRequest* request);
-    void InitNetwork() { Sent(u"InitNetwork"); }
-    void UpdateNet() {}
-    void ShutdownNet() {}
-    void RequestNetShutdown(const std::u16string& key) { Sent(u"RequestNetShutdown '" + key + u"'"); }
+    void InitNetwork();
+    void UpdateNet();
+    void PollConnect();
+    void ShutdownNet();
+    void DeleteNetClient();
+    void RequestNetShutdown(const std::u16string& text);
+    void OnConnectionError(const std::u16string& text);
+    void OnConnected();
+    bool IsShutdownPending() const { return shutdownPending_; }
+    float GetConnectTime() const { return connectTime_; }
+    // Makes the client a connection starts with; tests put in their own front.
+    std::function<x::H<snMsg::Client>()> clientFactory;
 
     // The senders: without a client nothing goes out; each tells onSend what it would
     // have sent ("SendGameExit", "SendRerackResponse 1"), and so do the connection's calls.
@@ -92,6 +108,43 @@ public:
     void SendGameShotTimeEnd(int32_t answer);
     void SendStateDataRequest(int32_t id);
     void SendRefreshClubs(int32_t id);
+    void SendResetClient();
+    void SendDisconnect();
+    void SendRefreshTables();
+    void SendQueryRefreshTables();
+    void SendJoinGame(int32_t table, int32_t team, int32_t player);
+    void SendGSettingsCancel();
+    void SendGameStart();
+    void SendGameStandUp();
+    void SendNewsRequest();
+    void SendTop10Request();
+    void SendPageModerator();
+    void SendRefreshTournaments();
+    void SendTrnLadderRequest();
+    void SendChatText(const std::u16string& text);
+    void SendAddBuddy(const std::u16string& name);
+    void SendRemoveBuddy(const std::u16string& name);
+    void SendKickRequest();
+    void SendKickPlayer(const std::u16string& name);
+    void SendFullInfoRequest(const std::u16string& name);
+    void SendPrivateMessage(const std::u16string& name, const std::u16string& text);
+    void SendGameInvite(const std::u16string& name);
+    void SendGameSettings(const GameInfo& info);
+    // The common way out: the sent line, a line for each value under its label (the labels
+    // are the message's, sent_labels.h), then the message, guaranteed. Nothing at all
+    // without a client. A name given stands in the sent line for the class's.
+    void Post(snMsg::Message& message, std::initializer_list<std::u16string> values, const char16_t* name = nullptr,
+              int32_t variant = 0);
+    // The aim last sent, which an unchanged aim is not sent again after.
+    struct CueAim {
+        int32_t ball = -1;
+        float yaw = 0, pitch = 0;
+    };
+    CueAim lastCue;
+    // The chat windows' lines by window (1: the table's); the windows show them.
+    void AddChatLine(int32_t window, const std::u16string& line) { chatLines_[window].push_back(line); }
+    const std::vector<std::u16string>& GetChatLines(int32_t window) { return chatLines_[window]; }
+    void SetLastInviter(const std::u16string& name) { lastInviter_ = name; }
     std::function<void(const std::u16string&)> onSend;
 
     // The message box and the confirmations.
@@ -102,6 +155,17 @@ public:
     void ConfirmDropPlayer(const std::u16string& name);
     void ReturnToLogin(const std::u16string& text);
     void ShowHelp();
+    void ShowKickDialog();
+    void ShowInviteDialog();
+    void ShowPlayersOnline();
+    void ShowBuddyList();
+    // Fills the referee's way to us once; the entries stay after we are gone and then
+    // find no controller.
+    void InstallCallbacks();
+    // Left Ctrl with R: one log pack a press.
+    void WriteLogPack();
+    // The local time a pack is named by; null: the clock's.
+    std::function<std::tm()> logPackTime;
     void ShowModeratorInvitation(const std::u16string& inviter, const std::vector<std::u16string>& lines);
 
     int32_t GetStateId() const { return current_; }
@@ -112,9 +176,34 @@ public:
     bool IsUpToDate() const { return upToDate_; }
     const std::u16string& GetLogin() const { return login_; }
     const std::u16string& GetPassword() const { return password_; }
+    // Whether the login came with a password; our copy of it is gone once it was sent.
+    bool HasPassword() const { return hasPassword_; }
     ui::GfxDialog* GetMessageBox() const { return messageBox_.GetPtr(); }
     ui::GfxDialog* GetHelpDialog() const { return help_.GetPtr(); }
     ui::GfxDialog* GetModeratorDialog() const { return moderator_.GetPtr(); }
+
+    // The lists the server keeps us told of. Pointers handed out stay valid until the
+    // list they point into changes.
+    std::vector<PlayerInfo*> GetPlayers(int32_t kind, int32_t order);
+    PlayerInfo* FindPlayer(const std::u16string& name);
+    bool IsBuddy(const std::u16string& name) const;
+    void SetPlayers(const std::vector<PlayerInfo>& players);
+    GameInfo* GetTable(int32_t index);
+    std::vector<GameInfo*> GetTables();
+    void SetTables(const std::vector<GameInfo>& tables);
+    void RemoveSpectator(const std::u16string& name, int32_t table);
+    snMsg::ClubRecord* GetClub(int32_t index);
+    std::vector<PlayerInfo>& GetBuddyList() { return buddies_; }
+    std::vector<PlayerInfo>& GetKickList() { return kicks_; }
+    std::vector<snMsg::ClubRecord>& GetClubList() { return clubs_; }
+    GameInfo& GetCurrentGame() { return currentGame_; }
+    int32_t GetOwnTable() const { return ownTable_; }
+    void SetOwnTable(int32_t table) { ownTable_ = table; }
+    void SetClub(const std::u16string& name, int32_t type)
+    {
+        clubName_ = name;
+        clubType_ = type;
+    }
 
     bool stateSwitched = false;
 
@@ -133,6 +222,7 @@ private:
     void OnModeratorYes(ui::GfxDialog*) { SendInviteConfirm(1, 1); }
     void OnModeratorNo(ui::GfxDialog*) { SendInviteConfirm(0, 1); }
     void Sent(const std::u16string& what);
+    void OnListedLine(const std::u16string& line);
 
     x::H<x::file::Log> logPackWriter_;
     uint16_t clockHours_ = 0, clockMinutes_ = 0, clockSeconds_ = 0;
@@ -148,8 +238,22 @@ private:
     std::u16string clubName_;
     int32_t clubType_ = 0;
     std::u16string tournamentEntry_;
+    std::u16string lastInviter_;
+    std::vector<GameInfo> tables_;
+    std::map<std::u16string, PlayerInfo> players_;   // by name, code unit by code unit
+    std::vector<PlayerInfo> buddies_;
+    std::vector<PlayerInfo> kicks_;
+    std::vector<snMsg::ClubRecord> clubs_;
+    GameInfo currentGame_;
+    std::map<int32_t, std::vector<std::u16string>> chatLines_;
+    x::H<snMsg::Client> client_;
+    bool shutdownPending_ = false;
+    std::u16string pendingMessage_;
+    float connectTime_ = 0;
+    float connectTimeout_ = 5.0f;
     std::u16string login_;
     std::u16string password_;
+    bool hasPassword_ = false;
     int32_t ownTable_ = -1;
     std::u16string dropName_;
     float savedMouseSensitivity_ = 1.0f;
@@ -174,8 +278,5 @@ private:
     x::H<zo::SoundBuffer> tapSound_;
     LogPackKeys logPackKeys_;
 };
-
-// The program's one controller while the game data stand; null before and after.
-extern Game* g_Game;
 
 } // namespace g

@@ -168,6 +168,11 @@ void Game::ShowMessageBox(const std::u16string& text, int32_t type, int32_t cont
     ui::EventList ignored;
     box->Update(ignored);
     CorrectPosition(*box);
+    // The box took the focus before it was shown, which a hidden window cannot hold: its
+    // first button takes it now, so Return answers the box and Escape cancels it, and no
+    // key goes on to the screen below (an edit box there would take the typing).
+    if (ui::GfxButton* ok = box->buttonOk.GetPtr(); !(ok && ok->IsVisible() && ok->SetFocus()))
+        box->SetFocus();
     if (zo::Mouse* mouse = zo::GetMouse()) {
         savedMouseSensitivity_ = mouse->sensitivity;
         mouse->SetSensitivity(MouseSensitivityVariable());

@@ -18,7 +18,6 @@
 #include "base/xStr.h"
 #include "devtools/zoTools.h"
 #include "game/app/game.h"
-#include "game/app/practice_callbacks.h"
 #include "engine/devices/zoGfx.h"
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoGfxConsoleGraphics.h"
@@ -349,9 +348,7 @@ void GameProgram::LoadGameData()
     Log(u"Loading game data...\n", true);
     g_GlobalData->Load();
     state_.reset();
-    InstallPracticeCallbacks();
     game_ = std::make_unique<Game>();
-    g_Game = game_.get();
     game_->SetUpToDate(upToDate);
     Log(u"Game data loaded...\n", true);
 }
@@ -406,9 +403,7 @@ void GameProgram::UnloadGameData()
 {
     Log(u"Unloading game data...\n", true);
     state_.reset();
-    g_Game = nullptr;
     game_.reset();
-    RemovePracticeCallbacks();
     if (g_GlobalData)
         g_GlobalData->Save();
     Log(u"Game data unloaded...\n", true);

@@ -11,8 +11,6 @@ namespace g {
 
 namespace {
 
-constexpr char16_t kBeginDump[] = u"////////////////////////// BEGIN DUMP //////////////////////////";
-constexpr char16_t kEndDump[] = u"/////////////////////////// END DUMP ///////////////////////////";
 
 bool Held(zo::Keyboard& keyboard, int32_t code)
 {

@@ -6,6 +6,10 @@
 
 namespace g {
 
+// The lines every dump of a pack opens and closes with.
+inline constexpr char16_t kBeginDump[] = u"////////////////////////// BEGIN DUMP //////////////////////////";
+inline constexpr char16_t kEndDump[] = u"/////////////////////////// END DUMP ///////////////////////////";
+
 // The player's way to hand a problem to the makers: left Ctrl with R writes a log pack,
 // once per press of the two keys, whatever their order.
 class LogPackKeys {

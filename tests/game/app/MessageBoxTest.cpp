@@ -6,6 +6,7 @@
 #include "script/xScriptVar.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxContextMenu.h"
+#include "ui/uiGfxEdit.h"
 #include "ui/uiGfxMultilineText.h"
 
 #ifdef VK_CLIENT_DATA_DIR
@@ -128,6 +129,29 @@ TEST_F(MessageBoxTest, ASecondMessageWhileOneIsUpIsDropped)
     game->ShowMessageBox(u"second", g::kBoxOk, g::kAskNothing);
     EXPECT_EQ(BoxText(), "first");
     EXPECT_EQ(BoxContext(), g::kAskRerack);
+}
+
+// Shown over a screen whose edit box holds the focus, the box takes the keys: Return
+// answers it with its first button, Escape cancels it, and the edit box gets neither.
+TEST_F(MessageBoxTest, ReturnOrEscapeClosesTheBoxAndNoKeyReachesTheScreenBelow)
+{
+    ui::Window* menu = game->GetCurrentState()->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    auto* edit = ui::FindChildAs<ui::GfxEdit>(menu, 201);
+    ASSERT_NE(edit, nullptr);
+    for (int32_t key : {pf::kKeyEnter, pf::kKeyEscape}) {
+        SCOPED_TRACE(key);
+        edit->SetString(u"Zed");
+        ASSERT_TRUE(edit->SetFocus());
+        game->ShowMessageBox(u"notice", g::kBoxOk, g::kAskNothing);
+        ASSERT_EQ(BoxContext(), g::kAskNothing);
+        Tap(key);
+        Frame();
+        Frame();
+        EXPECT_EQ(BoxContext(), -1) << "the box is still up";
+        EXPECT_EQ(edit->GetText(), u"Zed");
+    }
+    EXPECT_FALSE(program->quitting);
 }
 
 TEST_F(MessageBoxTest, WhileUpThePointerMovesAtTheUsersSpeedAndClosingRestoresItAndShowsReady)

@@ -184,20 +184,23 @@ bool ParkCursor(const std::string& display)
     });
 }
 
-bool PlayOffline(const std::string& display)
+bool LoginScreenShown(const std::string& display)
 {
     // A point of the login screen's plain background, left of its labels, in pixels of
-    // the 960 by 720 screen; the button's centre in the game's points (ui/menu/MenuLogin.xml).
+    // the 960 by 720 screen; its colour (0.12, 0.3, 0.2) (ui/menu/MenuLogin.xml).
     constexpr int kBackgroundX = 60, kBackgroundY = 300;
+    const std::vector<uint32_t> pixel = ReadScreen(display, kBackgroundX, kBackgroundY, 1, 1);
+    if (pixel.empty())
+        return false;
+    const int r = int(pixel[0] >> 16 & 0xFF), g = int(pixel[0] >> 8 & 0xFF), b = int(pixel[0] & 0xFF);
+    return std::abs(r - 31) <= 8 && std::abs(g - 77) <= 8 && std::abs(b - 51) <= 8;
+}
+
+bool PlayOffline(const std::string& display)
+{
+    // The button's centre in the game's points.
     constexpr int kButtonX = 330 + 95, kButtonY = 310 + 12;
-    const auto loginShown = [&] {
-        const std::vector<uint32_t> pixel = ReadScreen(display, kBackgroundX, kBackgroundY, 1, 1);
-        if (pixel.empty())
-            return false;
-        // (0.12, 0.3, 0.2)
-        const int r = int(pixel[0] >> 16 & 0xFF), g = int(pixel[0] >> 8 & 0xFF), b = int(pixel[0] & 0xFF);
-        return std::abs(r - 31) <= 8 && std::abs(g - 77) <= 8 && std::abs(b - 51) <= 8;
-    };
+    const auto loginShown = [&] { return LoginScreenShown(display); };
     if (!test::WaitUntil(loginShown))
         return false;
     return test::WaitUntil([&] {

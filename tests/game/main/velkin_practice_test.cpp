@@ -33,6 +33,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -204,8 +205,14 @@ protected:
             [&] {
                 const std::string before = AllDumps();
                 velkintest::CommandOutput("xdotool keydown Control_L r");
-                test::WaitUntil([&] { return AllDumps() != before; }, kKeyPatience);
+                const bool written = test::WaitUntil([&] { return AllDumps() != before; }, kKeyPatience);
                 velkintest::CommandOutput("xdotool keyup r Control_L");
+                // The pack's message box says where it went; Return closes it, which the
+                // frame that takes the screenshot key after it has done.
+                if (written) {
+                    velkintest::CommandOutput("xdotool key Return");
+                    Screenshot();
+                }
                 dump = LastDump(AllDumps());
                 return wanted(dump);
             },
@@ -329,8 +336,8 @@ TEST_F(VelkinPractice, StartsAtTheBreakOffWithTheTableDrawnAndSavesTheGameVariab
         [](const std::string& d) { return DumpValue(d, "State:") == "3" && DumpValue(d, "Player:") == "0"; });
     EXPECT_EQ(DumpValue(dump, "State:"), "3") << dump;
     EXPECT_EQ(DumpValue(dump, "Player:"), "0") << dump;
-    EXPECT_EQ(dump.find(std::string(kBeginDump) + "Game\n{\n  Current state\n  {\n    GameState\n    {\n      SnookerGameReferee\n"),
-              0u)
+    EXPECT_EQ(dump.find(std::string(kBeginDump) + "Game\n{\n  GameInfo\n"), 0u) << dump;
+    EXPECT_NE(dump.find("  Current state\n  {\n    GameState\n    {\n      SnookerGameReferee\n"), std::string::npos)
         << dump;
     EXPECT_NE(dump.find("} //Game\n/////////////////////////// END DUMP ///////////////////////////\n"),
               std::string::npos)
@@ -526,7 +533,7 @@ TEST_F(VelkinPractice, AStrokeThatMissesTheRedsIsAFoulWhoseChatLineReachesTheRun
 
     EXPECT_EQ(Stop(), 0);
     // The run log is whole once the run ended.
-    EXPECT_NE(home_.RunLogs().find("system chat: UI.Game.SystemChatMessages.XFouled player1"), std::string::npos)
+    EXPECT_NE(home_.RunLogs().find("system chat: player1 fouled."), std::string::npos)
         << home_.RunLogs();
     // A population that is none of the four leaves the choice open.
     EXPECT_NE(GameCfg().find("game:snookerEnv = \"\";\ngame:debugLogShotProc = 1;\ngame:freeCamera = 0;\n"),
@@ -707,7 +714,8 @@ TEST_F(VelkinPracticePlay, TheBreakOffByMouseBreaksTheRackAndIsJudgedWhenTheBall
     }
 
     // The HUD's exit button, on the button panel that its tab slides in from the right:
-    // velkin ends with 0 and leaves the frame autosaved with its stroke.
+    // offline the table is left without a question for the login screen, the frame
+    // autosaved with its stroke.
     constexpr int kTabX = 608 + 12, kTabY = 8 + 11, kExitX = 648 - 164 + 4 + 35, kExitY = 36 + 124 + 10;
     auto exitButton = [&] {
         return velkintest::ReadScreen(display_.Name(), int((kExitX - 30) * kPixelsPerPoint),
@@ -726,8 +734,9 @@ TEST_F(VelkinPracticePlay, TheBreakOffByMouseBreaksTheRackAndIsJudgedWhenTheBall
     })) << "the button panel did not come";
     MovePointerAndSettle(kExitX - kTabX, kExitY - kTabY);
     velkintest::CommandOutput("xdotool click 1");
-    EXPECT_EQ(velkintest::ExitCodeWithin(pid_, 60000), 0);
-    pid_ = -1;
+    EXPECT_TRUE(test::WaitUntil([&] { return velkintest::LoginScreenShown(display_.Name()); }))
+        << "the login screen did not come back";
+    EXPECT_EQ(Stop(), 0);
     std::vector<fs::path> replays;
     for (const fs::path& folder : {Install() / "replays", Documents() / "replays"})
         if (fs::exists(folder))

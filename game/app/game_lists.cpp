@@ -1,0 +1,128 @@
+#include "game/app/game.h"
+
+#include "base/xStr.h"
+
+#include <algorithm>
+
+namespace g {
+
+namespace {
+
+// Every order is stable: equal keys keep their selection order, so two runs list alike.
+void SortPlayers(std::vector<PlayerInfo*>& list, int32_t order)
+{
+    auto by = [&list](auto less) { std::stable_sort(list.begin(), list.end(), less); };
+    switch (order) {
+    case 0:
+        by([](const PlayerInfo* a, const PlayerInfo* b) { return x::ToLower(a->name) < x::ToLower(b->name); });
+        break;
+    case 1:
+        by([](const PlayerInfo* a, const PlayerInfo* b) { return a->rating > b->rating; });
+        break;
+    case 2:
+        by([](const PlayerInfo* a, const PlayerInfo* b) { return a->thirdInteger > b->thirdInteger; });
+        break;
+    case 3:
+        by([](const PlayerInfo* a, const PlayerInfo* b) { return a->table < b->table; });
+        break;
+    case 4:
+        by([](const PlayerInfo* a, const PlayerInfo* b) { return a->fourthInteger > b->fourthInteger; });
+        break;
+    case 6:
+        by([](const PlayerInfo* a, const PlayerInfo* b) {
+            return x::ToLower(a->secondText) < x::ToLower(b->secondText);
+        });
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+std::vector<PlayerInfo*> Game::GetPlayers(int32_t kind, int32_t order)
+{
+    std::vector<PlayerInfo*> list;
+    switch (kind) {
+    case 5:
+        for (PlayerInfo& buddy : buddies_) {
+            PlayerInfo* online = FindPlayer(buddy.name);
+            list.push_back(online ? online : &buddy);
+        }
+        break;
+    case 7:
+        for (PlayerInfo& kick : kicks_)
+            list.push_back(&kick);
+        break;
+    case 8:
+        for (auto& [name, player] : players_)
+            if (!player.secondText.empty())
+                list.push_back(&player);
+        break;
+    default:
+        for (auto& [name, player] : players_) {
+            if (player.firstText != clubName_)
+                continue;
+            const bool take = kind == 1        ? player.fifthInteger == 2 || player.fifthInteger == 3
+                              : kind == 2 || kind == 4 ? player.fifthInteger == 2
+                              : kind == 6 ? (player.table < 0 || player.flag) && player.table != ownTable_
+                                          : true;
+            if (take)
+                list.push_back(&player);
+        }
+        break;
+    }
+    SortPlayers(list, order);
+    return list;
+}
+
+PlayerInfo* Game::FindPlayer(const std::u16string& name)
+{
+    if (name.empty())
+        return nullptr;
+    auto it = players_.find(name);
+    return it == players_.end() ? nullptr : &it->second;
+}
+
+bool Game::IsBuddy(const std::u16string& name) const
+{
+    return std::any_of(buddies_.begin(), buddies_.end(), [&name](const PlayerInfo& b) { return b.name == name; });
+}
+
+void Game::SetPlayers(const std::vector<PlayerInfo>& players)
+{
+    players_.clear();
+    for (const PlayerInfo& player : players) {
+        players_[player.name] = player;
+        if (player.name == login_)
+            tournamentEntry_ = player.secondText;
+    }
+}
+
+GameInfo* Game::GetTable(int32_t index)
+{
+    return index >= 0 && size_t(index) < tables_.size() ? &tables_[size_t(index)] : nullptr;
+}
+
+std::vector<GameInfo*> Game::GetTables()
+{
+    std::vector<GameInfo*> list;
+    for (GameInfo& table : tables_)
+        list.push_back(&table);
+    return list;
+}
+
+void Game::SetTables(const std::vector<GameInfo>& tables) { tables_ = tables; }
+
+void Game::RemoveSpectator(const std::u16string& name, int32_t table)
+{
+    if (GameInfo* info = GetTable(table))
+        info->RemoveWatcher(name);
+}
+
+snMsg::ClubRecord* Game::GetClub(int32_t index)
+{
+    return index >= 0 && size_t(index) < clubs_.size() ? &clubs_[size_t(index)] : nullptr;
+}
+
+} // namespace g
