@@ -141,6 +141,9 @@ void SnookerGameReferee::SetBallsPositions(const std::vector<FixedVector>& posit
                              int32_t(positions.size() - count), int32_t(count)));
     for (size_t i = 0; i < count; ++i)
         SetBallFromPosition(solver, static_cast<int32_t>(i), positions[i]);
+    // The pointer was put over the chosen ball where it stood; left there it would mark
+    // empty cloth, or another ball, as the ball to play.
+    table_->SelectBall(table_->GetSelectedBall());
     table_->Update();
     log_ << u"SetBallsPositions \n";
 }

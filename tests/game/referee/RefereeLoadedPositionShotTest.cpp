@@ -3,18 +3,24 @@
 // rules evaluator: struck half a radius below the centre, the red drops and the cue ball
 // stays on the bed, a legal pot of one; the crosshair in the middle of the sight strikes above the centre (the
 // sight's eye is over the ball), the cue ball follows the red in, and the in-off gives the
-// opponent four.
+// opponent four. Played by hand, the ball pointer follows the loaded cue ball and no ball
+// but the struck ones moves, nor stays moved after the undo.
 #include "base/xMemoryStream.h"
+#include "engine/devices/zoInputMouse.h"
+#include "game/table/ball_pointer.h"
 #include "game/table/ball_positions.h"
+#include "game/table/snooker_undo_list.h"
 #include "tests/game/referee/RefereeTurnFixture.h"
 #include "tests/support/PhysicsTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,7 +51,7 @@ const ShotCase kShotCases[] = {
     {"TheSightsMiddleFromACentimetresGap", 2 * kHangR + 0.01f, 0.3f, std::nullopt, true},
 };
 
-class LoadedPositionShotTest : public refereetest::TurnFixture, public testing::WithParamInterface<ShotCase> {
+class HangingRedTest : public refereetest::TurnFixture {
 protected:
     // Every red potted but the hanging one, the cue ball on the line to the pocket's centre,
     // the colours on their spots; written and loaded as the practice menu loads a file.
@@ -105,6 +111,8 @@ protected:
     }
 };
 
+class LoadedPositionShotTest : public HangingRedTest, public testing::WithParamInterface<ShotCase> {};
+
 TEST_P(LoadedPositionShotTest, PotsTheHangingRedForOneOrGivesFourForTheInOff)
 {
     const ShotCase& c = GetParam();
@@ -149,5 +157,126 @@ TEST_P(LoadedPositionShotTest, PotsTheHangingRedForOneOrGivesFourForTheInOff)
 
 INSTANTIATE_TEST_SUITE_P(Shots, LoadedPositionShotTest, testing::ValuesIn(kShotCases),
                          [](const testing::TestParamInfo<ShotCase>& info) { return std::string(info.param.name); });
+
+// The pointer's place in the game's mouse space when the file dialog's Open button took
+// the press that loaded the position.
+constexpr float kOpenButtonX = 265, kOpenButtonY = 348;
+// A hand moves the pointer a few device units a frame.
+constexpr int kHandStep = 8;
+constexpr int kHandStepLimit = 4000;
+// Balls that nothing touched stand where they were to the last 16.16 step or so.
+constexpr float kStill = 1e-4f;
+
+// The turn played with the pointer moved through the mouse device, frame by frame, as
+// the player moves it between the clicks: the table's drag reads the frame's motion.
+class HangingRedByHandTest : public HangingRedTest {
+protected:
+    void MoveCursorTo(float x, float y)
+    {
+        zo::Mouse& mouse = *zo::GetMouse();
+        for (int i = 0; i < kHandStepLimit; ++i) {
+            const float s = mouse.sensitivity;
+            const int dx = int(std::clamp((x - mouse.x) / s, float(-kHandStep), float(kHandStep)));
+            const int dy = int(std::clamp((y - mouse.y) / s, float(-kHandStep), float(kHandStep)));
+            if (dx == 0 && dy == 0)
+                return;
+            Step(dx, dy);
+            ref->Update();
+        }
+        ADD_FAILURE() << "the cursor never reached " << x << ", " << y;
+    }
+    void MoveCursorTo(const V3& world)
+    {
+        float sx = 0, sy = 0, depth = 0, rw = 0;
+        ASSERT_TRUE(table->WorldToScreen(world, sx, sy, depth, rw));
+        MoveCursorTo(sx, sy);
+    }
+    std::vector<V3> Positions() const
+    {
+        std::vector<V3> at;
+        for (int32_t i = 0; i < table->solver->GetBallCount(); ++i)
+            at.push_back(BallPosition(i));
+        return at;
+    }
+    // Every ball from `first` on where it was, the potted ones too.
+    void ExpectStill(const std::vector<V3>& before, int32_t first) const
+    {
+        const std::vector<V3> now = Positions();
+        ASSERT_EQ(now.size(), before.size());
+        for (size_t i = size_t(first); i < now.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(now[i].x, before[i].x, kStill);
+            EXPECT_NEAR(now[i].y, before[i].y, kStill);
+            EXPECT_NEAR(now[i].z, before[i].z, kStill);
+        }
+    }
+    // The bobbing marker over the cue ball, where it stands now.
+    void ExpectPointerOnTheCueBall() const
+    {
+        const V3 cue = BallPosition(0);
+        EXPECT_EQ(table->pointer->state, g::BallPointer::Shown);
+        EXPECT_NEAR(table->pointer->basePosition.x, cue.x, kStill);
+        EXPECT_NEAR(table->pointer->basePosition.z, cue.z, kStill);
+    }
+};
+
+// The position loaded from the practice menu while the cue ball was in hand at the
+// break-off: the pointer, yellow, is carried to the cue ball's new place instead of being
+// left on the cloth near the baulk colours, where it passes for the yellow ball. Through
+// the choice, the aim, the stroke and the undo no other ball moves.
+TEST_F(HangingRedByHandTest, ThePointerFollowsTheLoadedCueBallAndOnlyTheStruckBallsMove)
+{
+    StartPractice();
+    PlaceHudWindows();
+    camera.emplace(V3{0.0f, 6.0f, -0.8f}, V3{0.0f, 0.0f, 0.0f});
+    Cursor(kOpenButtonX, kOpenButtonY);
+    Step();
+    LoadHangingRed(2 * kHangR + 0.01f);
+    ASSERT_EQ(ref->GetState(), g::ERefereeState_SelectBall);
+    ExpectPointerOnTheCueBall();
+    const std::vector<V3> loaded = Positions();
+
+    MoveCursorTo(loaded[0]);
+    Click(kLeft);
+    ASSERT_EQ(ref->GetState(), g::ERefereeState_SelectTarget);
+    EXPECT_EQ(table->pointer->state, g::BallPointer::Hidden);
+    ExpectStill(loaded, 0);
+    MoveCursorTo({loaded[0].x - 0.2f * table->cue->SelAimForceRadius, kHangR, loaded[0].z});
+    Click(kLeft);
+    ASSERT_EQ(ref->GetState(), g::ERefereeState_TakeAim);
+    ExpectStill(loaded, 0);
+
+    // Down the sight's rows to the one whose contact lies nearest half a radius below the centre.
+    float bestY = kSightMiddleY, nearest = kHangR;
+    for (float y = 20; y < 170; ++y) {
+        MoveCursorTo(kSightMiddleX, y);
+        const float off = std::fabs(table->cue->GetContactPoint().y - kHangR * 0.5f);
+        if (table->cue->IsOnBall() && off < nearest) {
+            nearest = off;
+            bestY = y;
+        }
+    }
+    MoveCursorTo(kSightMiddleX, bestY);
+    ASSERT_TRUE(table->cue->IsOnBall());
+    ExpectStill(loaded, 0);
+    PressView();
+    ASSERT_EQ(ref->GetState(), g::ERefereeState_ShotRunning);
+    int frames = 0;
+    for (; frames < kShotFrameLimit && ref->GetState() == g::ERefereeState_ShotRunning; ++frames) {
+        zo::FrameTime = 1.0f / 60;
+        Step();
+        ref->Update();
+    }
+    ASSERT_LT(frames, kShotFrameLimit) << "the shot never ended";
+    EXPECT_TRUE(Potted(kHangingRed));
+    EXPECT_EQ(ref->GetScore(0), 1);
+    ExpectStill(loaded, kHangingRed + 1);
+    ExpectPointerOnTheCueBall();
+
+    ref->GetUndoList()->Undo(*ref);
+    EXPECT_FALSE(Potted(kHangingRed));
+    ExpectStill(loaded, 0);
+    ExpectPointerOnTheCueBall();
+}
 
 } // namespace
