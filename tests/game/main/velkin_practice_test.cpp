@@ -889,7 +889,8 @@ bool IsRed(Rgb c) { return c.r > 140 && c.g < 80 && c.b < 80; }
 // the line to the pocket's centre, the other reds potted, the colours on their spots.
 // The table shows the position at once. Struck softly half a radius below its centre
 // (the sight view's middle would strike above it and follow the red in) the cue ball
-// pots the red and stays; "Undo shot" from the same menu puts back the score and the red.
+// pots the red and stays; "Undo shot" from the same menu puts back the score and the
+// table as it was.
 TEST_F(VelkinPracticeMenus, APositionLoadedFromTheMenuIsPottedAndTheUndoPutsItBack)
 {
     const float r = datagen::table::kBallRadius;
@@ -981,6 +982,33 @@ TEST_F(VelkinPracticeMenus, APositionLoadedFromTheMenuIsPottedAndTheUndoPutsItBa
     const std::vector<uint32_t> back = Screenshot();
     ASSERT_EQ(back.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
     EXPECT_TRUE(IsRed(ColourAt(back, view, red))) << "the red is not back";
+    // The table as before the stroke, but for the cursor (at the Open button in the first
+    // picture, home in the second), the ball pointer bobbing over the cue ball, and the aim
+    // panel over the table's corner.
+    const auto [bedLeft, bedTop] = view.Pixel({datagen::table::kHalfWidth, 0, datagen::table::kHalfLength});
+    const auto [bedRight, bedBottom] = view.Pixel({-datagen::table::kHalfWidth, 0, -datagen::table::kHalfLength});
+    const int openX = int(kOpenButtonX * kPixelsPerPoint), openY = int(kOpenButtonY * kPixelsPerPoint);
+    const auto [cueX, cueY] = view.Pixel(cueBall);
+    // The pointer's marker rises and falls above the ball, a few of its heights up.
+    constexpr int kPointerHalfWidth = 20, kPointerRise = 60, kPointerBelow = 12;
+    int differing = 0;
+    Box changed{kScreenWidth, kScreenHeight, 0, 0};
+    for (int y = std::max(bedTop, 0); y < std::min(bedBottom, kScreenHeight); ++y)
+        for (int x = std::max(bedLeft, 0); x < std::min(bedRight, kScreenWidth); ++x) {
+            const bool cursor = (x >= openX && x < openX + kCursorSize && y >= openY && y < openY + kCursorSize) ||
+                                (x < kCursorSize && y < kCursorSize);
+            const bool aimPanel = x >= int(396 * kPixelsPerPoint) && y >= int(268 * kPixelsPerPoint);
+            const bool pointer = std::abs(x - cueX) <= kPointerHalfWidth && y >= cueY - kPointerRise &&
+                                 y <= cueY + kPointerBelow;
+            const size_t i = size_t(y * kScreenWidth + x);
+            if (!cursor && !aimPanel && !pointer && loaded[i] != back[i]) {
+                ++differing;
+                changed = {std::min(changed.left, x), std::min(changed.top, y), std::max(changed.right, x + 1),
+                           std::max(changed.bottom, y + 1)};
+            }
+        }
+    EXPECT_LT(differing, 60) << "the table after the undo is not the one before the stroke: " << changed.left << ", "
+                             << changed.top << " - " << changed.right << ", " << changed.bottom;
     EXPECT_EQ(Stop(), 0);
 }
 
