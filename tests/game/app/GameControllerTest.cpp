@@ -12,15 +12,8 @@
 namespace {
 
 using gametest::GameFixture;
+using gametest::Lines;
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line.substr(0, line.size() - (!line.empty() && line.back() == '\r')));
-    return lines;
-}
 
 using GameController = GameFixture;
 

@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,16 @@
 namespace gametest {
 
 constexpr float kFrameSeconds = 1.0f / 60;
+
+// A text file's lines without their line ends (CR LF or LF).
+inline std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.size() - (!line.empty() && line.back() == '\r')));
+    return lines;
+}
 
 class GameFixture : public test::DeviceFixture {
 protected:

@@ -72,6 +72,17 @@ protected:
     // The turn as the player takes it: the cue ball clicked, the cursor behind it on the
     // line to the red for the power, the target confirmed, the crosshair put where the tip
     // meets the ball at the height asked (none: left in the sight's middle), the strike.
+    // The referee's frames, a sixtieth of a second each, until the stroke is judged.
+    void RunShotToRest()
+    {
+        int frames = 0;
+        for (; frames < kShotFrameLimit && ref->GetState() == g::ERefereeState_ShotRunning; ++frames) {
+            zo::FrameTime = 1.0f / 60;
+            Step();
+            ref->Update();
+        }
+        ASSERT_LT(frames, kShotFrameLimit) << "the shot never ended";
+    }
     void Strike(float power, std::optional<float> tipHeight)
     {
         const V3 cue = BallPosition(0);
@@ -101,13 +112,7 @@ protected:
         ASSERT_TRUE(table->cue->IsOnBall());
         PressView();
         ASSERT_EQ(ref->GetState(), g::ERefereeState_ShotRunning);
-        int frames = 0;
-        for (; frames < kShotFrameLimit && ref->GetState() == g::ERefereeState_ShotRunning; ++frames) {
-            zo::FrameTime = 1.0f / 60;
-            Step();
-            ref->Update();
-        }
-        ASSERT_LT(frames, kShotFrameLimit) << "the shot never ended";
+        RunShotToRest();
     }
 };
 
@@ -261,13 +266,9 @@ TEST_F(HangingRedByHandTest, ThePointerFollowsTheLoadedCueBallAndOnlyTheStruckBa
     ExpectStill(loaded, 0);
     PressView();
     ASSERT_EQ(ref->GetState(), g::ERefereeState_ShotRunning);
-    int frames = 0;
-    for (; frames < kShotFrameLimit && ref->GetState() == g::ERefereeState_ShotRunning; ++frames) {
-        zo::FrameTime = 1.0f / 60;
-        Step();
-        ref->Update();
-    }
-    ASSERT_LT(frames, kShotFrameLimit) << "the shot never ended";
+    RunShotToRest();
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(Potted(kHangingRed));
     EXPECT_EQ(ref->GetScore(0), 1);
     ExpectStill(loaded, kHangingRed + 1);
