@@ -22,7 +22,9 @@
 #include <thread>
 #include <vector>
 
-// velkin's window as a person sees it: the graphics device clears it black every frame.
+// velkin's window as a person sees it: the graphics device clears it black every frame,
+// as the table screen of an installation without the table shows, past the login screen
+// and with the cursor moved off the screen.
 namespace {
 
 TEST(VelkinWindow, EveryFrameIsClearedBlack)
@@ -34,9 +36,14 @@ TEST(VelkinWindow, EveryFrameIsClearedBlack)
         oneThread("LP_NUM_THREADS", "0");
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("VK_GRAPHICS");
-    const int pid = velkintest::Start({u"/debug"});
+    const std::filesystem::path install = std::filesystem::path(home.Native()) / "install";
+    velkintest::InstallVelkinWithAnEmptyScreen(install);
+    const int pid = velkintest::Start({u"/debug"}, (install / "velkin").string());
     const std::string window = velkintest::WaitForWindow("Snooker");
-    EXPECT_FALSE(window.empty()) << "no window";
+    ASSERT_FALSE(window.empty()) << "no window";
+    velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+    ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
+    ASSERT_TRUE(velkintest::ParkCursor(display.Name())) << "the mouse cursor stays at the top left";
 
     // The frames keep coming; a few seconds let the first ones reach the screen.
     std::vector<std::string> seen;
