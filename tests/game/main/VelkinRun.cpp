@@ -203,7 +203,11 @@ bool PlayOffline(const std::string& display)
     const auto loginShown = [&] { return LoginScreenShown(display); };
     if (!test::WaitUntil(loginShown))
         return false;
-    return test::WaitUntil([&] {
+    const bool left = test::WaitUntil([&] {
+        // Pressed again only while the login screen still shows: a press on the table
+        // would choose a ball there.
+        if (!loginShown())
+            return true;
         // The cursor is clipped once a frame: home first, a frame later out to the button.
         constexpr std::chrono::milliseconds kAFrame{300};
         MovePointer(-960, -720);
@@ -211,11 +215,12 @@ bool PlayOffline(const std::string& display)
         MovePointer(kButtonX, kButtonY);
         std::this_thread::sleep_for(kAFrame);
         CommandOutput("xdotool click 1");
-        if (!test::WaitUntil([&] { return !loginShown(); }, std::chrono::seconds(3)))
-            return false;
-        MovePointer(-960, -720);
-        return true;
+        // The table's screen may take a while to come on a busy machine.
+        return test::WaitUntil([&] { return !loginShown(); }, std::chrono::seconds(20));
     });
+    if (left)
+        MovePointer(-960, -720);
+    return left;
 }
 
 int Start(const std::vector<std::u16string>& arguments, const std::string& program)

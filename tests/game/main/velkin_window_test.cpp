@@ -134,11 +134,13 @@ TEST(VelkinWindow, EveryStartOnABareServerHasAWindowThatAnswersAKey)
             velkintest::CommandOutput("DISPLAY=" + start.display + " xdotool windowfocus --sync " + window +
                                       " 2>/dev/null");
             // F9 is bound to "Quit();" with "/debuginfo"; the first presses may come before
-            // the window is active.
+            // the window is active, or while the game's data still load (three starts at
+            // once on two cores take up to a minute).
+            constexpr int kAttempts = 120;
             int code = -1;
-            for (int attempt = 0; attempt < 40 && code < 0; ++attempt) {
+            for (int attempt = 0; attempt < kAttempts && code < 0; ++attempt) {
                 velkintest::CommandOutput("DISPLAY=" + start.display + " xdotool key F9 2>/dev/null");
-                code = velkintest::ExitCodeWithin(start.pid, 500, attempt == 39);
+                code = velkintest::ExitCodeWithin(start.pid, 500, attempt == kAttempts - 1);
             }
             if (code != 0)
                 failures.push_back(name + ": F9 ended nothing, exit " + std::to_string(code));
