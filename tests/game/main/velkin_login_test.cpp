@@ -73,10 +73,10 @@ TEST(VelkinLogin, TheLoginScreenIsDrawnAndKeepsATypedName)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     velkintest::CommandOutput("xdotool click 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // A frame between two keys: the game reads each key's press once a frame.
-    velkintest::CommandOutput("xdotool key --delay 200 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+    // A frame between two keys, on a busy machine too: the game reads each key's press once a frame.
+    velkintest::CommandOutput("xdotool key --delay 700 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
                               "BackSpace");
-    velkintest::CommandOutput("xdotool type --delay 200 ann");
+    velkintest::CommandOutput("xdotool type --delay 700 ann");
     std::vector<uint32_t> typed;
     EXPECT_TRUE(test::WaitUntil([&] {
         typed = velkintest::ReadScreen(display.Name(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
