@@ -2,7 +2,6 @@
 #include "base/xSmartPtr.h"
 #include "engine/console/zoConsol.h"
 #include "game/app/console_canvas.h"
-#include "game/app/log_pack.h"
 #include "engine/devices/zoGameState.h"
 #include "engine/frame/zoProgram.h"
 #include "script/console/zoLangInfo.h"

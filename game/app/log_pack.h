@@ -1,9 +1,6 @@
 #pragma once
 #include "base/xLog.h"
 
-#include <functional>
-#include <string>
-
 namespace g {
 
 // The lines every dump of a pack opens and closes with.
@@ -20,10 +17,5 @@ public:
 private:
     bool held_ = false;
 };
-
-// Writes "game.dmp" into a new "Log pack <date  time>" folder of the documents folder:
-// the dump between its opening and closing lines. Any failure ends the writing
-// silently; what was written stays. Answers the folder, or "" when it failed.
-std::u16string WriteGameDump(const std::u16string& documentsFolder, const std::function<void(x::file::Log&)>& dump);
 
 } // namespace g
