@@ -1,4 +1,5 @@
 #include "game/app/net_session.h"
+#include "game/app/reactions.h"
 
 #include "base/xClassBuilder.h"
 #include "base/xException.h"
@@ -127,6 +128,7 @@ void Game::InitNetwork()
     snMsg::BuildProtocolGraph();
     client_->receiveCallback = &OnNetMessage;
     snMsg::RegisterGameMessages();
+    InstallReactions();
     if (zo::Environment* environment = zo::GetEnvironment())
         if (auto* var = environment->FindVar<x::script::StringVar>(u"net:ipAddress"))
             var->Set(params->IP);

@@ -1,0 +1,12 @@
+#include "game/app/reactions.h"
+
+namespace g {
+
+void InstallReactions()
+{
+    InstallProgramReactions();
+    InstallChatReactions();
+    InstallTableReactions();
+}
+
+} // namespace g

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace g {
+
+// Sets the reaction of every message the server sends. Each reaction writes its received
+// line and fields to the game log, then acts on the controller, which it finds through
+// GetGame(); without one it only logs.
+void InstallReactions();
+
+// The groups, each in its own file.
+void InstallProgramReactions();   // program state, lobby and club data
+void InstallChatReactions();      // chat, private messages and the server's questions
+void InstallTableReactions();     // the game table
+
+} // namespace g

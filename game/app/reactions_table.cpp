@@ -1,0 +1,7 @@
+#include "game/app/reactions.h"
+
+namespace g {
+
+void InstallTableReactions() {}
+
+} // namespace g
