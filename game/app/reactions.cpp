@@ -1,5 +1,8 @@
 #include "game/app/reactions.h"
 
+#include "game/app/game_log.h"
+#include "game/protocol/message.h"
+
 namespace g {
 
 void InstallReactions()
@@ -7,6 +10,13 @@ void InstallReactions()
     InstallProgramReactions();
     InstallChatReactions();
     InstallTableReactions();
+}
+
+void LogReceived(const snMsg::Message& message, std::initializer_list<std::u16string> fieldLines)
+{
+    LogGameLine(snMsg::ReceivedLine(message));
+    for (const std::u16string& line : fieldLines)
+        LogGameLine(line);
 }
 
 } // namespace g

@@ -1,4 +1,10 @@
 #pragma once
+#include <initializer_list>
+#include <string>
+
+namespace snMsg {
+class Message;
+}
 
 namespace g {
 
@@ -11,5 +17,9 @@ void InstallReactions();
 void InstallProgramReactions();   // program state, lobby and club data
 void InstallChatReactions();      // chat, private messages and the server's questions
 void InstallTableReactions();     // the game table
+
+// Every reaction's first lines in the game log: "* in: 'Name' message received", then each
+// field line given (its label and value, as the reaction words them).
+void LogReceived(const snMsg::Message& message, std::initializer_list<std::u16string> fieldLines = {});
 
 } // namespace g
