@@ -33,7 +33,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -141,7 +140,7 @@ protected:
             kill(pid_, SIGKILL);
             velkintest::ExitCodeWithin(pid_, 10000);
         }
-        if (HasFailure())
+        if (HasFailure() || getenv("VK_KEEP"))
             KeepForALook();
     }
     // The player's folders (logs, dumps, screenshots, settings) and the logs the program
@@ -200,6 +199,10 @@ protected:
     // program writes one dump per press.
     std::string DumpHolding(const std::function<bool(const std::string&)>& wanted)
     {
+        // Left Ctrl with the mouse's motion pans the table's view: a motion the program has
+        // not read yet must be read before the key goes down, which a frame that took a
+        // screenshot after it has done.
+        Screenshot();
         std::string dump;
         test::WaitUntil(
             [&] {
