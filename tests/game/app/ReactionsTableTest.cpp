@@ -386,8 +386,21 @@ TEST_F(ReactionsTable, AShotStopsTheClockAndIsPlayedWhenTheRefereeTakesIt)
 {
     GiveTable();
     referee->StartShotClock();
+    game->ShowMessageBox(u"?", g::kBoxYesNo, g::kAskShotTimeEnd);
+    // The question is gone and the clock stopped before the record reaches the referee.
+    int32_t boxAtShot = 0;
+    bool clockAtShot = true;
+    referee->onCall = [&](const std::string& call) {
+        if (call == "SetShotData") {
+            boxAtShot = BoxContext();
+            clockAtShot = referee->CalcShotTime;
+        }
+    };
     Deliver(*Shot(0));
+    referee->onCall = nullptr;
     EXPECT_EQ(referee->calls, (Calls{"SetShotData", "SetPlayShotMode"}));
+    EXPECT_EQ(boxAtShot, -1);
+    EXPECT_FALSE(clockAtShot);
     EXPECT_FALSE(referee->CalcShotTime);
     g::SnookerShotData expected{0, 1, {1, 2, 3}, {-4, 5, 65536}, 30000, 77};
     EXPECT_EQ(referee->GetStoredShotData(), expected);
