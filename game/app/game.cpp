@@ -235,6 +235,7 @@ void Game::StartOfflineGame(bool offline)
     if (!offline) {
         SnookerGameReferee* referee = Referee();
         referee->StartFrame(false);
+        referee->SetGameEnd(false);
         referee->Local = false;
         offlinePractice_ = false;
         return;

@@ -21,7 +21,14 @@
 #include <string>
 #include <vector>
 
+namespace snMsg {
+struct GameRecord;
+}
+
 namespace g {
+
+class SnookerGameReferee;
+struct SnookerShotData;
 
 enum MessageBoxType : int32_t { kBoxOk = 0, kBoxOkCancel = 1, kBoxYesNo = 2, kBoxYesNoIgnore = 3 };
 
@@ -167,6 +174,20 @@ public:
     // The local time a pack is named by; null: the clock's.
     std::function<std::tm()> logPackTime;
     void ShowModeratorInvitation(const std::u16string& inviter, const std::vector<std::u16string>& lines);
+
+    // The game table's reactions: the server's settings, seats and shots handed to the
+    // referee; each does nothing while there is none. Values the referee cannot take are
+    // refused with a line in the game log.
+    static SnookerGameReferee* GetReferee();
+    void ApplyGameSettings(const snMsg::GameRecord& settings);
+    void SeatPlayer(const std::u16string& name, int32_t team, int32_t index);
+    void PlayShotData(const SnookerShotData& shot);
+    // Closes the message box when it is up with this context; true when it was.
+    bool CloseMessageBox(int32_t context);
+    void PlayTapSound();
+    bool IsOnlineTable() const { return onlineTable_; }
+    bool IsFreeLeave() const { return freeLeave_; }
+    zo::SoundBuffer* GetTapSound() const { return tapSound_.GetPtr(); }
 
     int32_t GetStateId() const { return current_; }
     int32_t GetPreviousStateId() const { return previous_; }
