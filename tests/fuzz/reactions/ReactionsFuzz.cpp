@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -155,17 +156,21 @@ void CloseBox(g::Game& game)
 }
 
 // Every state's every sub-state handles the message as the current one: its filter
-// decides whether the reaction runs.
+// decides whether the reaction runs. Each state also takes it as the receive path hands it
+// on, routed by the message's target to itself or a child at its current sub-state.
 void DispatchEverywhere(World& w, snMsg::Message& message)
 {
     snMsg::State* const home = snMsg::currentState;
     for (snMsg::State* state : w.states) {
-        for (const auto& [id, subState] : state->GetSubStates()) {
-            if (!subState || !subState->GetHandler())
-                continue;
+        std::vector<std::function<void()>> runs;
+        for (const auto& [id, subState] : state->GetSubStates())
+            if (subState && subState->GetHandler())
+                runs.push_back([&message, handler = subState->GetHandler()] { handler->Process(message); });
+        runs.push_back([&message, state] { state->Dispatch(&message); });
+        for (const std::function<void()>& run : runs) {
             snMsg::currentState = state;
             try {
-                subState->GetHandler()->Process(message);
+                run();
             } catch (const x::Exception& e) {
                 std::fprintf(stderr, "a reaction to %u threw: %s\n", message.GetType(),
                              Narrow(e.GetText()).c_str());
