@@ -61,6 +61,7 @@ public:
         Pass("SetCurrentPlayer " + N(seat), [&] { g::SnookerGameReferee::SetCurrentPlayer(seat); });
     }
     void SetWatchMode() override { Pass("SetWatchMode", [&] { g::SnookerGameReferee::SetWatchMode(); }); }
+    void SetShotMode() override { Pass("SetShotMode", [&] { g::SnookerGameReferee::SetShotMode(); }); }
     void SetBallOnType(int32_t value, bool anyColor) override
     {
         Pass("SetBallOnType " + N(value) + " " + N(anyColor),
