@@ -151,8 +151,12 @@ int32_t LobbyState::OnUIEvent(const ui::Event& event)
     return result;
 }
 
+// While a request is pending a second one would only reach the server behind it; Escape
+// leaves the waiting first.
 int32_t LobbyState::OnCommand1()
 {
+    if (IsWaiting())
+        return -1;
     const ui::GfxList* list = GetClubList();
     const int32_t selected = list ? list->GetSelectedItem() : -1;
     if (ui::GfxList::Node* row = list ? list->GetItem(selected) : nullptr) {
@@ -173,7 +177,8 @@ int32_t LobbyState::OnCommand1()
 
 int32_t LobbyState::OnCommand2()
 {
-    GoTo(kStateLogin);
+    if (!IsWaiting())
+        GoTo(kStateLogin);
     return -1;
 }
 

@@ -331,6 +331,36 @@ TEST_F(LobbyStateTest, BackReturnsToTheLoginAtOnceOfflineAndByRequestOnline)
     EXPECT_TRUE(lobby->IsWaiting());
 }
 
+TEST_F(LobbyStateTest, WhileARequestIsPendingNextAndBackSendNoSecondOne)
+{
+    Online();
+    EnterLobby();
+    FillClubs(2);
+    list->SetSelectedItem(0);
+    front->sent.clear();
+    ClickOn(Next());
+    ASSERT_EQ(SentIds(), std::vector<uint32_t>{310});
+    ASSERT_TRUE(lobby->IsWaiting());
+    struct Case {
+        const char* what;
+        int32_t command;
+    } cases[] = {{"Next", g::LobbyState::kNextId}, {"Back", g::LobbyState::kBackId}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        front->sent.clear();
+        ClickOn(lobby->GetMenu()->FindChild(c.command));
+        EXPECT_EQ(lobby->OnCommand(c.command), -1);
+        EXPECT_TRUE(front->sent.empty());
+        EXPECT_EQ(game->GetStateId(), g::kStateLobby);
+    }
+    // Escape ends the waiting; then Back asks again.
+    front->sent.clear();
+    lobby->OnUIEvent({0, 0, ui::kEventEscape, nullptr});
+    EXPECT_FALSE(lobby->IsWaiting());
+    EXPECT_EQ(lobby->OnCommand2(), -1);
+    EXPECT_EQ(SentIds(), std::vector<uint32_t>{312});
+}
+
 TEST_F(LobbyStateTest, ArrivingAsksForTheLobbysDataAndRefreshAsksForTheClubs)
 {
     Online();
