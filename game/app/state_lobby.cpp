@@ -1,8 +1,8 @@
 #include "game/app/state_lobby.h"
 
 #include "base/xFile.h"
-#include "base/xLogOutput.h"
 #include "base/xStr.h"
+#include "engine/frame/zoProgram.h"
 #include "game/app/game.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxButton.h"
@@ -60,7 +60,7 @@ LobbyState::LobbyState(Game* game) : StateObject(game, kStateLobby)
     }
     rowTemplate_ = ui::LoadLayout(kRowLayout);
     if (!rowTemplate_)
-        x::LogOutput(u"^1LobbyState: no row template in " + std::u16string(kRowLayout) + u"\n");
+        zo::ProgramLog(u"^1LobbyState: no row template in " + std::u16string(kRowLayout) + u"\n", false);
 }
 
 LobbyState::~LobbyState()
@@ -92,6 +92,7 @@ void LobbyState::LayOutHeaders()
 
 void LobbyState::ClearClubs()
 {
+    rowsRefused_ = false;
     if (ui::GfxList* list = GetClubList())
         list->Clear();
 }
@@ -112,10 +113,18 @@ void LobbyState::AddClub(const std::u16string& name, const std::u16string& descr
     ui::GfxList* list = GetClubList();
     if (!list || !rowTemplate_)
         return;
+    if (list->GetItemCount() >= kMaxRows) {
+        if (!rowsRefused_)
+            zo::ProgramLog(u"^1LobbyState: more than " + x::IntToStr(kMaxRows) + u" clubs, the rest are not shown\n",
+                           false);
+        rowsRefused_ = true;
+        return;
+    }
     x::H<ui::Window> copy(rowTemplate_->Clone());
     auto* row = x::DynamicCast<ui::GfxList::Node>(copy.GetPtr());
     if (!row) {
-        x::LogOutput(u"^1LobbyState: the row template in " + std::u16string(kRowLayout) + u" is no list row\n");
+        zo::ProgramLog(u"^1LobbyState: the row template in " + std::u16string(kRowLayout) + u" is no list row\n",
+                       false);
         return;
     }
     if (auto* icon = x::DynamicCast<ui::GfxImage>(row->GetChild(kRowIcon))) {

@@ -30,6 +30,9 @@ public:
     // Where the icon sits in its cell: this far from the cell's left edge, a square of the
     // row's height.
     static constexpr float kIconLeft = 10;
+    // More clubs than any server runs; every row lays the whole list out anew, so a
+    // message of thousands would stall the screen.
+    static constexpr int32_t kMaxRows = 500;
 
     explicit LobbyState(Game* game);
     ~LobbyState() override;
@@ -50,6 +53,7 @@ private:
     void LayOutHeaders();
 
     x::H<ui::Window> rowTemplate_;
+    bool rowsRefused_ = false;   // the refusal is logged once a fill
 };
 
 } // namespace g

@@ -80,9 +80,11 @@ void WndChat::DisconnectButtons()
 
 bool WndChat::OnPress(ui::EventList& list, bool byMouse)
 {
-    for (int32_t index : {kHistory, kEntry})
-        if (x::H<Window> child{GetChild(index)}; child && (byMouse ? child->mouseOver : ui::FocusWindow == child.GetPtr()))
+    for (int32_t index : {kHistory, kEntry}) {
+        const x::H<Window> child{GetChild(index)};
+        if (child && (byMouse ? child->mouseOver : ui::FocusWindow == child.GetPtr()))
             return child->SetFocus();
+    }
     return Window::OnPress(list, byMouse);
 }
 

@@ -162,6 +162,18 @@ TEST_F(LobbyStateTest, EachClubIsOneRowOfNameDescriptionAndPlayers)
     EXPECT_EQ(list->GetSelectedItem(), -1);
 }
 
+TEST_F(LobbyStateTest, AServersFloodOfClubsIsCutAtTheLimitWithOneLine)
+{
+    program->lines.clear();
+    FillClubs(g::LobbyState::kMaxRows + 5);
+    EXPECT_EQ(list->GetItemCount(), g::LobbyState::kMaxRows);
+    EXPECT_EQ(Cell(g::LobbyState::kMaxRows - 1, g::LobbyState::kRowName),
+              "Club " + std::to_string(g::LobbyState::kMaxRows - 1));
+    EXPECT_EQ(program->Holding(u"clubs, the rest are not shown").size(), 1u);
+    FillClubs(2);
+    EXPECT_EQ(list->GetItemCount(), 2) << "a new fill starts afresh";
+}
+
 TEST_F(LobbyStateTest, AClubShowsItsOwnIconElseTheCommonOneElseNone)
 {
     // Pictures written where the data roots see them; the packs index names with any
