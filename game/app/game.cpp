@@ -10,6 +10,7 @@
 #include "game/app/game_log.h"
 #include "game/app/net_session.h"
 #include "game/app/state_exit.h"
+#include "game/app/state_lobby.h"
 #include "game/app/state_login.h"
 #include "game/app/state_null.h"
 #include "game/app/state_practice.h"
@@ -136,8 +137,10 @@ void Game::LoadStates()
     states_[kStateExit] = std::make_unique<ExitState>(this);
     LogGameLine(u"    LoginState");
     states_[kStateLogin] = std::make_unique<LoginState>(this);
-    // The lobby and the club come with their screens; until the game state arrives its
-    // slot holds the practice table.
+    LogGameLine(u"    LobbyState");
+    states_[kStateLobby] = std::make_unique<LobbyState>(this);
+    // The club comes with its screen; until the game state arrives its slot holds the
+    // practice table.
     LogGameLine(u"    GameState");
     states_[kStateGame] = std::make_unique<PracticeTableState>(this);
 }
