@@ -27,12 +27,6 @@ namespace g {
 
 namespace {
 
-SnookerGameReferee* Referee() { return dynamic_cast<SnookerGameReferee*>(GameReferee); }
-
-} // namespace
-
-namespace {
-
 Game* theGame = nullptr;
 
 } // namespace
@@ -233,10 +227,10 @@ void Game::Dump(x::file::Log& log)
 void Game::StartOfflineGame(bool offline)
 {
     LogGameLine(std::u16string(u"starting game (") + (offline ? u"1" : u"0") + u")");
-    if (!Referee())
+    if (!GetReferee())
         return;
     if (!offline) {
-        SnookerGameReferee* referee = Referee();
+        SnookerGameReferee* referee = GetReferee();
         referee->StartFrame(false);
         referee->SetGameEnd(false);
         referee->Local = false;
@@ -245,7 +239,7 @@ void Game::StartOfflineGame(bool offline)
     }
     SetState(kStateGame);
     // The switch may have rebuilt nothing, but the referee is read anew all the same.
-    SnookerGameReferee* referee = Referee();
+    SnookerGameReferee* referee = GetReferee();
     if (!referee)
         return;
     referee->SetDifficulty(EGameDifficulty_Amateur);

@@ -254,7 +254,6 @@ public:
     const snMsg::FullInfoMessage* GetFullInfo() const { return fullInfo_.GetPtr(); }
     void SetNewsText(const std::u16string& text);
     const std::u16string& GetNewsText() const { return newsText_; }
-    bool IsOnlineTable() const { return onlineTable_; }
     // The chat line: the current state's hint, and the table's chat window in the game
     // state, else the club's.
     void PostChatLine(const std::u16string& text);

@@ -10,7 +10,8 @@
 
 namespace g {
 
-namespace {
+// Named, not anonymous: the folder builds as one unit, beside the other reaction groups.
+namespace chat_reactions {
 
 void OnChatText(snMsg::ChatTextMessage& m)
 {
@@ -77,10 +78,11 @@ void OnShotTimeEndRequest(snMsg::GameShotTimeEndRequestMessage& m)
         game->ConfirmShotTimeEnd();
 }
 
-} // namespace
+} // namespace chat_reactions
 
 void InstallChatReactions()
 {
+    using namespace chat_reactions;
     SetReactionOf(&OnChatText);
     SetReactionOf(&OnChatSystem);
     SetReactionOf(&OnPrivateMessage);

@@ -12,7 +12,8 @@
 
 namespace g {
 
-namespace {
+// Named, not anonymous: the folder builds as one unit, beside the other reaction groups.
+namespace program_reactions {
 
 std::u16string N(int32_t value) { return x::IntToStr(value); }
 
@@ -228,10 +229,11 @@ void OnNewsText(snMsg::NewsTextMessage& m)
         game->SetNewsText(m.text);
 }
 
-} // namespace
+} // namespace program_reactions
 
 void InstallProgramReactions()
 {
+    using namespace program_reactions;
     SetReactionOf(&OnStateChange);
     SetReactionOf(&OnSubStateChange);
     SetReactionOf(&OnText);

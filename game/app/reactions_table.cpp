@@ -231,56 +231,35 @@ void OnFrameEnd(snMsg::FrameEndMessage& m)
         referee->OnFrameEnd();
 }
 
-// Each message's reaction, taking its own class; a message of another class under the
-// id (none the catalogue makes) is left alone.
-template <class M>
-snMsg::Reaction TakeAs(void (*react)(M&))
-{
-    return [react](snMsg::Message& message) {
-        if (auto* m = dynamic_cast<M*>(&message))
-            react(*m);
-    };
-}
-
-struct ReactionRow {
-    uint32_t id;
-    snMsg::Reaction reaction;
-};
-
 } // namespace table_reactions
 
 void InstallTableReactions()
 {
     using namespace table_reactions;
-    const ReactionRow rows[] = {
-//        message id                                     reaction
-        { snMsg::GameSettingsMessage::kId,               TakeAs(OnGameSettings) },
-        { snMsg::GameStartMessage::kId,                  TakeAs(OnGameStart) },
-        { snMsg::GameExitMessage::kId,                   TakeAs(OnGameExit) },
-        { snMsg::GameAddPlayerMessage::kId,              TakeAs(OnAddPlayer) },
-        { snMsg::GameRemovePlayerMessage::kId,           TakeAs(OnRemovePlayer) },
-        { snMsg::GameClearPlayersMessage::kId,           TakeAs(OnClearPlayers) },
-        { snMsg::GameRemoveSpectatorMessage::kId,        TakeAs(OnRemoveSpectator) },
-        { snMsg::GamePlayersNumMessage::kId,             TakeAs(OnPlayersNum) },
-        { snMsg::GameActivePlayerMessage::kId,           TakeAs(OnActivePlayer) },
-        { snMsg::GameScoreMessage::kId,                  TakeAs(OnScore) },
-        { snMsg::FramesCountMessage::kId,                TakeAs(OnFramesCount) },
-        { snMsg::CurrBreakMessage::kId,                  TakeAs(OnCurrentBreak) },
-        { snMsg::GameBallOnTypeMessage::kId,             TakeAs(OnBallOnType) },
-        { snMsg::GameFreeballMessage::kId,               TakeAs(OnFreeBall) },
-        { snMsg::GameShowJoinPanelMessage::kId,          TakeAs(OnShowJoinPanel) },
-        { snMsg::GameShotStartMessage::kId,              TakeAs(OnShotStart) },
-        { snMsg::GameShotDataMessage::kId,               TakeAs(OnShotData) },
-        { snMsg::CueDataMessage::kId,                    TakeAs(OnCueData) },
-        { snMsg::CorrectBallsDataMessage::kId,           TakeAs(OnCorrectBalls) },
-        { snMsg::GameMovedBallMessage::kId,              TakeAs(OnMovedBall) },
-        { snMsg::GameTableTapMessage::kId,               TakeAs(OnTableTap) },
-        { snMsg::TableTapIndexMessage::kId,              TakeAs(OnTableTapIndex) },
-        { snMsg::PhysSyncMessage::kId,                   TakeAs(OnPhysSync) },
-        { snMsg::FrameEndMessage::kId,                   TakeAs(OnFrameEnd) },
-    };
-    for (const ReactionRow& row : rows)
-        snMsg::SetReaction(row.id, row.reaction);
+    SetReactionOf(&OnGameSettings);
+    SetReactionOf(&OnGameStart);
+    SetReactionOf(&OnGameExit);
+    SetReactionOf(&OnAddPlayer);
+    SetReactionOf(&OnRemovePlayer);
+    SetReactionOf(&OnClearPlayers);
+    SetReactionOf(&OnRemoveSpectator);
+    SetReactionOf(&OnPlayersNum);
+    SetReactionOf(&OnActivePlayer);
+    SetReactionOf(&OnScore);
+    SetReactionOf(&OnFramesCount);
+    SetReactionOf(&OnCurrentBreak);
+    SetReactionOf(&OnBallOnType);
+    SetReactionOf(&OnFreeBall);
+    SetReactionOf(&OnShowJoinPanel);
+    SetReactionOf(&OnShotStart);
+    SetReactionOf(&OnShotData);
+    SetReactionOf(&OnCueData);
+    SetReactionOf(&OnCorrectBalls);
+    SetReactionOf(&OnMovedBall);
+    SetReactionOf(&OnTableTap);
+    SetReactionOf(&OnTableTapIndex);
+    SetReactionOf(&OnPhysSync);
+    SetReactionOf(&OnFrameEnd);
 }
 
 } // namespace g

@@ -180,7 +180,7 @@ TEST_F(NetSession, TwoShutdownRequestsKeepTheFirstText)
     EXPECT_EQ(Status(), Text(u"UI.Messages.Ready"));
 }
 
-TEST_F(NetSession, LogsInAtTheLocalServerAndHearsItsStateChange)
+TEST_F(NetSession, LogsInAtTheLocalServerAndItsStateChangeBringsTheLobby)
 {
     StartServer();
     Build();
@@ -213,8 +213,10 @@ TEST_F(NetSession, LogsInAtTheLocalServerAndHearsItsStateChange)
     EXPECT_EQ(LogText().find("annpass"), std::string::npos);
     EXPECT_EQ(game->GetPassword(), u"") << "our copy goes once the login is out";
     EXPECT_TRUE(game->HasPassword()) << "what it came with is still known";
-    EXPECT_TRUE(game->GetCurrentState()->IsWaiting()) << "the login waits for the lobby's screen";
-    EXPECT_EQ(Status(), Text(u"UI.Messages.Connected") + ".");
+    // The server's state change brings the lobby's screen, and its clubs follow.
+    EXPECT_EQ(game->GetStateId(), g::kStateLobby);
+    EXPECT_FALSE(game->GetCurrentState()->IsWaiting());
+    EXPECT_EQ(Status(), Text(u"UI.Messages.Updated"));
 }
 
 TEST_F(NetSession, ALostConnectionInAGameEndsAtTheLoginWithOneBox)

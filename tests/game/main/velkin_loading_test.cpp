@@ -31,6 +31,9 @@ constexpr int kScreenWidth = 960, kScreenHeight = 720;
 constexpr int kLabelLeft = 250, kLabelTop = 445, kLabelRight = 710, kLabelBottom = 492;
 // Glyph pixels of "Please wait" and more in the text's yellow (1, 0.9, 0.4).
 constexpr int kLeastTextPixels = 150;
+// The bar (170, 340, 300 by 16): how far it has filled depends on how many files the
+// states load, so the picture leaves it out and the test looks at its two ends.
+constexpr int kBarLeft = 255, kBarTop = 510, kBarRight = 705, kBarBottom = 534;
 
 bool Yellow(uint32_t pixel)
 {
@@ -38,11 +41,12 @@ bool Yellow(uint32_t pixel)
     return r > 200 && g > 170 && b < 160;
 }
 
-// The frame as read, the frame but for the label, and how many of the label's pixels are
-// text.
+// The frame as read but for the bar, the frame but for the label too, how many of the
+// label's pixels are text, and whether the bar is filled at its ends.
 struct Look {
     std::vector<uint32_t> frame, around;
     int textPixels = 0;
+    bool filledAtLeft = false, filledAtRight = false;
 };
 
 Look LookAtScreen(const std::string& display)
@@ -51,6 +55,14 @@ Look LookAtScreen(const std::string& display)
     look.frame = velkintest::ReadScreen(display, 0, 0, kScreenWidth, kScreenHeight);
     if (look.frame.size() != size_t(kScreenWidth) * kScreenHeight)
         return {};
+    const int barMiddle = (kBarTop + kBarBottom) / 2;
+    // The filled part is gold (about 189, 149, 40), the rest a dark blue.
+    const auto gold = [](uint32_t pixel) { return (pixel >> 16 & 0xFF) > 150 && (pixel & 0xFF) < 100; };
+    look.filledAtLeft = gold(look.frame[size_t(barMiddle) * kScreenWidth + kBarLeft + 4]);
+    look.filledAtRight = gold(look.frame[size_t(barMiddle) * kScreenWidth + kBarRight - 4]);
+    for (int y = kBarTop; y < kBarBottom; ++y)
+        for (int x = kBarLeft; x < kBarRight; ++x)
+            look.frame[size_t(y) * kScreenWidth + x] = 0;
     look.around = look.frame;
     for (int y = kLabelTop; y < kLabelBottom; ++y)
         for (int x = kLabelLeft; x < kLabelRight; ++x) {
@@ -97,6 +109,7 @@ TEST(VelkinLoading, TheLoadingScreenShowsUntilTheStatesAreLoadedThenTheLogin)
         return !look.frame.empty() && test::MatchesReferencePicture(picture, look.frame, kScreenWidth, kScreenHeight, 8);
     }));
     EXPECT_TRUE(test::MatchesReferencePicture(picture, look.frame, kScreenWidth, kScreenHeight, 8));
+    EXPECT_TRUE(look.filledAtLeft && !look.filledAtRight) << "the bar is not part way: filled at the left " << look.filledAtLeft << ", at the right " << look.filledAtRight;
 
     // Let go, the loading ends in the login screen (on the start screen's colour).
     fs::remove(hold);
