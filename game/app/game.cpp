@@ -10,6 +10,7 @@
 #include "game/app/game_log.h"
 #include "game/app/net_session.h"
 #include "game/app/state_exit.h"
+#include "game/app/state_lobby.h"
 #include "game/app/state_login.h"
 #include "game/app/state_null.h"
 #include "game/app/state_practice.h"
@@ -23,12 +24,6 @@
 #include <cmath>
 
 namespace g {
-
-namespace {
-
-SnookerGameReferee* Referee() { return dynamic_cast<SnookerGameReferee*>(GameReferee); }
-
-} // namespace
 
 namespace {
 
@@ -136,8 +131,10 @@ void Game::LoadStates()
     states_[kStateExit] = std::make_unique<ExitState>(this);
     LogGameLine(u"    LoginState");
     states_[kStateLogin] = std::make_unique<LoginState>(this);
-    // The lobby and the club come with their screens; until the game state arrives its
-    // slot holds the practice table.
+    LogGameLine(u"    LobbyState");
+    states_[kStateLobby] = std::make_unique<LobbyState>(this);
+    // The club comes with its screen; until the game state arrives its slot holds the
+    // practice table.
     LogGameLine(u"    GameState");
     states_[kStateGame] = std::make_unique<PracticeTableState>(this);
 }
@@ -230,18 +227,19 @@ void Game::Dump(x::file::Log& log)
 void Game::StartOfflineGame(bool offline)
 {
     LogGameLine(std::u16string(u"starting game (") + (offline ? u"1" : u"0") + u")");
-    if (!Referee())
+    if (!GetReferee())
         return;
     if (!offline) {
-        SnookerGameReferee* referee = Referee();
+        SnookerGameReferee* referee = GetReferee();
         referee->StartFrame(false);
+        referee->SetGameEnd(false);
         referee->Local = false;
         offlinePractice_ = false;
         return;
     }
     SetState(kStateGame);
     // The switch may have rebuilt nothing, but the referee is read anew all the same.
-    SnookerGameReferee* referee = Referee();
+    SnookerGameReferee* referee = GetReferee();
     if (!referee)
         return;
     referee->SetDifficulty(EGameDifficulty_Amateur);

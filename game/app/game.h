@@ -7,6 +7,7 @@
 #include "game/app/state_object.h"
 #include "game/protocol/client.h"
 #include "game/protocol/msg_login.h"
+#include "game/protocol/msg_players.h"
 #include "game/protocol/wire.h"
 #include "ui/uiGfxDialog.h"
 
@@ -21,7 +22,14 @@
 #include <string>
 #include <vector>
 
+namespace snMsg {
+struct GameRecord;
+}
+
 namespace g {
+
+class SnookerGameReferee;
+struct SnookerShotData;
 
 enum MessageBoxType : int32_t { kBoxOk = 0, kBoxOkCancel = 1, kBoxYesNo = 2, kBoxYesNoIgnore = 3 };
 
@@ -141,9 +149,11 @@ public:
         float yaw = 0, pitch = 0;
     };
     CueAim lastCue;
-    // The chat windows' lines by window (1: the table's); the windows show them.
-    void AddChatLine(int32_t window, const std::u16string& line) { chatLines_[window].push_back(line); }
-    const std::vector<std::u16string>& GetChatLines(int32_t window) { return chatLines_[window]; }
+    // A line for a chat window (0 the club's, 1 the table's), and the emptying of one.
+    void AddChatLine(int32_t window, const std::u16string& line);
+    void ClearChat(int32_t window);
+    // Told of every chat window's line ("AddChatLine 1 text") and emptying ("ClearChat 0").
+    std::function<void(const std::u16string&)> onChat;
     void SetLastInviter(const std::u16string& name) { lastInviter_ = name; }
     std::function<void(const std::u16string&)> onSend;
 
@@ -167,6 +177,20 @@ public:
     // The local time a pack is named by; null: the clock's.
     std::function<std::tm()> logPackTime;
     void ShowModeratorInvitation(const std::u16string& inviter, const std::vector<std::u16string>& lines);
+
+    // The game table's reactions: the server's settings, seats and shots handed to the
+    // referee; each does nothing while there is none. Values the referee cannot take are
+    // refused with a line in the game log.
+    static SnookerGameReferee* GetReferee();
+    void ApplyGameSettings(const snMsg::GameRecord& settings);
+    void SeatPlayer(const std::u16string& name, int32_t team, int32_t index);
+    void PlayShotData(const SnookerShotData& shot);
+    // Closes the message box when it is up with this context; true when it was.
+    bool CloseMessageBox(int32_t context);
+    void PlayTapSound();
+    bool IsOnlineTable() const { return onlineTable_; }
+    bool IsFreeLeave() const { return freeLeave_; }
+    zo::SoundBuffer* GetTapSound() const { return tapSound_.GetPtr(); }
 
     int32_t GetStateId() const { return current_; }
     int32_t GetPreviousStateId() const { return previous_; }
@@ -207,6 +231,44 @@ public:
 
     bool stateSwitched = false;
 
+    // --- Called by the reactions to the server's messages --------------------------------
+    // The server moves the client between its processes (0 login, 1 lobby, 2 club, 3 game).
+    void OnProcessChange(int32_t process);
+    void OnSubStateChange(int32_t target, int32_t subState);
+    void SetClubs(const std::vector<snMsg::ClubRecord>& clubs);
+    void StorePlayer(const PlayerInfo& player);
+    void RemovePlayer(const std::u16string& name);
+    void SetLoginName(const std::u16string& name) { login_ = name; }
+    void SetBuddyList(const std::vector<std::u16string>& names);
+    void SetKickList(const std::vector<std::u16string>& names);
+    void SetTournaments(const std::vector<TournamentInfo>& tournaments) { tournaments_ = tournaments; }
+    const std::vector<TournamentInfo>& GetTournaments() const { return tournaments_; }
+    // Type 1: two names a match; type 2: four. Other types leave the ladder as it was.
+    void SetTrnLadder(int32_t type, const std::vector<std::vector<std::u16string>>& columns);
+    int32_t GetTrnLadderType() const { return trnLadderType_; }
+    const std::vector<std::vector<std::u16string>>& GetTrnLadder() const { return ladderColumns_; }
+    // The four top-ten columns, row by row in the message: empty names are left out.
+    void SetTop10(const std::array<snMsg::Top10Entry, 40>& entries);
+    const std::vector<snMsg::Top10Entry>& GetTop10(int32_t column) const;
+    void SetFullInfo(const snMsg::FullInfoMessage& info);
+    const snMsg::FullInfoMessage* GetFullInfo() const { return fullInfo_.GetPtr(); }
+    void SetNewsText(const std::u16string& text);
+    const std::u16string& GetNewsText() const { return newsText_; }
+    // The chat line: the current state's hint, and the table's chat window in the game
+    // state, else the club's.
+    void PostChatLine(const std::u16string& text);
+    void PostSystemChatLine(const std::u16string& key, const std::vector<std::u16string>& arguments);
+    void ShowPrivateMessage(const std::u16string& sender, const std::u16string& text);
+    void ConfirmInvite(const std::u16string& inviter, bool moderator, const std::vector<std::u16string>& lines);
+    void ConfirmTournamentLogin(int32_t type, const std::vector<std::u16string>& teams, const std::u16string& team,
+                                bool started, bool full);
+    // The teams a two-against-two registration may join, kept for the team login dialog.
+    const std::vector<std::u16string>& GetTrnTeams() const { return trnTeams_; }
+    void ConfirmMissedBooked(int32_t value);
+    void ConfirmRerack(int32_t type);
+    void ConfirmShotTimeEnd();
+    const std::u16string& GetLastInviter() const { return lastInviter_; }
+
 private:
     void OpenLog();
     void BuildDialogs();
@@ -219,6 +281,7 @@ private:
     void OnBoxCancel(ui::GfxDialog* box);
     void OnBoxIgnore(ui::GfxDialog* box);
     void OnBoxClose(ui::GfxDialog* box);
+    ui::GfxDialog* AskedBox(int32_t context) const;   // the box while it asks that question
     void OnModeratorYes(ui::GfxDialog*) { SendInviteConfirm(1, 1); }
     void OnModeratorNo(ui::GfxDialog*) { SendInviteConfirm(0, 1); }
     void Sent(const std::u16string& what);
@@ -245,7 +308,6 @@ private:
     std::vector<PlayerInfo> kicks_;
     std::vector<snMsg::ClubRecord> clubs_;
     GameInfo currentGame_;
-    std::map<int32_t, std::vector<std::u16string>> chatLines_;
     x::H<snMsg::Client> client_;
     bool shutdownPending_ = false;
     std::u16string pendingMessage_;
@@ -277,6 +339,14 @@ private:
     std::filebuf logBuffer_;
     x::H<zo::SoundBuffer> tapSound_;
     LogPackKeys logPackKeys_;
+    // What the reactions keep.
+    std::vector<TournamentInfo> tournaments_;
+    int32_t trnLadderType_ = 0;
+    std::vector<std::vector<std::u16string>> ladderColumns_;
+    std::array<std::vector<snMsg::Top10Entry>, 4> top10_;
+    x::H<snMsg::FullInfoMessage> fullInfo_;
+    std::u16string newsText_;
+    std::vector<std::u16string> trnTeams_;
 };
 
 } // namespace g

@@ -3,6 +3,9 @@
 #include "base/xSecrets.h"
 #include "base/xStr.h"
 
+#include <locale>
+#include <sstream>
+
 namespace g {
 
 std::ostream& GameLog()
@@ -18,6 +21,15 @@ void LogGameLine(const std::u16string& line)
         return;
     log << x::ToNarrow(x::HideSecrets(line)) << "\r\n";
     log.flush();
+}
+
+std::u16string LogReal(double value)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    const std::string text = out.str();
+    return std::u16string(text.begin(), text.end());
 }
 
 } // namespace g

@@ -12,4 +12,7 @@ std::ostream& GameLog();
 // so that the file is whole up to the last line. Dropped while no file is bound.
 void LogGameLine(const std::u16string& line);
 
+// A float as the game log's stream writes it (the C locale's shortest form: "0.5", "1e+06").
+std::u16string LogReal(double value);
+
 } // namespace g

@@ -2,6 +2,7 @@
 
 #include "game/app/game_environment.h"
 #include "game/app/global_data.h"
+#include "game/app/net_session.h"
 #include "game/app/text_table.h"
 
 #include "base/xClock.h"
@@ -168,8 +169,11 @@ int32_t GameProgram::Run()
     MainLoop();
     pf::SetClipboard(nullptr);
     // The main loop reported whatever ended the run; an error other than the
-    // requirements' information ends it with a failure.
-    return !errorText.empty() && errorCode != 1 ? 1 : 0;
+    // requirements' information ends it with a failure, and so does a connection event
+    // that found no controller left to take it.
+    if (!errorText.empty() && errorCode != 1)
+        return 1;
+    return NetExitCode();
 }
 
 void GameProgram::Init()
@@ -180,9 +184,18 @@ void GameProgram::Init()
         return;
     CreateDevice();
     x::CPU_Info::Instance().Report();
+    Done(u"CPU report");
     CheckRequirements();
+    Done(u"requirements");
     Frame();
+    Done(u"first frame");
     LoadGameData();
+}
+
+void GameProgram::LogStep(const std::u16string& line)
+{
+    Log(line + u"\n", true);
+    Done(line);
 }
 
 void GameProgram::CheckRequirements()
@@ -199,28 +212,38 @@ void GameProgram::CheckRequirements()
 bool GameProgram::StartEngine()
 {
     x::LogOutput = &OutputToProgramLog;
-    Log(u"Initializing Zorvane engine...\n", true);
+    Done(u"x::LogOutput");
+    LogStep(u"Initializing Zorvane engine...");
 #ifdef VK_TEST_HOOKS
     if (const char* crash = std::getenv("VK_TEST_CRASH_IN_INIT"); crash && crash[0] == '1')
         CrashOnPurpose(nullptr);
 #endif
     x::ContextManager::Instance().Load(u"");
+    Done(u"contexts loaded");
     zo::ResourceControl::Instance();
+    Done(u"zo::ResourceControl");
     x::Rand::Shared().Seed(static_cast<uint32_t>(x::GetTicks() * 1000 / x::GetTickFrequency()));
+    Done(u"random seed");
     g_GlobalData = new GlobalData(*this);
+    Done(u"g::GlobalData");
     StartPacks();
+    Done(u"x::PackManager");
 
     languages_ = new zo::LangInfo;
     languages_->Load(u"language\\");
+    Done(u"zo::LangInfo");
 
     zo::CreateInput(true, true);
     zo::GetMouse()->mode = 1;
     zo::GetMouse()->clip = true;
+    Done(u"zo::Input");
 
     zo::SetGfx(new zo::Gfx());
     zo::GetGfx()->Enumerate();
+    Done(u"zo::Gfx");
 
     StartSound();
+    Done(u"zo::Sound");
 
     zo::InstallEngineCommands();
     zo::InstallGammaCommands();
@@ -240,16 +263,19 @@ bool GameProgram::StartEngine()
     options.configName = cfgFileName;
     options.askConfig = showVideoOptions;
     const bool askVideoOptions = environment_->StartUp(options);
+    Done(u"g::Environment");
 
     console_ = new zo::Consol;
     console_->SetCanvas(&consoleCanvas_);
     zo::SetConsol(console_.GetPtr());
     zo::GetStateServices().console = console_.GetPtr();
     console_->LoadHistory(GetAppDataFolder() + lastCmdFileName);
+    Done(u"zo::Consol");
 
     // The video options come before the device; Exit leaves the start-up without saving.
     if (askVideoOptions && zo::GetGfx()) {
         zo::GetGfx()->ShowVideoOptionsDialog();
+        Done(u"video options");
         if (quitting) {
             saveConsoleState = false;
             return false;
@@ -257,9 +283,12 @@ bool GameProgram::StartEngine()
     }
 
     languages_->Lock();
+    Done(u"language locked");
     g_Text = new Text(languages_->GetLanguageFolder() + u"strings.xml");
+    Done(u"g::Text");
     for (const std::u16string& line : scriptLines)
         RunScriptLine(line);
+    Done(u"script lines");
     // The scene layer's side of the program state: the cameras and the collision figures.
     zo::ConnectSceneStateServices();
     state_ = std::make_unique<zo::GameState>();
@@ -308,18 +337,24 @@ void GameProgram::StartSound()
 
 void GameProgram::CreateDevice()
 {
-    Log(u"Creating Device...\n", true);
+    LogStep(u"Creating Device...");
     zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
+    Done(u"zo::GfxDevice");
     environment_->AdaptToDevice();
+    Done(u"device capabilities");
     // The effects loaded from here on make their parameters and pass conditions.
     zo::InstallEffectPartFactories();
+    Done(u"effect part factories");
     zo::SetGamma(new zo::Gamma);
     zo::GetStateServices().gamma = &zo::GetGammaServices();
     zo::GetGammaServices().AddCurvesRampIfMissing();
+    Done(u"zo::Gamma");
     // The render pipeline: without it no scene can be drawn, so a missing or foreign
     // file ends the start-up with its name.
     zo::SetGlobalPipeline(zo::LoadPipeline(u"effects\\pipeline\\pipeline.xml"));
+    Done(u"zo::Pipeline");
     environment_->ApplyPipelineSwitches();
+    Done(u"pipeline switches");
     zo::StateServices services = zo::GetStateServices();
     services.pipeline = zo::GetGlobalStatePipeline();
     zo::SetStateServices(services);
@@ -327,11 +362,14 @@ void GameProgram::CreateDevice()
     zo::SetImageRenderer(new zo::ImageRenderer);
     zo::LoadEffect(zo::GetImageRenderer()->effect, u"effects\\bitmaps.fx", false, false);
     zo::ConnectStateImages();
+    Done(u"zo::ImageRenderer");
     zo::SetLineRenderer(new zo::LineRenderer);
     zo::LoadEffect(zo::GetLineRenderer()->effect, u"effects\\lines.fx", false, false);
-    Log(u"Device created\n", true);
+    Done(u"zo::LineRenderer");
+    LogStep(u"Device created");
     // The skeletons' masters hold hardware meshes: they live with the device.
     zo::SkeletonManager::Install();
+    Done(u"zo::SkeletonManager");
     // The particle mesh lives on the device, which comes after the plain state: its part
     // of the state is made here, and the state releases it before the device goes.
     zo::ConnectParticleStateServices();
@@ -345,12 +383,15 @@ void GameProgram::CreateDevice()
 // skeletons: the plain state goes first, since each state owns the frame's camera.
 void GameProgram::LoadGameData()
 {
-    Log(u"Loading game data...\n", true);
+    LogStep(u"Loading game data...");
     g_GlobalData->Load();
+    Done(u"g::GlobalData loaded");
     state_.reset();
     game_ = std::make_unique<Game>();
+    Done(u"g::Game");
     game_->SetUpToDate(upToDate);
-    Log(u"Game data loaded...\n", true);
+    Done(u"up to date");
+    LogStep(u"Game data loaded...");
 }
 
 int32_t GameProgram::WindowProc(const pf::WindowMessage& message)
@@ -401,17 +442,19 @@ void GameProgram::Shutdown()
 
 void GameProgram::UnloadGameData()
 {
-    Log(u"Unloading game data...\n", true);
+    LogStep(u"Unloading game data...");
     state_.reset();
     game_.reset();
+    Done(u"g::Game released");
     if (g_GlobalData)
         g_GlobalData->Save();
-    Log(u"Game data unloaded...\n", true);
+    Done(u"g::GlobalData saved");
+    LogStep(u"Game data unloaded...");
 }
 
 void GameProgram::DestroyDevice()
 {
-    Log(u"Destroying device...\n", true);
+    LogStep(u"Destroying device...");
     zo::pvs::SetProgressCanvas(nullptr);
     zo::UninstallTools();
     zo::DisconnectParticleStateServices();
@@ -420,48 +463,70 @@ void GameProgram::DestroyDevice()
     zo::DisconnectStateImages();
     zo::g_GlobalData.Release();
     zo::SkeletonManager::Remove();
+    Done(u"zo::SkeletonManager released");
     zo::SetLineRenderer(nullptr);
+    Done(u"zo::LineRenderer released");
     zo::SetImageRenderer(nullptr);
+    Done(u"zo::ImageRenderer released");
     zo::SetEffectParamFactories(nullptr);
+    Done(u"parameter factories released");
     zo::SetEffectPassConditionFactories(nullptr);
+    Done(u"pass-condition factories released");
     zo::SetGlobalPipeline(nullptr);
     zo::GetStateServices().pipeline = nullptr;
+    Done(u"zo::Pipeline released");
     zo::GetStateServices().gamma = nullptr;
     zo::SetGamma(nullptr);
+    Done(u"zo::Gamma released");
     x::ContextManager::Instance().ReleaseAll();
+    Done(u"contexts released");
     zo::SetGfxDevice(nullptr);
-    Log(u"Device destroyed\n", true);
+    Done(u"zo::GfxDevice released");
+    LogStep(u"Device destroyed");
 }
 
 void GameProgram::ShutdownEngine()
 {
-    Log(u"Shutting down Zorvane engine...\n", true);
+    LogStep(u"Shutting down Zorvane engine...");
     // "game.cfg" keeps the bindings and the adapter, device and mode: it is written
     // before the keys and the Direct3D object go.
     if (saveConsoleState && console_)
         console_->SaveHistory(GetAppDataFolder() + lastCmdFileName, zo::Consol::kSavedHistory);
+    Done(u"history saved");
     if (environment_)
         environment_->ShutDown(saveConsoleState);
+    Done(u"settings saved");
     g_Text.Reset();
+    Done(u"g::Text released");
     // The primary buffer is one of the device's buffers: it goes first.
     zo::g_SoundPrimary.Reset();
+    Done(u"zo::SoundPrimary released");
     zo::g_Sound.Reset();
+    Done(u"zo::Sound released");
     zo::SetGfx(nullptr);
+    Done(u"zo::Gfx released");
     if (console_) {
         zo::GetStateServices().console = nullptr;
         zo::SetConsol(nullptr);
         console_.Reset();
     }
+    Done(u"zo::Consol released");
     if (environment_) {
         environment_->SetDevices({});
         environment_.Reset();
     }
+    Done(u"g::Environment released");
     zo::DestroyInput();
+    Done(u"zo::Input released");
     languages_.Reset();
+    Done(u"zo::LangInfo released");
     x::g_PackManager = nullptr;
+    Done(u"x::PackManager released");
     g_GlobalData.Reset();
+    Done(u"g::GlobalData released");
     x::ContextManager::Instance().ReleaseAll();
-    Log(u"Shutting down complete\n", true);
+    Done(u"contexts released");
+    LogStep(u"Shutting down complete");
 }
 
 } // namespace g

@@ -7,6 +7,7 @@
 #include "script/console/zoLangInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ public:
 
     // The memory the requirements see in place of the machine's; for the tests.
     std::optional<uint64_t> installedMemoryBytes;
+    // Told each step of the start-up and the shut-down once it is done, by name (a log
+    // line by its text): the tests watch the services come and go in their order.
+    std::function<void(const std::u16string& step)> onStep;
 
 private:
     bool StartEngine();   // false when the start-up ended at the video options
@@ -57,6 +61,12 @@ private:
     void ShutdownEngine();
     void RunScriptLine(const std::u16string& line);
     void CheckRequirements();
+    void Done(const std::u16string& step)
+    {
+        if (onStep)
+            onStep(step);
+    }
+    void LogStep(const std::u16string& line);   // with the time and a line break
 
     x::H<Environment> environment_;
     // Draws each frame until the game data stand; then the controller runs the frame.

@@ -1,10 +1,8 @@
 #pragma once
+#include "game/protocol/message.h"
+
 #include <initializer_list>
 #include <string>
-
-namespace snMsg {
-class Message;
-}
 
 namespace g {
 
@@ -21,5 +19,15 @@ void InstallTableReactions();     // the game table
 // Every reaction's first lines in the game log: "* in: 'Name' message received", then each
 // field line given (its label and value, as the reaction words them).
 void LogReceived(const snMsg::Message& message, std::initializer_list<std::u16string> fieldLines = {});
+
+// Sets the reaction of the class M: a message of its id reaches the function as an M.
+template <class M>
+void SetReactionOf(void (*reaction)(M&))
+{
+    snMsg::SetReaction(M::kId, [reaction](snMsg::Message& message) {
+        if (auto* typed = dynamic_cast<M*>(&message))
+            reaction(*typed);
+    });
+}
 
 } // namespace g

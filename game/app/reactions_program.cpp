@@ -1,7 +1,263 @@
 #include "game/app/reactions.h"
 
+#include "base/xStr.h"
+#include "game/app/game.h"
+#include "game/app/net_session.h"
+#include "game/protocol/msg_login.h"
+#include "game/protocol/msg_players.h"
+#include "game/protocol/msg_single.h"
+#include "game/protocol/msg_table.h"
+#include "game/protocol/msg_tournament.h"
+#include "game/protocol/state_graph.h"
+
 namespace g {
 
-void InstallProgramReactions() {}
+// Named, not anonymous: the folder builds as one unit, beside the other reaction groups.
+namespace program_reactions {
+
+std::u16string N(int32_t value) { return x::IntToStr(value); }
+
+void Ready(Game& game)
+{
+    if (StateObject* state = game.GetCurrentState())
+        state->Ready();
+}
+
+void OnStateChange(snMsg::StateChangeMessage& m)
+{
+    LogReceived(m, {u"    procid: " + N(m.procid)});
+    if (Game* game = GetGame()) {
+        game->SetClubTime(uint16_t(m.hour), uint16_t(m.minute), uint16_t(m.second));
+        game->OnProcessChange(m.procid);
+    }
+}
+
+void OnSubStateChange(snMsg::SubStateChangeMessage& m)
+{
+    LogReceived(m, {u"    procid:   " + N(m.targetState), u"    substate: " + N(m.value)});
+    if (Game* game = GetGame())
+        game->OnSubStateChange(m.targetState, m.value);
+}
+
+void OnText(snMsg::TextMessage& m)
+{
+    LogReceived(m, {u"    text: " + m.text});
+    if (Game* game = GetGame()) {
+        game->EndWait();
+        game->ShowMessageBox(m.text, kBoxOk, kAskNothing);
+    }
+}
+
+void OnDisconnect(snMsg::DisconnectMessage& m)
+{
+    LogReceived(m);
+    if (Game* game = GetGame()) {
+        game->SendGameExit();
+        game->ReturnToLogin(m.text);
+    }
+}
+
+void OnSummonPlayer(snMsg::SummonPlayerMessage& m)
+{
+    LogReceived(m);
+    if (Game* game = GetGame()) {
+        snMsg::SummonToGameTable();
+        game->SetState(kStateGame);
+    }
+}
+
+void OnSummonClubName(snMsg::SummonClubNameMessage& m)
+{
+    LogReceived(m, {u"    clubName: " + m.clubName, u"    clubType: " + N(m.clubType)});
+    // The club's banners come with the banners' manager; the name is kept for it.
+    if (Game* game = GetGame())
+        game->SetClub(m.clubName, m.clubType);
+}
+
+// The club's files are received and dropped.
+template <class M>
+void OnLogOnly(M& m)
+{
+    LogReceived(m);
+}
+
+void OnClubsInfo(snMsg::ClubsInfoMessage& m)
+{
+    LogReceived(m);
+    if (Game* game = GetGame())
+        game->SetClubs(m.clubs);
+}
+
+GameInfo TableOf(const snMsg::GameRecord& entry, int32_t number)
+{
+    GameInfo info;
+    info.table = number;
+    info.gameType = entry.gameType;
+    info.playersCount = entry.playersCount;
+    info.difficulty = entry.difficulty;
+    info.tableColour = entry.tableColour;
+    info.access = entry.access;
+    info.rated = entry.rated != 0;
+    info.raceTo = entry.raceTo;
+    info.shotTime = entry.shotTime;
+    for (size_t i = 0; i < entry.players.size(); ++i)
+        info.AddPlayer(int32_t(i % 2), int32_t(i / 2), entry.players[i]);
+    // A nameless spectator is the server's slip: it is left out, the table stays.
+    for (const std::u16string& watcher : entry.watchers)
+        if (!watcher.empty())
+            info.AddWatcher(watcher);
+    info.SetValid(true);
+    return info;
+}
+
+void OnTablesData(snMsg::TablesDataMessage& m)
+{
+    LogReceived(m);
+    Game* game = GetGame();
+    if (!game)
+        return;
+    std::vector<GameInfo> tables;
+    tables.reserve(m.tables.size());
+    for (size_t i = 0; i < m.tables.size(); ++i)
+        tables.push_back(TableOf(m.tables[i], int32_t(i)));
+    game->SetTables(tables);
+    Ready(*game);
+}
+
+void OnTournamentsData(snMsg::TournamentsDataMessage& m)
+{
+    LogReceived(m);
+    Game* game = GetGame();
+    if (!game)
+        return;
+    std::vector<TournamentInfo> list;
+    list.reserve(m.tournaments.size());
+    for (const snMsg::TournamentItem& item : m.tournaments) {
+        TournamentInfo info;
+        info.name = item.name;
+        info.firstCount = int32_t(item.firstNumber);
+        info.secondCount = int32_t(item.secondNumber);
+        info.difficulty = int32_t(item.level);
+        info.playersCount = int32_t(item.format);
+        info.start = item.start;
+        info.SetValid(true);
+        list.push_back(info);
+    }
+    // The schedule sorts and shows them when it comes.
+    game->SetTournaments(list);
+}
+
+void OnTrnLadder(snMsg::TrnLadderMessage& m)
+{
+    LogReceived(m, {u"    type: " + N(m.type)});
+    if (Game* game = GetGame())
+        game->SetTrnLadder(m.type, m.columns);
+}
+
+void OnPlayersBasicInfo(snMsg::PlayersBasicInfoMessage& m)
+{
+    LogReceived(m);
+    Game* game = GetGame();
+    if (!game)
+        return;
+    std::vector<PlayerInfo> players(m.players.size());
+    for (size_t i = 0; i < m.players.size(); ++i)
+        players[i].FillFromRecord(m.players[i]);
+    game->SetPlayers(players);
+    Ready(*game);
+}
+
+void OnAddPlayer(snMsg::AddPlayerMessage& m)
+{
+    LogReceived(m, {u"    player: " + m.player.name});
+    if (Game* game = GetGame()) {
+        PlayerInfo player;
+        player.FillFromRecord(m.player);
+        game->StorePlayer(player);
+    }
+}
+
+void OnUpdatePlayer(snMsg::UpdatePlayerMessage& m) { OnAddPlayer(m); }
+
+void OnRemovePlayer(snMsg::RemovePlayerMessage& m)
+{
+    LogReceived(m, {u"    player: " + m.text});
+    if (Game* game = GetGame())
+        game->RemovePlayer(m.text);
+}
+
+void OnPlayersName(snMsg::PlayersNameMessage& m)
+{
+    LogReceived(m);
+    if (Game* game = GetGame())
+        game->SetLoginName(m.text);
+}
+
+void OnBuddyList(snMsg::BuddyListMessage& m)
+{
+    LogReceived(m);
+    if (Game* game = GetGame())
+        game->SetBuddyList(m.names);
+}
+
+void OnKickList(snMsg::KickListMessage& m)
+{
+    LogReceived(m);
+    if (Game* game = GetGame())
+        game->SetKickList(m.names);
+}
+
+void OnTop10(snMsg::Top10Message& m)
+{
+    LogReceived(m);
+    if (Game* game = GetGame())
+        game->SetTop10(m.entries);
+}
+
+void OnFullInfo(snMsg::FullInfoMessage& m)
+{
+    LogReceived(m);
+    // The player information page shows it when it comes.
+    if (Game* game = GetGame())
+        game->SetFullInfo(m);
+}
+
+void OnNewsText(snMsg::NewsTextMessage& m)
+{
+    LogReceived(m);
+    if (Game* game = GetGame())
+        game->SetNewsText(m.text);
+}
+
+} // namespace program_reactions
+
+void InstallProgramReactions()
+{
+    using namespace program_reactions;
+    SetReactionOf(&OnStateChange);
+    SetReactionOf(&OnSubStateChange);
+    SetReactionOf(&OnText);
+    SetReactionOf(&OnDisconnect);
+    SetReactionOf(&OnSummonPlayer);
+    SetReactionOf(&OnSummonClubName);
+    SetReactionOf(&OnLogOnly<snMsg::ClubIconMessage>);
+    SetReactionOf(&OnLogOnly<snMsg::ClubFileInfoMessage>);
+    SetReactionOf(&OnLogOnly<snMsg::ClubTextureMessage>);
+    SetReactionOf(&OnClubsInfo);
+    SetReactionOf(&OnTablesData);
+    SetReactionOf(&OnTournamentsData);
+    SetReactionOf(&OnTrnLadder);
+    SetReactionOf(&OnPlayersBasicInfo);
+    SetReactionOf(&OnAddPlayer);
+    SetReactionOf(&OnUpdatePlayer);
+    SetReactionOf(&OnRemovePlayer);
+    SetReactionOf(&OnLogOnly<snMsg::PlayersNamesMessage>);
+    SetReactionOf(&OnPlayersName);
+    SetReactionOf(&OnBuddyList);
+    SetReactionOf(&OnKickList);
+    SetReactionOf(&OnTop10);
+    SetReactionOf(&OnFullInfo);
+    SetReactionOf(&OnNewsText);
+}
 
 } // namespace g

@@ -3,6 +3,7 @@
 #include "base/xClock.h"
 #include "base/xStr.h"
 #include "game/app/game.h"
+#include "game/app/game_log.h"
 #include "game/app/net_session.h"
 #include "game/physics/fixed.h"
 #include "game/protocol/msg_players.h"
@@ -13,8 +14,6 @@
 #include "script/console/zoConsolePrint.h"
 
 #include <cmath>
-#include <locale>
-#include <sstream>
 
 namespace g {
 
@@ -26,17 +25,10 @@ constexpr float kSameAim = 0.0001f;
 int64_t lastCueTicks = 0;
 int64_t lastMovedTicks = 0;
 
-// Floats as the game log's stream writes them.
-std::u16string Real(double value)
+std::u16string Triple(double x, double y, double z)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    const std::string text = out.str();
-    return std::u16string(text.begin(), text.end());
+    return u"(" + LogReal(x) + u" " + LogReal(y) + u" " + LogReal(z) + u")";
 }
-
-std::u16string Triple(double x, double y, double z) { return u"(" + Real(x) + u" " + Real(y) + u" " + Real(z) + u")"; }
 
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -357,8 +349,7 @@ void SendCueData(int32_t ball, float yaw, float pitch)
     m->ball = ball;
     m->yaw = yaw;
     m->pitch = pitch;
-    game->Post(*m, {Wide(std::to_string(now)), x::IntToStr(ball), Real(yaw),
-                    Real(pitch)});
+    game->Post(*m, {Wide(std::to_string(now)), x::IntToStr(ball), LogReal(yaw), LogReal(pitch)});
     last = {ball, yaw, pitch};
     lastCueTicks = now;
 }

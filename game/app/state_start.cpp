@@ -5,7 +5,42 @@
 #include "game/app/splash_screen.h"
 #include "ui/uiFindChildAs.h"
 
+#ifdef VK_TEST_HOOKS
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#endif
+
 namespace g {
+
+namespace {
+
+#ifdef VK_TEST_HOOKS
+// The tests' way to look at the loading screen, which else shows for a moment: once the
+// states are loaded it stays while the file named by VK_TEST_HOLD_LOADING exists, for a
+// minute at most.
+void HoldLoadingScreen(SplashScreen& splash)
+{
+    const char* file = std::getenv("VK_TEST_HOLD_LOADING");
+    if (!file || !*file)
+        return;
+    constexpr auto kLongestHold = std::chrono::seconds(60);
+    constexpr auto kFrameGap = std::chrono::milliseconds(50);
+    const auto end = std::chrono::steady_clock::now() + kLongestHold;
+    std::error_code error;
+    while (std::filesystem::exists(file, error) && std::chrono::steady_clock::now() < end) {
+        zo::Program* program = zo::GetProgram();
+        if (program && program->quitting)
+            return;
+        splash.RenderFrame();
+        std::this_thread::sleep_for(kFrameGap);
+    }
+}
+#endif
+
+} // namespace
 
 StartState::StartState(Game* game) : StateObject(game, kStateStart)
 {
@@ -46,6 +81,10 @@ void StartState::OnActivate()
     if (splash)
         splash->Begin(program ? program->GetAppDataFolder() + kTimingName : u"");
     GetGame().LoadStates();
+#ifdef VK_TEST_HOOKS
+    if (splash)
+        HoldLoadingScreen(*splash);
+#endif
     if (splash)
         splash->Complete();
     OnCommand1();

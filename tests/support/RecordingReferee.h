@@ -4,6 +4,7 @@
 #include "game/referee/snooker_game_referee.h"
 #include "platform/os/pfUtf8.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ public:
     std::vector<std::string> calls;
     // Also run the real referee's operation after writing it down.
     bool forward = false;
+    // Told of each call as it is written down, before anything is passed on: what the
+    // caller had done by then.
+    std::function<void(const std::string&)> onCall;
 
     bool SetupGame(int32_t seats, bool local) override
     {
@@ -57,6 +61,7 @@ public:
         Pass("SetCurrentPlayer " + N(seat), [&] { g::SnookerGameReferee::SetCurrentPlayer(seat); });
     }
     void SetWatchMode() override { Pass("SetWatchMode", [&] { g::SnookerGameReferee::SetWatchMode(); }); }
+    void SetShotMode() override { Pass("SetShotMode", [&] { g::SnookerGameReferee::SetShotMode(); }); }
     void SetBallOnType(int32_t value, bool anyColor) override
     {
         Pass("SetBallOnType " + N(value) + " " + N(anyColor),
@@ -108,7 +113,12 @@ private:
     static std::string N(int32_t value) { return std::to_string(value); }
     static std::string F(float value) { return std::to_string(value); }
     static std::string T(const std::u16string& text) { return pf::Utf16ToUtf8(text); }
-    void Note(std::string line) { calls.push_back(std::move(line)); }
+    void Note(std::string line)
+    {
+        if (onCall)
+            onCall(line);
+        calls.push_back(std::move(line));
+    }
     template <class Call>
     void Pass(std::string line, Call call)
     {

@@ -139,9 +139,10 @@ private:
     std::vector<uint8_t> pixels_;
 };
 
-// The images of the toolkit's controls and of the game screen's HUD, written under the
-// data root; false with the failing file's name in `failed`.
+// The images of the toolkit's controls, of the game screen's HUD and of the lobby's
+// clubs, written under the data root; false with the failing file's name in `failed`.
 bool WriteToolkitImages(const std::string& root, std::string& failed);
 bool WriteHudImages(const std::string& root, std::string& failed);
+bool WriteClubImages(const std::string& root, std::string& failed);
 
 } // namespace uiimages

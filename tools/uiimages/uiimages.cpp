@@ -11,8 +11,9 @@
 // vertical resize arrows along the top row, the move cross below the first) into the
 // folders, which must exist; and, making their folders, the fixed pictures that the
 // toolkit's controls open under OUT_FOLDER/engine/ and OUT_FOLDER/textures/Spinner/
-// (toolkit_images.cpp) and the game screen's HUD pictures under OUT_FOLDER/textures/hud/
-// (hud_images.cpp). The same run gives the same bytes.
+// (toolkit_images.cpp), the game screen's HUD pictures under OUT_FOLDER/textures/hud/
+// (hud_images.cpp) and the lobby's common club icon OUT_FOLDER/data/clubs/icon.png
+// (club_images.cpp). The same run gives the same bytes.
 #include "tools/uiimages/canvas.h"
 
 #include <stb_image_write.h>
@@ -204,7 +205,8 @@ int main(int argc, char** argv)
         return Fail("cannot write " + focusFile);
 
     std::string failed;
-    if (!uiimages::WriteToolkitImages(folder, failed) || !uiimages::WriteHudImages(folder, failed))
+    if (!uiimages::WriteToolkitImages(folder, failed) || !uiimages::WriteHudImages(folder, failed) ||
+        !uiimages::WriteClubImages(folder, failed))
         return Fail("cannot write " + failed);
     return 0;
 }

@@ -5,7 +5,9 @@
 #include "base/xPackFile.h"
 #include "game/app/game_log.h"
 #include "game/app/splash_screen.h"
+#include "game/app/state_lobby.h"
 #include "ui/uiFindChildAs.h"
+#include "ui/uiGfxList.h"
 #include "ui/uiGfxMultilineText.h"
 
 #ifdef VK_CLIENT_DATA_DIR
@@ -46,6 +48,8 @@ TEST_F(DialogLoadTest, ALayoutThatDoesNotLoadEndsTheConstructionWithItsText)
         {"ui/MessageBox.xml", "<broken", "Failed to load message box."},
         {"ui/menu/MenuLogin.xml", kNotAWindow.c_str(), "Invalid menu pointer."},
         {"ui/menu/MenuStart.xml", nullptr, "Invalid menu pointer."},
+        {"ui/menu/MenuLobby.xml", kNotAWindow.c_str(), "Invalid menu pointer."},
+        {"ui/menu/MenuLobby.xml", nullptr, "Invalid menu pointer."},
         // A root of another kind leaves the dialog out; the rest stands.
         {"ui/MessageBox.xml", "<Window id=\"1\"/>", ""},
     };
@@ -91,6 +95,45 @@ TEST_F(DialogLoadTest, WithoutTheProgressLayoutTheLoadingRunsWithoutItsBar)
     EXPECT_EQ(splash->GetWaitLabel(), nullptr) << "a start layout without label 100 only lacks the text";
     splash->OnRenderMenu();
     EXPECT_EQ(game->GetStateId(), g::kStateLogin);
+}
+
+// A lobby layout short of its list or Next, or a row template that is no list row: the
+// screen stands, adds no rows and still leads on offline.
+TEST_F(DialogLoadTest, ALobbyShortOfItsPartsStandsAndAddsNoRows)
+{
+    struct Case {
+        const char* why;
+        const char* lobby;   // null: the shipped layout
+        const char* row;     // null: the shipped template, "": none
+        int32_t rows;        // after one club
+    } cases[] = {
+        {"no list, no Next", "<GfxImage id=\"12\"><childs><GfxLabel id=\"6\"/></childs></GfxImage>", nullptr, -1},
+        {"a row of another kind", nullptr, "<GfxImage name=\"notARow\"/>", 0},
+        {"no row template", nullptr, "", 0},
+        {"the layouts as shipped", nullptr, nullptr, 1},
+    };
+    const std::string lobbyFile = "ui/menu/MenuLobby.xml", rowFile = "ui/menu/MenuLobby_ListNode.xml";
+    const std::vector<uint8_t> shippedLobby = folder.Read(lobbyFile), shippedRow = folder.Read(rowFile);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        folder.Write(lobbyFile, c.lobby ? std::vector<uint8_t>(c.lobby, c.lobby + strlen(c.lobby)) : shippedLobby);
+        if (c.row && !*c.row)
+            std::filesystem::remove(folder.Native(rowFile));
+        else
+            folder.Write(rowFile, c.row ? std::vector<uint8_t>(c.row, c.row + strlen(c.row)) : shippedRow);
+        Rescan();
+        Build();
+        auto* lobby = dynamic_cast<g::LobbyState*>(game->GetState(g::kStateLobby));
+        ASSERT_NE(lobby, nullptr);
+        game->SetState(g::kStateLobby);
+        Frame();
+        lobby->AddClub(u"Green", u"", 1, 2);
+        ui::GfxList* list = lobby->GetClubList();
+        EXPECT_EQ(list ? list->GetItemCount() : -1, c.rows);
+        EXPECT_EQ(lobby->OnCommand1(), -1);
+        EXPECT_TRUE(game->GetStateId() == g::kStateClub || BoxText() == "Uninitialized state: 3.") << BoxText();
+        game.reset();
+    }
 }
 
 // A text table that names a help file outside the data.

@@ -82,8 +82,10 @@ TEST_F(GameCallbacks, OfflineTheTableOnlyGetsItsChatLineAndTheLeaveQuestion)
     game->SetState(g::kStateGame);
     const g::GameCallbackTable& c = g::GameCallbacks;
     const size_t before = LogText().size();
+    std::vector<std::u16string> chat;
+    game->onChat = [&chat](const std::u16string& line) { chat.push_back(line); };
     c.systemChat(7, u"UI.Messages.Ready", {});
-    EXPECT_EQ(game->GetChatLines(1), std::vector<std::u16string>{g::Lookup(u"UI.Messages.Ready")});
+    EXPECT_EQ(chat, std::vector<std::u16string>{u"AddChatLine 1 " + g::Lookup(u"UI.Messages.Ready")});
     c.startGame();
     c.cueData(0, 1, 2);
     c.kick();

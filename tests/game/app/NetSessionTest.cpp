@@ -86,12 +86,10 @@ protected:
     std::unique_ptr<gstest::Loopback> loopback;
 };
 
-// The lobby has no screen in this build: asking for it shows the box of a state that is
-// not there, which is how the table sees that the offline lobby was asked for.
+// Offline settings take the login straight to the lobby's screen.
 TEST_F(NetSession, TheGateAndTheSettingsDecideWhetherAClientIsMade)
 {
     const std::string notUpToDate = Text(u"UI.Messages.AppIsNotUpToDate");
-    const std::string lobby = "Uninitialized state: 2.";
     struct Case {
         const char* why;
         bool upToDate;
@@ -99,12 +97,14 @@ TEST_F(NetSession, TheGateAndTheSettingsDecideWhetherAClientIsMade)
         bool client;
         std::string box;      // empty: none
         const char* logged;   // a line the log must hold after "initializing net...", null for none
+        int32_t state = g::kStateLogin;   // where the screen is afterwards
     } cases[] = {
         {"not up to date, online wanted: the box, and the login stays", false, nullptr, false, notUpToDate,
          "program version is not up-to-date"},
-        {"not up to date, offline settings: the box over the lobby's request", false, "<NetParams netEnabled='0'/>",
-         false, notUpToDate, nullptr},
-        {"up to date, offline settings: the lobby at once", true, "<NetParams netEnabled='0'/>", false, lobby, nullptr},
+        {"not up to date, offline settings: the box over the lobby", false, "<NetParams netEnabled='0'/>",
+         false, notUpToDate, nullptr, g::kStateLobby},
+        {"up to date, offline settings: the lobby at once", true, "<NetParams netEnabled='0'/>", false, "", nullptr,
+         g::kStateLobby},
         {"another class: the defaults, so a client", true, "<ConfigData lastLogin='x'/>", true, "",
          "params.xml holds no NetParams, defaults used"},
         {"broken settings: the defaults, so a client", true, "<NetParams netEnabled='0'", true, "", nullptr},
@@ -121,7 +121,7 @@ TEST_F(NetSession, TheGateAndTheSettingsDecideWhetherAClientIsMade)
         game->SetUpToDate(c.upToDate);
         game->InitNetwork();
         EXPECT_EQ(game->HasClient(), c.client);
-        EXPECT_EQ(game->GetStateId(), g::kStateLogin);
+        EXPECT_EQ(game->GetStateId(), c.state);
         EXPECT_EQ(BoxText(), c.box);
         const std::vector<std::string> lines = Lines(LogText());
         if (c.logged)
@@ -180,7 +180,7 @@ TEST_F(NetSession, TwoShutdownRequestsKeepTheFirstText)
     EXPECT_EQ(Status(), Text(u"UI.Messages.Ready"));
 }
 
-TEST_F(NetSession, LogsInAtTheLocalServerAndHearsItsStateChange)
+TEST_F(NetSession, LogsInAtTheLocalServerAndItsStateChangeBringsTheLobby)
 {
     StartServer();
     Build();
@@ -213,8 +213,10 @@ TEST_F(NetSession, LogsInAtTheLocalServerAndHearsItsStateChange)
     EXPECT_EQ(LogText().find("annpass"), std::string::npos);
     EXPECT_EQ(game->GetPassword(), u"") << "our copy goes once the login is out";
     EXPECT_TRUE(game->HasPassword()) << "what it came with is still known";
-    EXPECT_TRUE(game->GetCurrentState()->IsWaiting()) << "the login waits for the lobby's screen";
-    EXPECT_EQ(Status(), Text(u"UI.Messages.Connected") + ".");
+    // The server's state change brings the lobby's screen, and its clubs follow.
+    EXPECT_EQ(game->GetStateId(), g::kStateLobby);
+    EXPECT_FALSE(game->GetCurrentState()->IsWaiting());
+    EXPECT_EQ(Status(), Text(u"UI.Messages.Updated"));
 }
 
 TEST_F(NetSession, ALostConnectionInAGameEndsAtTheLoginWithOneBox)
@@ -332,8 +334,8 @@ TEST_F(ScriptedSession, AnExceptionInTheUpdateEndsTheSession)
 }
 
 // Online a request goes to the server and the screen waits, or, where the request went
-// out as another message, only waits; other pairs switch at once. (The lobby and the club
-// have no screens in this build, so the pairs from them are not reached here.)
+// out as another message, only waits; other pairs switch at once. (The club has no screen
+// in this build, so the pairs from it are not reached here.)
 TEST_F(ScriptedSession, StateRequestsByPair)
 {
     struct Case {
@@ -345,6 +347,7 @@ TEST_F(ScriptedSession, StateRequestsByPair)
         {g::kStateLogin, g::kStateLobby,
          {"* out: 'ResetClientMessage' message sent", "* out: 'LoginMessage' message sent", "    login:     Ann"},
          {301, 305}, true},
+        {g::kStateLobby, g::kStateLogin, {"* out: 'Return2LoginMessage' message sent"}, {312}, true},
         {g::kStateGame, g::kStateClub, {}, {}, true},
         {g::kStateGame, g::kStateLogin, {"program state changed to 1"}, {}, false},
     };

@@ -260,8 +260,10 @@ TEST_F(Senders, OfflineSystemChatAtTheTableFillsTheArgumentsInOrder)
         {u"UI.Chat.Two", {u"%s", u"%d"}, u"%s%d!"},
         {u"UI.Chat.Odd", {}, u"axb"},
     };
+    std::vector<std::u16string> chat;
+    game->onChat = [&chat](const std::u16string& line) { chat.push_back(line); };
     g::PostSystemChat(u"UI.Chat.Two", {u"x", u"y"});
-    EXPECT_TRUE(game->GetChatLines(1).empty()) << "only at the table";
+    EXPECT_TRUE(chat.empty()) << "only at the table";
     game->SetState(g::kStateGame);
     g::g_Text = new g::Text(u"chat.xml");
     for (const Case& c : cases)
@@ -269,11 +271,11 @@ TEST_F(Senders, OfflineSystemChatAtTheTableFillsTheArgumentsInOrder)
     g::g_Text = shipped;
     std::vector<std::u16string> want;
     for (const Case& c : cases)
-        want.push_back(c.line);
-    EXPECT_EQ(game->GetChatLines(1), want);
+        want.push_back(u"AddChatLine 1 " + c.line);
+    EXPECT_EQ(chat, want);
     Online();
     g::PostSystemChat(u"UI.Chat.Two", {u"x", u"y"});
-    EXPECT_EQ(game->GetChatLines(1).size(), want.size()) << "online the server sends the system chat";
+    EXPECT_EQ(chat.size(), want.size()) << "online the server sends the system chat";
 }
 
 // The messages that carry a password log everything but it; the texts of chat and

@@ -1,6 +1,7 @@
 // Every text the screens and dialogs of the controller show comes from the text table,
 // and every key they ask for is in the shipped English file: with a table whose every
 // value is its own key in brackets, each caption shown is such a marker.
+#include "ChatLayout.h"
 #include "GameFixture.h"
 
 #include "base/xPackFile.h"
@@ -8,6 +9,7 @@
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxEdit.h"
 #include "ui/uiGfxLabel.h"
+#include "ui/uiLayout.h"
 
 #include <regex>
 
@@ -71,8 +73,13 @@ TEST_F(TextCensus, EveryCaptionOfTheScreensAndDialogsIsATextOfTheTable)
     game->GetModeratorDialog()->Close();
     game->ShowMessageBox(u"", g::kBoxYesNoIgnore, g::kAskNothing);
     std::vector<std::pair<std::string, std::string>> captions;
-    for (int32_t id : {g::kStateStart, g::kStateLogin, g::kStateExit})
+    for (int32_t id : {g::kStateStart, g::kStateLogin, g::kStateLobby, g::kStateExit})
         Collect(game->GetState(id)->GetMenu(), captions);
+    // The chat panel's captions, from a screen that holds one.
+    folder.Write(gametest::kChatLayoutFile, gametest::ChatLayout());
+    const x::H<ui::Window> chatScreen = ui::LoadLayout(x::ToWide(gametest::kChatLayoutFile));
+    ASSERT_NE(chatScreen, nullptr);
+    Collect(chatScreen.GetPtr(), captions);
     for (ui::GfxDialog* dialog : {game->GetMessageBox(), game->GetHelpDialog(), game->GetModeratorDialog()})
         Collect(dialog, captions);
     // The loading screen adds its dots to the waiting text.
@@ -81,7 +88,7 @@ TEST_F(TextCensus, EveryCaptionOfTheScreensAndDialogsIsATextOfTheTable)
         SCOPED_TRACE(window);
         EXPECT_TRUE(std::regex_match(text, marker)) << text;
     }
-    EXPECT_GE(captions.size(), 20u) << "the census saw the screens";
+    EXPECT_GE(captions.size(), 30u) << "the census saw the screens";
 }
 
 } // namespace

@@ -28,7 +28,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Its own namespace: the suites of this folder are compiled together.
+namespace velkinwindowselector {
 
 constexpr int kScreenWidth = 960, kScreenHeight = 720;
 
@@ -357,4 +358,4 @@ TEST(VelkinWindowSelector, ADraggedHudButtonMovesAndItsLayoutFileKeepsThePlace)
     EXPECT_EQ(y, 8.0f);
 }
 
-} // namespace
+} // namespace velkinwindowselector

@@ -35,8 +35,8 @@ struct Picture {
     const char* file;
     int width, height;
 };
-// The toolkit's fixed names (opened as "engine\plus.*" and so on), then the HUD's and the
-// game's cursor.
+// The toolkit's fixed names (opened as "engine\plus.*" and so on), then the HUD's, the
+// game's cursor and the lobby's common club icon.
 const Picture kPictures[] = {
     {"engine/plus.png", 16, 16},
     {"engine/minus.png", 16, 16},
@@ -61,6 +61,7 @@ const Picture kPictures[] = {
     {"textures/hud/ball.png", 16, 16},
     {"textures/hud/arrows.png", 64, 16},
     {"textures/hud/marker.png", 32, 32},
+    {"data/clubs/icon.png", 32, 32},
 };
 
 TEST(UiImages, EveryPictureDecodesAtItsSizeAndRunsAgree)

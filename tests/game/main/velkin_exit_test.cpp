@@ -1,0 +1,163 @@
+// Leaving velkin as a person leaves it: Escape at the login screen asks whether to quit,
+// a click on Yes ends the program with 0.
+#include "base/xPackFolder.h"
+#include "base/xPackManager.h"
+#include "base/xSmartPtr.h"
+#include "platform/os/pfFiles.h"
+#include "tests/support/PngPictures.h"
+#include "tests/support/TestProgram.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/XvfbDisplay.h"
+#include "ui/uiGfxButton.h"
+#include "ui/uiGfxDialog.h"
+#include "ui/uiLayout.h"
+#include "ui/uiRect.h"
+
+#include "tests/game/main/VelkinRun.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <iterator>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Its own namespace: the suites of this folder are compiled together.
+namespace velkinexit {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenWidth = 960, kScreenHeight = 720;
+constexpr float kScale = 960.0f / 640;   // the game's points to the screen's pixels
+// The login screen's panel, as the login test compares it; the caret blinks in it.
+constexpr int kPanelLeft = 150, kPanelTop = 100, kPanelWidth = 660, kPanelHeight = 480;
+constexpr int kCaretPixels = 120;
+// A channel further off than llvmpipe's rounding: another picture there.
+constexpr int kChannelSlack = 24;
+
+// One text of the shipped English table, by its attribute's name.
+std::u16string ShippedText(const fs::path& install, const std::string& name)
+{
+    std::ifstream in(install / "language" / "english" / "strings.xml", std::ios::binary);
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch found;
+    if (!std::regex_search(xml, found, std::regex("\\b" + name + "=\"([^\"]*)\"")))
+        return {};
+    const std::string text = found[1];
+    return std::u16string(text.begin(), text.end());
+}
+
+// The exit question's box and its Yes as the game shows them, in the game's points: the
+// shipped box with Yes and No, sized to the question and centred on the screen.
+struct Question {
+    ui::Rect box, yes;
+};
+
+Question ShownQuestion(const fs::path& install)
+{
+    const fs::path before = fs::current_path();
+    pf::SetCurrentFolder(install.string());
+    x::g_PackManager = new x::PackManager;
+    x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
+    Question question;
+    {
+        x::H<ui::Window> layout = ui::LoadLayout(u"ui\\MessageBox.xml");
+        if (auto* box = x::DynamicCast<ui::GfxDialog>(layout.GetPtr()); box && box->buttonOk) {
+            box->ShowButtons(3);
+            box->SetText(ShippedText(install, "AppExitConfirm"), true);
+            box->ShowModal(nullptr, true);
+            ui::EventList ignored;
+            box->Update(ignored);
+            question = {box->GetScreenRect(), box->buttonOk->GetScreenRect()};
+        }
+    }
+    x::g_PackManager = nullptr;
+    pf::SetCurrentFolder(before.string());
+    return question;
+}
+
+// How many pixels of the rectangle (in the game's points) differ from the login picture.
+int ChangedFromLogin(const std::string& display, const std::string& picture, const ui::Rect& rect)
+{
+    const std::vector<uint32_t> panel =
+        velkintest::ReadScreen(display, kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+    const std::vector<uint32_t> login = test::ReadPngOfSize(picture, kPanelWidth, kPanelHeight);
+    if (panel.empty() || login.size() != panel.size())
+        return -1;
+    const auto apart = [](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > kChannelSlack)
+                return true;
+        return false;
+    };
+    int changed = 0;
+    for (int y = int(rect.top * kScale); y < int(rect.bottom * kScale); ++y)
+        for (int x = int(rect.left * kScale); x < int(rect.right * kScale); ++x) {
+            const int px = x - kPanelLeft, py = y - kPanelTop;
+            if (px < 0 || py < 0 || px >= kPanelWidth || py >= kPanelHeight)
+                continue;
+            const size_t at = size_t(py) * kPanelWidth + size_t(px);
+            changed += apart(panel[at], login[at]);
+        }
+    return changed;
+}
+
+TEST(VelkinExit, EscapeAtTheLoginAndYesEndTheProgramWithZero)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    test::XvfbDisplay display{kScreenWidth, kScreenHeight};
+    ASSERT_TRUE(display.Running()) << display.Error();
+    velkintest::PlayerHome home{"home"};
+    test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
+        oneThread("LP_NUM_THREADS", "0");
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("VK_GRAPHICS");
+    const fs::path install = fs::path(home.Native()) / "install";
+    velkintest::InstallVelkin(install);
+    const Question question = ShownQuestion(install);
+    ASSERT_GT(question.yes.right, question.yes.left) << "no Yes in the shipped box";
+
+    const int pid = velkintest::Start({u"/debug"}, (install / "velkin").string());
+    ASSERT_GT(pid, 0);
+    const std::string window = velkintest::WaitForWindow("Snooker");
+    ASSERT_FALSE(window.empty()) << "no window";
+    velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+    const char* source = std::getenv("VK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string picture = std::string(source) + "/tests/game/main/frames/login_screen.png";
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const std::vector<uint32_t> panel =
+            velkintest::ReadScreen(display.Name(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+        return !panel.empty() &&
+               test::MatchesReferencePicture(picture, panel, kPanelWidth, kPanelHeight, 8, kCaretPixels);
+    })) << "no login screen";
+
+    // Escape: the box comes over the login where the layout puts it, and its Yes with it.
+    velkintest::CommandOutput("xdotool key Escape");
+    const int boxPixels = int((question.box.right - question.box.left) * (question.box.bottom - question.box.top) *
+                              kScale * kScale);
+    EXPECT_TRUE(test::WaitUntil([&] { return ChangedFromLogin(display.Name(), picture, question.yes) > 0; }))
+        << "no box over the login screen";
+    // Most of the box's rectangle is the box, not the login screen.
+    EXPECT_GT(ChangedFromLogin(display.Name(), picture, question.box), boxPixels / 2);
+
+    // The cursor is clipped once a frame: home first, a frame later out to Yes.
+    const int yesX = int((question.yes.left + question.yes.right) / 2), yesY = int((question.yes.top + question.yes.bottom) / 2);
+    velkintest::MovePointer(-kScreenWidth, -kScreenHeight);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    velkintest::MovePointer(yesX, yesY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    velkintest::CommandOutput("xdotool click 1");
+    EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
+}
+
+} // namespace velkinexit
