@@ -280,4 +280,30 @@ std::vector<uint32_t> ReadScreen(const std::string& display, int left, int top, 
     return test::ReadScreen(display, left, top, width, height);
 }
 
+ScreenRun::ScreenRun(int width, int height)
+    : display_(width, height), on_("DISPLAY", display_.Name()), software_("LIBGL_ALWAYS_SOFTWARE", "1"),
+      threads_("LP_NUM_THREADS", "0")
+{
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("VK_GRAPHICS");
+    if (Ready())
+        InstallVelkin(Install());
+}
+
+std::filesystem::path ScreenRun::Install() const { return std::filesystem::path(home_.Native()) / "install"; }
+
+int ScreenRun::Start(const std::vector<std::u16string>& arguments)
+{
+    const int pid = velkintest::Start(arguments, (Install() / "velkin").string());
+    if (pid <= 0)
+        return -1;
+    const std::string window = WaitForWindow("Snooker");
+    if (window.empty()) {
+        ADD_FAILURE() << "no window";
+        return -1;
+    }
+    CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+    return pid;
+}
+
 } // namespace velkintest

@@ -1,6 +1,7 @@
 #pragma once
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -81,5 +82,28 @@ std::vector<std::string> SampleScreen(const std::string& display);
 
 // The screen's pixels in the rectangle as 0xRRGGBB, row by row; empty without the display.
 std::vector<uint32_t> ReadScreen(const std::string& display, int left, int top, int width, int height);
+
+// velkin installed in a player's home of its own and shown on a private X server with
+// llvmpipe, as a person's machine shows it; the display and the home go with it.
+class ScreenRun {
+public:
+    ScreenRun(int width, int height);
+    ScreenRun(const ScreenRun&) = delete;
+    ScreenRun& operator=(const ScreenRun&) = delete;
+    // The display runs; else Error() says why.
+    bool Ready() const { return display_.Running(); }
+    const std::string& Error() const { return display_.Error(); }
+    const std::string& Display() const { return display_.Name(); }
+    PlayerHome& Home() { return home_; }
+    std::filesystem::path Install() const;
+    // velkin started there with the arguments, its window given the focus: its pid, or -1
+    // with a test failure saying why.
+    int Start(const std::vector<std::u16string>& arguments);
+
+private:
+    test::XvfbDisplay display_;
+    PlayerHome home_{"home"};
+    test::ScopedEnv on_, software_, threads_;
+};
 
 } // namespace velkintest

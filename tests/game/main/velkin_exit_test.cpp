@@ -114,29 +114,19 @@ TEST(VelkinExit, EscapeAtTheLoginAndYesEndTheProgramWithZero)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    test::XvfbDisplay display{kScreenWidth, kScreenHeight};
-    ASSERT_TRUE(display.Running()) << display.Error();
-    velkintest::PlayerHome home{"home"};
-    test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
-        oneThread("LP_NUM_THREADS", "0");
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("VK_GRAPHICS");
-    const fs::path install = fs::path(home.Native()) / "install";
-    velkintest::InstallVelkin(install);
-    const Question question = ShownQuestion(install);
+    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
+    ASSERT_TRUE(run.Ready()) << run.Error();
+    const Question question = ShownQuestion(run.Install());
     ASSERT_GT(question.yes.right, question.yes.left) << "no Yes in the shipped box";
 
-    const int pid = velkintest::Start({u"/debug"}, (install / "velkin").string());
+    const int pid = run.Start({u"/debug"});
     ASSERT_GT(pid, 0);
-    const std::string window = velkintest::WaitForWindow("Snooker");
-    ASSERT_FALSE(window.empty()) << "no window";
-    velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
     const char* source = std::getenv("VK_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const std::string picture = std::string(source) + "/tests/game/main/frames/login_screen.png";
     ASSERT_TRUE(test::WaitUntil([&] {
         const std::vector<uint32_t> panel =
-            velkintest::ReadScreen(display.Name(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+            velkintest::ReadScreen(run.Display(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
         return !panel.empty() &&
                test::MatchesReferencePicture(picture, panel, kPanelWidth, kPanelHeight, 8, kCaretPixels);
     })) << "no login screen";
@@ -145,10 +135,10 @@ TEST(VelkinExit, EscapeAtTheLoginAndYesEndTheProgramWithZero)
     velkintest::CommandOutput("xdotool key Escape");
     const int boxPixels = int((question.box.right - question.box.left) * (question.box.bottom - question.box.top) *
                               kScale * kScale);
-    EXPECT_TRUE(test::WaitUntil([&] { return ChangedFromLogin(display.Name(), picture, question.yes) > 0; }))
+    EXPECT_TRUE(test::WaitUntil([&] { return ChangedFromLogin(run.Display(), picture, question.yes) > 0; }))
         << "no box over the login screen";
     // Most of the box's rectangle is the box, not the login screen.
-    EXPECT_GT(ChangedFromLogin(display.Name(), picture, question.box), boxPixels / 2);
+    EXPECT_GT(ChangedFromLogin(run.Display(), picture, question.box), boxPixels / 2);
 
     // The cursor is clipped once a frame: home first, a frame later out to Yes.
     const int yesX = int((question.yes.left + question.yes.right) / 2), yesY = int((question.yes.top + question.yes.bottom) / 2);

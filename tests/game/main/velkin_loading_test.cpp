@@ -75,21 +75,14 @@ Look LookAtScreen(const std::string& display)
 
 TEST(VelkinLoading, TheLoadingScreenShowsUntilTheStatesAreLoadedThenTheLogin)
 {
-    test::XvfbDisplay display{kScreenWidth, kScreenHeight};
-    ASSERT_TRUE(display.Running()) << display.Error();
-    velkintest::PlayerHome home{"home"};
+    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
+    ASSERT_TRUE(run.Ready()) << run.Error();
     // The loading screen stays while this file exists.
-    const fs::path hold = fs::path(home.Native()) / "hold-loading";
+    const fs::path hold = fs::path(run.Home().Native()) / "hold-loading";
     std::ofstream(hold).put('1');
-    test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
-        oneThread("LP_NUM_THREADS", "0"), holding("VK_TEST_HOLD_LOADING", hold.string());
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("VK_GRAPHICS");
-    const fs::path install = fs::path(home.Native()) / "install";
-    velkintest::InstallVelkin(install);
-    const int pid = velkintest::Start({u"/debug"}, (install / "velkin").string());
+    test::ScopedEnv holding("VK_TEST_HOLD_LOADING", hold.string());
+    const int pid = run.Start({u"/debug"});
     ASSERT_GT(pid, 0);
-    ASSERT_FALSE(velkintest::WaitForWindow("Snooker").empty()) << "no window";
 
     // The screen once two looks a moment apart agree but for the waiting text, which is
     // there; then, as its dots come round again, the frame of the picture.
@@ -98,14 +91,14 @@ TEST(VelkinLoading, TheLoadingScreenShowsUntilTheStatesAreLoadedThenTheLogin)
     const std::string picture = std::string(source) + "/tests/game/main/frames/loading_screen.png";
     Look look;
     EXPECT_TRUE(test::WaitUntil([&] {
-        const Look first = LookAtScreen(display.Name());
+        const Look first = LookAtScreen(run.Display());
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        look = LookAtScreen(display.Name());
+        look = LookAtScreen(run.Display());
         return !look.frame.empty() && look.around == first.around && look.textPixels >= kLeastTextPixels;
     })) << "no steady loading screen with its waiting text";
     EXPECT_GE(look.textPixels, kLeastTextPixels);
     EXPECT_TRUE(test::WaitUntil([&] {
-        look = LookAtScreen(display.Name());
+        look = LookAtScreen(run.Display());
         return !look.frame.empty() && test::MatchesReferencePicture(picture, look.frame, kScreenWidth, kScreenHeight, 8);
     }));
     EXPECT_TRUE(test::MatchesReferencePicture(picture, look.frame, kScreenWidth, kScreenHeight, 8));
@@ -114,8 +107,8 @@ TEST(VelkinLoading, TheLoadingScreenShowsUntilTheStatesAreLoadedThenTheLogin)
     // Let go, the loading ends in the login screen (on the start screen's colour).
     fs::remove(hold);
     EXPECT_TRUE(test::WaitUntil([&] {
-        const Look now = LookAtScreen(display.Name());
-        return !now.frame.empty() && now.around != look.around && velkintest::LoginScreenShown(display.Name());
+        const Look now = LookAtScreen(run.Display());
+        return !now.frame.empty() && now.around != look.around && velkintest::LoginScreenShown(run.Display());
     })) << "the loading screen stayed";
     kill(pid, SIGTERM);
     EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);

@@ -36,20 +36,10 @@ TEST(VelkinLogin, TheLoginScreenIsDrawnAndKeepsATypedName)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    test::XvfbDisplay display{kScreenWidth, kScreenHeight};
-    ASSERT_TRUE(display.Running()) << display.Error();
-    velkintest::PlayerHome home{"home"};
-    test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
-        oneThread("LP_NUM_THREADS", "0");
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("VK_GRAPHICS");
-    const fs::path install = fs::path(home.Native()) / "install";
-    velkintest::InstallVelkin(install);
-    const int pid = velkintest::Start({u"/debug"}, (install / "velkin").string());
+    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
+    ASSERT_TRUE(run.Ready()) << run.Error();
+    const int pid = run.Start({u"/debug"});
     ASSERT_GT(pid, 0);
-    const std::string window = velkintest::WaitForWindow("Snooker");
-    ASSERT_FALSE(window.empty()) << "no window";
-    velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
 
     // The screen once two looks agree but for the caret.
     const char* source = std::getenv("VK_SOURCE_DIR");
@@ -57,7 +47,7 @@ TEST(VelkinLogin, TheLoginScreenIsDrawnAndKeepsATypedName)
     const std::string picture = std::string(source) + "/tests/game/main/frames/login_screen.png";
     std::vector<uint32_t> panel;
     EXPECT_TRUE(test::WaitUntil([&] {
-        panel = velkintest::ReadScreen(display.Name(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+        panel = velkintest::ReadScreen(run.Display(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
         return !panel.empty() &&
                test::MatchesReferencePicture(picture, panel, kPanelWidth, kPanelHeight, 8, kCaretPixels);
     }));
@@ -79,13 +69,13 @@ TEST(VelkinLogin, TheLoginScreenIsDrawnAndKeepsATypedName)
     velkintest::CommandOutput("xdotool type --delay 700 ann");
     std::vector<uint32_t> typed;
     EXPECT_TRUE(test::WaitUntil([&] {
-        typed = velkintest::ReadScreen(display.Name(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+        typed = velkintest::ReadScreen(run.Display(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
         return !typed.empty() && !test::MatchesReferencePicture(picture, typed, kPanelWidth, kPanelHeight, 8, kCaretPixels);
     })) << "the name field did not change";
 
     kill(pid, SIGTERM);
     EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
-    const std::string settings = velkintest::ReadUtf16File(home.UserFolder() / "config.xml");
+    const std::string settings = velkintest::ReadUtf16File(run.Home().UserFolder() / "config.xml");
     EXPECT_NE(settings.find("lastLogin=\"ann\""), std::string::npos) << settings;
 }
 
