@@ -32,17 +32,16 @@
 #include "game/protocol/state_graph.h"
 #include "game/referee/snooker_game_referee.h"
 #include "game/table/frame_state_host.h"
-#include "game/table/snooker_ball.h"
 #include "game/table/snooker_table.h"
 #include "platform/input/pfInput.h"
 #include "platform/os/pfFiles.h"
-#include "tests/support/PhysicsTable.h"
+#include "tests/support/BareTable.h"
+#include "tests/support/ClientData.h"
 #include "tests/support/RecordingInputHost.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -75,10 +74,7 @@ struct Session {
     {
         host.hasDevice = true;
         host.backBuffer = {0, 0, 640, 480};
-        for (const char* part : {"ui", "language", "textures", "engine", "sounds"})
-            if (std::filesystem::exists(std::filesystem::path(VK_CLIENT_DATA_DIR) / part))
-                std::filesystem::create_directory_symlink(std::filesystem::path(VK_CLIENT_DATA_DIR) / part,
-                                                          folder.Path(part));
+        test::LinkClientData(VK_CLIENT_DATA_DIR, folder.Path());
         pf::SetCurrentFolder(folder.Path());
         x::g_PackManager = new x::PackManager;
         x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
@@ -92,11 +88,7 @@ struct Session {
         game->SetCredentials(u"me", u"");
 
         referee = std::make_unique<g::SnookerGameReferee>();
-        table = new g::SnookerTable;
-        table->solver = new g::SnookerSolver;
-        test::SetUpTable(*table->solver);
-        test::RackBalls(*table->solver);
-        table->balls.resize(size_t(table->solver->GetBallCount()));
+        table = test::MakeBareTable();
         referee->SetTable(table.GetPtr());
         g::GameReferee = referee.get();
 

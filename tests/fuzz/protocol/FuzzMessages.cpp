@@ -3,12 +3,9 @@
 // system message in turn) reading the unscrambled rest as its header and body; whatever
 // was read is written, logged and dispatched again. A fault shows as a crash, a hang, a
 // leak or a sanitizer report.
-#include "base/xException.h"
-#include "base/xMemoryStream.h"
-#include "engine/net/zoMessageRegistry.h"
 #include "game/protocol/catalogue.h"
 #include "game/protocol/state_graph.h"
-#include "game/protocol/wire.h"
+#include "tests/fuzz/FuzzReceive.h"
 
 #include <cstdint>
 #include <cstring>
@@ -16,19 +13,21 @@
 
 namespace {
 
-void ReadAndUse(zo::NetMsg::Message& message, x::mStream& stream)
+// Whatever was read is written, logged and dispatched again.
+void Use(zo::NetMsg::Message& message)
 {
-    try {
-        message.Read(stream);
-    } catch (const x::LightException&) {
-        return;   // "cannot read": the receive path drops the message
-    }
     x::mStream out;
     message.Write(out);
     if (auto* game = dynamic_cast<snMsg::Message*>(&message)) {
         snMsg::LogFields(*game);
         snMsg::currentState->Dispatch(game);
     }
+}
+
+void ReadAndUse(zo::NetMsg::Message& message, x::mStream& stream)
+{
+    if (fuzz::ReadMessage(message, stream))
+        Use(message);
 }
 
 } // namespace
@@ -45,13 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     std::vector<uint8_t> bytes(data, data + size);
-    x::mStream payload(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
-    snMsg::UnscrambleStream(payload);
-    if (payload.size > 0) {
-        const uint32_t id = payload.ReadPackedCount();
-        if (x::H<zo::NetMsg::Message> m = zo::NetMsg::MessageRegistry::Instance().Create(id))
-            ReadAndUse(*m, payload);
-    }
+    fuzz::Receive(bytes, Use);
 
     // The first byte picks a class; the rest is its target state and body.
     if (size < 1)

@@ -12,18 +12,17 @@
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoInput.h"
 #include "engine/frame/zoProgram.h"
-#include "engine/net/zoMessageRegistry.h"
 #include "game/app/game.h"
 #include "game/app/global_data.h"
 #include "game/app/reactions.h"
 #include "game/app/text_table.h"
 #include "game/protocol/catalogue.h"
 #include "game/protocol/state_graph.h"
-#include "game/protocol/wire.h"
 #include "game/table/frame_state_host.h"
 #include "platform/gfx/pfGfxRecording.h"
 #include "platform/os/pfFiles.h"
 #include "script/console/zoEnvironment.h"
+#include "tests/fuzz/FuzzReceive.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/RecordingInputHost.h"
 #include "tests/support/RecordingReferee.h"
@@ -191,13 +190,8 @@ void DispatchEverywhere(World& w, snMsg::Message& message)
     snMsg::currentState = home;
 }
 
-void ReadAndDispatch(World& w, zo::NetMsg::Message& message, x::mStream& stream)
+void Dispatch(World& w, zo::NetMsg::Message& message)
 {
-    try {
-        message.Read(stream);
-    } catch (const x::LightException&) {
-        return;   // "cannot read": the receive path drops the message
-    }
     if (auto* game = dynamic_cast<snMsg::Message*>(&message))
         DispatchEverywhere(w, *game);
 }
@@ -216,18 +210,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CloseBox(*w.game);
     }
     std::vector<uint8_t> bytes(data, data + size);
-    x::mStream payload(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
-    snMsg::UnscrambleStream(payload);
-    if (payload.size > 0) {
-        const uint32_t id = payload.ReadPackedCount();
-        if (x::H<zo::NetMsg::Message> m = zo::NetMsg::MessageRegistry::Instance().Create(id))
-            ReadAndDispatch(w, *m, payload);
-    }
+    fuzz::Receive(bytes, [&w](zo::NetMsg::Message& message) { Dispatch(w, message); });
     // The first byte picks a class (and the program state); the rest is its header and body.
     const size_t pick = bytes[0] % catalogue.size();
     x::mStream body(bytes.data() + 1, static_cast<uint32_t>(bytes.size() - 1), false);
     x::H<snMsg::Message> m(catalogue[pick].make());
-    ReadAndDispatch(w, *m, body);
+    if (fuzz::ReadMessage(*m, body))
+        Dispatch(w, *m);
     // What a message may leave behind stays bounded by the messages themselves.
     if (w.front)
         w.front->sent.clear();

@@ -6,7 +6,6 @@
 
 #include "game/app/wnd_chat.h"
 #include "platform/input/pfKeyCodes.h"
-#include "tests/support/ScriptedGameClient.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxEdit.h"
@@ -31,13 +30,7 @@ protected:
         std::filesystem::remove(folder.Native("params.xml"));
         Build();
         game->SetUpToDate(true);
-        game->clientFactory = [this] {
-            front = new test::ScriptedGameClient;
-            return x::H<snMsg::Client>(front);
-        };
-        game->InitNetwork();
-        ASSERT_NE(front, nullptr);
-        front->connected = true;
+        ASSERT_NO_FATAL_FAILURE(Online());
         Load(gametest::ChatLayout());
     }
     void TearDown() override
@@ -117,7 +110,6 @@ protected:
 
     x::H<ui::Window> screen;
     g::WndChat* chat = nullptr;
-    test::ScriptedGameClient* front = nullptr;
 };
 
 TEST_F(ChatWindowTest, LoadingEmptiesTheEntryCaptionsTheButtonsAndWrapsTheHistory)

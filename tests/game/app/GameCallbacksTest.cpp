@@ -53,14 +53,8 @@ TEST_F(GameCallbacks, NullBeforeTheControllerFilledByItAndInertAfterIt)
                               (void*)c.shotData, (void*)c.leaveGame, (void*)c.finishedPlayshot})
         EXPECT_NE(entry, nullptr);
 
-    test::ScriptedGameClient* front = nullptr;
-    game->clientFactory = [&front] {
-        front = new test::ScriptedGameClient;
-        return x::H<snMsg::Client>(front);
-    };
     game->SetUpToDate(true);
-    game->InitNetwork();
-    ASSERT_NE(front, nullptr);
+    Online(false);
     c.concede();
     EXPECT_TRUE(front->sent.empty()) << "conceding goes nowhere";
     c.startGame();

@@ -2,7 +2,8 @@
 // The controller over the default data: a temporary current folder (where "snooker.log"
 // lands) whose data folders lead to the client's data, the program, the recording
 // device, the scripted keyboard and mouse, a clock the test moves, the services a
-// state's frame drives, the text table and the player's settings.
+// state's frame drives, the text table and the player's settings; online, a scripted
+// client in place of the transport.
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "engine/devices/zoInput.h"
@@ -14,9 +15,11 @@
 #include "platform/input/pfInput.h"
 #include "platform/os/pfFiles.h"
 #include "tests/engine/devices/DeviceFixture.h"
+#include "tests/support/ClientData.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingInputHost.h"
 #include "tests/support/RecordingStateServices.h"
+#include "tests/support/ScriptedGameClient.h"
 #include "tests/support/TempFolder.h"
 #include "ui/uiRect.h"
 #include "ui/uiWindow.h"
@@ -54,11 +57,7 @@ protected:
         pf::GetInputHub().Reset();
         host.hasDevice = true;
         host.backBuffer = {0, 0, 640, 480};
-        // The table's scenes stay out: the practice table then loads nothing and logs it.
-        for (const char* part : {"ui", "language", "textures", "engine", "sounds"})
-            if (std::filesystem::exists(std::filesystem::path(VK_CLIENT_DATA_DIR) / part))
-                std::filesystem::create_directory_symlink(std::filesystem::path(VK_CLIENT_DATA_DIR) / part,
-                                                          folder.Native(part));
+        test::LinkClientData(VK_CLIENT_DATA_DIR, folder.Native());
         before_ = std::filesystem::current_path();
         pf::SetCurrentFolder(folder.Native());
         x::g_PackManager = new x::PackManager;
@@ -92,6 +91,18 @@ protected:
     {
         game = std::make_unique<g::Game>();
         game->onSend = [this](const std::u16string& what) { sent.push_back(test::Narrow(what)); };
+    }
+    // The network side up over a scripted client, which `front` then holds: the protocol
+    // graph built and every reaction installed. It says it is connected unless told not.
+    void Online(bool connected = true)
+    {
+        game->clientFactory = [this] {
+            front = new test::ScriptedGameClient;
+            return x::H<snMsg::Client>(front);
+        };
+        game->InitNetwork();
+        ASSERT_NE(front, nullptr);
+        front->connected = connected;
     }
     // The input of one frame, read as a frame reads it.
     void Step()
@@ -166,6 +177,7 @@ protected:
     test::RecordingStateServices services;
     std::unique_ptr<g::Game> game;
     std::vector<std::string> sent;
+    test::ScriptedGameClient* front = nullptr;   // the controller's own, while online
 
 private:
     std::filesystem::path before_;

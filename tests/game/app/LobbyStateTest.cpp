@@ -9,7 +9,6 @@
 #include "game/app/state_lobby.h"
 #include "game/protocol/msg_login.h"
 #include "platform/input/pfKeyCodes.h"
-#include "tests/support/ScriptedGameClient.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxImage.h"
 #include "ui/uiGfxLabel.h"
@@ -38,13 +37,7 @@ protected:
     void Online()
     {
         game->SetUpToDate(true);
-        game->clientFactory = [this] {
-            front = new test::ScriptedGameClient;
-            return x::H<snMsg::Client>(front);
-        };
-        game->InitNetwork();
-        ASSERT_NE(front, nullptr);
-        front->connected = true;
+        GameFixture::Online();
     }
     // The lobby current, as the server's state change makes it.
     void EnterLobby()
@@ -107,7 +100,6 @@ protected:
 
     g::LobbyState* lobby = nullptr;
     ui::GfxList* list = nullptr;
-    test::ScriptedGameClient* front = nullptr;
 };
 
 TEST_F(LobbyStateTest, TheHeadersLieOverTheirColumnsOneRowHigh)

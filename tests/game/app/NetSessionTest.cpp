@@ -255,14 +255,8 @@ protected:
         Build();
         game->SetUpToDate(true);
         game->SetCredentials(u"Ann", u"annpass");
-        game->clientFactory = [this] {
-            front = new test::ScriptedGameClient;
-            return x::H<snMsg::Client>(front);
-        };
-        game->InitNetwork();
-        ASSERT_NE(front, nullptr);
+        Online(false);
     }
-    test::ScriptedGameClient* front = nullptr;
 };
 
 TEST_F(ScriptedSession, AListedServerThatNeverAnswersIsNoTimeOut)

@@ -3,14 +3,16 @@
 // graph built, every reaction installed), with a referee that writes down each call
 // published as the game's referee. A message is delivered straight to its reaction, or
 // through the graph as the receive path hands it on; the game log's lines written since
-// a mark are read back.
+// a mark are read back. A bare table of balls may be put under the referee.
 #include "GameFixture.h"
 
 #include "game/app/reactions.h"
+#include "game/protocol/message.h"
 #include "game/protocol/state_graph.h"
 #include "game/table/frame_state_host.h"
+#include "game/table/snooker_table.h"
+#include "tests/support/BareTable.h"
 #include "tests/support/RecordingReferee.h"
-#include "tests/support/ScriptedGameClient.h"
 
 #include <filesystem>
 #include <string>
@@ -30,13 +32,7 @@ protected:
         game->onChat = [this](const std::u16string& line) { chat.push_back(test::Narrow(line)); };
         game->SetUpToDate(true);
         game->SetCredentials(u"me", u"pw");
-        game->clientFactory = [this] {
-            front = new test::ScriptedGameClient;
-            return x::H<snMsg::Client>(front);
-        };
-        game->InitNetwork();
-        ASSERT_NE(front, nullptr);
-        front->connected = true;
+        ASSERT_NO_FATAL_FAILURE(Online());
         savedReferee_ = g::GameReferee;
         g::GameReferee = &referee;
         Mark();
@@ -45,6 +41,8 @@ protected:
     {
         g::GameReferee = savedReferee_;
         GameFixture::TearDown();
+        // The reactions are the process's: the next suite starts without them.
+        snMsg::ClearReactions();
     }
 
     // Its reaction runs at once, whatever the protocol state accepts.
@@ -67,14 +65,24 @@ protected:
     // From here on LogSince, Chat and Sent start afresh.
     void Mark()
     {
-        logMark_ = LogText().size();
+        MarkLog();
         chat.clear();
         referee.calls.clear();
         front->sent.clear();
     }
+    // From here on only the game log starts afresh.
+    void MarkLog() { logMark_ = LogText().size(); }
     // The game log as written since the mark, line ends and all.
     std::string LogBytesSince() const { return LogText().substr(logMark_); }
     std::vector<std::string> LogSince() const { return Lines(LogBytesSince()); }
+    // The same, and the log marked anew: each call reads on from the last.
+    std::string NewBytes()
+    {
+        std::string fresh = LogBytesSince();
+        MarkLog();
+        return fresh;
+    }
+    std::vector<std::string> NewLines() { return Lines(NewBytes()); }
     std::vector<uint32_t> SentIds() const
     {
         std::vector<uint32_t> ids;
@@ -115,9 +123,19 @@ protected:
         if (ui::GfxDialog* box = game->GetMessageBox(); box && box->IsActiveModal())
             box->Close();
     }
+    // A bare table of balls under the referee, and the referee's own operations run after
+    // they are written down.
+    g::SnookerTable& GiveTable()
+    {
+        table = test::MakeBareTable();
+        referee.SetTable(table.GetPtr());
+        referee.forward = true;
+        return *table;
+    }
 
+    // Before the referee: it lets go of its table as it goes.
+    x::H<g::SnookerTable> table;
     test::RecordingReferee referee;
-    test::ScriptedGameClient* front = nullptr;
     std::vector<std::string> chat;
 
 private:

@@ -1,7 +1,7 @@
 // The server's messages at the game table and what the client makes of them: the game
 // log's lines, the referee's calls, the controller's flags, the boxes they close and the
 // values from a peer that are refused.
-#include "ReactionsTableFixture.h"
+#include "ReactionsFixture.h"
 
 #include "engine/devices/zoSound.h"
 #include "engine/devices/zoSoundBuffer.h"
@@ -21,7 +21,7 @@
 // Named: the suite's files build as one unit.
 namespace reactions_table_test {
 
-using gametest::ReactionsTableFixture;
+using gametest::ReactionsFixture;
 using Calls = std::vector<std::string>;
 
 template <class M>
@@ -79,7 +79,22 @@ x::H<M> Text(const char16_t* text)
     return m;
 }
 
-class ReactionsTable : public ReactionsTableFixture {};
+class ReactionsTable : public ReactionsFixture {
+protected:
+    // Lines of the referee's own log (UTF-16 behind its byte-order mark) that hold the text.
+    std::vector<std::string> RefereeLogHolding(const std::string& part) const
+    {
+        const std::vector<uint8_t> bytes = folder.Read("clientRefferyLog.txt");
+        std::string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(char(bytes[i]));   // the lines looked for are ASCII
+        std::vector<std::string> out;
+        for (const std::string& line : gametest::Lines(text))
+            if (line.find(part) != std::string::npos)
+                out.push_back(line);
+        return out;
+    }
+};
 
 // Without a referee each reaction writes its lines and nothing else: the golden lines,
 // CR LF ended, as the log file holds them.
@@ -147,7 +162,7 @@ TEST_F(ReactionsTable, EachReactionWritesItsLinesAndWithoutARefereeNothingMore)
     }
     EXPECT_FALSE(game->IsOnlineTable());
     EXPECT_FALSE(game->IsFreeLeave());
-    EXPECT_TRUE(referee->calls.empty());
+    EXPECT_TRUE(referee.calls.empty());
 
     // Without a controller there is nobody to log to or to act on, and nothing breaks.
     game.reset();
@@ -202,28 +217,28 @@ TEST_F(ReactionsTable, MessagesBecomeTheRefereesCalls)
     };
     for (Case& c : cases) {
         SCOPED_TRACE(test::Narrow(c.message->GetName()));
-        referee->calls.clear();
+        referee.calls.clear();
         Deliver(*c.message);
-        EXPECT_EQ(referee->calls, c.calls);
+        EXPECT_EQ(referee.calls, c.calls);
     }
 }
 
 TEST_F(ReactionsTable, TheRefereesPlainSettersTakeTheBreakTheClockAndTheStart)
 {
-    referee->frame.CurrentBreak = 5;
+    referee.frame.CurrentBreak = 5;
     Deliver(*Number<snMsg::CurrBreakMessage>(12));
-    EXPECT_EQ(referee->frame.CurrentBreak, 12);
+    EXPECT_EQ(referee.frame.CurrentBreak, 12);
 
     Deliver(*Make<snMsg::GameShotStartMessage>());
-    EXPECT_TRUE(referee->CalcShotTime);
-    EXPECT_NE(referee->StartShotTime, 0xFFFFFFFFu);
+    EXPECT_TRUE(referee.CalcShotTime);
+    EXPECT_NE(referee.StartShotTime, 0xFFFFFFFFu);
 
     // The server's start takes back the offer to start and ends practice play.
-    referee->GameEnd = true;
-    referee->Local = true;
+    referee.GameEnd = true;
+    referee.Local = true;
     Deliver(*Make<snMsg::GameStartMessage>());
-    EXPECT_FALSE(referee->GameEnd);
-    EXPECT_FALSE(referee->Local);
+    EXPECT_FALSE(referee.GameEnd);
+    EXPECT_FALSE(referee.Local);
     EXPECT_FALSE(game->IsOfflinePractice());
 }
 
@@ -254,15 +269,15 @@ TEST_F(ReactionsTable, GameSettingsSetUpTheRefereeForTwoOrFourPlayers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        referee->calls.clear();
-        referee->GameType = 1;
+        referee.calls.clear();
+        referee.GameType = 1;
         Deliver(*Settings(c.playersCount, c.colour, c.type, c.difficulty, c.shotTime));
-        EXPECT_EQ(referee->calls, c.calls);
-        EXPECT_EQ(g::ConfigData::Colour(referee->TableColor[0], referee->TableColor[1], referee->TableColor[2],
-                                        referee->TableColor[3]),
+        EXPECT_EQ(referee.calls, c.calls);
+        EXPECT_EQ(g::ConfigData::Colour(referee.TableColor[0], referee.TableColor[1], referee.TableColor[2],
+                                        referee.TableColor[3]),
                   c.table);
-        EXPECT_EQ(referee->GameType, c.gameType);
-        EXPECT_EQ(referee->ShotTimeLimit, c.shotLimit);
+        EXPECT_EQ(referee.GameType, c.gameType);
+        EXPECT_EQ(referee.ShotTimeLimit, c.shotLimit);
         EXPECT_TRUE(game->IsOnlineTable());
         EXPECT_TRUE(game->IsFreeLeave());
     }
@@ -309,11 +324,11 @@ TEST_F(ReactionsTable, SeatsAreTeamPlusTwiceTheIndexAndTheOwnNameSetsTheFreeLeav
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Deliver(*Settings(2));
-        referee->calls.clear();
+        referee.calls.clear();
         Deliver(*Seat(c.name, c.team, c.index));
-        EXPECT_EQ(referee->calls, c.calls);
+        EXPECT_EQ(referee.calls, c.calls);
         EXPECT_EQ(game->IsFreeLeave(), c.freeLeave);
-        EXPECT_EQ(referee->Watcher, c.freeLeave);
+        EXPECT_EQ(referee.Watcher, c.freeLeave);
     }
 }
 
@@ -338,14 +353,14 @@ TEST_F(ReactionsTable, SeatsTheRefereeHasNotAreRefusedAndLogged)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Deliver(*Settings(c.playersCount));
-        referee->calls.clear();
+        referee.calls.clear();
         NewLines();
         Deliver(*Seat(c.name, c.team, c.index));
-        EXPECT_EQ(referee->calls, c.calls);
+        EXPECT_EQ(referee.calls, c.calls);
         const Calls lines = NewLines();
         ASSERT_EQ(lines.size(), 5u);
         EXPECT_EQ(lines[4], c.line);
-        for (const auto& seat : referee->players)
+        for (const auto& seat : referee.players)
             EXPECT_TRUE(seat.Name.empty());
     }
 }
@@ -385,37 +400,37 @@ TEST_F(ReactionsTable, FreeBallAndShotCloseOnlyTheirOwnQuestion)
 TEST_F(ReactionsTable, AShotStopsTheClockAndIsPlayedWhenTheRefereeTakesIt)
 {
     GiveTable();
-    referee->StartShotClock();
+    referee.StartShotClock();
     game->ShowMessageBox(u"?", g::kBoxYesNo, g::kAskShotTimeEnd);
     // The question is gone and the clock stopped before the record reaches the referee.
     int32_t boxAtShot = 0;
     bool clockAtShot = true;
-    referee->onCall = [&](const std::string& call) {
+    referee.onCall = [&](const std::string& call) {
         if (call == "SetShotData") {
             boxAtShot = BoxContext();
-            clockAtShot = referee->CalcShotTime;
+            clockAtShot = referee.CalcShotTime;
         }
     };
     Deliver(*Shot(0));
-    referee->onCall = nullptr;
-    EXPECT_EQ(referee->calls, (Calls{"SetShotData", "SetPlayShotMode"}));
+    referee.onCall = nullptr;
+    EXPECT_EQ(referee.calls, (Calls{"SetShotData", "SetPlayShotMode"}));
     EXPECT_EQ(boxAtShot, -1);
     EXPECT_FALSE(clockAtShot);
-    EXPECT_FALSE(referee->CalcShotTime);
+    EXPECT_FALSE(referee.CalcShotTime);
     g::SnookerShotData expected{0, 1, {1, 2, 3}, {-4, 5, 65536}, 30000, 77};
-    EXPECT_EQ(referee->GetStoredShotData(), expected);
+    EXPECT_EQ(referee.GetStoredShotData(), expected);
 
     // A ball the table has not: the referee keeps the last shot, which must not be
     // struck again.
     for (int32_t ball : {22, -1, INT_MIN}) {
         SCOPED_TRACE(ball);
-        referee->calls.clear();
+        referee.calls.clear();
         NewLines();
         game->ShowMessageBox(u"?", g::kBoxYesNo, g::kAskShotTimeEnd);
         Deliver(*Shot(ball));
-        EXPECT_EQ(referee->calls, Calls{"SetShotData"});
+        EXPECT_EQ(referee.calls, Calls{"SetShotData"});
         EXPECT_EQ(NewLines().back(), "shot of ball " + std::to_string(ball) + " refused");
-        EXPECT_EQ(referee->GetStoredShotData(), expected);
+        EXPECT_EQ(referee.GetStoredShotData(), expected);
         EXPECT_EQ(BoxContext(), -1);
     }
 }
@@ -432,7 +447,7 @@ TEST_F(ReactionsTable, OutOfRangeValuesAreRefusedAndLogged)
         return std::vector<float>(p, p + 3);
     };
     const std::vector<float> cueBall = at(0);
-    const int32_t player = referee->GetCurrentPlayer();
+    const int32_t player = referee.GetCurrentPlayer();
     auto moved = [](int32_t ball) {
         auto m = Make<snMsg::GameMovedBallMessage>();
         m->ball = ball;
@@ -480,7 +495,7 @@ TEST_F(ReactionsTable, OutOfRangeValuesAreRefusedAndLogged)
             EXPECT_EQ(NewLines().back(), c.gameLog);
     }
     EXPECT_EQ(at(0), cueBall);
-    EXPECT_EQ(referee->GetCurrentPlayer(), player);
+    EXPECT_EQ(referee.GetCurrentPlayer(), player);
 }
 
 TEST_F(ReactionsTable, ASpectatorLeavesOnlyAValidTableOfTheList)

@@ -5,7 +5,6 @@
 #include "game/app/net_session.h"
 #include "game/app/senders.h"
 #include "game/app/sent_labels.h"
-#include "tests/support/ScriptedGameClient.h"
 
 #include <sstream>
 
@@ -26,16 +25,6 @@ protected:
         game->SetUpToDate(true);
         game->SetCredentials(u"me", u"secret-pw");
     }
-    void Online()
-    {
-        game->clientFactory = [this] {
-            front = new test::ScriptedGameClient;
-            return x::H<snMsg::Client>(front);
-        };
-        game->InitNetwork();
-        ASSERT_NE(front, nullptr);
-        front->connected = true;
-    }
     // The game log's lines from the first one written after the mark.
     std::vector<std::string> LogSince(size_t mark) const
     {
@@ -45,8 +34,6 @@ protected:
             lines.push_back(line.substr(0, line.size() - (!line.empty() && line.back() == '\r')));
         return lines;
     }
-
-    test::ScriptedGameClient* front = nullptr;
 };
 
 struct Case {
