@@ -214,7 +214,9 @@ void Window::ShowModal(Window* owner)
     }
     Keep self(this);
     Keep keepOwner(owner);
-    if (IsActiveModal())
+    // Told to close and not yet ended, it still hangs under its old owner: left there, the
+    // window that replaces it below could end up its modal and itself that window's.
+    if (up && up->modalChild.GetPtr() == this)
         EndModal();
     x::H<Window> replaced = owner->modalChild;
     if (!replaced || owner->modalActive) {

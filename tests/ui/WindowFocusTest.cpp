@@ -339,6 +339,28 @@ TEST_F(ModalWindows, AnInactiveModalIsReplaced)
     root->EndAllModals();
 }
 
+// Two windows closed and shown again with no frame between them, as messages that arrive
+// together may ask: neither ends up as the other's modal window (a cycle would never end
+// the next update).
+TEST_F(ModalWindows, TwoClosedWithoutAFrameAndShownAgainMakeNoCycle)
+{
+    x::H<Window> d1 = Drawn("d1"), d2 = Drawn("d2");
+    d1->ShowModal(root.GetPtr());
+    d1->ShowModal(nullptr);
+    d2->ShowModal(root.GetPtr());
+    d2->ShowModal(nullptr);
+    d1->ShowModal(root.GetPtr());
+    EXPECT_EQ(root->modalChild, d1);
+    EXPECT_TRUE(d1->IsActiveModal());
+    EXPECT_FALSE(d1->modalChild == d2 && d2->modalChild == d1);
+    EXPECT_EQ(d2->modalChild, nullptr);
+    Frame();
+    Frame();
+    EXPECT_TRUE(d1->IsActiveModal());
+    EXPECT_EQ(d2->GetParent(), nullptr);
+    root->EndAllModals();
+}
+
 TEST_F(ModalWindows, EndAllModalsReleasesTheCaptureAndEndsEveryLevel)
 {
     ASSERT_TRUE(a->SetFocus());

@@ -139,19 +139,14 @@ World& Build()
     return *world;
 }
 
-// The player answers whatever was asked; the screen's next frame then ends the closed
-// dialogs, as it always does before the next question can come.
+// The player answers whatever was asked, so the next question can come; with no frame in
+// between, as when the answer and the next messages fall in one frame.
 void CloseBox(g::Game& game)
 {
     if (ui::GfxDialog* box = game.GetMessageBox(); box && box->IsActiveModal())
         box->Close();
     if (ui::GfxDialog* dialog = game.GetModeratorDialog(); dialog && dialog->IsActiveModal())
         dialog->Close();
-    if (g::StateObject* state = game.GetCurrentState())
-        if (ui::Window* menu = state->GetMenu()) {
-            ui::EventList ignored;
-            menu->Update(ignored);
-        }
 }
 
 // Every state's every sub-state handles the message as the current one: its filter
