@@ -113,6 +113,6 @@ void Game::ShowInviteDialog() { ShowDialog(invite_.GetPtr(), true); }
 
 void Game::ShowPlayersOnline() { ShowDialog(playersOnline_.GetPtr(), true); }
 
-void Game::ShowBuddyList() { ShowDialog(buddyList_.GetPtr(), true); }
+void Game::ShowBuddyList() { ShowDialog(buddyList_.GetPtr(), false); }
 
 } // namespace g
