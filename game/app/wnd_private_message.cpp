@@ -19,9 +19,14 @@ WndPrivateMessage::WndPrivateMessage(const WndPrivateMessage& other)
 
 ui::GfxEdit* WndPrivateMessage::GetEdit() { return ui::FindChildAs<ui::GfxEdit>(this, kEditId); }
 
+bool WndPrivateMessage::AcceptOk()
+{
+    Send();
+    return false;
+}
+
 bool WndPrivateMessage::AcceptShow()
 {
-    onOk.Connect(this, &WndPrivateMessage::OnOk);
     // The addressee is the player's own name: put in after the text, never read as a format.
     SetText(Lookup(u"UI.Game.Text.SendPrivateMessageTo") + addressee_, true);
     return true;

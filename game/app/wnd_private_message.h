@@ -21,6 +21,8 @@ public:
     WndPrivateMessage(const WndPrivateMessage& other);
 
     Window* Clone() const override { return MakeClone(*this); }
+    // OK sends and keeps the dialog open for the next line; only Cancel closes it.
+    bool AcceptOk() override;
     bool AcceptShow() override;
     void UpdateSelf(ui::EventList& list) override;
 
@@ -32,8 +34,6 @@ public:
     ui::GfxEdit* GetEdit();
 
 private:
-    void OnOk(ui::GfxDialog*) { Send(); }
-
     std::u16string addressee_;
 };
 
