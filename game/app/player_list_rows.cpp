@@ -9,6 +9,8 @@
 #include "game/app/net_session.h"
 #include "ui/uiGfxContextMenu.h"
 
+#include <map>
+
 namespace g {
 
 namespace {
@@ -45,12 +47,23 @@ void RemovePicture(ui::GfxImage* image)
     image->color.SetOffset(kNoPicture);
 }
 
+// The six icons are looked up once a process and shared by every row: finding a file by
+// its pattern in the packs costs more than the rest of a row.
+x::H<zo::Image> IconPicture(const char16_t* fileName)
+{
+    static std::map<std::u16string, x::H<zo::Image>> pictures;
+    x::H<zo::Image>& picture = pictures[fileName];
+    if (!picture)
+        picture = ui::LoadInterfaceImage(fileName, kIconRect);
+    return picture;
+}
+
 // A picture that is missing or does not read leaves the icon plain; a row never fails.
 void ShowPicture(ui::GfxImage* image, const char16_t* fileName)
 {
     if (!image)
         return;
-    image->image = ui::LoadInterfaceImage(fileName, kIconRect);
+    image->image = IconPicture(fileName);
     image->color.SetOffset({1, 1, 1, 1});
     image->stretchImage = false;
 }
