@@ -62,6 +62,16 @@ bool WndBuddyList::AcceptShow()
     return true;
 }
 
+// The buttons' ids 1 to 3 are the screens' commands too: their clicks are this dialog's
+// alone and never reach the screen below.
+void WndBuddyList::UpdateSelf(ui::EventList& list)
+{
+    GfxDialog::UpdateSelf(list);
+    for (int32_t index : {kAddButton, kRemoveButton, kMessageButton})
+        if (ui::GfxButton* button = Button(index))
+            ui::FindEvent(list, button, ui::kEventClick, true);
+}
+
 void WndBuddyList::Remove()
 {
     const std::u16string name = GetSelectedName();

@@ -20,6 +20,7 @@ public:
 
     Window* Clone() const override { return MakeClone(*this); }
     bool AcceptShow() override;
+    void UpdateSelf(ui::EventList& list) override;
 
     BuddyList* GetList() const;
     ui::GfxDialog* GetAddDialog() const { return addDialog_.GetPtr(); }

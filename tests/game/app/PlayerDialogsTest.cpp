@@ -174,8 +174,9 @@ TEST_F(PlayerDialogs, TheAddBuddyDialogRefusesAnEmptyOrKnownName)
     ASSERT_NE(add, nullptr);
     ui::GfxDialog* adding = dialog->GetAddDialog();
     ASSERT_NE(adding, nullptr);
-    add->onClick.Fire(add);
+    ClickOn(add);
     ASSERT_TRUE(adding->IsActiveModal());
+    EXPECT_EQ(BoxContext(), -1) << "the click on Add (1) is no Next of the lobby below";
     EXPECT_EQ(adding->label->text.str, g::Lookup(u"UI.Game.Text.AddBuddy"));
     EXPECT_EQ(Caption(adding->buttonOk.GetPtr()), g::Lookup(u"UI.Game.Text.AddDlg"));
     EXPECT_FALSE(adding->buttonIgnore->IsVisible());
@@ -248,6 +249,13 @@ TEST_F(PlayerDialogs, ThePlayerNameWindowWithAndWithoutARecord)
     record.playerType = 9;
     window->SetPlayer(&record);
     EXPECT_EQ(window->image.GetPtr(), chairman) << "an unknown type leaves the picture";
+
+    x::H<ui::Window> loaded = ui::LoadLayout(g::WndPlayerName::kLayout);
+    auto* shipped = x::DynamicCast<g::WndPlayerName>(loaded.GetPtr());
+    ASSERT_NE(shipped, nullptr) << "the shipped layout's root is a player name";
+    ASSERT_NE(shipped->GetNameLabel(), nullptr);
+    shipped->SetPlayer(&record);
+    EXPECT_EQ(shipped->GetNameLabel()->text.str, record.name);
 }
 
 } // namespace
