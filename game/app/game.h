@@ -178,6 +178,21 @@ public:
     std::function<std::tm()> logPackTime;
     void ShowModeratorInvitation(const std::u16string& inviter, const std::vector<std::u16string>& lines);
 
+    // --- The player lists' dialogs (game_player_dialogs.cpp) ------------------------------
+    void ShowRegisteredPlayers();
+    // Only for a player known online.
+    void ShowPrivateMessageDialog(const std::u16string& name);
+    ui::GfxDialog* GetPlayersOnlineDialog() const { return playersOnline_.GetPtr(); }
+    ui::GfxDialog* GetBuddyListDialog() const { return buddyList_.GetPtr(); }
+    ui::GfxDialog* GetRegisteredPlayersDialog() const { return registeredPlayers_.GetPtr(); }
+    ui::GfxDialog* GetPrivateMessageDialog() const { return privateMessage_.GetPtr(); }
+    ui::GfxDialog* GetKickDialog() const { return kick_.GetPtr(); }
+    ui::GfxDialog* GetInviteDialog() const { return invite_.GetPtr(); }
+    // Players online, buddies, registered players, private message, kick and invite; a
+    // layout that does not read ends the construction with the dialog's text.
+    void BuildPlayerDialogs();
+    // --------------------------------------------------------------------------------------
+
     // The game table's reactions: the server's settings, seats and shots handed to the
     // referee; each does nothing while there is none. Values the referee cannot take are
     // refused with a line in the game log.

@@ -25,7 +25,7 @@ void Help()
         game->ShowHelp();
 }
 
-void BuddyList()
+void OpenBuddyList()
 {
     if (Game* game = Online())
         game->ShowBuddyList();
@@ -79,7 +79,7 @@ void Game::InstallCallbacks()
 {
     GameCallbacks.systemChat = &SystemChat;
     GameCallbacks.help = &Help;
-    GameCallbacks.buddyList = &BuddyList;
+    GameCallbacks.buddyList = &OpenBuddyList;
     GameCallbacks.playersOnline = &PlayersOnline;
     GameCallbacks.concede = &Nothing;
     GameCallbacks.reportAbuse = &SendReportAbuse;
@@ -113,6 +113,6 @@ void Game::ShowInviteDialog() { ShowDialog(invite_.GetPtr(), true); }
 
 void Game::ShowPlayersOnline() { ShowDialog(playersOnline_.GetPtr(), true); }
 
-void Game::ShowBuddyList() { ShowDialog(buddyList_.GetPtr(), true); }
+void Game::ShowBuddyList() { ShowDialog(buddyList_.GetPtr(), false); }
 
 } // namespace g

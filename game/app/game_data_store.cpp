@@ -1,5 +1,6 @@
 #include "game/app/game.h"
 
+#include "game/app/player_list.h"
 #include "game/app/state_lobby.h"
 #include "ui/uiGfxList.h"
 
@@ -53,13 +54,22 @@ void Game::StorePlayer(const PlayerInfo& player)
             state->Ready();
     }
     players_[player.name] = player;
+    PlayerList::RefreshLists(false, 0);
 }
 
 void Game::RemovePlayer(const std::u16string& name) { players_.erase(name); }
 
-void Game::SetBuddyList(const std::vector<std::u16string>& names) { buddies_ = NameOnly(names); }
+void Game::SetBuddyList(const std::vector<std::u16string>& names)
+{
+    buddies_ = NameOnly(names);
+    PlayerList::RefreshLists(false, 0);
+}
 
-void Game::SetKickList(const std::vector<std::u16string>& names) { kicks_ = NameOnly(names); }
+void Game::SetKickList(const std::vector<std::u16string>& names)
+{
+    kicks_ = NameOnly(names);
+    PlayerList::RefreshLists(false, 0);
+}
 
 void Game::SetTrnLadder(int32_t type, const std::vector<std::vector<std::u16string>>& columns)
 {

@@ -1,4 +1,5 @@
 #include "game/app/game.h"
+#include "game/app/dialog_load.h"
 
 #include "base/xException.h"
 #include "base/xObjectXml.h"
@@ -38,25 +39,6 @@ const BoxButtons kBoxButtons[] = {
     { u"UI.MessageBox.Yes", u"UI.MessageBox.No",      u"UI.MessageBox.Ignore",  7 },
 };
 
-// A dialog of the data: the layout's root when it is a dialog, else nothing. A layout
-// that does not read ends the controller's construction with the dialog's own text.
-x::H<ui::GfxDialog> LoadDialog(const std::u16string& fileName, const std::u16string& failure)
-{
-    x::H<x::ManipulatedObject> loaded;
-    try {
-        loaded = x::LoadObject(fileName);
-    } catch (const x::Exception& e) {
-        zo::ProgramLog(u"^1" + fileName + u": " + e.GetText() + u"\n", false);
-        throw x::Exception(failure);
-    }
-    if (!loaded)
-        throw x::Exception(failure);
-    x::H<ui::GfxDialog> dialog(x::DynamicCast<ui::GfxDialog>(loaded.GetPtr()));
-    if (!dialog)
-        zo::ProgramLog(u"^1" + fileName + u": its root is no dialog\n", false);
-    return dialog;
-}
-
 void SetCaption(ui::GfxButton* button, const std::u16string& text)
 {
     if (button)
@@ -88,10 +70,28 @@ void CorrectPosition(ui::GfxDialog& dialog)
 
 } // namespace
 
+x::H<ui::GfxDialog> LoadDialog(const std::u16string& fileName, const std::u16string& failure)
+{
+    x::H<x::ManipulatedObject> loaded;
+    try {
+        loaded = x::LoadObject(fileName);
+    } catch (const x::Exception& e) {
+        zo::ProgramLog(u"^1" + fileName + u": " + e.GetText() + u"\n", false);
+        throw x::Exception(failure);
+    }
+    if (!loaded)
+        throw x::Exception(failure);
+    x::H<ui::GfxDialog> dialog(x::DynamicCast<ui::GfxDialog>(loaded.GetPtr()));
+    if (!dialog)
+        zo::ProgramLog(u"^1" + fileName + u": its root is no dialog\n", false);
+    return dialog;
+}
+
 void Game::BuildDialogs()
 {
     BuildHelp();
     BuildMessageBox();
+    BuildPlayerDialogs();
     BuildModeratorInvitation();
 }
 

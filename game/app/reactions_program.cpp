@@ -3,6 +3,7 @@
 #include "base/xStr.h"
 #include "game/app/game.h"
 #include "game/app/net_session.h"
+#include "game/app/player_list.h"
 #include "game/protocol/msg_login.h"
 #include "game/protocol/msg_players.h"
 #include "game/protocol/msg_single.h"
@@ -164,6 +165,7 @@ void OnPlayersBasicInfo(snMsg::PlayersBasicInfoMessage& m)
     for (size_t i = 0; i < m.players.size(); ++i)
         players[i].FillFromRecord(m.players[i]);
     game->SetPlayers(players);
+    PlayerList::RefreshLists(false, 0);
     Ready(*game);
 }
 
@@ -182,8 +184,10 @@ void OnUpdatePlayer(snMsg::UpdatePlayerMessage& m) { OnAddPlayer(m); }
 void OnRemovePlayer(snMsg::RemovePlayerMessage& m)
 {
     LogReceived(m, {u"    player: " + m.text});
-    if (Game* game = GetGame())
+    if (Game* game = GetGame()) {
         game->RemovePlayer(m.text);
+        PlayerList::RefreshLists(false, 0);
+    }
 }
 
 void OnPlayersName(snMsg::PlayersNameMessage& m)

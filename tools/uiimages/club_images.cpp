@@ -1,6 +1,8 @@
 // The common club icon "data\clubs\icon.png", which every club of the lobby shows that
 // has no icon of its own: a table's green cloth in a wooden rim, seen from above, with a
-// red ball on it. The lobby draws it one row high.
+// red ball on it. The lobby draws it one row high. Beside it the player lists' icons:
+// a membership badge a rank (visitor, member, director, chairman) and the status of a
+// player at a table or in the bar.
 #include "tools/uiimages/canvas.h"
 
 namespace uiimages {
@@ -24,6 +26,43 @@ Canvas ClubIcon()
     return c;
 }
 
+constexpr int kPlayerIconSize = 16;
+
+// A round badge in the rank's colour; the higher ranks wear one or two stars' worth of rim.
+Canvas Badge(Rgba face, int rims)
+{
+    Canvas c(kPlayerIconSize, kPlayerIconSize);
+    c.Disc(8, 8, 6.5f, {20, 20, 20, 255});
+    c.Disc(8, 8, 5.5f, face);
+    for (int i = 0; i < rims; ++i)
+        c.Ring(8, 8, 3.0f - float(i) * 1.5f, 3.8f - float(i) * 1.5f, {255, 255, 255, 255});
+    return c;
+}
+Canvas Visitor() { return Badge({170, 170, 170, 255}, 0); }
+Canvas Member() { return Badge({60, 160, 80, 255}, 0); }
+Canvas Director() { return Badge({60, 100, 200, 255}, 1); }
+Canvas Chairman() { return Badge({220, 170, 40, 255}, 2); }
+
+// A table's cloth seen from above.
+Canvas InGame()
+{
+    Canvas c(kPlayerIconSize, kPlayerIconSize);
+    c.FillRect(1, 3, 15, 13, {92, 54, 28, 255});
+    c.FillRect(3, 5, 13, 11, {30, 140, 60, 255});
+    c.Disc(9, 8, 1.5f, {200, 30, 30, 255});
+    return c;
+}
+
+// A glass on the bar.
+Canvas Bar()
+{
+    Canvas c(kPlayerIconSize, kPlayerIconSize);
+    c.Triangle(3, 2, 13, 2, 8, 8, {200, 220, 240, 255});
+    c.FillRect(7, 8, 9, 13, {200, 220, 240, 255});
+    c.FillRect(5, 13, 11, 14, {200, 220, 240, 255});
+    return c;
+}
+
 } // namespace
 
 bool WriteClubImages(const std::string& root, std::string& failed)
@@ -32,6 +71,24 @@ bool WriteClubImages(const std::string& root, std::string& failed)
     if (!ClubIcon().WritePng(file)) {
         failed = file;
         return false;
+    }
+    const struct {
+        const char* name;
+        Canvas (*draw)();
+    } kPlayerImages[] = {
+        {"ui/menu/img_player_visitor.png", Visitor},
+        {"ui/menu/img_player_member.png", Member},
+        {"ui/menu/img_player_director.png", Director},
+        {"ui/menu/img_player_chairman.png", Chairman},
+        {"ui/menu/img_player_ingame.png", InGame},
+        {"ui/menu/img_player_bar.png", Bar},
+    };
+    for (const auto& image : kPlayerImages) {
+        const std::string name = root + "/" + image.name;
+        if (!image.draw().WritePng(name)) {
+            failed = name;
+            return false;
+        }
     }
     return true;
 }

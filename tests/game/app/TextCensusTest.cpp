@@ -6,6 +6,7 @@
 
 #include "base/xPackFile.h"
 #include "base/xml/xXmlDocument.h"
+#include "game/app/wnd_buddy_list.h"
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxEdit.h"
 #include "ui/uiGfxLabel.h"
@@ -82,6 +83,17 @@ TEST_F(TextCensus, EveryCaptionOfTheScreensAndDialogsIsATextOfTheTable)
     Collect(chatScreen.GetPtr(), captions);
     for (ui::GfxDialog* dialog : {game->GetMessageBox(), game->GetHelpDialog(), game->GetModeratorDialog()})
         Collect(dialog, captions);
+    // The player dialogs with their lists' headers, and the add-buddy dialog as it opens.
+    for (ui::GfxDialog* dialog : {game->GetPlayersOnlineDialog(), game->GetBuddyListDialog(),
+                                  game->GetRegisteredPlayersDialog(), game->GetPrivateMessageDialog(),
+                                  game->GetKickDialog(), game->GetInviteDialog()}) {
+        ASSERT_NE(dialog, nullptr);
+        Collect(dialog, captions);
+    }
+    auto* buddies = x::DynamicCast<g::WndBuddyList>(game->GetBuddyListDialog());
+    ASSERT_NE(buddies, nullptr);
+    buddies->ShowAddDialog();
+    Collect(buddies->GetAddDialog(), captions);
     // The loading screen adds its dots to the waiting text.
     const std::regex marker(R"(\[[A-Za-z0-9.]+\]\.{0,3})");
     for (const auto& [window, text] : captions) {

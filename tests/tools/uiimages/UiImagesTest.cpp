@@ -36,7 +36,7 @@ struct Picture {
     int width, height;
 };
 // The toolkit's fixed names (opened as "engine\plus.*" and so on), then the HUD's, the
-// game's cursor and the lobby's common club icon.
+// game's cursor, the lobby's common club icon and the player lists' icons.
 const Picture kPictures[] = {
     {"engine/plus.png", 16, 16},
     {"engine/minus.png", 16, 16},
@@ -62,6 +62,12 @@ const Picture kPictures[] = {
     {"textures/hud/arrows.png", 64, 16},
     {"textures/hud/marker.png", 32, 32},
     {"data/clubs/icon.png", 32, 32},
+    {"ui/menu/img_player_visitor.png", 16, 16},
+    {"ui/menu/img_player_member.png", 16, 16},
+    {"ui/menu/img_player_director.png", 16, 16},
+    {"ui/menu/img_player_chairman.png", 16, 16},
+    {"ui/menu/img_player_ingame.png", 16, 16},
+    {"ui/menu/img_player_bar.png", 16, 16},
 };
 
 TEST(UiImages, EveryPictureDecodesAtItsSizeAndRunsAgree)

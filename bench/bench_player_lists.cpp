@@ -1,0 +1,110 @@
+// The player lists' refresh as the reactions run it after every change of the player
+// data: g::PlayerList::RefreshLists over four open lists (the club's players online, the
+// tables screen's, the buddies and the kick list) in a club of 1,000 players online, on
+// the recording device with the client's own layouts and row templates.
+//
+// Time a call (the report's Time column, in milliseconds). Goal: at most 5, so that a burst of
+// player messages never costs a frame at 30 frames a second.
+//   build/bench/bench/bench_player_lists
+#include "base/xPackFolder.h"
+#include "base/xPackManager.h"
+#include "bench/BenchScratch.h"
+#include "bench/BenchUiStage.h"
+#include "game/app/game.h"
+#include "game/app/global_data.h"
+#include "game/app/player_list.h"
+#include "game/app/text_table.h"
+#include "platform/input/pfInput.h"
+#include "platform/os/pfFiles.h"
+#include "tests/support/ClientData.h"
+#include "ui/uiLayout.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPlayers = 1000;   // a full server's club
+constexpr int kBuddies = 50;
+
+struct Club {
+    Club()
+    {
+        test::LinkClientData(VK_CLIENT_DATA_DIR, folder.Path());
+        pf::SetCurrentFolder(folder.Path());
+        x::g_PackManager = new x::PackManager;
+        x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
+        pf::GetInputHub().Reset();
+        g::g_Text = new g::Text(u"language\\english\\strings.xml");
+        g::g_GlobalData = new g::GlobalData(*stage.device.program);
+        g::g_GlobalData->Load();
+        game = std::make_unique<g::Game>();
+        game->SetCredentials(u"me", u"");
+        game->SetClub(u"Red", 0);
+        std::vector<g::PlayerInfo> players(kPlayers);
+        std::vector<std::u16string> buddies, kicks;
+        for (int i = 0; i < kPlayers; ++i) {
+            g::PlayerInfo& p = players[size_t(i)];
+            p.name = u"player" + x::IntToStr(i * 7919 % kPlayers);
+            p.firstText = u"Red";
+            p.playerType = 1 + i % 4;
+            p.rating = 800 + i * 37 % 1600;
+            p.table = i % 3 == 0 ? -1 : i % 40;
+            p.fifthInteger = 2 + i % 2;
+            if (i < kBuddies) {
+                buddies.push_back(p.name);
+                kicks.push_back(p.name);
+            }
+        }
+        game->SetPlayers(players);
+        game->SetBuddyList(buddies);
+        game->SetKickList(kicks);
+        for (int32_t mode : {3, 1, 8}) {
+            x::H<ui::Window> loaded = ui::LoadLayout(g::PlayerList::kLayout);
+            x::H<g::PlayerList> list(x::DynamicCast<g::PlayerList>(loaded.GetPtr()));
+            if (!list)
+                continue;
+            list->SetMode(mode);
+            lists.push_back(list);
+        }
+        x::H<g::BuddyList> buddyList(new g::BuddyList);
+        buddyList->SetMode(5);
+        lists.push_back(buddyList);
+    }
+    ~Club()
+    {
+        lists.clear();
+        game.reset();
+        g::g_GlobalData.Reset();
+        g::g_Text.Reset();
+        x::g_PackManager.Reset();
+    }
+
+    benchstage::UiStage stage;
+    bench::ScratchFolder folder{"player-lists"};
+    std::unique_ptr<g::Game> game;
+    std::vector<x::H<g::PlayerList>> lists;
+};
+
+void BM_RefreshLists(benchmark::State& state)
+{
+    static Club club;
+    if (club.lists.size() != 4) {
+        state.SkipWithError("the player list layout did not load");
+        return;
+    }
+    for (auto _ : state)
+        g::PlayerList::RefreshLists(false, 0);
+    int64_t rows = 0;
+    for (const x::H<g::PlayerList>& list : club.lists)
+        rows += list->GetItemCount();
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_RefreshLists)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

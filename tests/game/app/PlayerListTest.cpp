@@ -1,0 +1,274 @@
+// The player lists: headers over the columns, the orders and kinds asked of the
+// controller, the rebuild that keeps the place, the registry that every change of the
+// player data walks, and a list put in a placeholder's place.
+#include "PlayerListFixture.h"
+
+#include "game/protocol/msg_players.h"
+#include "game/protocol/msg_single.h"
+
+#ifdef VK_CLIENT_DATA_DIR
+
+namespace {
+
+using gametest::PlayerListFixture;
+using gametest::Record;
+using Names = std::vector<std::u16string>;
+
+class PlayerLists : public PlayerListFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerListFixture::SetUp();
+        //                   name     type club    rating table small team
+        game->SetPlayers({Record(u"bob", 2, u"Red", 1500, 3, 0, u"b team"),
+                          Record(u"ann", 2, u"Red", 1100, -1, 0, u""),
+                          Record(u"cid", 3, u"Red", 1900, 0, 1, u"a team"),
+                          Record(u"dee", 2, u"Blue", 2100, 1, 0, u"c team")});
+        game->SetBuddyList({u"dee", u"zed", u"bob"});
+        game->SetKickList({u"kim", u"al"});
+    }
+    static void Click(ui::GfxButton* header)
+    {
+        ASSERT_NE(header, nullptr);
+        header->onClick.Fire(header);
+    }
+    static ui::GfxButton* Header(ui::GfxList& list, int32_t i) { return x::DynamicCast<ui::GfxButton>(list.GetChild(i)); }
+    static void ExpectHeader(ui::GfxList& list, int32_t i, float left, float right, const char16_t* caption)
+    {
+        SCOPED_TRACE(i);
+        ui::GfxButton* h = Header(list, i);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->GetPos().x, left);
+        EXPECT_EQ(h->GetPos().y, 0);
+        EXPECT_EQ(h->size.GetValue().x, right - left);
+        EXPECT_EQ(h->size.GetValue().y, list.GetItemHeight());
+        EXPECT_EQ(h->text.str, caption);
+    }
+};
+
+TEST_F(PlayerLists, HeadersLieOverTheColumnsAndTheBarHasNoTableHeader)
+{
+    x::H<g::PlayerList> list = LoadList();
+    ASSERT_NE(list, nullptr) << "the layout's root is a player list";
+    const float w = list->size.GetValue().x;
+    list->SetMode(3);
+    ExpectHeader(*list, 0, 0, list->GetColumnX(2), u"Name");
+    ExpectHeader(*list, 1, list->GetColumnX(2), list->GetColumnX(3), u"Ranking");
+    ExpectHeader(*list, 2, list->GetColumnX(3), w, u"Table");
+    EXPECT_TRUE(Header(*list, 2)->enabled);
+    EXPECT_EQ(list->GetBorder().y, list->GetItemHeight()) << "the rows start below the headers";
+    EXPECT_EQ(list->GetItemCount(), 0) << "setting the mode only lays out the headers";
+
+    list->SetMode(2);
+    EXPECT_EQ(Header(*list, 2)->text.str, u"");
+    EXPECT_FALSE(Header(*list, 2)->enabled);
+    list->SetMode(1);
+    EXPECT_TRUE(Header(*list, 2)->enabled);
+
+    list->SetSize({400, 100});
+    ExpectHeader(*list, 2, list->GetColumnX(3), 400, u"Table");
+}
+
+TEST_F(PlayerLists, TheBuddyListsHeadersAndTheirColumns)
+{
+    x::H<g::BuddyList> buddies(new g::BuddyList);
+    x::H<g::RegPlayersList> registered(new g::RegPlayersList);
+    for (g::BuddyList* list : {buddies.GetPtr(), (g::BuddyList*)registered.GetPtr()}) {
+        list->SetColumns({0, 18, 120, 200, 260, 280});
+        list->size.SetOffset({360, 200});
+        for (int32_t i = 0; i < 4; ++i)
+            list->AddChild(x::H<ui::GfxButton>(new ui::GfxButton).GetPtr());
+        list->LayoutHeaders();
+    }
+    ExpectHeader(*buddies, 0, 0, 120, u"Name");
+    ExpectHeader(*buddies, 1, 120, 200, u"Club");
+    ExpectHeader(*buddies, 2, 200, 260, u"Ranking");
+    ExpectHeader(*buddies, 3, 260, 360, u"Table");
+    ExpectHeader(*registered, 1, 120, 200, u"Team");
+
+    game->SetClub(u"Red", 0);
+    Click(Header(*buddies, 1));
+    EXPECT_EQ(buddies->GetSortColumn(), 1);
+    EXPECT_EQ(RowNames(*buddies), (Names{u"dee", u"zed", u"bob"})) << "order 5: the buddies as the server gave them";
+    Click(Header(*buddies, 3));
+    EXPECT_EQ(buddies->GetSortColumn(), 2);
+    EXPECT_EQ(RowNames(*buddies), (Names{u"dee", u"bob", u"zed"})) << "order 1: rating, highest first";
+    Click(Header(*buddies, 2));
+    EXPECT_EQ(buddies->GetSortColumn(), 1) << "Club and Ranking select one column";
+
+    Click(Header(*registered, 1));
+    EXPECT_EQ(RowNames(*registered), (Names{u"cid", u"bob", u"dee"})) << "kind 8 by order 6: the teams' names";
+}
+
+TEST_F(PlayerLists, ModesAskForTheirKindsAndHeadersForTheirOrders)
+{
+    struct Case {
+        int32_t mode;
+        int32_t column;   // the header clicked first; 0: the name
+        Names rows;
+        const char* why;
+    } cases[] = {
+        {3, 0, {u"ann", u"bob", u"cid"}, "the club's players by name"},
+        {3, 1, {u"cid", u"bob", u"ann"}, "Ranking: rating, highest first"},
+        {3, 2, {u"ann", u"cid", u"bob"}, "Table: lowest first, none before any"},
+        {6, 0, {u"ann", u"bob", u"cid"}, "mode 6 of a plain list is kind 0"},
+        {7, 0, {u"ann"}, "mode 7 is kind 6: free or flagged players away from the own table"},
+        {8, 0, {u"al", u"kim"}, "mode 8 is kind 7: the kick list"},
+    };
+    game->SetOwnTable(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        x::H<g::PlayerList> list = LoadList();
+        ASSERT_NE(list, nullptr);
+        list->SetMode(c.mode);
+        if (c.column == 0)
+            list->Rebuild();
+        else
+            Click(Header(*list, c.column));
+        EXPECT_EQ(RowNames(*list), c.rows);
+    }
+}
+
+TEST_F(PlayerLists, NameHeaderRebuildsOnlyWhenAnotherColumnSorts)
+{
+    x::H<g::PlayerList> list = LoadList();
+    ASSERT_NE(list, nullptr);
+    list->SetMode(3);
+    list->Rebuild();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    game->SetPlayers({Record(u"eve", 2, u"Red", 1000, 0)});   // no refresh follows
+    Click(Header(*list, 0));
+    EXPECT_EQ(list->GetItemCount(), 3) << "already by name: nothing rebuilt";
+    Click(Header(*list, 1));
+    EXPECT_EQ(RowNames(*list), (Names{u"eve"}));
+    game->SetPlayers({Record(u"fay", 2, u"Red", 1000, 0)});
+    Click(Header(*list, 1));
+    EXPECT_EQ(RowNames(*list), (Names{u"eve"})) << "the same column again: nothing rebuilt";
+    Click(Header(*list, 0));
+    EXPECT_EQ(RowNames(*list), (Names{u"fay"}));
+}
+
+TEST_F(PlayerLists, ARebuildKeepsTheSelectionAndWithoutAControllerShowsNothing)
+{
+    x::H<g::PlayerList> list = LoadList();
+    ASSERT_NE(list, nullptr);
+    list->SetMode(3);
+    list->Rebuild();
+    ASSERT_TRUE(list->SetSelectedItem(1));
+    EXPECT_EQ(list->GetSelectedName(), u"bob");
+    list->Rebuild();
+    EXPECT_EQ(list->GetSelectedItem(), 1);
+    EXPECT_EQ(list->GetSelectedName(), u"bob");
+
+    game.reset();
+    list->Rebuild();
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_EQ(list->GetSelectedName(), u"");
+}
+
+TEST_F(PlayerLists, RefreshReachesEveryListOrThoseOfOneModeAndNeverOneThatIsGone)
+{
+    const size_t before = g::PlayerList::GetListCount();
+    x::H<g::PlayerList> club = LoadList();
+    x::H<g::PlayerList> kick = LoadList();
+    x::H<g::BuddyList> buddies(new g::BuddyList);
+    ASSERT_TRUE(club && kick);
+    club->SetMode(3);
+    kick->SetMode(8);
+    buddies->SetMode(5);
+    EXPECT_EQ(g::PlayerList::GetListCount(), before + 3);
+
+    g::PlayerList::RefreshLists(true, 8);
+    EXPECT_EQ(club->GetItemCount(), 0);
+    EXPECT_EQ(RowNames(*kick), (Names{u"al", u"kim"}));
+    EXPECT_EQ(buddies->GetItemCount(), 0);
+
+    g::PlayerList::RefreshLists(false, 8);
+    EXPECT_EQ(club->GetItemCount(), 3);
+    EXPECT_EQ(buddies->GetItemCount(), 3);
+
+    club = nullptr;   // the list goes with its layout
+    EXPECT_EQ(g::PlayerList::GetListCount(), before + 2);
+    game->SetKickList({u"new"});
+    g::PlayerList::RefreshLists(false, 0);   // the sanitizer would see a visit to the gone one
+    EXPECT_EQ(RowNames(*kick), (Names{u"new"}));
+}
+
+TEST_F(PlayerLists, PlayerMessagesRefreshTheLists)
+{
+    ASSERT_NO_FATAL_FAILURE(GoOnline());
+    x::H<g::PlayerList> list = LoadList();
+    ASSERT_NE(list, nullptr);
+    list->SetMode(3);
+    // Straight to its reaction, whatever the protocol state accepts.
+    auto deliver = [](snMsg::Message* m) {
+        const x::H<snMsg::Message> kept(m);
+        kept->Process();
+    };
+    auto* basic = new snMsg::PlayersBasicInfoMessage;
+    basic->players.resize(2);
+    basic->players[0].name = u"ann";
+    basic->players[1].name = u"bob";
+    for (snMsg::PlayerRecord& p : basic->players) {
+        p.keptText = u"Red";
+        p.playerType = 2;
+    }
+    deliver(basic);
+    EXPECT_EQ(RowNames(*list), (Names{u"ann", u"bob"})) << "the whole map";
+    auto* add = new snMsg::AddPlayerMessage;
+    add->player.name = u"abe";
+    add->player.keptText = u"Red";
+    add->player.playerType = 2;
+    deliver(add);
+    EXPECT_EQ(RowNames(*list), (Names{u"abe", u"ann", u"bob"})) << "one player stored";
+    auto* remove = new snMsg::RemovePlayerMessage;
+    remove->text = u"ann";
+    deliver(remove);
+    EXPECT_EQ(RowNames(*list), (Names{u"abe", u"bob"})) << "one player removed";
+
+    list->SetMode(8);
+    auto* kicks = new snMsg::KickListMessage;
+    kicks->names = {u"kim"};
+    deliver(kicks);
+    EXPECT_EQ(RowNames(*list), (Names{u"kim"}));
+    list->SetMode(5);
+    auto* buddies = new snMsg::BuddyListMessage;
+    buddies->names = {u"zed"};
+    deliver(buddies);
+    EXPECT_EQ(RowNames(*list), (Names{u"zed"})) << "mode 5 of a plain list is kind 5";
+}
+
+TEST_F(PlayerLists, CreateTakesThePlaceholdersPlace)
+{
+    x::H<ui::Window> parent(new ui::Window);
+    x::H<ui::Window> before(new ui::Window), placeholder(new ui::Window), after(new ui::Window);
+    placeholder->id = 200;
+    for (ui::Window* w : {before.GetPtr(), placeholder.GetPtr(), after.GetPtr()})
+        parent->AddChild(w);
+    placeholder->SetPos({12, 34}, true);
+    placeholder->SetSize({320, 150});
+
+    g::PlayerList* list = g::PlayerList::Create(parent.GetPtr(), 200, 7);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(parent->GetChild(1), list);
+    EXPECT_EQ(parent->GetChildCount(), 3);
+    EXPECT_EQ(list->GetParent(), parent.GetPtr());
+    EXPECT_EQ(list->id, 200);
+    EXPECT_EQ(list->GetPos(), (ui::Window::V2{12, 34}));
+    EXPECT_EQ(list->size.GetValue(), (ui::Window::V2{320, 150}));
+    EXPECT_EQ(list->GetMode(), 7);
+    ASSERT_NE(Header(*list, 0), nullptr);
+    EXPECT_TRUE(Header(*list, 0)->pressed);
+    EXPECT_EQ(Header(*list, 2)->size.GetValue().x, 320 - list->GetColumnX(3)) << "headers laid out over the new width";
+
+    g::PlayerList::SetListMode(parent.GetPtr(), 200, 2);
+    EXPECT_EQ(list->GetMode(), 2);
+    g::PlayerList::SetListMode(parent.GetPtr(), 999, 3);   // no such child: nothing
+    EXPECT_EQ(g::PlayerList::Create(parent.GetPtr(), 999, 3), nullptr);
+    EXPECT_EQ(g::PlayerList::Create(nullptr, 200, 3), nullptr);
+    EXPECT_EQ(parent->GetChild(1), list);
+}
+
+} // namespace
+
+#endif
