@@ -6,6 +6,7 @@
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
 #include "engine/frame/zoProgram.h"
+#include "game/app/dialog_parts.h"
 #include "game/protocol/msg_players.h"
 #include "script/console/zoCommands.h"
 #include "script/console/zoEnvironment.h"
@@ -38,8 +39,25 @@ const BoxButtons kBoxButtons[] = {
     { u"UI.MessageBox.Yes", u"UI.MessageBox.No",      u"UI.MessageBox.Ignore",  7 },
 };
 
-// A dialog of the data: the layout's root when it is a dialog, else nothing. A layout
-// that does not read ends the controller's construction with the dialog's own text.
+float MouseSensitivityVariable()
+{
+    if (zo::Environment* environment = zo::GetEnvironment())
+        if (auto* var = environment->FindVar<x::script::RealVar>(u"mouse:sens"))
+            return float(var->Get());
+    return 1.0f;
+}
+
+// Centred in a parent smaller than itself, a dialog would start left of the screen.
+void CorrectPosition(ui::GfxDialog& dialog)
+{
+    if (dialog.GetPos().x >= 0)
+        return;
+    dialog.SetPos(dialog.GetPos() + ui::Window::V2{320, 240}, false);
+    dialog.SetSize(dialog.size.GetValue());
+}
+
+} // namespace
+
 x::H<ui::GfxDialog> LoadDialog(const std::u16string& fileName, const std::u16string& failure)
 {
     x::H<x::ManipulatedObject> loaded;
@@ -69,30 +87,15 @@ void SetLabel(ui::Window* dialog, int32_t id, const std::u16string& text)
         label->SetText(text);
 }
 
-float MouseSensitivityVariable()
-{
-    if (zo::Environment* environment = zo::GetEnvironment())
-        if (auto* var = environment->FindVar<x::script::RealVar>(u"mouse:sens"))
-            return float(var->Get());
-    return 1.0f;
-}
-
-// Centred in a parent smaller than itself, a dialog would start left of the screen.
-void CorrectPosition(ui::GfxDialog& dialog)
-{
-    if (dialog.GetPos().x >= 0)
-        return;
-    dialog.SetPos(dialog.GetPos() + ui::Window::V2{320, 240}, false);
-    dialog.SetSize(dialog.size.GetValue());
-}
-
-} // namespace
-
 void Game::BuildDialogs()
 {
     BuildHelp();
     BuildMessageBox();
+    BuildPlayerInfo();
+    BuildTournamentLadder();
+    BuildTournamentSchedule();
     BuildModeratorInvitation();
+    BuildTeamLogin();
 }
 
 void Game::BuildHelp()
