@@ -269,7 +269,9 @@ void Game::FillTournamentLadder(int32_t groupSize, const std::vector<std::vector
     list->EnableHeaders(true);
     for (int32_t i = 0; i < n; ++i) {
         list->SetColumnX(i, kLadderColumnWidth * float(i));
-        list->SetHeaderCell(i, ui::LoadLayout(kLadderHeaderLayout).GetPtr());
+        // Without its layout the list's own plain header stays.
+        if (const x::H<ui::Window> header = ui::LoadLayout(kLadderHeaderLayout))
+            list->SetHeaderCell(i, header.GetPtr());
         list->SetHeaderText(i, i < n - 1 ? u"Round " + x::IntToStr(i + 1) : u"");
     }
     if (n == 0) {

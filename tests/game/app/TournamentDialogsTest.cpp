@@ -257,8 +257,10 @@ TEST_F(TournamentDialogsTest, TheLadderShowsARoundAColumnWithTheLastHeaderEmpty)
     EXPECT_EQ(list->GetColumnX(2), 200.0f);
     ASSERT_TRUE(list->headersEnabled);
     const char16_t* headers[] = {u"Round 1", u"Round 2", u""};
-    for (int32_t i = 0; i < 3; ++i)
+    for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(CellText(list->headers->GetChild(i)), headers[i]) << i;
+        EXPECT_EQ(list->headers->GetChild(i)->name, u"roundHeader") << "the header of the data";
+    }
     // Rows of the first list, a separator before each match of two but the first; the
     // first list only counts the rows.
     EXPECT_EQ(LadderRows(), (std::vector<std::vector<std::u16string>>{
