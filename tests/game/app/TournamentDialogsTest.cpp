@@ -314,6 +314,17 @@ TEST_F(TournamentDialogsTest, ALadderFromTheServerIsCutToWhatAScreenCanShow)
     EXPECT_EQ(list->columnX.size(), 0u);
 }
 
+TEST_F(TournamentDialogsTest, AScheduleFromTheServerIsCutToWhatAScreenCanShow)
+{
+    std::vector<snMsg::TournamentItem> items(1500, Item(u"t", kMarch15));
+    items[999].name = u"last shown";
+    Schedule(items);
+    EXPECT_EQ(game->GetTournamentRows().size(), 1000u);
+    EXPECT_EQ(List(schedule)->GetItemCount(), 1000);
+    EXPECT_EQ(ShownNames().back(), u"last shown");
+    EXPECT_EQ(game->GetTournaments().size(), 1500u) << "what the server sent is kept as it came";
+}
+
 TEST_F(TournamentDialogsTest, TheTeamLoginOpensInCreateModeWithTheServersTeams)
 {
     EXPECT_EQ(login->id, g::Game::kTeamLoginId);
