@@ -10,6 +10,7 @@
 #include "ui/uiGfxEdit.h"
 #include "ui/uiGfxLabel.h"
 #include "ui/uiGfxList.h"
+#include "ui/uiLayout.h"
 
 #include <cmath>
 
@@ -265,6 +266,33 @@ TEST_F(TournamentDialogsTest, TheLadderShowsARoundAColumnWithTheLastHeaderEmpty)
     // first list only counts the rows.
     EXPECT_EQ(LadderRows(), (std::vector<std::vector<std::u16string>>{
                                 {u"a()", u"d()"}, {u"d()", u"-"}, {u"-", u"-"}, {u"-", u"-"}, {u"-", u"-"}}));
+}
+
+TEST_F(TournamentDialogsTest, ALadderCellShowsItsNameAndAScoreOnlyWhenItHasOne)
+{
+    const x::H<ui::Window> loaded = ui::LoadLayout(u"ui\\WndTournNode.xml");
+    auto* cell = x::DynamicCast<g::WndTournNode>(loaded.GetPtr());
+    ASSERT_NE(cell, nullptr);
+    struct Case {
+        int32_t number;
+        const char16_t* score;
+    } cases[] = {{3, u"3"}, {0, u"0"}, {-1, u""}, {-7, u""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        cell->SetEntry(u"Ann", c.number);
+        EXPECT_EQ(CellText(cell->GetChild(0)), u"Ann");
+        EXPECT_EQ(CellText(cell->GetChild(1)), c.score);
+    }
+    cell->SetSize({300, 22});
+    EXPECT_EQ(cell->GetChild(0)->size.GetValue(), (ui::Window::V2{250, 22}));
+    EXPECT_EQ(cell->GetChild(1)->GetPos(), (ui::Window::V2{50, 0}));
+    EXPECT_EQ(cell->GetChild(1)->size.GetValue(), (ui::Window::V2{45, 22}));
+    // A copy is a cell too, with children of its own.
+    const x::H<ui::Window> copy(cell->Clone());
+    auto* other = x::DynamicCast<g::WndTournNode>(copy.GetPtr());
+    ASSERT_NE(other, nullptr);
+    other->SetEntry(u"Bob", 1);
+    EXPECT_EQ(CellText(cell->GetChild(0)), u"Ann");
 }
 
 TEST_F(TournamentDialogsTest, SeparatorRowsComeBeforeEachGroupOfTheLaddersType)
