@@ -1,6 +1,5 @@
 #include "game/app/game.h"
 
-#include "base/xException.h"
 #include "base/xStr.h"
 #include "game/app/dialog_parts.h"
 #include "platform/os/pfDateFormat.h"

@@ -1,6 +1,5 @@
 #include "game/app/game.h"
 
-#include "base/xException.h"
 #include "base/xFormat.h"
 #include "base/xSecrets.h"
 #include "base/xStr.h"
@@ -15,7 +14,6 @@
 #include "ui/uiLayout.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace g {
 
