@@ -190,7 +190,8 @@ public:
     ui::GfxDialog* GetInviteDialog() const { return invite_.GetPtr(); }
     // Players online, buddies, registered players, private message, kick and invite; a
     // layout that does not read ends the construction with the dialog's text.
-    void BuildPlayerDialogs();
+    void BuildPlayerDialogs();   // players online, buddies, registered players, private message
+    void BuildKickAndInvite();
     // --------------------------------------------------------------------------------------
 
     // The game table's reactions: the server's settings, seats and shots handed to the
@@ -256,7 +257,6 @@ public:
     void SetLoginName(const std::u16string& name) { login_ = name; }
     void SetBuddyList(const std::vector<std::u16string>& names);
     void SetKickList(const std::vector<std::u16string>& names);
-    void SetTournaments(const std::vector<TournamentInfo>& tournaments) { tournaments_ = tournaments; }
     const std::vector<TournamentInfo>& GetTournaments() const { return tournaments_; }
     // Type 1: two names a match; type 2: four. Other types leave the ladder as it was.
     void SetTrnLadder(int32_t type, const std::vector<std::vector<std::u16string>>& columns);
@@ -344,7 +344,7 @@ private:
     x::H<ui::GfxDialog> playerWarnings_;
     x::H<ui::GfxDialog> trnLadder_;
     x::H<ui::GfxDialog> trnSchedule_;
-    x::H<ui::GfxDialog> trnRowTemplate_;
+    x::H<ui::GfxLabel> trnRowTemplate_;
     x::H<ui::GfxDialog> registeredPlayers_;
     x::H<ui::GfxDialog> kick_;
     x::H<ui::GfxDialog> invite_;
@@ -362,6 +362,55 @@ private:
     x::H<snMsg::FullInfoMessage> fullInfo_;
     std::u16string newsText_;
     std::vector<std::u16string> trnTeams_;
+
+    // --- The player information page and the tournament dialogs ---------------------------
+public:
+    // One tournament of the schedule as its cells show it.
+    struct TournamentRow {
+        std::u16string name;
+        snMsg::SystemTime start;   // year 0: the server's date could not be read
+        std::u16string players, level, type;
+    };
+    static constexpr int32_t kTeamLoginId = 14;
+
+    void BuildPlayerInfo();
+    void ShowPlayerInfo(const std::u16string& name);
+    void SetPlayerInfo(const snMsg::FullInfoMessage& info, const std::vector<std::u16string>& warnings,
+                       int32_t warningsCount, int32_t kicks, int32_t gamesCancelled);
+    void UpdatePlayerInfoPage();
+    void ShowPlayerWarnings(ui::Button* = nullptr);
+    ui::GfxDialog* GetPlayerInfoDialog() const { return playerInfo_.GetPtr(); }
+    ui::GfxDialog* GetPlayerWarningsDialog() const { return playerWarnings_.GetPtr(); }
+
+    void BuildTournamentLadder();
+    void BuildTournamentSchedule();
+    void BuildTeamLogin();
+    void ShowTournamentSchedule();
+    void ShowTournamentLadder();
+    void SetTournaments(const std::vector<TournamentInfo>& tournaments);
+    // The sort state lasts for the whole run and is applied to every new list.
+    void SortTournaments(int32_t column, bool ascending);
+    static int32_t GetTournamentSortColumn();
+    static bool IsTournamentSortAscending();
+    void FillTournamentSchedule();
+    void FillTournamentLadder(int32_t groupSize, const std::vector<std::vector<std::u16string>>& rounds);
+    void ShowTeamLogin(const std::vector<std::u16string>& teams);
+    void SetTeamLoginMode(bool create);
+    void OnTeamLoginAction(ui::Button* = nullptr);
+    const std::vector<TournamentRow>& GetTournamentRows() const { return tournamentRows_; }
+    ui::GfxDialog* GetTournamentSchedule() const { return trnSchedule_.GetPtr(); }
+    ui::GfxDialog* GetTournamentLadder() const { return trnLadder_.GetPtr(); }
+    ui::GfxDialog* GetTeamLogin() const { return trnTeamLogin_.GetPtr(); }
+
+private:
+    void KeepFullInfo(const snMsg::FullInfoMessage& info);
+    void OnTournamentHeader(ui::Button* header);
+    void OnRefreshTournaments(ui::Button*) { SendRefreshTournaments(); }
+    void OnCreateTeamChoice(ui::Button*) { SetTeamLoginMode(true); }
+    void OnJoinTeamChoice(ui::Button*) { SetTeamLoginMode(false); }
+    void OnTeamLoginClose(ui::GfxDialog* dialog);
+
+    std::vector<TournamentRow> tournamentRows_;
 };
 
 } // namespace g

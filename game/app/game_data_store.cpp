@@ -77,6 +77,8 @@ void Game::SetTrnLadder(int32_t type, const std::vector<std::vector<std::u16stri
         return;
     trnLadderType_ = type;
     ladderColumns_ = columns;
+    // Two names a match one against one, four two against two.
+    FillTournamentLadder(type == 1 ? 2 : 4, ladderColumns_);
 }
 
 void Game::SetTop10(const std::array<snMsg::Top10Entry, 40>& entries)
@@ -98,20 +100,7 @@ const std::vector<snMsg::Top10Entry>& Game::GetTop10(int32_t column) const
 
 void Game::SetFullInfo(const snMsg::FullInfoMessage& info)
 {
-    x::H<snMsg::FullInfoMessage> copy(new snMsg::FullInfoMessage);
-    copy->amateur = info.amateur;
-    copy->professional = info.professional;
-    copy->memberSince = info.memberSince;
-    copy->birthday = info.birthday;
-    copy->name = info.name;
-    copy->country = info.country;
-    copy->comment = info.comment;
-    copy->sex = info.sex;
-    copy->kicks = info.kicks;
-    copy->warningTexts = info.warningTexts;
-    copy->warnings = info.warnings;
-    copy->gamesCancelled = info.gamesCancelled;
-    fullInfo_ = copy;
+    SetPlayerInfo(info, info.warningTexts, info.warnings, info.kicks, info.gamesCancelled);
 }
 
 void Game::SetNewsText(const std::u16string& text)

@@ -1,5 +1,4 @@
 #include "game/app/game.h"
-#include "game/app/dialog_load.h"
 
 #include "base/xException.h"
 #include "base/xObjectXml.h"
@@ -7,6 +6,7 @@
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
 #include "engine/frame/zoProgram.h"
+#include "game/app/dialog_parts.h"
 #include "game/protocol/msg_players.h"
 #include "script/console/zoCommands.h"
 #include "script/console/zoEnvironment.h"
@@ -38,18 +38,6 @@ const BoxButtons kBoxButtons[] = {
     { u"UI.MessageBox.Yes", u"UI.MessageBox.No",      nullptr,                  3 },
     { u"UI.MessageBox.Yes", u"UI.MessageBox.No",      u"UI.MessageBox.Ignore",  7 },
 };
-
-void SetCaption(ui::GfxButton* button, const std::u16string& text)
-{
-    if (button)
-        button->SetText(text);
-}
-
-void SetLabel(ui::Window* dialog, int32_t id, const std::u16string& text)
-{
-    if (auto* label = ui::FindChildAs<ui::GfxLabel>(dialog, id))
-        label->SetText(text);
-}
 
 float MouseSensitivityVariable()
 {
@@ -87,12 +75,29 @@ x::H<ui::GfxDialog> LoadDialog(const std::u16string& fileName, const std::u16str
     return dialog;
 }
 
+void SetCaption(ui::GfxButton* button, const std::u16string& text)
+{
+    if (button)
+        button->SetText(text);
+}
+
+void SetLabel(ui::Window* dialog, int32_t id, const std::u16string& text)
+{
+    if (auto* label = ui::FindChildAs<ui::GfxLabel>(dialog, id))
+        label->SetText(text);
+}
+
 void Game::BuildDialogs()
 {
     BuildHelp();
     BuildMessageBox();
     BuildPlayerDialogs();
+    BuildPlayerInfo();
+    BuildTournamentLadder();
+    BuildTournamentSchedule();
+    BuildKickAndInvite();
     BuildModeratorInvitation();
+    BuildTeamLogin();
 }
 
 void Game::BuildHelp()

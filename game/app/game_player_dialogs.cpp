@@ -1,7 +1,7 @@
 #include "game/app/game.h"
 
 #include "engine/frame/zoProgram.h"
-#include "game/app/dialog_load.h"
+#include "game/app/dialog_parts.h"
 #include "game/app/net_session.h"
 #include "game/app/player_list.h"
 #include "game/app/wnd_private_message.h"
@@ -24,12 +24,6 @@ struct ListDialog {
     int32_t mode;
     bool placeholder;   // the list takes the place of window 200, else the layout has it
 };
-
-void SetCaption(ui::GfxButton* button, const std::u16string& text)
-{
-    if (button)
-        button->SetText(text);
-}
 
 // The dialog's first child is its list: the selected row names the player.
 std::u16string SelectedName(ui::GfxDialog* dialog)
@@ -114,7 +108,10 @@ void Game::BuildPlayerDialogs()
         if (auto* caption = x::DynamicCast<ui::GfxLabel>(privateMessage_->GetChild(0)))
             caption->SetText(Lookup(u"UI.Game.Text.MesageText"));
     }
+}
 
+void Game::BuildKickAndInvite()
+{
     const struct {
         x::H<ui::GfxDialog> Game::*dialog;
         const char16_t* layout;

@@ -57,8 +57,8 @@ void Game::ConfirmTournamentLogin(int32_t type, const std::vector<std::u16string
                            kAskTrnPlayer2);
             return;
         }
-        // The team login dialog offers these teams when it comes.
         trnTeams_ = teams;
+        ShowTeamLogin(trnTeams_);
     }
 }
 

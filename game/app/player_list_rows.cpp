@@ -119,7 +119,7 @@ const PopupEntry kPopupEntries[] = {
 };
 
 // The information page asks the server for the player; the page shows what comes back.
-void ViewPlayerInfo(Game& game, const std::u16string& name) { game.SendFullInfoRequest(name); }
+void ViewPlayerInfo(Game& game, const std::u16string& name) { game.ShowPlayerInfo(name); }
 
 bool Selectable(Game& game, int32_t id, const std::u16string& name)
 {

@@ -144,8 +144,9 @@ void OnTournamentsData(snMsg::TournamentsDataMessage& m)
         info.SetValid(true);
         list.push_back(info);
     }
-    // The schedule sorts and shows them when it comes.
     game->SetTournaments(list);
+    game->SortTournaments(Game::GetTournamentSortColumn(), Game::IsTournamentSortAscending());
+    game->FillTournamentSchedule();
 }
 
 void OnTrnLadder(snMsg::TrnLadderMessage& m)

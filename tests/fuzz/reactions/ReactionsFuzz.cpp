@@ -145,8 +145,10 @@ void CloseBox(g::Game& game)
 {
     if (ui::GfxDialog* box = game.GetMessageBox(); box && box->IsActiveModal())
         box->Close();
-    if (ui::GfxDialog* dialog = game.GetModeratorDialog(); dialog && dialog->IsActiveModal())
-        dialog->Close();
+    for (ui::GfxDialog* dialog : {game.GetModeratorDialog(), game.GetPlayerWarningsDialog(), game.GetPlayerInfoDialog(),
+                                  game.GetTournamentSchedule(), game.GetTournamentLadder(), game.GetTeamLogin()})
+        if (dialog && dialog->IsActiveModal())
+            dialog->Close();
 }
 
 // Every state's every sub-state handles the message as the current one: its filter
@@ -212,6 +214,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     x::H<snMsg::Message> m(catalogue[pick].make());
     if (fuzz::ReadMessage(*m, body))
         Dispatch(w, *m);
+    // The player's own ways through what the server filled in: every column of the
+    // schedule either way, the other level of the information page, the team login's action.
+    if (w.game) {
+        w.game->SortTournaments(bytes[0] % 7, (bytes[0] & 0x80) != 0);
+        w.game->FillTournamentSchedule();
+        w.game->UpdatePlayerInfoPage();
+        if (ui::GfxDialog* login = w.game->GetTeamLogin(); login && login->IsActiveModal())
+            w.game->OnTeamLoginAction();
+        CloseBox(*w.game);
+    }
     // What a message may leave behind stays bounded by the messages themselves.
     if (w.front)
         w.front->sent.clear();

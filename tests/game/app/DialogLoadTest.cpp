@@ -7,6 +7,7 @@
 #include "game/app/splash_screen.h"
 #include "game/app/state_lobby.h"
 #include "ui/uiFindChildAs.h"
+#include "ui/uiGfxLabel.h"
 #include "ui/uiGfxList.h"
 #include "ui/uiGfxMultilineText.h"
 
@@ -52,6 +53,11 @@ TEST_F(DialogLoadTest, ALayoutThatDoesNotLoadEndsTheConstructionWithItsText)
         {"ui/KickDlg.xml", nullptr, "Failed to load kick dialog."},
         {"ui/InviteDlg.xml", nullptr, "Failed to load invite dialog."},
         {"ui/MessageBox.xml", "<broken", "Failed to load message box."},
+        {"ui/PlayerInfo.xml", nullptr, "Failed to load player info dialog."},
+        {"ui/PlayerInfoWarnings.xml", "<broken", "Failed to load player warnings dialog."},
+        {"ui/TournamentLadder.xml", nullptr, "Failed to load tournament ladder dialog."},
+        {"ui/TournamentsShedule.xml", nullptr, "Failed to load tournament schedule dialog."},
+        {"ui/Trn2x2Dlg.xml", "<broken", "Failed to load tournament login dialog."},
         {"ui/menu/MenuLogin.xml", kNotAWindow.c_str(), "Invalid menu pointer."},
         {"ui/menu/MenuStart.xml", nullptr, "Invalid menu pointer."},
         {"ui/menu/MenuLobby.xml", kNotAWindow.c_str(), "Invalid menu pointer."},
@@ -140,6 +146,45 @@ TEST_F(DialogLoadTest, ALobbyShortOfItsPartsStandsAndAddsNoRows)
         EXPECT_TRUE(game->GetStateId() == g::kStateClub || BoxText() == "Uninitialized state: 3.") << BoxText();
         game.reset();
     }
+}
+
+// The tournament dialogs without their cell and header layouts, or with dialogs whose first
+// child is no list: what can be shown is, and nothing breaks.
+TEST_F(DialogLoadTest, TournamentDialogsShortOfTheirPartsStandAndShowWhatTheyCan)
+{
+    for (const char* file : {"ui/TournamentsNode.xml", "ui/TournamentHeader.xml", "ui/WndTournNode.xml"})
+        std::filesystem::remove(folder.Native(file));
+    Rescan();
+    Build();
+    std::vector<g::TournamentInfo> tournaments(1);
+    tournaments[0].name = u"Spring";
+    game->SetTournaments(tournaments);
+    game->FillTournamentSchedule();
+    auto* schedule = x::DynamicCast<ui::GfxList>(game->GetTournamentSchedule()->GetChild(0));
+    ASSERT_EQ(schedule->GetItemCount(), 1);
+    auto* name = x::DynamicCast<ui::GfxLabel>(schedule->GetItem(0)->GetChild(0));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text.str, u"Spring");
+
+    game->FillTournamentLadder(2, {{u"a", u"b"}, {u"a"}});
+    auto* ladder = x::DynamicCast<ui::GfxList>(game->GetTournamentLadder()->GetChild(0));
+    ASSERT_EQ(ladder->GetItemCount(), 2);
+    EXPECT_EQ(x::DynamicCast<ui::GfxLabel>(ladder->headers->GetChild(0))->text.str, u"Round 1");
+    EXPECT_EQ(ladder->GetItem(0)->GetChildCount(), 1);
+    game.reset();
+
+    // A list that is not the first child is never filled.
+    const std::string ladderFile = "ui/TournamentLadder.xml";
+    std::vector<uint8_t> layout = folder.Read(ladderFile);
+    std::string text(layout.begin(), layout.end());
+    text.replace(text.find("<childs>"), 8, "<childs><GfxLabel name=\"first\"/>");
+    folder.Write(ladderFile, text);
+    Rescan();
+    Build();
+    game->FillTournamentLadder(2, {{u"a", u"b"}, {u"a"}});
+    auto* list = x::DynamicCast<ui::GfxList>(game->GetTournamentLadder()->GetChild(1));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetItemCount(), 0);
 }
 
 // A text table that names a help file outside the data.

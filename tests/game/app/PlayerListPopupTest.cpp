@@ -122,16 +122,17 @@ TEST_F(PlayerListPopup, EachChoiceSendsForTheRowsPlayer)
 {
     struct Case {
         int32_t item;
+        int32_t state;   // the page opens over a screen's menu; kick and invite need the game
         std::vector<std::string> sent;
     } cases[] = {
-        {1, {"358 player=bob"}},   // the information page asks for the player
-        {2, {"349 buddy name=bob"}},
-        {4, {"374 player=bob"}},
-        {5, {"377 player=bob"}},
+        {1, g::kStateLobby, {"358 player=bob"}},   // the information page asks for the player
+        {2, g::kStateGame, {"349 buddy name=bob"}},
+        {4, g::kStateGame, {"374 player=bob"}},
+        {5, g::kStateGame, {"377 player=bob"}},
     };
-    game->SetState(g::kStateGame);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
+        game->SetState(c.state);
         ui::GfxContextMenu* m = PopupOn(u"bob");
         ASSERT_NE(m, nullptr);
         TakeSent();

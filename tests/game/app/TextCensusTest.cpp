@@ -81,8 +81,15 @@ TEST_F(TextCensus, EveryCaptionOfTheScreensAndDialogsIsATextOfTheTable)
     const x::H<ui::Window> chatScreen = ui::LoadLayout(x::ToWide(gametest::kChatLayoutFile));
     ASSERT_NE(chatScreen, nullptr);
     Collect(chatScreen.GetPtr(), captions);
-    for (ui::GfxDialog* dialog : {game->GetMessageBox(), game->GetHelpDialog(), game->GetModeratorDialog()})
+    // The warnings page takes its captions when it is shown.
+    game->ShowPlayerWarnings();
+    game->GetPlayerWarningsDialog()->Close();
+    for (ui::GfxDialog* dialog : {game->GetMessageBox(), game->GetHelpDialog(), game->GetModeratorDialog(),
+                                  game->GetPlayerInfoDialog(), game->GetPlayerWarningsDialog(),
+                                  game->GetTournamentSchedule(), game->GetTournamentLadder(), game->GetTeamLogin()}) {
+        ASSERT_NE(dialog, nullptr);
         Collect(dialog, captions);
+    }
     // The player dialogs with their lists' headers, and the add-buddy dialog as it opens.
     for (ui::GfxDialog* dialog : {game->GetPlayersOnlineDialog(), game->GetBuddyListDialog(),
                                   game->GetRegisteredPlayersDialog(), game->GetPrivateMessageDialog(),
@@ -100,7 +107,7 @@ TEST_F(TextCensus, EveryCaptionOfTheScreensAndDialogsIsATextOfTheTable)
         SCOPED_TRACE(window);
         EXPECT_TRUE(std::regex_match(text, marker)) << text;
     }
-    EXPECT_GE(captions.size(), 30u) << "the census saw the screens";
+    EXPECT_GE(captions.size(), 75u) << "the census saw the screens";
 }
 
 } // namespace

@@ -196,12 +196,19 @@ bool LoginScreenShown(const std::string& display)
     return std::abs(r - 31) <= 8 && std::abs(g - 77) <= 8 && std::abs(b - 51) <= 8;
 }
 
+bool LoginScreenComes(const std::string& display)
+{
+    // Every state's screen loads first: under the sanitizers on two busy cores that has
+    // taken more than half a minute.
+    return test::WaitUntil([&] { return LoginScreenShown(display); }, test::kPatience * 3);
+}
+
 bool PlayOffline(const std::string& display)
 {
     // The button's centre in the game's points.
     constexpr int kButtonX = 330 + 95, kButtonY = 310 + 12;
     const auto loginShown = [&] { return LoginScreenShown(display); };
-    if (!test::WaitUntil(loginShown))
+    if (!LoginScreenComes(display))
         return false;
     const bool left = test::WaitUntil([&] {
         // Pressed again only while the login screen still shows: a press on the table

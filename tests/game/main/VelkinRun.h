@@ -63,6 +63,8 @@ bool ParkCursor(const std::string& display);
 
 // Whether the login screen is on the screen.
 bool LoginScreenShown(const std::string& display);
+// Whether it comes after a start, within the start-up's time on a slow machine.
+bool LoginScreenComes(const std::string& display);
 // The login screen's "Play offline" pressed as a person presses it: the pointer homed to
 // the top left, moved over the button, a click, until the login screen has gone (the
 // table, or the empty screen of an installation without it, shows); the cursor is then

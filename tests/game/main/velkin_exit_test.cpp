@@ -121,6 +121,7 @@ TEST(VelkinExit, EscapeAtTheLoginAndYesEndTheProgramWithZero)
 
     const int pid = run.Start({u"/debug"});
     ASSERT_GT(pid, 0);
+    ASSERT_TRUE(velkintest::LoginScreenComes(run.Display())) << "no login screen";
     const char* source = std::getenv("VK_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const std::string picture = std::string(source) + "/tests/game/main/frames/login_screen.png";

@@ -95,7 +95,7 @@ TEST(VelkinLoading, TheLoadingScreenShowsUntilTheStatesAreLoadedThenTheLogin)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         look = LookAtScreen(run.Display());
         return !look.frame.empty() && look.around == first.around && look.textPixels >= kLeastTextPixels;
-    })) << "no steady loading screen with its waiting text";
+    }, test::kPatience * 3)) << "no steady loading screen with its waiting text";
     EXPECT_GE(look.textPixels, kLeastTextPixels);
     EXPECT_TRUE(test::WaitUntil([&] {
         look = LookAtScreen(run.Display());

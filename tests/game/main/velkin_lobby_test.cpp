@@ -132,7 +132,7 @@ TEST(VelkinLobby, ALoginTypedAtTheLoginScreenShowsTheServersClubsAndBackReturnsT
 
     const int pid = run.Start({u"/debug", u"/__up2date__"});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(test::WaitUntil([&] { return velkintest::LoginScreenShown(run.Display()); })) << "no login screen";
+    ASSERT_TRUE(velkintest::LoginScreenComes(run.Display())) << "no login screen";
     // Its first frames may not read the pointer yet.
     ASSERT_FALSE(StillScreen(run.Display()).empty()) << "the login screen does not hold still";
 

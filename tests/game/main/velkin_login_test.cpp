@@ -42,6 +42,7 @@ TEST(VelkinLogin, TheLoginScreenIsDrawnAndKeepsATypedName)
     ASSERT_GT(pid, 0);
 
     // The screen once two looks agree but for the caret.
+    ASSERT_TRUE(velkintest::LoginScreenComes(run.Display())) << "no login screen";
     const char* source = std::getenv("VK_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const std::string picture = std::string(source) + "/tests/game/main/frames/login_screen.png";

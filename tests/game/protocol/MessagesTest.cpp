@@ -358,6 +358,13 @@ TEST(Tournaments, PackedNumbersAndDates)
         {38426.0 + 50709.25 / 86400.0, {2005, 3, 2, 15, 14, 5, 9, 250}},
         {std::nan(""), {}},
         {1e300, {}},
+        // The years 100 to 9999 and no further: outside them the empty date.
+        {-657434.0, {100, 1, 5, 1, 0, 0, 0, 0}},
+        {2958465.0 + 86399000.0 / 86400000.0, {9999, 12, 5, 31, 23, 59, 59, 0}},
+        {-657435.0, {}},
+        {2958466.0, {}},
+        {-std::numeric_limits<double>::infinity(), {}},
+        {std::numeric_limits<double>::infinity(), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.date);
