@@ -173,4 +173,7 @@ protected:
     x::H<ui::Window> regRowTemplate_;
 };
 
+// The picture of a player type's membership (1 visitor to 4 chairman); null for another.
+const char16_t* MembershipIcon(int32_t playerType);
+
 } // namespace g

@@ -28,16 +28,6 @@ constexpr std::array<int32_t, 7> kPlayerRoles{0,    1,    -1,   -1,   2,       3
 constexpr std::array<int32_t, 7> kBuddyRoles{0,     1,    2,    -1,   3,       4,      5};
 constexpr std::array<int32_t, 7> kRegRoles{0,       1,    -1,   2,    3,       4,      5};
 
-const char16_t* MembershipIcon(int32_t playerType)
-{
-    switch (playerType) {
-    case 1: return u"ui\\menu\\img_player_visitor.*";
-    case 2: return u"ui\\menu\\img_player_member.*";
-    case 3: return u"ui\\menu\\img_player_director.*";
-    case 4: return u"ui\\menu\\img_player_chairman.*";
-    default: return nullptr;
-    }
-}
 
 void RemovePicture(ui::GfxImage* image)
 {
@@ -151,6 +141,17 @@ void PopupTarget::OnChosen(int32_t id)
 }
 
 } // namespace
+
+const char16_t* MembershipIcon(int32_t playerType)
+{
+    switch (playerType) {
+    case 1: return u"ui\\menu\\img_player_visitor.*";
+    case 2: return u"ui\\menu\\img_player_member.*";
+    case 3: return u"ui\\menu\\img_player_director.*";
+    case 4: return u"ui\\menu\\img_player_chairman.*";
+    default: return nullptr;
+    }
+}
 
 // --- rows ---------------------------------------------------------------------------------
 

@@ -1,25 +1,11 @@
 #include "game/app/wnd_player_name.h"
 
+#include "game/app/player_list.h"
 #include "game/app/state_object.h"
 #include "ui/uiGfxLabel.h"
 #include "ui/uiGfxList.h"
 
 namespace g {
-
-namespace {
-
-const char16_t* MembershipIcon(int32_t playerType)
-{
-    switch (playerType) {
-    case 1: return u"ui\\menu\\img_player_visitor.*";
-    case 2: return u"ui\\menu\\img_player_member.*";
-    case 3: return u"ui\\menu\\img_player_director.*";
-    case 4: return u"ui\\menu\\img_player_chairman.*";
-    default: return nullptr;
-    }
-}
-
-} // namespace
 
 void WndPlayerName::DescribeClass(x::StdClass& cls) { cls.Register(u"WndPlayerName", &x::NewObject<WndPlayerName>); }
 

@@ -38,6 +38,20 @@ inline x::H<T> Placed(float left, float top, float width, float height)
     return w;
 }
 
+// The vertices the renderer wrote since the position `taken`, which moves on to its end.
+inline std::vector<zo::VertexC> TakeVerticesOf(zo::ImageRenderer& renderer, int32_t& taken)
+{
+    void* data = nullptr;
+    renderer.GetBuffer()->GetVertexBuffer().GetInterface()->Lock(0, 0, &data, 0);
+    const int32_t end = renderer.GetBuffer()->GetWritePosition();
+    const auto* v = static_cast<const zo::VertexC*>(data);
+    std::vector<zo::VertexC> out;
+    for (int32_t i = taken <= end ? taken : 0; i < end; ++i)
+        out.push_back(v[i]);
+    taken = end;
+    return out;
+}
+
 // The recording device over a 640 by 480 window, the process's renderer on it at one
 // pixel a unit, and what the controls drew read back from its vertex ring.
 class ControlDrawFixture : public DeviceFixture {
@@ -62,18 +76,7 @@ protected:
     }
 
     // The vertices written since the last call.
-    std::vector<zo::VertexC> TakeVertices()
-    {
-        void* data = nullptr;
-        renderer->GetBuffer()->GetVertexBuffer().GetInterface()->Lock(0, 0, &data, 0);
-        const int32_t end = renderer->GetBuffer()->GetWritePosition();
-        const auto* v = static_cast<const zo::VertexC*>(data);
-        std::vector<zo::VertexC> out;
-        for (int32_t i = taken_ <= end ? taken_ : 0; i < end; ++i)
-            out.push_back(v[i]);
-        taken_ = end;
-        return out;
-    }
+    std::vector<zo::VertexC> TakeVertices() { return TakeVerticesOf(*renderer, taken_); }
     // To 1/1024 of a unit, which takes the float error of the way there and back away.
     x::Vector2_<float> Unit(const zo::VertexC& v) const
     {

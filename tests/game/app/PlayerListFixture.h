@@ -95,18 +95,7 @@ protected:
                 colours.push_back(v[i].colour);
         return colours;
     }
-    std::vector<zo::VertexC> TakeVertices()
-    {
-        void* data = nullptr;
-        renderer->GetBuffer()->GetVertexBuffer().GetInterface()->Lock(0, 0, &data, 0);
-        const int32_t end = renderer->GetBuffer()->GetWritePosition();
-        const auto* v = static_cast<const zo::VertexC*>(data);
-        std::vector<zo::VertexC> out;
-        for (int32_t i = taken_ <= end ? taken_ : 0; i < end; ++i)
-            out.push_back(v[i]);
-        taken_ = end;
-        return out;
-    }
+    std::vector<zo::VertexC> TakeVertices() { return test::TakeVerticesOf(*renderer, taken_); }
     // The names of a list's rows, top to bottom.
     static std::vector<std::u16string> RowNames(const g::PlayerList& list)
     {
