@@ -206,9 +206,10 @@ protected:
         std::string dump;
         test::WaitUntil(
             [&] {
-                const std::string before = AllDumps();
+                // Counted, not compared: two dumps of a table at rest read the same.
+                const size_t before = CountDumps();
                 velkintest::CommandOutput("xdotool keydown Control_L r");
-                const bool written = test::WaitUntil([&] { return AllDumps() != before; }, kKeyPatience);
+                const bool written = test::WaitUntil([&] { return CountDumps() > before; }, kKeyPatience);
                 velkintest::CommandOutput("xdotool keyup r Control_L");
                 // The pack's message box says where it went; Return closes it, which the
                 // frame that takes the screenshot key after it has done.
@@ -232,6 +233,20 @@ protected:
                 if (entry.path().filename().string().rfind("Log pack ", 0) == 0 && (!newest || entry.path() > *newest))
                     newest = entry.path();
         return newest ? WithoutCarriageReturns(velkintest::ReadUtf16File(*newest / "game.dmp")) : std::string();
+    }
+    // How many dumps every pack holds together.
+    size_t CountDumps() const
+    {
+        size_t count = 0;
+        if (fs::exists(Documents()))
+            for (const fs::directory_entry& entry : fs::directory_iterator(Documents()))
+                if (entry.path().filename().string().rfind("Log pack ", 0) == 0) {
+                    const std::string dumps =
+                        WithoutCarriageReturns(velkintest::ReadUtf16File(entry.path() / "game.dmp"));
+                    for (size_t at = dumps.find(kBeginDump); at != std::string::npos; at = dumps.find(kBeginDump, at + 1))
+                        ++count;
+                }
+        return count;
     }
     static std::string LastDump(const std::string& dumps)
     {
