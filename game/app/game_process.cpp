@@ -9,8 +9,6 @@ namespace g {
 
 namespace {
 
-SnookerGameReferee* TableReferee() { return dynamic_cast<SnookerGameReferee*>(GameReferee); }
-
 // The server's processes, as the state change numbers them.
 enum ProcessId : int32_t { kProcessLogin = 0, kProcessLobby = 1, kProcessClub = 2, kProcessGame = 3 };
 
@@ -36,7 +34,7 @@ void Game::OnProcessChange(int32_t process)
     case kProcessLogin: state = kStateLogin; break;
     case kProcessLobby: state = kStateLobby; break;
     case kProcessClub:
-        if (SnookerGameReferee* referee = TableReferee())
+        if (SnookerGameReferee* referee = GetReferee())
             referee->ClearPlayers();
         ClearChat(0);
         SendQueryRefreshTables();
@@ -64,7 +62,7 @@ void Game::OnSubStateChange(int32_t target, int32_t subState)
         ShowClubGameSettings();
         return;
     }
-    SnookerGameReferee* referee = TableReferee();
+    SnookerGameReferee* referee = GetReferee();
     if (!referee)
         return;
     switch (subState) {
