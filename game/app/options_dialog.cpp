@@ -1,7 +1,6 @@
 #include "game/app/options_dialog.h"
 
 #include "base/xObjectXml.h"
-#include "base/xScopeExit.h"
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoTexture.h"
 #include "engine/frame/zoProgram.h"
@@ -239,6 +238,8 @@ void OptionsDialog::Follow(int32_t id, double& last, float (*toSlider)(double), 
 
 void OptionsDialog::Ok()
 {
+    if (!displayModes_)
+        return;   // never shown: nothing was read to compare with
     zo::StringEnumVar* detail = Var<zo::StringEnumVar>(kTextureDetail);
     if (const int32_t index = IndexOf(detail); index != textureDetailIndex_) {
         textureDetailIndex_ = index;
@@ -246,7 +247,7 @@ void OptionsDialog::Ok()
         texturesChanged_ = true;
     }
     populationIndex_ = PopulationIndex(Var<zo::StringEnumVar>(Environment::kSnookerEnv));
-    if (const int32_t index = IndexOf(displayModes_.GetPtr()); displayModes_ && index != displayModeIndex_) {
+    if (const int32_t index = IndexOf(displayModes_.GetPtr()); index != displayModeIndex_) {
         changePending_ = true;
         displayModeIndex_ = index;
     }
@@ -261,6 +262,8 @@ void OptionsDialog::Ok()
 
 void OptionsDialog::Cancel()
 {
+    if (!displayModes_)
+        return;
     SetBack(displayModes_.GetPtr(), displayModeIndex_);
     SetBack(Var<zo::StringEnumVar>(kTextureDetail), textureDetailIndex_);
     zo::StringEnumVar* population = Var<zo::StringEnumVar>(Environment::kSnookerEnv);
@@ -300,16 +303,21 @@ bool OptionsDialog::ApplyPending()
         zo::Program* program = zo::GetProgram();
         if (splash)
             splash->Begin(program ? program->GetAppDataFolder() + kReloadTiming : std::u16string());
-        x::ScopeExit complete([splash] {
+        try {
+            if (texturesChanged_ && resources) {
+                TextureLoader reload(TextureLoader::kReload);
+                resources->Enumerate(reload);
+            }
+            if (resources && !resetFailed)
+                resources->RestoreDeviceResources();
+        } catch (...) {
+            // A loading screen left running would draw a frame at every file opened.
             if (splash)
                 splash->Complete();
-        });
-        if (texturesChanged_ && resources) {
-            TextureLoader reload(TextureLoader::kReload);
-            resources->Enumerate(reload);
+            throw;
         }
-        if (resources && !resetFailed)
-            resources->RestoreDeviceResources();
+        if (splash)
+            splash->Complete();
     }
     Environment* environment = GetGameEnvironment();
     if (environment)

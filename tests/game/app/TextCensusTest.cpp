@@ -112,7 +112,7 @@ TEST_F(TextCensus, EveryCaptionOfTheScreensAndDialogsIsATextOfTheTable)
         SCOPED_TRACE(window);
         EXPECT_TRUE(std::regex_match(text, marker)) << text;
     }
-    EXPECT_GE(captions.size(), 75u) << "the census saw the screens";
+    EXPECT_GE(captions.size(), 90u) << "the census saw the screens";
 }
 
 } // namespace
