@@ -109,8 +109,14 @@ int32_t PopulationIndex(const zo::StringEnumVar* var)
 
 } // namespace
 
-float OptionsDialog::BrightnessToSlider(double v) { return OnBar((v - kBrightnessMin) / (kBrightnessMax - kBrightnessMin)); }
-double OptionsDialog::SliderToBrightness(float s) { return kBrightnessMin + double(kBrightnessMax - kBrightnessMin) * s; }
+float OptionsDialog::BrightnessToSlider(double v)
+{
+    return OnBar((v - kBrightnessMin) / (kBrightnessMax - kBrightnessMin));
+}
+double OptionsDialog::SliderToBrightness(float s)
+{
+    return kBrightnessMin + double(kBrightnessMax - kBrightnessMin) * s;
+}
 float OptionsDialog::ContrastToSlider(double v) { return OnBar(v / kContrastMax); }
 double OptionsDialog::SliderToContrast(float s) { return double(kContrastMax) * s; }
 float OptionsDialog::GammaToSlider(double v) { return OnBar(v / kGammaMax); }
@@ -134,7 +140,8 @@ OptionsDialog::OptionsDialog()
             next->onClick.Connect(this, &OptionsDialog::OnNextMode);
         if (auto* previous = ui::FindChildAs<ui::Button>(dialog_.GetPtr(), kPreviousModeButton))
             previous->onClick.Connect(this, &OptionsDialog::OnPreviousMode);
-        SetCaption(ui::FindChildAs<ui::GfxButton>(dialog_.GetPtr(), kNextModeButton), Lookup(u"UI.Game.Options.BtnNextMode"));
+        SetCaption(ui::FindChildAs<ui::GfxButton>(dialog_.GetPtr(), kNextModeButton),
+                   Lookup(u"UI.Game.Options.BtnNextMode"));
         SetCaption(ui::FindChildAs<ui::GfxButton>(dialog_.GetPtr(), kPreviousModeButton),
                    Lookup(u"UI.Game.Options.BtnPreviousMode"));
         if (dialog_->label)

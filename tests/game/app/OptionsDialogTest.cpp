@@ -200,6 +200,53 @@ TEST(OptionsSliders, ValuesTheBarCannotShowSitAtItsEnds)
     }
 }
 
+template <class T>
+bool Is(ui::Window* window)
+{
+    return dynamic_cast<T*>(window) != nullptr;
+}
+
+TEST_F(OptionsDialog, TheLayoutHoldsEveryControlOfItsKindOnTheScreen)
+{
+    struct Row {
+        int32_t id;
+        const char* what;
+        bool (*is)(ui::Window*);
+    } rows[] = {
+        {1600, "display mode list", Is<ui::GfxCustomStringList>},
+        {1601, "texture detail list", Is<ui::GfxCustomStringList>},
+        {1602, "room population list", Is<ui::GfxCustomStringList>},
+        {1603, "camera list", Is<ui::GfxCustomStringList>},
+        {1604, "aiming list", Is<ui::GfxCustomStringList>},
+        {54, "brightness slider", Is<g::GProgressCtrl>},
+        {55, "contrast slider", Is<g::GProgressCtrl>},
+        {56, "gamma slider", Is<g::GProgressCtrl>},
+        {57, "volume slider", Is<g::GProgressCtrl>},
+        {58, "mouse slider", Is<g::GProgressCtrl>},
+        {13, "next display mode", Is<ui::Button>},
+        {14, "previous display mode", Is<ui::Button>},
+    };
+    options->Show();
+    const ui::Rect dialog = options->GetDialog()->GetScreenRect();
+    EXPECT_TRUE(dialog.left >= 0 && dialog.top >= 0 && dialog.right <= 640 && dialog.bottom <= 480);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ui::Window* control = Child(row.id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(row.is(control));
+        const ui::Rect r = control->GetScreenRect();
+        EXPECT_TRUE(r.left >= dialog.left && r.top >= dialog.top) << "inside the dialog";
+        EXPECT_TRUE(r.right <= dialog.right && r.bottom <= dialog.bottom) << "inside the dialog";
+        EXPECT_GT(r.right - r.left, 0);
+    }
+    ui::GfxDialog* box = options->GetDialog();
+    for (ui::GfxButton* button : {box->buttonOk.GetPtr(), box->buttonCancel.GetPtr()}) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->IsVisible());
+    }
+    EXPECT_FALSE(box->buttonIgnore && box->buttonIgnore->IsVisible());
+}
+
 TEST_F(OptionsDialog, ShowPutsTheCurrentValuesOnTheControlsOverTheHud)
 {
     SetReal(u"gfx:brightness", 20000);
