@@ -6,6 +6,7 @@
 
 #include "base/xPackFile.h"
 #include "base/xml/xXmlDocument.h"
+#include "game/app/options_dialog.h"
 #include "game/app/wnd_buddy_list.h"
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxEdit.h"
@@ -101,13 +102,17 @@ TEST_F(TextCensus, EveryCaptionOfTheScreensAndDialogsIsATextOfTheTable)
     ASSERT_NE(buddies, nullptr);
     buddies->ShowAddDialog();
     Collect(buddies->GetAddDialog(), captions);
+    // The table screen's options.
+    const g::OptionsDialog options;
+    ASSERT_NE(options.GetDialog(), nullptr);
+    Collect(options.GetDialog(), captions);
     // The loading screen adds its dots to the waiting text.
     const std::regex marker(R"(\[[A-Za-z0-9.]+\]\.{0,3})");
     for (const auto& [window, text] : captions) {
         SCOPED_TRACE(window);
         EXPECT_TRUE(std::regex_match(text, marker)) << text;
     }
-    EXPECT_GE(captions.size(), 75u) << "the census saw the screens";
+    EXPECT_GE(captions.size(), 90u) << "the census saw the screens";
 }
 
 } // namespace
