@@ -1,5 +1,6 @@
 #pragma once
 #include "base/xLog.h"
+#include "base/xObjectXml.h"
 #include "base/xSmartPtr.h"
 #include "ui/uiGfxMenuPanel.h"
 
@@ -29,6 +30,9 @@ public:
     virtual void ShowData() {}
     virtual bool CanShowHint() { return true; }
 
+    static constexpr int32_t kTitleId = 400;
+    static constexpr int32_t kRefreshId = 5;
+
     ClubState* GetParentState() const { return parent_; }
     void SetParentState(ClubState* parent) { parent_ = parent; }
 
@@ -37,6 +41,21 @@ public:
     float updateTimeout = -1;
 
 protected:
+    // The layout's panel when it is a T, with its title (label 400) and the caption of its
+    // Refresh (button 5) from the text table; null, logged, for a layout of another class.
+    template <class T>
+    static x::H<T> LoadPanel(const char16_t* layout, const char16_t* titleKey, const char16_t* refreshKey)
+    {
+        x::H<T> panel = x::LoadObject<T>(layout);
+        if (!panel)
+            RefusePanel(layout);
+        else
+            panel->SetTitles(titleKey, refreshKey);
+        return panel;
+    }
+    static void RefusePanel(const char16_t* layout);
+    void SetTitles(const char16_t* titleKey, const char16_t* refreshKey);
+
     // The club that owns the panel; it outlives every panel it builds.
     ClubState* parent_ = nullptr;
     x::WH<ui::Window> window_;
