@@ -8,6 +8,7 @@
 #include "engine/anim/zoAnimControl.h"
 #include "engine/devices/zoTexture.h"
 #include "engine/frame/zoFrameTime.h"
+#include "engine/render/zoEffect.h"
 #include "engine/render/zoEffectTextureParam.h"
 #include "engine/scene/zoMeshInstance.h"
 #include "engine/scene/zoMeshNode.h"
@@ -175,6 +176,29 @@ TEST_F(ClubData, TheClubSettingsHoldTheirValuesAndAFlightCurveFromMinusToPlusHal
     EXPECT_FALSE(curve->IsPlaying());
     EXPECT_NEAR(seconds, datagen::kClubFlightSeconds, kStep * 1.5);
     EXPECT_NEAR(last, kHalfPi, 1e-5);
+    EXPECT_EQ(program->Errors(), "");
+}
+
+using ClubDataOnOpenGL = datatest::DataEngine<datatest::DataDevice::OpenGL>;
+
+TEST_F(ClubDataOnOpenGL, TheRoomsEffectsCompileAndEveryMaterialFindsItsEffect)
+{
+    x::H<zo::Scene> scene = zo::LoadSceneFile(u"scene\\club\\scene.sff");
+    ASSERT_NE(scene, nullptr);
+    int materials = 0;
+    std::function<void(zo::Node*)> walk = [&](zo::Node* node) {
+        if (auto* mesh = dynamic_cast<zo::MeshNode*>(node))
+            for (const auto& instance : mesh->GetInstances()) {
+                zo::Material* material = instance->GetMaterial();
+                EXPECT_TRUE(material && material->GetEffect() && material->GetEffect()->GetInterface())
+                    << x::ToNarrow(node->name);
+                ++materials;
+            }
+        for (const x::H<zo::Node>& child : node->GetChildren())
+            walk(child.GetPtr());
+    };
+    walk(scene->GetRoot());
+    EXPECT_EQ(materials, 7) << "floor, walls, wood, cloth, board, picture, sign";
     EXPECT_EQ(program->Errors(), "");
 }
 
