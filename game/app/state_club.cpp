@@ -5,6 +5,7 @@
 #include "base/xObjectXml.h"
 #include "base/xPath.h"
 #include "base/xStr.h"
+#include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoMusic.h"
 #include "engine/devices/zoMusicPlayer.h"
 #include "engine/devices/zoRenderTarget.h"
@@ -40,6 +41,8 @@
 #include "ui/uiGfxLabel.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace g {
 
@@ -462,10 +465,38 @@ void ClubState::UpdateClubNameTexture()
 
     if (nameSign_.empty())
         return;
-    x::H<zo::Texture> painted;
-    zo::LoadTexture(painted, file, true, true);
+    x::H<zo::Texture> painted = LoadPaintedName(file);
+    if (!painted)
+        return;
     for (x::H<zo::EffectTextureParam>& param : nameSign_)
         param->SetTexture(painted.GetPtr());
+}
+
+// The per-user folder lies outside the data folders, where the texture loader finds
+// nothing: the file the club has just written is read as it is, from the disk.
+x::H<zo::Texture> ClubState::LoadPaintedName(const std::u16string& file)
+{
+    zo::GfxDevice* device = zo::GetGfxDevice();
+    std::ifstream in(x::file::NativePath(file), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    pf::IDirect3DTexture9* texture = nullptr;
+    std::string reason;
+    const pf::HResult hr =
+        device && device->GetInterface() && !bytes.empty()
+            ? pf::CreateTextureFromFileInMemoryEx(device->GetInterface(), bytes.data(), uint32_t(bytes.size()),
+                                                  pf::D3DX_DEFAULT, pf::D3DX_DEFAULT, 1, 0, pf::D3DFMT_FROM_FILE,
+                                                  pf::D3DPOOL_MANAGED, pf::D3DX_DEFAULT, pf::D3DX_DEFAULT, 0, nullptr,
+                                                  nullptr, &texture, &reason)
+            : pf::D3DERR_INVALIDCALL;
+    if (pf::FAILED(hr) || !texture) {
+        zo::ProgramLog(u"^1ClubState: the sign keeps its picture: " + file + u" cannot be read (" +
+                           zo::GetHResultText(hr) + u")\n",
+                       false);
+        return nullptr;
+    }
+    x::H<zo::Texture> painted(new zo::Texture(texture));
+    texture->Release();
+    return painted;
 }
 
 // --- activation and commands ----------------------------------------------------------------

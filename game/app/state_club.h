@@ -21,6 +21,7 @@ class EffectTextureParam;
 class MusicPlayer;
 class Node;
 class Scene;
+class Texture;
 }
 
 namespace g {
@@ -117,6 +118,7 @@ private:
     void UpdateClock();
     void LeaveSubScreen();
     void SetButtonText(int32_t id, const char16_t* key);
+    x::H<zo::Texture> LoadPaintedName(const std::u16string& file);
 
     x::H<zo::Scene> scene_;
     x::H<ClubStateParams> params_;
