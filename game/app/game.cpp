@@ -9,6 +9,7 @@
 #include "engine/frame/zoProgram.h"
 #include "game/app/game_log.h"
 #include "game/app/net_session.h"
+#include "game/app/state_club.h"
 #include "game/app/state_exit.h"
 #include "game/app/state_lobby.h"
 #include "game/app/state_login.h"
@@ -133,8 +134,9 @@ void Game::LoadStates()
     states_[kStateLogin] = std::make_unique<LoginState>(this);
     LogGameLine(u"    LobbyState");
     states_[kStateLobby] = std::make_unique<LobbyState>(this);
-    // The club comes with its screen; until the game state arrives its slot holds the
-    // practice table.
+    LogGameLine(u"    ClubState");
+    states_[kStateClub] = std::make_unique<ClubState>(this);
+    // Until the game state arrives its slot holds the practice table.
     LogGameLine(u"    GameState");
     states_[kStateGame] = std::make_unique<PracticeTableState>(this);
 }
@@ -202,6 +204,8 @@ void Game::SetStatusText(const std::u16string& text)
 
 // The club's screen brings its game settings with it; no other state has them.
 void Game::ShowClubGameSettings() {}
+
+void Game::SelectBanners(const std::u16string&) {}
 
 void Game::SetCredentials(const std::u16string& login, const std::u16string& password)
 {

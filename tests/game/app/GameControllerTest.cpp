@@ -31,7 +31,7 @@ TEST_F(GameController, SwitchesOnlyToBuiltStatesAndAskingForTheCurrentOneOnlyEnd
         {"the exit screen", 1, 6, false, 6, 1, "program state changed to 6", ""},
         {"back from the exit screen", 6, 1, false, 1, 6, "program state changed to 1", ""},
         {"the lobby", 1, 2, false, 2, 1, "program state changed to 2", ""},
-        {"the club, not built", 1, 3, false, 1, 5, "", "Uninitialized state: 3."},
+        {"the club", 1, 3, false, 3, 1, "program state changed to 3", ""},
         {"beyond the table", 1, 7, false, 1, 5, "", "Uninitialized state: 7."},
         {"below it", 1, -1, false, 1, 5, "", "Uninitialized state: -1."},
     };
