@@ -86,6 +86,9 @@ x::H<zo::SWMesh> ClubWallMesh()
     AddBox(mesh, -kClubHalfX - t, 0, kClubHalfZ, kClubHalfX + t, kClubWallHeight, kClubHalfZ + t, 0.5f);
     AddBox(mesh, -kClubHalfX - t, 0, -kClubHalfZ, -kClubHalfX, kClubWallHeight, kClubHalfZ, 0.5f);
     AddBox(mesh, kClubHalfX, 0, -kClubHalfZ, kClubHalfX + t, kClubWallHeight, kClubHalfZ, 0.5f);
+    // The ceiling, its underside seen from every place.
+    AddBox(mesh, -kClubHalfX - t, kClubWallHeight, -kClubHalfZ - t, kClubHalfX + t, kClubWallHeight + t,
+           kClubHalfZ + t, 0.5f, true);
     return mesh.Build();
 }
 
@@ -159,7 +162,8 @@ GeneratedFile MakeClubScene()
     zo::Node& root = *scene->GetRoot();
     root.AddChild(MeshOnlyNode(u"Club\\Floor", ClubFloorMesh(), ClubMaterial(kRoomTextures[0]).GetPtr()).GetPtr());
     root.AddChild(MeshOnlyNode(u"Club\\Walls", ClubWallMesh(), ClubMaterial(kRoomTextures[1]).GetPtr()).GetPtr());
-    root.AddChild(MeshOnlyNode(u"Club\\Wood", ClubWoodMesh(), ClubMaterial(kRoomTextures[2]).GetPtr()).GetPtr());
+    // The counter, the tables and the frames in the floor's oak.
+    root.AddChild(MeshOnlyNode(u"Club\\Wood", ClubWoodMesh(), ClubMaterial(kRoomTextures[0]).GetPtr()).GetPtr());
     root.AddChild(
         MeshOnlyNode(u"Club\\Cloth", ClubClothMesh(), ClubMaterial(kClubSurfaces[kClubClothSurface]).GetPtr()).GetPtr());
     root.AddChild(MeshOnlyNode(u"Club\\NoticeBoard", ClubWallPicture(-kClubHalfX + 0.06f, 1.0f, 2.2f, -3.45f, -1.55f),
