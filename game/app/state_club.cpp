@@ -5,6 +5,7 @@
 #include "base/xObjectXml.h"
 #include "base/xPath.h"
 #include "base/xStr.h"
+#include "engine/devices/zoMusic.h"
 #include "engine/devices/zoMusicPlayer.h"
 #include "engine/devices/zoRenderTarget.h"
 #include "engine/devices/zoTexture.h"
@@ -174,7 +175,9 @@ void ClubState::SetupScene()
     eye_ = placeEyes_[Mode_Default];
     target_ = placeTargets_[Mode_Default];
     up_ = {0, 1, 0};
-    // Without its tune the club is only quiet.
+    // Without its tune, or without music at all, the club is only quiet.
+    if (!zo::g_Music.Get())
+        return;
     try {
         x::H<zo::MusicPlayer> music(new zo::MusicPlayer);
         music->Load(kMusicFile);

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
+namespace clubflighttest {
 
 using g::V3;
 
@@ -102,4 +102,4 @@ TEST(ClubFlight, PosesAlongACurveFromMinusHalfPiToHalfPi)
     }
 }
 
-} // namespace
+} // namespace clubflighttest

@@ -8,9 +8,9 @@
 #include "engine/scene/zoNode.h"
 #include "engine/scene/zoScene.h"
 #include "engine/scene/zoSceneFile.h"
-#include "tests/support/TempFolder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -91,12 +91,22 @@ inline std::vector<uint8_t> FlatBmp(int width, int height, uint32_t rgb)
     return out;
 }
 
-inline void WriteClubScene(const test::TempFolder& folder, const std::string& extraParams = "")
+inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 {
-    std::filesystem::create_directories(folder.Native("scene/club"));
-    folder.Write("scene/club/params.xml", ClubParamsXml(extraParams));
-    folder.Write("scene/club/scene.sff", ClubSceneBytes());
-    folder.Write("scene/club/Lobby_Street_tiles.bmp", FlatBmp(16, 8, 0x336699));
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Into the data root given: "scene/club/..." below it.
+inline void WriteClubScene(const std::filesystem::path& root, const std::string& extraParams = "")
+{
+    const std::filesystem::path folder = root / "scene" / "club";
+    std::filesystem::create_directories(folder);
+    WriteFileBytes(folder / "params.xml", ClubParamsXml(extraParams));
+    const std::vector<uint8_t> scene = ClubSceneBytes();
+    WriteFileBytes(folder / "scene.sff", std::string(scene.begin(), scene.end()));
+    const std::vector<uint8_t> picture = FlatBmp(16, 8, 0x336699);
+    WriteFileBytes(folder / "Lobby_Street_tiles.bmp", std::string(picture.begin(), picture.end()));
 }
 
 } // namespace gametest

@@ -60,7 +60,7 @@ protected:
         host.hasDevice = true;
         host.backBuffer = {0, 0, 640, 480};
         test::LinkClientData(VK_CLIENT_DATA_DIR, folder.Native());
-        WriteClubScene(folder);
+        WriteClubScene(folder.Native());
         before_ = std::filesystem::current_path();
         pf::SetCurrentFolder(folder.Native());
         x::g_PackManager = new x::PackManager;

@@ -8,7 +8,10 @@
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_table.h"
 #include "game/protocol/msg_tournament.h"
+#include "game/app/club_news.h"
+#include "game/app/state_club.h"
 #include "ui/uiFindChildAs.h"
+#include "ui/uiGfxMultilineText.h"
 #include "ui/uiGfxLabel.h"
 
 #ifdef VK_CLIENT_DATA_DIR
@@ -382,6 +385,22 @@ TEST_F(ReactionsProgram, TopTenLeavesEmptyNamesOutOfTheirColumnOnly)
     }
     EXPECT_TRUE(game->GetTop10(4).empty());
     EXPECT_TRUE(game->GetTop10(-1).empty());
+}
+
+TEST_F(ReactionsProgram, NewsAndPlayersInTheClubReachThePanelOfItsPlace)
+{
+    game->SetState(g::kStateClub);
+    auto* club = dynamic_cast<g::ClubState*>(game->GetCurrentState());
+    ASSERT_NE(club, nullptr);
+    club->ChangeMode(g::Mode_NoticeBoard);
+    auto* board = dynamic_cast<g::ClubSubState_News*>(club->GetSubState(g::Mode_NoticeBoard));
+    ASSERT_NE(board, nullptr);
+    auto news = Make<snMsg::NewsTextMessage>();
+    news->text = u"Open night on Friday";
+    Deliver(*news);
+    ASSERT_EQ(board->GetText()->lines.size(), 1u);
+    EXPECT_EQ(test::Narrow(board->GetText()->lines[0]), "Open night on Friday");
+    EXPECT_EQ(StatusText(), "Ready.");
 }
 
 TEST_F(ReactionsProgram, NewsTournamentsLadderAndFullInformationAreKept)
