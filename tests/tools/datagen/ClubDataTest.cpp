@@ -282,7 +282,8 @@ TEST_F(ClubView, TheEntranceSeesTheStreetTilesSignOverTheGreenBackWall)
         const float sx = Dot(d, right) / depth / halfWidth, sy = Dot(d, up) / depth / halfHeight;
         const int px = int((sx + 1) / 2 * kViewWidth), py = int((1 - sy) / 2 * kViewHeight);
         EXPECT_TRUE(px >= 0 && px < kViewWidth && py >= 0 && py < kViewHeight);
-        return Split(frame[size_t(std::clamp(py, 0, kViewHeight - 1) * kViewWidth + std::clamp(px, 0, kViewWidth - 1))]);
+        const int x = std::clamp(px, 0, kViewWidth - 1), y = std::clamp(py, 0, kViewHeight - 1);
+        return Split(frame[size_t(y * kViewWidth + x)]);
     };
     const x::Box_<float> sign = places.signNode->GetWorldBox();
     const x::Vector3_<float> centre{(sign.min.x + sign.max.x) / 2, (sign.min.y + sign.max.y) / 2, sign.min.z};
