@@ -25,6 +25,7 @@
 #include "engine/scene/zoSceneFile.h"
 #include "game/app/club_bar.h"
 #include "game/app/club_news.h"
+#include "game/app/club_rating.h"
 #include "game/app/club_state_params.h"
 #include "game/app/club_sub_state.h"
 #include "game/app/game.h"
@@ -238,6 +239,7 @@ void ClubState::BuildSubScreens()
     subStates_[Mode_Exit] = nullptr;
     subStates_[Mode_Bar] = ClubSubState_Bar::Build();
     subStates_[Mode_NoticeBoard] = ClubSubState_News::Build();
+    subStates_[Mode_Ranking] = ClubSubState_Rating::Build();
     for (x::H<ClubSubState>& sub : subStates_)
         if (sub)
             sub->SetParentState(this);

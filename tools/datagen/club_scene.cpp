@@ -30,9 +30,9 @@ struct ClubView {
     ClubPoint eye, target;
 };
 const ClubView kClubViews[6] = {
-    {{0.0f, 1.7f, -4.0f}, {0.0f, 1.9f, 0.0f}},      // enter
-    {{-0.5f, 2.6f, -1.8f}, {-2.9f, 0.8f, 1.8f}},    // tables
-    {{1.8f, 1.6f, 0.0f}, {4.0f, 1.2f, 2.3f}},       // bar
+    {{0.0f, 1.7f, -4.0f}, {0.0f, 1.9f, 0.0f}},          // enter
+    {{-0.5f, 2.6f, -1.8f}, {-2.9f, 0.8f, 1.8f}},        // tables
+    {{1.8f, 1.6f, 0.0f}, {4.0f, 1.2f, 2.3f}},           // bar
     {{-3.6f, 1.6f, -2.5f}, {-kClubHalfX, 1.6f, -2.5f}}, // trophy_picture: the notice board
     {{3.6f, 1.7f, -2.8f}, {kClubHalfX, 1.7f, -2.8f}},   // player_picture
     {{0.0f, 1.7f, -2.0f}, {0.0f, 1.4f, -kClubHalfZ}},   // exit: back to the door
@@ -86,6 +86,9 @@ x::H<zo::SWMesh> ClubWallMesh()
     AddBox(mesh, -kClubHalfX - t, 0, kClubHalfZ, kClubHalfX + t, kClubWallHeight, kClubHalfZ + t, 0.5f);
     AddBox(mesh, -kClubHalfX - t, 0, -kClubHalfZ, -kClubHalfX, kClubWallHeight, kClubHalfZ, 0.5f);
     AddBox(mesh, kClubHalfX, 0, -kClubHalfZ, kClubHalfX + t, kClubWallHeight, kClubHalfZ, 0.5f);
+    // The ceiling, its underside seen from every place.
+    AddBox(mesh, -kClubHalfX - t, kClubWallHeight, -kClubHalfZ - t, kClubHalfX + t, kClubWallHeight + t,
+           kClubHalfZ + t, 0.5f, true);
     return mesh.Build();
 }
 
@@ -159,9 +162,10 @@ GeneratedFile MakeClubScene()
     zo::Node& root = *scene->GetRoot();
     root.AddChild(MeshOnlyNode(u"Club\\Floor", ClubFloorMesh(), ClubMaterial(kRoomTextures[0]).GetPtr()).GetPtr());
     root.AddChild(MeshOnlyNode(u"Club\\Walls", ClubWallMesh(), ClubMaterial(kRoomTextures[1]).GetPtr()).GetPtr());
-    root.AddChild(MeshOnlyNode(u"Club\\Wood", ClubWoodMesh(), ClubMaterial(kRoomTextures[2]).GetPtr()).GetPtr());
-    root.AddChild(
-        MeshOnlyNode(u"Club\\Cloth", ClubClothMesh(), ClubMaterial(kClubSurfaces[kClubClothSurface]).GetPtr()).GetPtr());
+    // The counter, the tables and the frames in the floor's oak.
+    root.AddChild(MeshOnlyNode(u"Club\\Wood", ClubWoodMesh(), ClubMaterial(kRoomTextures[0]).GetPtr()).GetPtr());
+    const x::H<zo::Material> cloth = ClubMaterial(kClubSurfaces[kClubClothSurface]);
+    root.AddChild(MeshOnlyNode(u"Club\\Cloth", ClubClothMesh(), cloth.GetPtr()).GetPtr());
     root.AddChild(MeshOnlyNode(u"Club\\NoticeBoard", ClubWallPicture(-kClubHalfX + 0.06f, 1.0f, 2.2f, -3.45f, -1.55f),
                                ClubMaterial(kClubSurfaces[kClubBoardSurface]).GetPtr())
                       .GetPtr());

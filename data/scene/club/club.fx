@@ -5,7 +5,8 @@ float4x4 g_mWorld : matWorld;
 float3 g_vLightDir = float3(0.3, 0.85, -0.42);
 float g_fAmbient = 0.5;
 
-texture g_texSurface < string filename = "cloth.png"; >;
+// No file annotation: it would win over the texture each material names.
+texture g_texSurface;
 sampler2D Surface = sampler_state { Texture = <g_texSurface>; MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
 
 struct SurfaceOut

@@ -2,7 +2,8 @@
 // reads in the club's own colours.
 float4x4 g_mWorldViewProj : matWorldViewProj;
 
-texture g_texSign < string filename = "Lobby_Street_tiles.png"; >;
+// No file annotation: it would win over the texture the scene names.
+texture g_texSign;
 sampler2D Sign = sampler_state { Texture = <g_texSign>; MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Clamp; AddressV = Clamp; };
 
 struct SignOut

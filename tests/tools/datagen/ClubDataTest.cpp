@@ -9,18 +9,25 @@
 #include "engine/devices/zoTexture.h"
 #include "engine/frame/zoFrameTime.h"
 #include "engine/render/zoEffect.h"
+#include "engine/render/zoPipeline.h"
+#include "engine/scene/zoCamera.h"
 #include "engine/render/zoEffectTextureParam.h"
 #include "engine/scene/zoMeshInstance.h"
 #include "engine/scene/zoMeshNode.h"
 #include "engine/scene/zoScene.h"
 #include "engine/scene/zoSceneFile.h"
+#include "game/app/club_state_params.h"
 #include "tests/tools/datagen/DataRootFixture.h"
 #include "tools/datagen/club_files.h"
 
 #include <sndfile.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -99,8 +106,11 @@ TEST_F(ClubData, TheClubRoomGivesEveryPlaceItsEyeAndTargetAndANameSign)
     // through the projection of the settings (vertical FOV 0.75, height over width 0.75).
     ASSERT_NE(places.signNode, nullptr);
     ASSERT_FALSE(places.sign.empty());
-    EXPECT_EQ(places.sign[0]->GetTextureName(), datagen::kClubSignTexture);
-    ASSERT_NE(places.sign[0]->GetTexture(), nullptr);
+    // The effect's own parameter comes first, empty; the scene's, with its picture, after it.
+    const auto named = std::find_if(places.sign.begin(), places.sign.end(), [](zo::EffectTextureParam* p) {
+        return p->GetTextureName() == datagen::kClubSignTexture && p->GetTexture();
+    });
+    EXPECT_NE(named, places.sign.end());
     const x::Vector3_<float> eye = places.points.at(u"enter").at(u'0');
     x::Vector3_<float> forward = Minus(places.points.at(u"enter").at(u'1'), eye);
     forward = {forward.x / Length(forward), forward.y / Length(forward), forward.z / Length(forward)};
@@ -176,6 +186,21 @@ TEST_F(ClubData, TheClubSettingsHoldTheirValuesAndAFlightCurveFromMinusToPlusHal
     EXPECT_FALSE(curve->IsPlaying());
     EXPECT_NEAR(seconds, datagen::kClubFlightSeconds, kStep * 1.5);
     EXPECT_NEAR(last, kHalfPi, 1e-5);
+
+    // The club's own class takes the file in whole.
+    x::H<g::ClubStateParams> params = x::LoadObject<g::ClubStateParams>(g::ClubStateParams::kFileName);
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->sceneName, u"scene\\club\\scene.sff");
+    EXPECT_EQ(params->texClubBG, datagen::kClubSignTexture);
+    EXPECT_FLOAT_EQ(params->FOV, 0.75f);
+    EXPECT_FLOAT_EQ(params->aspect, 0.75f);
+    EXPECT_LT(params->zNear, params->zFar);
+    EXPECT_EQ(params->rci, (x::Vector4_<int32_t>{0, 0, 640, 480}));
+    EXPECT_EQ(params->rc, (x::Vector4_<float>{0, 0, 640, 160}));
+    EXPECT_TRUE(params->renderAlways);
+    ASSERT_EQ(params->cameraPosAnim.GetAnims().size(), 1u);
+    params->cameraPosAnim.Play(0);
+    EXPECT_NEAR(params->cameraPosAnim.GetValue(), -kHalfPi, 1e-5);
     EXPECT_EQ(program->Errors(), "");
 }
 
@@ -199,6 +224,91 @@ TEST_F(ClubDataOnOpenGL, TheRoomsEffectsCompileAndEveryMaterialFindsItsEffect)
     };
     walk(scene->GetRoot());
     EXPECT_EQ(materials, 7) << "floor, walls, wood, cloth, board, picture, sign";
+    EXPECT_EQ(program->Errors(), "");
+}
+
+constexpr int kViewWidth = 160, kViewHeight = 120;
+using ClubView = datatest::DataEngine<datatest::DataDevice::OpenGL, kViewWidth, kViewHeight>;
+
+// Red, green and blue of a 0xRRGGBB pixel.
+struct Rgb8 {
+    int r, g, b;
+};
+Rgb8 Split(uint32_t pixel) { return {int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)}; }
+
+TEST_F(ClubView, TheEntranceSeesTheStreetTilesSignOverTheGreenBackWall)
+{
+    x::H<g::ClubStateParams> params = x::LoadObject<g::ClubStateParams>(g::ClubStateParams::kFileName);
+    ASSERT_NE(params, nullptr);
+    x::H<zo::Scene> scene = zo::LoadSceneFile(params->sceneName.c_str());
+    ASSERT_NE(scene, nullptr);
+    scene->Update();
+    Places places = CollectPlaces(scene->GetRoot());
+    ASSERT_NE(places.signNode, nullptr);
+    const x::Vector3_<float> eye = places.points[u"enter"][u'0'], target = places.points[u"enter"][u'1'];
+
+    // The club's camera at the entrance.
+    x::Matrix4x4 view, projection;
+    view.SetLookAt(eye, target, {0, 1, 0});
+    projection.SetPerspectiveFov(params->FOV, params->aspect, params->zNear, params->zFar);
+    zo::Camera::current = new zo::Camera;
+    zo::Camera::current->SetViewProjection(view, projection);
+    scene->UpdateVisibility(false);
+    zo::GfxDevice& device = *zo::GetGfxDevice();
+    zo::Pipeline& pipeline = *zo::GetGlobalPipeline();
+    device.BeginScene();
+    device.Clear(0xFF000000, 1.0f, 0, true, true, true);
+    zo::Camera::current->Apply();
+    pipeline.Clear();
+    scene->BuildBatch();
+    pipeline.Sort();
+    pipeline.Render();
+    pipeline.Clear();
+    device.EndScene();
+    const std::vector<uint32_t> frame = test::ReadBackBuffer(device.GetInterface());
+    zo::Camera::current = static_cast<zo::Camera*>(nullptr);
+    ASSERT_EQ(frame.size(), size_t(kViewWidth * kViewHeight));
+
+    // Where a world point lands on the frame, through the same camera.
+    x::Vector3_<float> forward = Minus(target, eye);
+    forward = {forward.x / Length(forward), forward.y / Length(forward), forward.z / Length(forward)};
+    x::Vector3_<float> right = Cross({0, 1, 0}, forward);
+    right = {right.x / Length(right), right.y / Length(right), right.z / Length(right)};
+    const x::Vector3_<float> up = Cross(forward, right);
+    const float halfHeight = std::tan(params->FOV / 2), halfWidth = halfHeight / params->aspect;
+    auto pixelAt = [&](const x::Vector3_<float>& world) {
+        const x::Vector3_<float> d = Minus(world, eye);
+        const float depth = Dot(d, forward);
+        const float sx = Dot(d, right) / depth / halfWidth, sy = Dot(d, up) / depth / halfHeight;
+        const int px = int((sx + 1) / 2 * kViewWidth), py = int((1 - sy) / 2 * kViewHeight);
+        EXPECT_TRUE(px >= 0 && px < kViewWidth && py >= 0 && py < kViewHeight);
+        const int x = std::clamp(px, 0, kViewWidth - 1), y = std::clamp(py, 0, kViewHeight - 1);
+        return Split(frame[size_t(y * kViewWidth + x)]);
+    };
+    const x::Box_<float> sign = places.signNode->GetWorldBox();
+    const x::Vector3_<float> centre{(sign.min.x + sign.max.x) / 2, (sign.min.y + sign.max.y) / 2, sign.min.z};
+    // The sign shows the slate-blue tiles, unlit; beside it the wall's dark green.
+    const Rgb8 tiles = pixelAt(centre);
+    EXPECT_GT(tiles.b, tiles.g) << tiles.r << " " << tiles.g << " " << tiles.b;
+    EXPECT_GT(tiles.g, tiles.r);
+    EXPECT_GT(tiles.b, 40);
+    const Rgb8 wall = pixelAt({sign.max.x + 0.8f, centre.y, centre.z + 0.04f});
+    EXPECT_GT(wall.g, wall.r) << wall.r << " " << wall.g << " " << wall.b;
+    EXPECT_GT(wall.g, wall.b);
+    // Nothing of the frame is left at the clear colour: the hall closes around the view.
+    size_t black = 0;
+    for (uint32_t pixel : frame)
+        black += (pixel & 0xFFFFFF) == 0;
+    EXPECT_EQ(black, 0u);
+    if (const char* dump = std::getenv("VK_CLUB_FRAME")) {
+        if (FILE* out = std::fopen(dump, "wb")) {
+            std::fprintf(out, "P6 %d %d 255\n", kViewWidth, kViewHeight);
+            for (uint32_t pixel : frame)
+                for (int shift : {16, 8, 0})
+                    std::fputc(int(pixel >> shift & 0xFF), out);
+            std::fclose(out);
+        }
+    }
     EXPECT_EQ(program->Errors(), "");
 }
 
