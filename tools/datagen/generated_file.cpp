@@ -3,6 +3,7 @@
 #include "base/xStr.h"
 #include "tools/datagen/actor_figure.h"
 #include "tools/datagen/joint_markers.h"
+#include "tools/datagen/room_banners.h"
 #include "tools/datagen/room_scene.h"
 #include "tools/datagen/sound_files.h"
 #include "tools/datagen/table_objects.h"
@@ -75,6 +76,8 @@ std::vector<GeneratedFile> MakeRoomFiles()
 {
     std::vector<GeneratedFile> files = MakeRoomTextures();
     files.insert(files.begin(), MakeRoomScene());
+    for (GeneratedFile& banner : MakeRoomBanners())
+        files.push_back(std::move(banner));
     return files;
 }
 
