@@ -3,6 +3,9 @@
 #include "tools/datagen/room_banners.h"
 
 #include "tools/datagen/image.h"
+#include "tools/datagen/room_scene.h"
+#include "tools/datagen/scene_parts.h"
+#include "tools/datagen/table_meshes.h"
 
 #include <string>
 
@@ -11,6 +14,9 @@ namespace datagen {
 namespace {
 
 constexpr int kBannerWidth = 128, kBannerHeight = 32;
+// Each banner hangs this far over the floor, this wide and high (the picture's shape),
+// a little in front of its wall so that the wall's depth never wins.
+constexpr float kBannerBottom = 3.4f, kBannerLength = 4.0f, kBannerHeightM = 1.0f, kBannerGap = 0.02f;
 
 struct BannerLook {
     const char16_t* folder;   // null: the room's own
@@ -39,7 +45,35 @@ GeneratedFile Banner(const BannerLook& look)
     return image.Png(name.c_str());
 }
 
+// The banner on the wall whose inward normal is (nx, 0, nz), centred on the wall.
+void AddWallBanner(MeshBuilder& mesh, float nx, float nz, float distance, float bottom)
+{
+    // Along the wall, left to right as seen from the room.
+    const float ax = -nz, az = nx;
+    const float cx = -nx * (distance - kBannerGap), cz = -nz * (distance - kBannerGap);
+    const float h = kBannerLength / 2, top = bottom + kBannerHeightM;
+    const uint16_t a = mesh.Add({{cx - ax * h, top, cz - az * h}, {nx, 0, nz}, {0, 0}});
+    const uint16_t b = mesh.Add({{cx + ax * h, top, cz + az * h}, {nx, 0, nz}, {1, 0}});
+    const uint16_t c = mesh.Add({{cx + ax * h, bottom, cz + az * h}, {nx, 0, nz}, {1, 1}});
+    const uint16_t d = mesh.Add({{cx - ax * h, bottom, cz - az * h}, {nx, 0, nz}, {0, 1}});
+    // Both windings: the banner shows whichever way the pipeline culls.
+    mesh.Quad(a, b, c, d);
+    mesh.Quad(a, d, c, b);
+}
+
 } // namespace
+
+void AddRoomBanners(zo::Node& root, float halfX, float halfZ, float floorY)
+{
+    MeshBuilder mesh;
+    AddWallBanner(mesh, 0, 1, halfZ, floorY + kBannerBottom);
+    AddWallBanner(mesh, 0, -1, halfZ, floorY + kBannerBottom);
+    AddWallBanner(mesh, 1, 0, halfX, floorY + kBannerBottom);
+    AddWallBanner(mesh, -1, 0, halfX, floorY + kBannerBottom);
+    x::H<zo::Material> material = EffectMaterial(kRoomEffects[0]);
+    AddTexture(*material, u"g_texSurface", kRoomBanner);
+    root.AddChild(MeshOnlyNode(u"Room\\Banners", mesh.Build(), material.GetPtr()).GetPtr());
+}
 
 std::vector<GeneratedFile> MakeRoomBanners()
 {

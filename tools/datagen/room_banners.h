@@ -5,6 +5,10 @@
 
 #include <vector>
 
+namespace zo {
+class Node;
+}
+
 namespace datagen {
 
 // The banner's file as the room names it: "banner" in the name and any image type.
@@ -13,5 +17,8 @@ inline constexpr char16_t kRoomBanner[] = u"scene\\room\\banner_end.*";
 inline constexpr const char16_t* kBannerClubs[] = {u"bar", u"riverside"};
 
 std::vector<GeneratedFile> MakeRoomBanners();
+// One banner high on each of the four walls, whose inner faces stand halfX and halfZ
+// from the table's centre, above a floor at floorY.
+void AddRoomBanners(zo::Node& root, float halfX, float halfZ, float floorY);
 
 } // namespace datagen

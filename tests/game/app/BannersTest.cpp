@@ -7,6 +7,7 @@
 #include "base/xPack.h"
 #include "base/xStr.h"
 #include "engine/devices/zoSeasonAndDayTextureManager.h"
+#include "engine/render/zoEffectTextureParam.h"
 #include "game/app/banners.h"
 #include "platform/fx/pfImage.h"
 
@@ -131,6 +132,12 @@ TEST_F(BannersTest, EveryBannerNameWhateverItsCaseSharesOneSwitchableTextureOver
     EXPECT_EQ(banner.first->GetAnimControl().GetActiveAnim(), banner.second.GetPtr());
     ASSERT_EQ(banner.second->GetTextures().size(), 1u);
     EXPECT_EQ(ShownName(key), u"scene\\room\\banner_left.*") << "slot 0 holds the scene's file";
+
+    // A material of the room's scene that names the banner keeps the switchable texture,
+    // though no file was read into it.
+    zo::EffectTextureParam param;
+    param.SetTextureName(u"scene\\room\\banner_left.*");
+    EXPECT_EQ(static_cast<zo::BaseTexture*>(banner.first.GetPtr()), param.GetTexture());
 
     // A banner the packs do not hold still gets its texture, with nothing in slot 0.
     ASSERT_NE(Found(u"scene\\room\\banner_gone.*"), nullptr);

@@ -3,10 +3,12 @@
 // table and whether a table is in play, and Escape's way out online and offline.
 #include "GameFixture.h"
 
+#include "game/app/banners.h"
 #include "game/app/game_environment.h"
 #include "game/app/state_game.h"
 #include "game/protocol/msg_table.h"
 #include "game/protocol/message.h"
+#include "engine/devices/zoSeasonAndDayTextureManager.h"
 #include "engine/render/zoPipeline.h"
 #include "game/table/game_callbacks.h"
 #include "platform/input/pfKeyCodes.h"
@@ -292,6 +294,27 @@ TEST_F(GameStateTest, TheOptionsOpenerIsSetAndLeavingTheTableGivesThePointerItsS
     zo::GetMouse()->SetSensitivity(0.03f);   // as the aim leaves it
     game->SetState(g::kStateLogin);
     EXPECT_FLOAT_EQ(zo::GetMouse()->sensitivity, 2.5f);
+}
+
+TEST_F(GameStateTest, TheClubFoldersOfTheDataGetTheirSlotsWithTheStatesAndAClubsNameSelectsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildTable());
+    const g::BannersManager& banners = *game->GetBanners();
+    // The disk gives the folders in its own order; each has its slot.
+    ASSERT_EQ(banners.GetFolders().size(), 2u);
+    const int32_t bar = banners.GetFolders().at(u"bar"), riverside = banners.GetFolders().at(u"riverside");
+    EXPECT_EQ(std::min(bar, riverside), 1);
+    EXPECT_EQ(std::max(bar, riverside), 2);
+    struct Case {
+        const char16_t* club;
+        int32_t index;
+    } cases[] = {{u"Bar", bar}, {u"RIVERSIDE", riverside}, {u"Crucible", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(test::Narrow(c.club));
+        game->SelectBanners(c.club);
+        EXPECT_EQ(zo::GetTextureIndex(), c.index);
+    }
+    zo::SetTextureIndex(0);
 }
 
 } // namespace
