@@ -28,6 +28,7 @@ struct GameRecord;
 
 namespace g {
 
+class BannersManager;
 class SnookerGameReferee;
 struct SnookerShotData;
 
@@ -413,6 +414,16 @@ private:
     void OnTeamLoginClose(ui::GfxDialog* dialog);
 
     std::vector<TournamentRow> tournamentRows_;
+
+    // --- The room's banners ---------------------------------------------------------------
+public:
+    // Every banner of the room shows the club's version, or the scene's own when the club
+    // has no folder.
+    void SelectBanners(const std::u16string& clubName);
+    BannersManager* GetBanners() const { return banners_.get(); }
+
+private:
+    std::unique_ptr<BannersManager> banners_;
 };
 
 } // namespace g

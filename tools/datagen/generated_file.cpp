@@ -4,6 +4,7 @@
 #include "tools/datagen/actor_figure.h"
 #include "tools/datagen/club_files.h"
 #include "tools/datagen/joint_markers.h"
+#include "tools/datagen/room_banners.h"
 #include "tools/datagen/room_scene.h"
 #include "tools/datagen/sound_files.h"
 #include "tools/datagen/table_objects.h"
@@ -76,6 +77,8 @@ std::vector<GeneratedFile> MakeRoomFiles()
 {
     std::vector<GeneratedFile> files = MakeRoomTextures();
     files.insert(files.begin(), MakeRoomScene());
+    for (GeneratedFile& banner : MakeRoomBanners())
+        files.push_back(std::move(banner));
     return files;
 }
 

@@ -3,6 +3,7 @@
 // the referee and the senders out, and the game log's lines.
 #include "ReactionsFixture.h"
 
+#include "engine/devices/zoSeasonAndDayTextureManager.h"
 #include "game/protocol/msg_login.h"
 #include "game/protocol/msg_players.h"
 #include "game/protocol/msg_single.h"
@@ -212,9 +213,11 @@ TEST_F(ReactionsProgram, TheClubsNameAndTypeAreKept)
     auto m = Make<snMsg::SummonClubNameMessage>();
     m->clubName = u"Green Baize";
     m->clubType = 3;
+    zo::SetTextureIndex(2);   // another club's banners
     Deliver(*m);
     EXPECT_EQ(test::Narrow(game->GetClubName()), "Green Baize");
     EXPECT_EQ(game->GetClubType(), 3);
+    EXPECT_EQ(zo::GetTextureIndex(), 0) << "a club without a banner folder shows the room's own";
 }
 
 TEST_F(ReactionsProgram, TheClubListIsStoredAndSaidUpdated)
