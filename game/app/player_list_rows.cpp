@@ -3,6 +3,7 @@
 #include "base/xException.h"
 #include "base/xObjectXml.h"
 #include "base/xStr.h"
+#include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
 #include "engine/frame/zoProgram.h"
 #include "game/app/game.h"
