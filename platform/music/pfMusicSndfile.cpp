@@ -5,6 +5,7 @@
 #define AL_ALEXT_PROTOTYPES
 #include "platform/music/pfMusic.h"
 #include "platform/os/pfUtf8.h"
+#include "platform/sound/pfSoundOutput.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -237,14 +239,17 @@ private:
 
     void Stream()
     {
-        ALCdevice* device = alcOpenDevice(nullptr);
-        ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
+        // The sound device's output when it has one, so that the music joins the same
+        // stream; else one of our own.
+        std::shared_ptr<ALCdevice> device = sound::ShareOutputDevice();
+        if (!device)
+            if (ALCdevice* own = alcOpenDevice(nullptr))
+                device.reset(own, [](ALCdevice* d) { alcCloseDevice(d); });
+        ALCcontext* context = device ? alcCreateContext(device.get(), nullptr) : nullptr;
         if (context == nullptr) {
             // No output device: the graph stays silent and never ends.
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] { return stopping_; });
-            if (device)
-                alcCloseDevice(device);
             return;
         }
         alcSetThreadContext(context);
@@ -320,7 +325,6 @@ private:
         alDeleteBuffers(kBufferCount, buffers);
         alcSetThreadContext(nullptr);
         alcDestroyContext(context);
-        alcCloseDevice(device);
     }
 
     std::atomic<uint32_t> count_{1};

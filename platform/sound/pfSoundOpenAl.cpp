@@ -4,6 +4,7 @@
 // (z into the screen), OpenAL's right-handed: z changes sign at this edge.
 #define AL_ALEXT_PROTOTYPES
 #include "platform/sound/pfSound.h"
+#include "platform/sound/pfSoundOutput.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -90,7 +91,8 @@ private:
 
 class AlDevice : public Counted<Device> {
 public:
-    AlDevice(ALCdevice* device, ALCcontext* context) : listener(*this), device_(device), context_(context)
+    AlDevice(ALCdevice* device, ALCcontext* context)
+        : listener(*this), output_(PublishOutputDevice(device)), device_(device), context_(context)
     {
         deferrable_ = alIsExtensionPresent("AL_SOFT_deferred_updates") == AL_TRUE;
         stereoAngles_ = alIsExtensionPresent("AL_EXT_STEREO_ANGLES") == AL_TRUE;
@@ -168,9 +170,10 @@ private:
         if (alcGetCurrentContext() == context_)
             alcMakeContextCurrent(nullptr);
         alcDestroyContext(context_);
-        alcCloseDevice(device_);
+        // The output closes once the music lets go of it too.
     }
 
+    std::shared_ptr<ALCdevice> output_;
     ALCdevice* device_;
     ALCcontext* context_;
     std::set<AlBuffer*> buffers_;

@@ -191,12 +191,12 @@ TEST_F(VelkinPropertyPanel, TheFileViewLeadsToAFileWhoseEditedValueIsWrittenBack
     velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
     ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
 
-    // The three folders under "<root>" ("effects", "engine", and "ui" of the login
-    // screen's layouts), the first selected.
+    // The four folders under "<root>" ("effects", "engine", "scene" of the club's room
+    // and "ui" of the screens' layouts), the first selected.
     ASSERT_TRUE(keys.PressUntil("F10", [&] {
         view.Grab();
-        return view.NameAt(0, 0) && view.NameAt(1, 1) && view.NameAt(2, 1) && view.NameAt(3, 1) && view.NoName(4) &&
-               view.Selected(0);
+        return view.NameAt(0, 0) && view.NameAt(1, 1) && view.NameAt(2, 1) && view.NameAt(3, 1) && view.NameAt(4, 1) &&
+               view.NoName(5) && view.Selected(0);
     })) << "no file view";
     // Left folds "<root>" and does nothing more: pressed until the window takes keys.
     ASSERT_TRUE(keys.PressUntil("Left", [&] { return view.Grab().NoName(1); }, 3000)) << keys.Error();

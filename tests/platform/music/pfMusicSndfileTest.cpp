@@ -1,6 +1,7 @@
 // The libsndfile graph streaming into OpenAL Soft: with the null output for the
 // control paths, and once into the wave writer to hear what it played.
 #include "platform/music/pfMusic.h"
+#include "platform/sound/pfSound.h"
 #include "tests/support/OpenAlOutput.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaveBuilder.h"
@@ -169,6 +170,50 @@ TEST(SndfileGraphWaveFile, PlaysTheDecodedFileAtItsVolume)
     }
     EXPECT_GT(rms[0], 0.1);
     EXPECT_NEAR(rms[1] / rms[0], 0.3206, 0.3206 * 0.05);   // -987 hundredths of a decibel
+}
+
+// A program has one output: music that is loaded but idle, as the club's is, must not
+// open a second output beside the sound device's, which the wave writer (like a system
+// without mixing) cannot take: the sounds played meanwhile would be lost.
+TEST(SndfileGraphWaveFile, AnIdleGraphBesideTheSoundDeviceLeavesItsSoundsHeard)
+{
+    test::TempFolder folder;
+    test::OpenAlOutput output(test::OpenAlOutput::WaveFile, folder.Native());
+    folder.Write("media.df0", test::WaveBuilder().Format(1, 44100, 16).Data(test::SineSamples(440, 1.0, 44100, 1)).Build());
+    sound::Device* device = nullptr;
+    ASSERT_EQ(sound::CreateOpenAlDevice(nullptr, &device, nullptr), DS_OK);
+    ASSERT_EQ(device->SetCooperativeLevel(nullptr, sound::DSSCL_PRIORITY), DS_OK);
+    {
+        Graph idle;
+        ASSERT_EQ(idle.builder->RenderFile(folder.Path(u"media.df0").c_str(), nullptr), S_OK);
+
+        const std::vector<uint8_t> tone = test::SineSamples(660, 1.0, 44100, 1, 0.5);
+        sound::WaveFormat f{sound::WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
+        sound::BufferDesc desc;
+        desc.flags = sound::DSBCAPS_CTRLVOLUME;
+        desc.bufferBytes = uint32_t(tone.size());
+        desc.format = &f;
+        sound::SoundBuffer* b = nullptr;
+        ASSERT_EQ(device->CreateSoundBuffer(&desc, &b, nullptr), DS_OK);
+        void* p = nullptr;
+        uint32_t n = 0;
+        ASSERT_EQ(b->Lock(0, 0, &p, &n, nullptr, nullptr, sound::DSBLOCK_ENTIREBUFFER), DS_OK);
+        std::memcpy(p, tone.data(), n);
+        ASSERT_EQ(b->Unlock(p, n, nullptr, 0), DS_OK);
+        ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+        uint32_t status = sound::DSBSTATUS_PLAYING;
+        for (int i = 0; i < 400 && (status & sound::DSBSTATUS_PLAYING); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_EQ(b->GetStatus(&status), DS_OK);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        b->Release();
+        EXPECT_EQ(device->Release(), 0u);   // the output stays open for the graph
+    }
+    const test::SoxMeasure m = test::MeasureWithSox(output.WavePath());
+    ASSERT_TRUE(m.ok);
+    EXPECT_NEAR(m.seconds, 1.0, 0.1);
+    EXPECT_GT(m.rms, 0.1);
 }
 
 } // namespace
