@@ -459,7 +459,9 @@ void GfxList::ShiftHeaders(V2 value)
 
 // --- layout -------------------------------------------------------------------------------------
 
-void GfxList::UpdateList()
+void GfxList::UpdateList() { LayOutRows(true); }
+
+void GfxList::LayOutRows(bool screenPositions)
 {
     if (!client)
         return;
@@ -492,7 +494,8 @@ void GfxList::UpdateList()
             cell->SetSize({right - left, itemHeight});
             ++column;
         }
-        row->UpdateScreenPositions();
+        if (screenPositions)
+            row->UpdateScreenPositions();
         row->index = index++;
         y += itemHeight + itemSpacing;
     }
