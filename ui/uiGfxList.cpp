@@ -24,6 +24,13 @@ constexpr float kRowsPerNotch = 3;
 // A count asked for through reflection: more columns than the screen has pixels show nothing.
 constexpr int32_t kMaxColumns = 4096;
 
+// A control that rests on the value already: setting it once more changes nothing.
+template <class T>
+bool RestsAt(zo::AnimControl<T>& control, const T& value)
+{
+    return !control.IsPlaying() && control.GetOffset() == value && control.GetValue() == value;
+}
+
 } // namespace
 
 x::H<zo::Image> LoadInterfaceImage(const std::u16string& fileName, const x::Vector4_<float>& rect)
@@ -452,7 +459,9 @@ void GfxList::ShiftHeaders(V2 value)
 
 // --- layout -------------------------------------------------------------------------------------
 
-void GfxList::UpdateList()
+void GfxList::UpdateList() { LayOutRows(true); }
+
+void GfxList::LayOutRows(bool screenPositions)
 {
     if (!client)
         return;
@@ -478,11 +487,15 @@ void GfxList::UpdateList()
             const float left = columnX[column];
             const float right =
                 column + 1 < columnX.size() ? columnX[column + 1] : std::max(clientWidth, columnX[column]);
-            cell->SetPos({left, 0}, true);
+            // A cell that stays in its column is not placed again: the row's walk below
+            // gives it its screen position, and a rebuild keeps most cells where they were.
+            if (!cell->parentRelative || !RestsAt(cell->pos, V2{left, 0}))
+                cell->SetPos({left, 0}, true);
             cell->SetSize({right - left, itemHeight});
             ++column;
         }
-        row->UpdateScreenPositions();
+        if (screenPositions)
+            row->UpdateScreenPositions();
         row->index = index++;
         y += itemHeight + itemSpacing;
     }

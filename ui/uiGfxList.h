@@ -97,6 +97,9 @@ public:
     Window* FindItem(int32_t itemId);
 
     void UpdateList();
+    // UpdateList for a caller that updates the list right after: the rows get their places
+    // and sizes, the walk of the update gives their cells their screen positions.
+    void LayOutRows(bool screenPositions);
     void UpdateRect();
     void AttachParts();
     void ShiftHeaders(V2 value);

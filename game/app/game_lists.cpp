@@ -3,10 +3,24 @@
 #include "base/xStr.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace g {
 
 namespace {
+
+// The text orders compare lower-case keys made once a call: made in every comparison they
+// cost two strings each time, most of a list's refresh among a thousand players.
+void SortByText(std::vector<PlayerInfo*>& list, std::u16string PlayerInfo::*field)
+{
+    std::vector<std::pair<std::u16string, PlayerInfo*>> keyed;
+    keyed.reserve(list.size());
+    for (PlayerInfo* player : list)
+        keyed.emplace_back(x::ToLower(player->*field), player);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        list[i] = keyed[i].second;
+}
 
 // Every order is stable: equal keys keep their selection order, so two runs list alike.
 void SortPlayers(std::vector<PlayerInfo*>& list, int32_t order)
@@ -14,7 +28,7 @@ void SortPlayers(std::vector<PlayerInfo*>& list, int32_t order)
     auto by = [&list](auto less) { std::stable_sort(list.begin(), list.end(), less); };
     switch (order) {
     case 0:
-        by([](const PlayerInfo* a, const PlayerInfo* b) { return x::ToLower(a->name) < x::ToLower(b->name); });
+        SortByText(list, &PlayerInfo::name);
         break;
     case 1:
         by([](const PlayerInfo* a, const PlayerInfo* b) { return a->rating > b->rating; });
@@ -29,9 +43,7 @@ void SortPlayers(std::vector<PlayerInfo*>& list, int32_t order)
         by([](const PlayerInfo* a, const PlayerInfo* b) { return a->fourthInteger > b->fourthInteger; });
         break;
     case 6:
-        by([](const PlayerInfo* a, const PlayerInfo* b) {
-            return x::ToLower(a->secondText) < x::ToLower(b->secondText);
-        });
+        SortByText(list, &PlayerInfo::secondText);
         break;
     default:
         break;

@@ -225,7 +225,7 @@ void PlayerList::Rebuild()
     }
     shown.clear();   // the rows no record wanted go now, as they would have with the others
     UpdateRect();
-    UpdateList();
+    LayOutRows(false);   // the update below places every cell on the screen
     SetScrollState(saved);
     RunOneUpdate();
 }

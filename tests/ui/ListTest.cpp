@@ -148,6 +148,62 @@ TEST_F(Lists, RowChildrenAndHeaderCellsTakeTheirColumns)
     EXPECT_FALSE(list->headers);
 }
 
+// Cells already in their columns are not placed again; every other one still is, and each
+// cell's screen position follows its row wherever the row went.
+TEST_F(Lists, RowsLaidOutAgainPutEveryCellInItsColumnOnTheScreen)
+{
+    list->columnX = {0, 50, 120};
+    AddRow(*list, "first", 1, false);
+    GfxList::Node* row = AddRow(*list, "second", 2, false);
+    for (int j = 0; j < 3; ++j) {
+        x::H<GfxLabel> cell(new GfxLabel);
+        row->AddChild(cell.GetPtr());
+        cell->SetParent(row);
+    }
+    list->UpdateList();
+    auto cellsAt = [&](float rowY, const std::vector<float>& columns, float right) {
+        for (int j = 0; j < 3; ++j) {
+            Window* cell = row->GetChild(j);
+            SCOPED_TRACE(j);
+            const float next = j + 1 < 3 ? columns[size_t(j) + 1] : right;
+            EXPECT_TRUE(cell->parentRelative);
+            EXPECT_EQ(cell->GetPos(), V2(columns[size_t(j)], 0));
+            EXPECT_EQ(cell->size.GetValue(), V2(next - columns[size_t(j)], 20));
+            EXPECT_EQ(cell->screenPos, V2(100 + columns[size_t(j)], 100 + rowY));
+        }
+    };
+    {
+        SCOPED_TRACE("first layout");
+        cellsAt(20, {0, 50, 120}, 200);
+    }
+    // A rebuild takes the rows out and adds them again, the kept row now first: adding moves
+    // it to the screen's corner, the layout brings it and its cells back under the list.
+    x::H<GfxList::Node> kept(row);
+    list->Clear();
+    list->AddNode(kept.GetPtr(), false);
+    AddRow(*list, "after", 3, false);
+    list->UpdateList();
+    {
+        SCOPED_TRACE("moved up a row");
+        cellsAt(0, {0, 50, 120}, 200);
+    }
+    list->columnX = {0, 60, 130};
+    list->UpdateList();
+    {
+        SCOPED_TRACE("new columns");
+        cellsAt(0, {0, 60, 130}, 200);
+    }
+    // One cell pulled out of its column, one made absolute on the same offset, one resized.
+    row->GetChild(0)->SetPos({5, 5}, true);
+    row->GetChild(1)->SetPos({60, 0}, false);
+    row->GetChild(2)->SetSize({1, 1});
+    list->UpdateList();
+    {
+        SCOPED_TRACE("cells disturbed");
+        cellsAt(0, {0, 60, 130}, 200);
+    }
+}
+
 TEST_F(Lists, TheWheelScrollsThreeRowsANotchAndStopsAtTheEnds)
 {
     Rows(10);   // 200 high in a client of 100: the bar runs from 0 to 100

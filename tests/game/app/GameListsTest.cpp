@@ -92,6 +92,13 @@ TEST_F(GameLists, KindsByOrders)
     }
 }
 
+// '_' lies between the upper and the lower letters: only lower-case keys put it first.
+TEST_F(GameLists, NameOrderComparesLowerCaseAndKeepsEqualsInSelectionOrder)
+{
+    game->GetKickList() = {Named(u"bo"), Named(u"Al"), Named(u"_x"), Named(u"BO"), Named(u"al")};
+    EXPECT_EQ(Names(7, 0), (std::vector<std::u16string>{u"_x", u"Al", u"al", u"bo", u"BO"}));
+}
+
 TEST_F(GameLists, BuddiesOnlineShowTheirFullRecordAndOfflineOnesTheirName)
 {
     const std::vector<g::PlayerInfo*> buddies = game->GetPlayers(5, 5);

@@ -336,6 +336,15 @@ TEST_F(PlayerLists, KeptRowsStandWhereNewRowsWouldAndTheScrolledPlaceStays)
         SCOPED_TRACE(i);
         EXPECT_EQ(kept->GetItem(i)->screenPos.y, fresh->GetItem(i)->screenPos.y);
         EXPECT_EQ(kept->GetItem(i)->index, i);
+        // Every cell of a row that moved stands on the screen where its row puts it.
+        ui::Window* row = kept->GetItem(i);
+        ASSERT_EQ(row->GetChildCount(), fresh->GetItem(i)->GetChildCount());
+        for (int32_t j = 0; j < row->GetChildCount(); ++j) {
+            ui::Window* cell = row->GetChild(j);
+            SCOPED_TRACE(j);
+            EXPECT_EQ(cell->screenPos, row->screenPos + cell->GetPos());
+            EXPECT_EQ(cell->screenPos, fresh->GetItem(i)->GetChild(j)->screenPos);
+        }
     }
 }
 
