@@ -9,7 +9,9 @@ float4 g_vLightAtten[2] : vecLightPointAtten;
 float g_fAmbient = 0.35;
 float g_fShine = 0.1;
 
-texture g_texSurface < string filename = "floor.png"; >;
+// Each material names its own picture: a file named here would be the effect's one
+// texture for every surface.
+texture g_texSurface;
 sampler2D Surface = sampler_state { Texture = <g_texSurface>; MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
 
 struct SurfaceOut
