@@ -11,6 +11,7 @@
 #include "engine/scene/zoCamera.h"
 #include "engine/scene/zoSceneFile.h"
 #include "game/hud/hud_view.h"
+#include "game/app/ball_trace.h"
 #include "game/app/game_environment.h"
 #include "game/app/keys.h"
 #include "game/app/practice_callbacks.h"
@@ -103,6 +104,9 @@ PracticeState::PracticeState()
         }
         GameReferee = referee_.get();
         LoadScene();
+#ifdef VK_TEST_HOOKS
+        StartBallTrace(referee_->GetTable());
+#endif
     } catch (...) {
         Release();
         throw;
@@ -113,6 +117,9 @@ PracticeState::~PracticeState() { Release(); }
 
 void PracticeState::Release()
 {
+#ifdef VK_TEST_HOOKS
+    StopBallTrace();
+#endif
     if (zo::Scene::current.GetPtr() == tableScene_.GetPtr())
         zo::Scene::current.Reset();
     SetHudWindow(nullptr);

@@ -183,6 +183,8 @@ struct Server::Impl {
     bool SendAsIs(Player& p, snMsg::Message& message)
     {
         p.transcript.push_back(TranscriptLine(message));
+        if (options.transcript)
+            options.transcript(p.name, p.transcript.back());
         x::mStream stream(64);
         message.Write(stream);
         return host && host->SendTo(p.id, std::vector<uint8_t>(stream.buffer, stream.buffer + stream.size));
@@ -744,6 +746,8 @@ struct Server::Impl {
         }
         t.verdict = t.game->PlayShot(m.ball, m.point, m.dir, m.force, m.seed, next);
         trace.push_back(t.game->TraceLine(static_cast<int32_t>(trace.size()) + 1));
+        if (options.trace)
+            options.trace(trace.back());
         Log("shot " + std::to_string(t.game->Shots()) + " at table " + std::to_string(t.club) + "/" +
             std::to_string(t.index) + " by " + Narrow(p.name) + ": points " + std::to_string(t.verdict.points) +
             ", foul " + std::to_string(t.verdict.foul) + (t.verdict.changeTurn ? ", the turn passes" : ", the turn stays") +
