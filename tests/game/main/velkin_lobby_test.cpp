@@ -1,17 +1,11 @@
 // The way online as a person takes it: velkin against the local game server on loopback,
 // a login typed at the login screen, the lobby with the server's two clubs read back and
 // compared with its picture, and Back, which the server hears, to the login screen again.
-#include "base/xPackFolder.h"
-#include "base/xPackManager.h"
-#include "base/xSmartPtr.h"
-#include "platform/os/pfFiles.h"
 #include "tests/support/LoopbackPeer.h"
 #include "tests/support/PngPictures.h"
 #include "tests/support/WaitUntil.h"
-#include "ui/uiLayout.h"
-#include "ui/uiRect.h"
-#include "ui/uiWindow.h"
 
+#include "tests/game/main/VelkinClient.h"
 #include "tests/game/main/VelkinRun.h"
 
 #include <gtest/gtest.h>
@@ -53,32 +47,6 @@ public:
         return text.str();
     }
 };
-
-// The middle of each control, in the game's 640 by 480 points, as the shipped layout puts
-// it on the screen.
-std::vector<std::pair<int, int>> Middles(const fs::path& install, const char16_t* layout, const std::vector<int32_t>& ids)
-{
-    const fs::path before = fs::current_path();
-    pf::SetCurrentFolder(install.string());
-    x::g_PackManager = new x::PackManager;
-    x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
-    std::vector<std::pair<int, int>> middles;
-    {
-        x::H<ui::Window> root = ui::LoadLayout(layout);
-        if (root) {
-            ui::EventList ignored;
-            root->Update(ignored);
-            for (int32_t id : ids) {
-                ui::Window* control = root->FindChild(id);
-                const ui::Rect r = control ? control->GetScreenRect() : ui::Rect{};
-                middles.emplace_back(int((r.left + r.right) / 2), int((r.top + r.bottom) / 2));
-            }
-        }
-    }
-    x::g_PackManager = nullptr;
-    pf::SetCurrentFolder(before.string());
-    return middles;
-}
 
 // A click as a hand gives it: the cursor taken home to the top left (it is clipped once a
 // frame), a frame later out to the point, a frame later the click.
@@ -125,8 +93,8 @@ TEST(VelkinLobby, ALoginTypedAtTheLoginScreenShowsTheServersClubsAndBackReturnsT
     fs::create_directories(run.Home().UserFolder());
     std::ofstream(run.Home().UserFolder() / "game.cfg", std::ios::binary)
         << "net:port = \"" << server.Port() << "\";\n";
-    const std::vector<std::pair<int, int>> login = Middles(run.Install(), u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
-    const std::vector<std::pair<int, int>> lobby = Middles(run.Install(), u"ui\\menu\\MenuLobby.xml", {2});
+    const std::vector<std::pair<int, int>> login = velkintest::LayoutMiddles(run.Install(), u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
+    const std::vector<std::pair<int, int>> lobby = velkintest::LayoutMiddles(run.Install(), u"ui\\menu\\MenuLobby.xml", {2});
     ASSERT_EQ(login.size(), 3u);
     ASSERT_EQ(lobby.size(), 1u);
 
