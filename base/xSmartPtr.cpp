@@ -21,34 +21,56 @@ RefCount::~RefCount()
 
 void RefCount::AddWeakRef(BasicObject* watcher)
 {
-    void* block = PoolForSize(sizeof(WeakNode))->Alloc();
-    weak_ = new (block) WeakNode{watcher, weak_};
+    void* block = PoolForSize(sizeof(WeakLink))->Alloc();
+    LinkWeak(*new (block) WeakLink{watcher, nullptr, nullptr, true});
 }
 
 void RefCount::RemoveWeakRef(BasicObject* watcher)
 {
-    WeakNode** link = &weak_;
-    while (*link) {
-        WeakNode* node = *link;
-        if (node->watcher == watcher) {
-            *link = node->next;
-            FixedPool::Free(node);
-        } else {
-            link = &node->next;
+    WeakLink* link = weak_;
+    while (link) {
+        WeakLink* next = link->next;
+        if (link->watcher == watcher) {
+            UnlinkWeak(*link);
+            if (link->pooled)
+                FixedPool::Free(link);
         }
+        link = next;
     }
+}
+
+void RefCount::LinkWeak(WeakLink& link)
+{
+    link.next = weak_;
+    link.prev = &weak_;
+    if (weak_)
+        weak_->prev = &link.next;
+    weak_ = &link;
+}
+
+void RefCount::UnlinkWeak(WeakLink& link)
+{
+    if (!link.prev)
+        return;
+    *link.prev = link.next;
+    if (link.next)
+        link.next->prev = link.prev;
+    link.next = nullptr;
+    link.prev = nullptr;
 }
 
 void RefCount::NotifyDestroy()
 {
     count_ = kDyingMark;
-    // Newest watcher first: the list is filled at the front.
-    for (WeakNode* node = weak_; node; node = node->next)
-        node->watcher->OnObjectDestroyed(this);
-    while (weak_) {
-        WeakNode* node = weak_;
-        weak_ = node->next;
-        FixedPool::Free(node);
+    // Newest watcher first: the list is filled at the front. Each entry leaves before its
+    // watcher is told, so that a watcher may drop its own or other watches meanwhile, and
+    // one that joins while the object dies is told as well.
+    while (WeakLink* link = weak_) {
+        UnlinkWeak(*link);
+        BasicObject* watcher = link->watcher;
+        if (link->pooled)
+            FixedPool::Free(link);
+        watcher->OnObjectDestroyed(this);
     }
 }
 

@@ -67,18 +67,27 @@ public:
 
     int32_t GetRefCount() const { return count_; }
 
+    // One entry of an object's watchers. A weak handle carries its own, so that it joins
+    // and leaves in constant time however many others watch the same object.
+    struct WeakLink {
+        BasicObject* watcher = nullptr;
+        WeakLink* next = nullptr;
+        WeakLink** prev = nullptr;   // the pointer that points here; null while unlinked
+        bool pooled = false;         // made by AddWeakRef, freed when it leaves
+
+        bool IsLinked() const { return prev != nullptr; }
+    };
+
+    // A watcher told once for each time it was added; removing takes all of its entries.
     void AddWeakRef(BasicObject* watcher);
     void RemoveWeakRef(BasicObject* watcher);
+    void LinkWeak(WeakLink& link);
+    static void UnlinkWeak(WeakLink& link);
     void NotifyDestroy();
 
 private:
-    struct WeakNode {
-        BasicObject* watcher;
-        WeakNode* next;
-    };
-
     int32_t count_ = 0;
-    WeakNode* weak_ = nullptr;
+    WeakLink* weak_ = nullptr;
 };
 
 // Strong handle. Access through a null handle is an assertion failure; GetPtr() is the
@@ -180,8 +189,8 @@ public:
 
 private:
     static RefCount* Ref(T* p) { return const_cast<RefCount*>(static_cast<const RefCount*>(p)); }
-    void Watch() { if (p_) Ref(p_)->AddWeakRef(this); }
-    void Unwatch() { if (p_) Ref(p_)->RemoveWeakRef(this); }
+    void Watch() { if (p_) Ref(p_)->LinkWeak(link_); }
+    void Unwatch() { if (link_.IsLinked()) RefCount::UnlinkWeak(link_); }
 
     void Assign(T* p)
     {
@@ -194,6 +203,7 @@ private:
 
     T* p_ = nullptr;
     bool lost_ = false;
+    RefCount::WeakLink link_{this};
 };
 
 } // namespace x

@@ -7,6 +7,8 @@
 #include "ui/uiLayout.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace g {
 
@@ -174,18 +176,54 @@ void PlayerList::RunOneUpdate()
 void PlayerList::Rebuild()
 {
     const ScrollState saved = GetScrollState();
+    // A row that would show the same player again is kept rather than made anew: making
+    // and dropping rows is most of a rebuild, and a change of the player data touches few.
+    std::vector<x::H<PlayerListNode>> shown;
+    if (client) {
+        for (const x::H<ui::Window>& entry : client->childs) {
+            auto* row = x::DynamicCast<PlayerListNode>(entry.GetPtr());
+            if (row && row->GetSourceName())
+                shown.emplace_back(row);
+        }
+    }
     Clear();
     if (Game* game = GetGame()) {
         ui::GfxButton* nameHeader = Header(0);
         const float width = (nameHeader ? nameHeader->size.GetValue().x : 0) - GetItemHeight();
+        // Mostly the rows keep their places; the others are found by name.
+        std::unordered_multimap<std::u16string_view, size_t> byName;
+        bool indexed = false;
+        auto take = [&](const PlayerInfo& record, size_t at) -> x::H<PlayerListNode> {
+            if (at < shown.size() && shown[at] && shown[at]->Shows(record, mode_, width))
+                return std::move(shown[at]);
+            if (!indexed) {
+                indexed = true;
+                for (size_t i = 0; i < shown.size(); ++i)
+                    if (shown[i])
+                        byName.emplace(*shown[i]->GetSourceName(), i);
+            }
+            auto [first, last] = byName.equal_range(record.name);
+            for (auto it = first; it != last; ++it)
+                if (shown[it->second] && shown[it->second]->Shows(record, mode_, width))
+                    return std::move(shown[it->second]);
+            return nullptr;
+        };
+        size_t at = 0;
         for (const PlayerInfo* record : game->GetPlayers(Filter(), OrderOf(sortColumn_))) {
-            x::H<PlayerListNode> row = NewRow();
+            x::H<PlayerListNode> row = take(*record, at++);
+            const bool fresh = !row;
+            if (fresh)
+                row = NewRow();
             if (!row)
                 break;
             AddNode(row.GetPtr(), false);
-            row->SetPlayer(*record, mode_, width);
+            if (fresh) {
+                row->SetPlayer(*record, mode_, width);
+                row->RememberSource(*record, mode_, width);
+            }
         }
     }
+    shown.clear();   // the rows no record wanted go now, as they would have with the others
     UpdateRect();
     UpdateList();
     SetScrollState(saved);

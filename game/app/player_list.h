@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ public:
 
     // Fills the row from the record as the list's mode shows it; width bounds the name.
     virtual void SetPlayer(const PlayerInfo& record, int32_t mode, float width);
+    // A list remembers what it filled the row from, so that a rebuild keeps a row that
+    // would show the same again instead of making it anew. SetPlayer forgets it.
+    void RememberSource(const PlayerInfo& record, int32_t mode, float width);
+    bool Shows(const PlayerInfo& record, int32_t mode, float width) const;
+    // The remembered record's name; null when there is none.
+    const std::u16string* GetSourceName() const { return source_ ? &source_->name : nullptr; }
 
     ui::GfxImage* GetMembershipIcon() const { return RoleAs<ui::GfxImage>(kIcon); }
     ui::GfxLabel* GetNameLabel() const { return RoleAs<ui::GfxLabel>(kName); }
@@ -52,6 +59,21 @@ protected:
     }
 
     std::array<int32_t, kRoleCount> roles_;
+
+private:
+    // Everything SetPlayer reads: the record's shown fields, the mode and width, and
+    // what it asks of the controller.
+    struct Source {
+        std::u16string name, club, team;
+        int32_t playerType = 0, rating = 0, ranking = 0, table = 0;
+        uint8_t smallValue = 0;
+        int32_t mode = 0;
+        float width = 0;
+        const void* game = nullptr;
+        bool clubRanking = false;
+        bool ownClub = false;
+    };
+    std::optional<Source> source_;
 };
 
 class BuddyListNode : public x::ImplementType<BuddyListNode, PlayerListNode> {

@@ -161,7 +161,7 @@ void PlayerListNode::DescribeClass(x::StdClass& cls) { cls.Register(u"PlayerList
 PlayerListNode::PlayerListNode() : roles_(kPlayerRoles) {}
 
 PlayerListNode::PlayerListNode(const PlayerListNode& other)
-    : x::ImplementType<PlayerListNode, ui::GfxList::Node>(other), roles_(other.roles_)
+    : x::ImplementType<PlayerListNode, ui::GfxList::Node>(other), roles_(other.roles_), source_(other.source_)
 {
 }
 
@@ -213,8 +213,40 @@ std::u16string PlayerListNode::FitName(const ui::GfxLabel& label, const std::u16
     return name.substr(0, fits - 3) + kCutMark;
 }
 
+void PlayerListNode::RememberSource(const PlayerInfo& record, int32_t mode, float width)
+{
+    const Game* game = GetGame();
+    source_ = Source{record.name,
+                     record.firstText,
+                     record.secondText,
+                     record.playerType,
+                     record.rating,
+                     record.thirdInteger,
+                     record.table,
+                     record.smallValue,
+                     mode,
+                     width,
+                     game,
+                     game && game->GetClubType() != 0,
+                     game && record.firstText == game->GetClubName()};
+}
+
+bool PlayerListNode::Shows(const PlayerInfo& record, int32_t mode, float width) const
+{
+    if (!source_)
+        return false;
+    const Source& s = *source_;
+    const Game* game = GetGame();
+    return s.name == record.name && s.club == record.firstText && s.team == record.secondText &&
+           s.playerType == record.playerType && s.rating == record.rating && s.ranking == record.thirdInteger &&
+           s.table == record.table && s.smallValue == record.smallValue && s.mode == mode && s.width == width &&
+           s.game == game && s.clubRanking == (game && game->GetClubType() != 0) &&
+           s.ownClub == (game && record.firstText == game->GetClubName());
+}
+
 void PlayerListNode::SetPlayer(const PlayerInfo& record, int32_t mode, float width)
 {
+    source_.reset();
     Game* game = GetGame();
     ui::GfxLabel* name = GetNameLabel();
     ui::GfxImage* icon = GetMembershipIcon();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,142 @@ TEST(WeakHandle, VectorsOfWeakHandlesCopyTheirWatches)
     a.Reset();
     for (const auto& w : v) EXPECT_TRUE(w.IsLost());
     for (const auto& w : copy) EXPECT_TRUE(w.IsLost());
+}
+
+// A weak handle that also logs when it is told, to show its place among the watchers.
+struct NamedHandle : x::WH<Probe> {
+    NamedHandle(std::vector<std::string>* log, std::string name, Probe* p)
+        : x::WH<Probe>(p), log_(log), name_(std::move(name)) {}
+    using x::WH<Probe>::operator=;
+    void OnObjectDestroyed(x::BasicObject* dying) override
+    {
+        log_->push_back(name_);
+        x::WH<Probe>::OnObjectDestroyed(dying);
+    }
+    std::vector<std::string>* log_;
+    std::string name_;
+};
+
+TEST(WeakHandle, LeavingInAnyOrderKeepsTheOthersWatching)
+{
+    // Handles a, c, e and added watchers b, d, f join in that order, so the object's list
+    // reads f e d c b a: a is its last entry, f its first.
+    struct Case {
+        const char* leaving;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"", {"f", "e", "d", "c", "b", "a"}},
+        {"a", {"f", "e", "d", "c", "b"}},                 // the last entry
+        {"f", {"e", "d", "c", "b", "a"}},                 // the first
+        {"e", {"f", "d", "c", "b", "a"}},                 // right after the first
+        {"c", {"f", "e", "d", "b", "a"}},                 // in the middle, a handle
+        {"d", {"f", "e", "c", "b", "a"}},                 // in the middle, a watcher
+        {"af", {"e", "d", "c", "b"}},                     // both ends
+        {"abcdef", {}},                                   // oldest first
+        {"fedcba", {}},                                   // newest first
+        {"cdbea", {"f"}},                                 // from the middle outwards
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leaving);
+        std::vector<std::string> log;
+        x::H<Probe> h(new Probe(nullptr));
+        std::map<std::string, std::unique_ptr<NamedHandle>> handles;
+        std::map<std::string, std::unique_ptr<Watcher>> watchers;
+        for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+            if ((name[0] - 'a') % 2 == 0) {
+                handles[name] = std::make_unique<NamedHandle>(&log, name, h.GetPtr());
+            } else {
+                watchers[name] = std::make_unique<Watcher>(&log, name);
+                h->AddWeakRef(watchers[name].get());
+            }
+        }
+        for (const char* l = c.leaving; *l; ++l) {
+            const std::string name(1, *l);
+            if (handles.count(name))
+                handles.erase(name);
+            else
+                h->RemoveWeakRef(watchers[name].get());
+        }
+        h.Reset();
+        EXPECT_EQ(log, c.told);
+        for (const auto& [name, handle] : handles)
+            EXPECT_TRUE(handle->IsLost()) << name;
+    }
+}
+
+TEST(WeakHandle, CopiesWatchOnTheirOwn)
+{
+    x::H<Probe> a(new Probe(nullptr)), b(new Probe(nullptr));
+    auto original = std::make_unique<x::WH<Probe>>(a.GetPtr());
+    x::WH<Probe> copied(*original);
+    x::WH<Probe> assigned(b.GetPtr());
+    assigned = *original;                       // leaves b's list, joins a's
+    x::WH<Probe> moved(std::move(copied));      // a move copies: both still watch
+    std::vector<x::WH<Probe>> grown;
+    grown.reserve(1);
+    for (int i = 0; i < 9; ++i)                 // regrowth copies every handle anew
+        grown.push_back(i % 2 ? *original : x::WH<Probe>(b.GetPtr()));
+    grown.erase(grown.begin() + 4);
+    std::swap(grown.front(), grown.back());
+    original.reset();
+    b.Reset();
+    EXPECT_FALSE(assigned.IsLost());
+    EXPECT_EQ(assigned.Get(), a.GetPtr());
+    for (size_t i = 0; i < grown.size(); ++i)
+        EXPECT_EQ(grown[i].IsLost(), grown[i].Get() == nullptr) << i;
+    a.Reset();
+    for (const x::WH<Probe>* w : {&copied, &assigned, &moved})
+        EXPECT_TRUE(w->IsLost());
+    for (size_t i = 0; i < grown.size(); ++i) {
+        EXPECT_TRUE(grown[i].IsLost()) << i;
+        EXPECT_EQ(grown[i].Get(), nullptr) << i;
+    }
+}
+
+TEST(WeakHandle, WatchersMayLeaveAndJoinWhileTheyAreTold)
+{
+    std::vector<std::string> log;
+    Probe* p = new Probe(nullptr);
+    x::H<Probe> h(p);
+    auto untold = std::make_unique<NamedHandle>(&log, "untold", p);
+    NamedHandle lateHandle(&log, "late handle", nullptr);
+    // Told first (newest): drops the handle not yet told and points another at the
+    // dying object, which must then be told too rather than left dangling.
+    struct Meddler : x::BasicObject {
+        std::function<void()> onTold;
+        void OnObjectDestroyed(x::BasicObject*) override { onTold(); }
+    } meddler, selfRemover;
+    meddler.onTold = [&] {
+        log.push_back("meddler");
+        untold.reset();
+        lateHandle = p;
+    };
+    selfRemover.onTold = [&] {
+        log.push_back("self remover");
+        p->RemoveWeakRef(&selfRemover);
+        p->RemoveWeakRef(&meddler);
+    };
+    p->AddWeakRef(&selfRemover);
+    p->AddWeakRef(&meddler);
+    h.Reset();
+    EXPECT_EQ(log, (std::vector<std::string>{"meddler", "late handle", "self remover"}));
+    EXPECT_TRUE(lateHandle.IsLost());
+}
+
+TEST(WeakHandle, HandlesOutliveTheirObject)
+{
+    std::vector<x::WH<Probe>> handles;
+    x::H<Probe> h(new Probe(nullptr));
+    for (int i = 0; i < 100; ++i)
+        handles.emplace_back(h.GetPtr());
+    h.Reset();
+    handles.erase(handles.begin() + 10, handles.begin() + 60);   // nothing left to leave
+    for (const auto& w : handles)
+        EXPECT_TRUE(w.IsLost());
+    x::H<Probe> next(new Probe(nullptr));
+    handles[0] = next.GetPtr();
+    next.Reset();
+    EXPECT_EQ(handles[0].Get(), nullptr);
 }
 
 } // namespace

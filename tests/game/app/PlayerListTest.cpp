@@ -6,6 +6,10 @@
 #include "game/protocol/msg_players.h"
 #include "game/protocol/msg_single.h"
 
+#include <algorithm>
+#include <functional>
+#include <map>
+
 #ifdef VK_CLIENT_DATA_DIR
 
 namespace {
@@ -236,6 +240,103 @@ TEST_F(PlayerLists, PlayerMessagesRefreshTheLists)
     buddies->names = {u"zed"};
     deliver(buddies);
     EXPECT_EQ(RowNames(*list), (Names{u"zed"})) << "mode 5 of a plain list is kind 5";
+}
+
+TEST_F(PlayerLists, ARebuildKeepsTheRowsOfUnchangedPlayersAndRefillsTheOthers)
+{
+    const std::vector<g::PlayerInfo> start{Record(u"bob", 2, u"Red", 1500, 3), Record(u"ann", 2, u"Red", 1100, -1),
+                                           Record(u"cid", 3, u"Red", 1900, 0, 1, u"", 7)};
+    struct Case {
+        const char* what;
+        std::function<void(g::PlayerList&)> change;
+        Names rows;
+        Names kept;                    // the rows still the same windows
+        const char16_t* bobRanking;
+        const char16_t* bobTable;
+        bool bobStatus;
+    } cases[] = {
+        {"nothing", [](g::PlayerList&) {}, {u"ann", u"bob", u"cid"}, {u"ann", u"bob", u"cid"}, u"1500", u"4", true},
+        {"bob's table", [&](g::PlayerList&) {
+             std::vector<g::PlayerInfo> p = start;
+             p[0].table = 5;
+             game->SetPlayers(p);
+         }, {u"ann", u"bob", u"cid"}, {u"ann", u"cid"}, u"1500", u"6", true},
+        {"a player in front", [&](g::PlayerList&) {
+             std::vector<g::PlayerInfo> p = start;
+             p.push_back(Record(u"abe", 2, u"Red", 1000, 1));
+             game->SetPlayers(p);
+         }, {u"abe", u"ann", u"bob", u"cid"}, {u"ann", u"bob", u"cid"}, u"1500", u"4", true},
+        {"a player gone", [&](g::PlayerList&) { game->SetPlayers({start[0], start[2]}); },
+         {u"bob", u"cid"}, {u"bob", u"cid"}, u"1500", u"4", true},
+        {"the club's type", [&](g::PlayerList&) { game->SetClub(u"Red", 1); },
+         {u"ann", u"bob", u"cid"}, {}, u"0", u"4", true},
+        {"the mode", [](g::PlayerList& list) { list.SetMode(1); },
+         {u"ann", u"bob", u"cid"}, {}, u"1500", u"4", false},
+        {"bob's row filled by hand", [](g::PlayerList& list) {
+             auto* row = x::DynamicCast<g::PlayerListNode>(list.GetItem(1));
+             ASSERT_NE(row, nullptr);
+             row->SetPlayer(Record(u"zed", 2, u"Red", 2000, 9), 3, 100);
+         }, {u"ann", u"bob", u"cid"}, {u"ann", u"cid"}, u"1500", u"4", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->SetClub(u"Red", 0);
+        game->SetPlayers(start);
+        x::H<g::PlayerList> list = LoadList();
+        ASSERT_NE(list, nullptr);
+        list->SetMode(3);
+        list->Rebuild();
+        std::map<std::u16string, const ui::Window*> before;
+        for (int32_t i = 0; i < list->GetItemCount(); ++i)
+            before[RowNames(*list)[size_t(i)]] = list->GetItem(i);
+        c.change(*list);
+        list->Rebuild();
+        ASSERT_EQ(RowNames(*list), c.rows);
+        Names kept;
+        for (int32_t i = 0; i < list->GetItemCount(); ++i)
+            if (before[RowNames(*list)[size_t(i)]] == list->GetItem(i))
+                kept.push_back(RowNames(*list)[size_t(i)]);
+        EXPECT_EQ(kept, c.kept);
+        const std::vector<std::u16string> names = RowNames(*list);
+        const auto at = std::find(names.begin(), names.end(), u"bob") - names.begin();
+        auto* bob = x::DynamicCast<g::PlayerListNode>(list->GetItem(int32_t(at)));
+        ASSERT_NE(bob, nullptr);
+        EXPECT_EQ(Text(bob->GetRankingLabel()), c.bobRanking);
+        EXPECT_EQ(Text(bob->GetTableLabel()), c.bobTable);
+        EXPECT_EQ(Shows(bob->GetStatusIcon()), c.bobStatus);
+    }
+}
+
+TEST_F(PlayerLists, KeptRowsStandWhereNewRowsWouldAndTheScrolledPlaceStays)
+{
+    std::vector<g::PlayerInfo> many;
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        many.push_back(Record(std::u16string(1, c).c_str(), 2, u"Red", 1500, 1));
+    game->SetPlayers(many);
+    x::H<g::PlayerList> fresh = LoadList(), kept = LoadList();
+    ASSERT_TRUE(fresh && kept);
+    for (g::PlayerList* list : {fresh.GetPtr(), kept.GetPtr()}) {
+        list->SetMode(3);
+        list->Rebuild();
+        ASSERT_TRUE(list->vSlider && list->vSlider->IsVisible()) << "more rows than room";
+        list->vSlider->SetValue({0, 3 * list->GetItemHeight()});
+        ASSERT_TRUE(list->SetSelectedItem(7));
+    }
+    many.erase(many.begin() + 2);   // c leaves: the rows below move up one
+    game->SetPlayers(many);
+    for (int32_t i = 0; i < fresh->GetItemCount(); ++i)   // filled by hand: its rows are all made anew
+        x::DynamicCast<g::PlayerListNode>(fresh->GetItem(i))->SetPlayer(many[0], 3, 100);
+    kept->Rebuild();
+    fresh->Rebuild();
+    EXPECT_EQ(RowNames(*kept), RowNames(*fresh));
+    EXPECT_EQ(kept->GetSelectedItem(), 7);
+    EXPECT_EQ(kept->GetSelectedName(), fresh->GetSelectedName());
+    EXPECT_EQ(kept->vSlider->value.y, fresh->vSlider->value.y);
+    for (int32_t i = 0; i < kept->GetItemCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kept->GetItem(i)->screenPos.y, fresh->GetItem(i)->screenPos.y);
+        EXPECT_EQ(kept->GetItem(i)->index, i);
+    }
 }
 
 TEST_F(PlayerLists, CreateTakesThePlaceholdersPlace)

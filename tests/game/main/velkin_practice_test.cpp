@@ -211,10 +211,14 @@ protected:
                 velkintest::CommandOutput("xdotool keydown Control_L r");
                 const bool written = test::WaitUntil([&] { return CountDumps() > before; }, kKeyPatience);
                 velkintest::CommandOutput("xdotool keyup r Control_L");
-                // The pack's message box says where it went; Return closes it, which the
-                // frame that takes the screenshot key after it has done.
+                // The pack's message box says where it went; Return closes it. The frame that
+                // reads Return only hides the box: it lets go of the HUD in the next frame's
+                // update, and until then the table reads no click. A screenshot is taken in
+                // the frame that reads its key, so the first may come from Return's frame;
+                // the second comes from a later one, and a click after it reaches the table.
                 if (written) {
                     velkintest::CommandOutput("xdotool key Return");
+                    Screenshot();
                     Screenshot();
                 }
                 dump = LastDump(AllDumps());
