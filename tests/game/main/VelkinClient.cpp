@@ -206,6 +206,8 @@ bool VelkinClient::Start()
     env["DISPLAY"] = display_.Name();
     env["LIBGL_ALWAYS_SOFTWARE"] = "1";
     env["LP_NUM_THREADS"] = "0";
+    // No sound card under test: OpenAL's null output, without ALSA's complaints.
+    env["ALSOFT_DRIVERS"] = "null";
     env["VK_BALL_TRACE"] = (fs::path(temp_.Native()) / "trace.txt").string();
     std::vector<std::string> strings;
     for (const auto& [key, value] : env)

@@ -6,6 +6,7 @@
 // last screen.
 #include "tests/game/main/VelkinClient.h"
 #include "tests/game/main/VelkinRun.h"
+#include "game/protocol/catalogue.h"
 #include "platform/os/pfUtf8.h"
 #include "tests/support/LoopbackPeer.h"
 #include "tests/support/WaitUntil.h"
@@ -237,6 +238,28 @@ protected:
         EXPECT_EQ(output.find("runtime error:"), std::string::npos) << output;
     }
 
+    // Every message the server sent the player came in at the client in the same order:
+    // the game log's "* in:" lines against the server's transcript for that name.
+    void ExpectTheServersOrder(const VelkinClient& client)
+    {
+        std::vector<std::string> sent, received;
+        std::istringstream transcript(ReadAll(server_.Folder() / "transcript.txt"));
+        const std::string to = client.Name() + ": ";
+        for (std::string line; std::getline(transcript, line);)
+            if (line.rfind(to, 0) == 0)
+                sent.push_back("* in: '" + pf::Utf16ToUtf8(snMsg::CatalogueName(uint32_t(std::stoul(line.substr(to.size()))))) +
+                               "' message received");
+        std::istringstream log(client.GameLog());
+        for (std::string line; std::getline(log, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind("* in: '", 0) == 0)
+                received.push_back(line);
+        }
+        EXPECT_FALSE(sent.empty()) << client.Name();
+        EXPECT_EQ(received, sent) << client.Name();
+    }
+
     GameServer server_;
     std::vector<std::unique_ptr<VelkinClient>> clients_;
     Screens screens_;
@@ -266,8 +289,10 @@ TEST_F(VelkinEndToEnd, ThreePlayersLogInAtTheServerReachTheLobbyAndQuitThroughTh
         EXPECT_TRUE(test::WaitUntil([&] { return server_.Logged(client->Name() + ": 1 -> 0"); })) << server_.Log();
         EXPECT_EQ(QuitAtTheLogin(*client), 0) << client->Name();
     }
-    for (VelkinClient* client : {&alice, &bob, &carol})
+    for (VelkinClient* client : {&alice, &bob, &carol}) {
+        ExpectTheServersOrder(*client);
         ExpectCleanFiles(*client);
+    }
     const std::string log = server_.Log();
     for (const Player& player : {kAlice, kBob, kCarol})
         EXPECT_EQ(log.find(player.password), std::string::npos) << log;
