@@ -2,9 +2,9 @@
 // started over the data its build writes, through its start-up to the practice table
 // (table, room at "Full population", HUD), at 960 by 720, while a full-power break-off
 // runs. Each frame is the client's whole frame: the message pump, input, sound, console
-// and the practice state's update, scene, HUD and present. The game advances 1/60 s a
-// frame, so every run draws the same shot whatever its speed; when the balls come to
-// rest the rack is set again and broken again. Timed: 600 frames after a warm-up.
+// and the game state's update, scene, HUD and present. The game advances 1/60 s a frame,
+// so every run draws the same shot whatever its speed; when the balls come to rest the
+// rack is set again and broken again. Timed: 600 frames after a warm-up.
 //
 // Counters: "frames_per_s"; "break_offs" and "moving_frames" (frames with a ball rolling)
 // of the timed ones; "lp_threads" (LP_NUM_THREADS, -1 for llvmpipe's default); "cores".

@@ -40,7 +40,9 @@ x::H<BaseTexture> LoadTextureFile(const std::u16string& path)
         ProgramLog(u"^1" + e.GetText() + u"\n");
         return {};
     }
-    if (!texture || texture->GetKind() == Texture::kNotLoaded)
+    // A switching texture (a banner, a season's variant) is no file of its own: its frames
+    // are the loaded ones.
+    if (!texture || (texture->GetKind() == Texture::kNotLoaded && !texture->GetAnimControl().GetActiveAnim()))
         return {};
     return x::H<BaseTexture>(texture.GetPtr());
 }

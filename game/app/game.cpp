@@ -7,13 +7,15 @@
 #include "base/xStr.h"
 #include "engine/devices/zoSoundGroup.h"
 #include "engine/frame/zoProgram.h"
+#include "game/app/banners.h"
 #include "game/app/game_log.h"
 #include "game/app/net_session.h"
+#include "game/app/state_club.h"
 #include "game/app/state_exit.h"
 #include "game/app/state_lobby.h"
 #include "game/app/state_login.h"
 #include "game/app/state_null.h"
-#include "game/app/state_practice.h"
+#include "game/app/state_game.h"
 #include "game/app/state_start.h"
 #include "game/protocol/enums.h"
 #include "game/referee/snooker_game_referee.h"
@@ -36,6 +38,8 @@ Game* GetGame() { return theGame; }
 Game::Game()
 {
     clockCounter_ = x::GetTicks();
+    // Before the states: the room's banner textures are caught as the game state loads it.
+    banners_ = std::make_unique<BannersManager>();
     OpenLog();
     GameLog().rdbuf(&logBuffer_);
     GameLog().clear();
@@ -79,6 +83,7 @@ Game::~Game()
     LogGameLine(u"*** log end ***");
     // A line written after this is dropped, never sent into a closed buffer.
     GameLog().rdbuf(nullptr);
+    banners_.reset();
     tapSound_.Reset();
     logBuffer_.close();
     help_.Reset();
@@ -133,10 +138,11 @@ void Game::LoadStates()
     states_[kStateLogin] = std::make_unique<LoginState>(this);
     LogGameLine(u"    LobbyState");
     states_[kStateLobby] = std::make_unique<LobbyState>(this);
-    // The club comes with its screen; until the game state arrives its slot holds the
-    // practice table.
+    LogGameLine(u"    ClubState");
+    states_[kStateClub] = std::make_unique<ClubState>(this);
     LogGameLine(u"    GameState");
-    states_[kStateGame] = std::make_unique<PracticeTableState>(this);
+    states_[kStateGame] = std::make_unique<GameState>(this);
+    banners_->Load(BannersManager::kFolder);
 }
 
 void Game::DeleteStates()
@@ -202,6 +208,8 @@ void Game::SetStatusText(const std::u16string& text)
 
 // The club's screen brings its game settings with it; no other state has them.
 void Game::ShowClubGameSettings() {}
+
+void Game::SelectBanners(const std::u16string&) {}
 
 void Game::SetCredentials(const std::u16string& login, const std::u16string& password)
 {
@@ -276,6 +284,8 @@ snMsg::SystemTime Game::GetClubTime()
     time.second = uint16_t(seconds);
     return time;
 }
+
+void Game::SelectBanners(const std::u16string& clubName) { banners_->Select(clubName); }
 
 void Game::Sent(const std::u16string& what)
 {

@@ -28,6 +28,7 @@ struct GameRecord;
 
 namespace g {
 
+class BannersManager;
 class SnookerGameReferee;
 struct SnookerShotData;
 
@@ -75,6 +76,8 @@ public:
     void EndWait();
     void SetStatusText(const std::u16string& text);
     void ShowClubGameSettings();
+    // The banners of the club's room for the club of that name.
+    void SelectBanners(const std::u16string& clubName);
     void SetUpToDate(bool upToDate) { upToDate_ = upToDate; }
     void SetCredentials(const std::u16string& login, const std::u16string& password);
     const std::u16string& GetClubName() const { return clubName_; }
@@ -411,6 +414,16 @@ private:
     void OnTeamLoginClose(ui::GfxDialog* dialog);
 
     std::vector<TournamentRow> tournamentRows_;
+
+    // --- The room's banners ---------------------------------------------------------------
+public:
+    // Every banner of the room shows the club's version, or the scene's own when the club
+    // has no folder.
+    void SelectBanners(const std::u16string& clubName);
+    BannersManager* GetBanners() const { return banners_.get(); }
+
+private:
+    std::unique_ptr<BannersManager> banners_;
 };
 
 } // namespace g

@@ -70,9 +70,10 @@ void OnSummonPlayer(snMsg::SummonPlayerMessage& m)
 void OnSummonClubName(snMsg::SummonClubNameMessage& m)
 {
     LogReceived(m, {u"    clubName: " + m.clubName, u"    clubType: " + N(m.clubType)});
-    // The club's banners come with the banners' manager; the name is kept for it.
-    if (Game* game = GetGame())
+    if (Game* game = GetGame()) {
         game->SetClub(m.clubName, m.clubType);
+        game->SelectBanners(m.clubName);
+    }
 }
 
 // The club's files are received and dropped.

@@ -23,6 +23,7 @@ const Row kRows[] = {
     { 343 /* GameTableTap */,     0, {u"    text: "} },
     { 349 /* AddBuddy */,         0, {u"    buddy name: "} },
     { 350 /* RemoveBuddy */,      0, {u"    buddy name: "} },
+    { 352 /* ObserveGame */,      0, {u"    table: "} },
     { 358 /* FullInfoRequest */,  0, {u"    player: "} },
     { 361 /* Private */,          0, {u"    player: "} },
     { 363 /* PlayerDropResponse */, 0, {u"    player: "} },

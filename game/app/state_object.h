@@ -84,6 +84,7 @@ public:
     void ShowHint(const std::u16string& text);
 
     Game& GetGame() const { return *game_; }
+    bool HasGame() const { return game_ != nullptr; }
     ui::Window* GetMenu() const { return menu_.GetPtr(); }
     ui::GfxLabel* GetHint() const { return hint_.GetPtr(); }
     int32_t GetId() const { return id_; }

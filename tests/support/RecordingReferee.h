@@ -104,6 +104,11 @@ public:
              [&] { g::SnookerGameReferee::SetBallPos(ball, x, y, z); });
     }
     void Rerack() override { Pass("Rerack", [&] { g::SnookerGameReferee::Rerack(); }); }
+    // The table screen's frame.
+    void Update() override { Pass("Update", [&] { g::SnookerGameReferee::Update(); }); }
+    void UpdateCamera() override { Pass("UpdateCamera", [&] { g::SnookerGameReferee::UpdateCamera(); }); }
+    void CheckCameraKey() override { Pass("CheckCameraKey", [&] { g::SnookerGameReferee::CheckCameraKey(); }); }
+    void DrawOverlay() override { Pass("DrawOverlay", [&] { g::SnookerGameReferee::DrawOverlay(); }); }
     void ShowJoinPanel(bool show) override
     {
         Pass("ShowJoinPanel " + N(show), [&] { g::SnookerGameReferee::ShowJoinPanel(show); });

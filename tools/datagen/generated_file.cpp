@@ -2,7 +2,9 @@
 
 #include "base/xStr.h"
 #include "tools/datagen/actor_figure.h"
+#include "tools/datagen/club_files.h"
 #include "tools/datagen/joint_markers.h"
+#include "tools/datagen/room_banners.h"
 #include "tools/datagen/room_scene.h"
 #include "tools/datagen/sound_files.h"
 #include "tools/datagen/table_objects.h"
@@ -75,6 +77,8 @@ std::vector<GeneratedFile> MakeRoomFiles()
 {
     std::vector<GeneratedFile> files = MakeRoomTextures();
     files.insert(files.begin(), MakeRoomScene());
+    for (GeneratedFile& banner : MakeRoomBanners())
+        files.push_back(std::move(banner));
     return files;
 }
 
@@ -91,11 +95,20 @@ std::vector<GeneratedFile> MakeJointFiles() { return MakeJointMarkers(); }
 
 std::vector<GeneratedFile> MakeSoundFiles() { return MakeSounds(); }
 
+std::vector<GeneratedFile> MakeClubFiles()
+{
+    std::vector<GeneratedFile> files = {MakeClubScene(), MakeClubParams()};
+    for (GeneratedFile& texture : MakeClubTextures())
+        files.push_back(std::move(texture));
+    files.push_back(MakeClubTune());
+    return files;
+}
+
 std::vector<GeneratedFile> MakeAllFiles()
 {
     std::vector<GeneratedFile> files;
     for (std::vector<GeneratedFile> part : {MakeTableFiles(), MakeRoomFiles(), MakeActorFiles(), MakeJointFiles(),
-                                            MakeSoundFiles()})
+                                            MakeSoundFiles(), MakeClubFiles()})
         for (GeneratedFile& file : part)
             files.push_back(std::move(file));
     return files;

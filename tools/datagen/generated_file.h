@@ -38,6 +38,8 @@ std::vector<GeneratedFile> MakeActorFiles();
 std::vector<GeneratedFile> MakeJointFiles();
 // The contact groups' variants, the applause and the chalk.
 std::vector<GeneratedFile> MakeSoundFiles();
+// The club: its room, pictures and settings in "scene\club", and its tune "media.df0".
+std::vector<GeneratedFile> MakeClubFiles();
 // Every file above, the table's first.
 std::vector<GeneratedFile> MakeAllFiles();
 

@@ -3,6 +3,7 @@
 #include "base/xFormat.h"
 #include "engine/scene/zoLight.h"
 #include "tools/datagen/mesh_shapes.h"
+#include "tools/datagen/room_banners.h"
 #include "tools/datagen/scene_parts.h"
 #include "tools/datagen/table/table_description.h"
 #include "tools/datagen/table_meshes.h"
@@ -182,6 +183,7 @@ GeneratedFile MakeRoomScene()
     root.AddChild(MeshOnlyNode(u"Room\\Walls", WallMesh(), Surface(kWallTexture).GetPtr()).GetPtr());
     root.AddChild(MeshOnlyNode(u"Room\\Stands", StandMesh(), Surface(kStandTexture).GetPtr()).GetPtr());
     root.AddChild(MeshOnlyNode(u"Room\\Chairs", ChairMesh(), Surface(kSeatTexture).GetPtr()).GetPtr());
+    AddRoomBanners(root, kRoomHalfX, kRoomHalfZ, kFloorY);
 
     const std::vector<Point> lamps = RoomLamps();
     x::H<zo::Material> shade = EffectMaterial(kRoomEffects[1]);

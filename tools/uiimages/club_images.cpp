@@ -2,7 +2,8 @@
 // has no icon of its own: a table's green cloth in a wooden rim, seen from above, with a
 // red ball on it. The lobby draws it one row high. Beside it the player lists' icons:
 // a membership badge a rank (visitor, member, director, chairman) and the status of a
-// player at a table or in the bar.
+// player at a table or in the bar; and the tables screen's game-type icons over a table
+// colour picture.
 #include "tools/uiimages/canvas.h"
 
 namespace uiimages {
@@ -63,6 +64,36 @@ Canvas Bar()
     return c;
 }
 
+// The tables screen's game types: a rack of 15, 10 or 6 reds seen from above, on clear
+// ground so that the table colour below shows through.
+constexpr int kTableIconSize = 32;
+
+Canvas Rack(int rows)
+{
+    Canvas c(kTableIconSize, kTableIconSize);
+    const float r = 2.4f;
+    for (int row = 0; row < rows; ++row)
+        for (int i = 0; i <= row; ++i) {
+            const float x = 16.0f + (float(i) - float(row) / 2) * 2 * r;
+            const float y = 16.0f + (float(row) - float(rows - 1) / 2) * 1.75f * r;
+            c.Disc(x, y, r, {200, 30, 30, 255});
+            c.Disc(x - 0.7f, y - 0.7f, 0.7f, {255, 200, 200, 255});
+        }
+    return c;
+}
+Canvas Rack15() { return Rack(5); }
+Canvas Rack10() { return Rack(4); }
+Canvas Rack6() { return Rack(3); }
+
+// A table's cloth in white, which the screen tints with the table's colour.
+Canvas TableColour()
+{
+    Canvas c(kTableIconSize, kTableIconSize);
+    c.FillRect(1, 1, 31, 31, {150, 150, 150, 255});
+    c.FillRect(4, 4, 28, 28, {255, 255, 255, 255});
+    return c;
+}
+
 } // namespace
 
 bool WriteClubImages(const std::string& root, std::string& failed)
@@ -82,6 +113,10 @@ bool WriteClubImages(const std::string& root, std::string& failed)
         {"ui/menu/img_player_chairman.png", Chairman},
         {"ui/menu/img_player_ingame.png", InGame},
         {"ui/menu/img_player_bar.png", Bar},
+        {"ui/menu/img_snooker15.png", Rack15},
+        {"ui/menu/img_snooker10.png", Rack10},
+        {"ui/menu/img_snooker6.png", Rack6},
+        {"ui/menu/img_table_color.png", TableColour},
     };
     for (const auto& image : kPlayerImages) {
         const std::string name = root + "/" + image.name;

@@ -31,7 +31,7 @@ TEST_F(GameController, SwitchesOnlyToBuiltStatesAndAskingForTheCurrentOneOnlyEnd
         {"the exit screen", 1, 6, false, 6, 1, "program state changed to 6", ""},
         {"back from the exit screen", 6, 1, false, 1, 6, "program state changed to 1", ""},
         {"the lobby", 1, 2, false, 2, 1, "program state changed to 2", ""},
-        {"the club, not built", 1, 3, false, 1, 5, "", "Uninitialized state: 3."},
+        {"the club", 1, 3, false, 3, 1, "program state changed to 3", ""},
         {"beyond the table", 1, 7, false, 1, 5, "", "Uninitialized state: 7."},
         {"below it", 1, -1, false, 1, 5, "", "Uninitialized state: -1."},
     };
@@ -156,7 +156,8 @@ TEST_F(GameController, TheDumpHoldsTheCurrentStatesBlock)
     struct Case {
         int32_t state;
         const char* inside;   // the block the state writes, "" for none
-    } cases[] = {{g::kStateLogin, "LoginState"}, {g::kStateExit, ""}, {g::kStateGame, "GameState"}};
+        bool base;            // with the base's block inside it
+    } cases[] = {{g::kStateLogin, "LoginState", false}, {g::kStateExit, "", false}, {g::kStateGame, "GameState", true}};
     Build();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -180,7 +181,7 @@ TEST_F(GameController, TheDumpHoldsTheCurrentStatesBlock)
             EXPECT_NE(inside.find(c.inside), std::string::npos) << inside;
             EXPECT_NE(inside.find(std::string("//") + c.inside), std::string::npos) << inside;
         }
-        EXPECT_EQ(inside.find("StateObject"), std::string::npos) << "no state here writes the base's block";
+        EXPECT_EQ(inside.find("StateObject") != std::string::npos, c.base) << inside;
         if (!*c.inside)
             EXPECT_EQ(inside.find_first_not_of(" \t\r\n{}"), std::string::npos) << inside;
     }

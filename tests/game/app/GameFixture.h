@@ -4,6 +4,8 @@
 // device, the scripted keyboard and mouse, a clock the test moves, the services a
 // state's frame drives, the text table and the player's settings; online, a scripted
 // client in place of the transport.
+#include "ClubScene.h"
+
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "engine/devices/zoInput.h"
@@ -58,6 +60,7 @@ protected:
         host.hasDevice = true;
         host.backBuffer = {0, 0, 640, 480};
         test::LinkClientData(VK_CLIENT_DATA_DIR, folder.Native());
+        WriteClubScene(folder.Native());
         before_ = std::filesystem::current_path();
         pf::SetCurrentFolder(folder.Native());
         x::g_PackManager = new x::PackManager;

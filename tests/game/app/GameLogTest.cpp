@@ -21,6 +21,7 @@ const char kOpening[] =
     "    ExitState\r\n"
     "    LoginState\r\n"
     "    LobbyState\r\n"
+    "    ClubState\r\n"
     "    GameState\r\n"
     // The start state's activation moves on to the login before its own switch is logged.
     "program state changed to 1\r\n"

@@ -2,6 +2,8 @@
 // recording device: each step of the start-up and the shut-down is watched for the
 // services that come or go at it, so the order is the services' own and not only that of
 // the program's reports. The run's exit code follows what ended it.
+#include "ClubScene.h"
+
 #include "base/xLogOutput.h"
 #include "base/xPackManager.h"
 #include "engine/console/zoConsol.h"
@@ -99,6 +101,9 @@ protected:
             else if (entry.is_regular_file() && (entry.status().permissions() & fs::perms::owner_exec) == fs::perms::none)
                 fs::copy_file(entry.path(), to);
         }
+        // The generated club, or the tests' own where the data have none.
+        if (!fs::exists(fs::path(home.Native("install")) / "scene" / "club" / "params.xml"))
+            gametest::WriteClubScene(home.Native("install"));
         before_ = fs::current_path();
         zo::SetMessageBoxes(&boxes);
         g::NetExitCode() = 0;

@@ -3,6 +3,7 @@
 #include "GameFixture.h"
 
 #include "engine/frame/zoProgram.h"
+#include "platform/input/pfKeyCodes.h"
 #include "script/xScriptVar.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxContextMenu.h"

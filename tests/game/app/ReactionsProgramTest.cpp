@@ -3,12 +3,16 @@
 // the referee and the senders out, and the game log's lines.
 #include "ReactionsFixture.h"
 
+#include "engine/devices/zoSeasonAndDayTextureManager.h"
 #include "game/protocol/msg_login.h"
 #include "game/protocol/msg_players.h"
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_table.h"
 #include "game/protocol/msg_tournament.h"
+#include "game/app/club_news.h"
+#include "game/app/state_club.h"
 #include "ui/uiFindChildAs.h"
+#include "ui/uiGfxMultilineText.h"
 #include "ui/uiGfxLabel.h"
 
 #ifdef VK_CLIENT_DATA_DIR
@@ -209,9 +213,11 @@ TEST_F(ReactionsProgram, TheClubsNameAndTypeAreKept)
     auto m = Make<snMsg::SummonClubNameMessage>();
     m->clubName = u"Green Baize";
     m->clubType = 3;
+    zo::SetTextureIndex(2);   // another club's banners
     Deliver(*m);
     EXPECT_EQ(test::Narrow(game->GetClubName()), "Green Baize");
     EXPECT_EQ(game->GetClubType(), 3);
+    EXPECT_EQ(zo::GetTextureIndex(), 0) << "a club without a banner folder shows the room's own";
 }
 
 TEST_F(ReactionsProgram, TheClubListIsStoredAndSaidUpdated)
@@ -382,6 +388,22 @@ TEST_F(ReactionsProgram, TopTenLeavesEmptyNamesOutOfTheirColumnOnly)
     }
     EXPECT_TRUE(game->GetTop10(4).empty());
     EXPECT_TRUE(game->GetTop10(-1).empty());
+}
+
+TEST_F(ReactionsProgram, NewsAndPlayersInTheClubReachThePanelOfItsPlace)
+{
+    game->SetState(g::kStateClub);
+    auto* club = dynamic_cast<g::ClubState*>(game->GetCurrentState());
+    ASSERT_NE(club, nullptr);
+    club->ChangeMode(g::Mode_NoticeBoard);
+    auto* board = dynamic_cast<g::ClubSubState_News*>(club->GetSubState(g::Mode_NoticeBoard));
+    ASSERT_NE(board, nullptr);
+    auto news = Make<snMsg::NewsTextMessage>();
+    news->text = u"Open night on Friday";
+    Deliver(*news);
+    ASSERT_EQ(board->GetText()->lines.size(), 1u);
+    EXPECT_EQ(test::Narrow(board->GetText()->lines[0]), "Open night on Friday");
+    EXPECT_EQ(StatusText(), "Ready.");
 }
 
 TEST_F(ReactionsProgram, NewsTournamentsLadderAndFullInformationAreKept)

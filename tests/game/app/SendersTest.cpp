@@ -256,7 +256,7 @@ TEST_F(Senders, OfflineSystemChatAtTheTableFillsTheArgumentsInOrder)
     for (const Case& c : cases)
         g::PostSystemChat(c.key, c.args);
     g::g_Text = shipped;
-    std::vector<std::u16string> want;
+    std::vector<std::u16string> want{u"ClearChat 1"};   // the table's chat starts empty
     for (const Case& c : cases)
         want.push_back(u"AddChatLine 1 " + c.line);
     EXPECT_EQ(chat, want);

@@ -6,7 +6,9 @@
 
 #include "base/xPackFile.h"
 #include "base/xml/xXmlDocument.h"
+#include "game/app/club_sub_state.h"
 #include "game/app/options_dialog.h"
+#include "game/app/state_club.h"
 #include "game/app/wnd_buddy_list.h"
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxEdit.h"
@@ -77,6 +79,12 @@ TEST_F(TextCensus, EveryCaptionOfTheScreensAndDialogsIsATextOfTheTable)
     std::vector<std::pair<std::string, std::string>> captions;
     for (int32_t id : {g::kStateStart, g::kStateLogin, g::kStateLobby, g::kStateExit})
         Collect(game->GetState(id)->GetMenu(), captions);
+    // The club's menu and the panels of its places, whether in the menu or not.
+    auto* club = dynamic_cast<g::ClubState*>(game->GetState(g::kStateClub));
+    ASSERT_NE(club, nullptr);
+    Collect(club->GetMenu(), captions);
+    for (int32_t mode = 0; mode < g::kClubModeCount; ++mode)
+        Collect(club->GetSubState(mode), captions);
     // The chat panel's captions, from a screen that holds one.
     folder.Write(gametest::kChatLayoutFile, gametest::ChatLayout());
     const x::H<ui::Window> chatScreen = ui::LoadLayout(x::ToWide(gametest::kChatLayoutFile));

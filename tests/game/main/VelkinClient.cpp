@@ -37,30 +37,6 @@ namespace velkintest {
 
 namespace fs = std::filesystem;
 
-std::vector<std::pair<int, int>> LayoutMiddles(const fs::path& install, const char16_t* layout, const std::vector<int32_t>& ids)
-{
-    const fs::path before = fs::current_path();
-    pf::SetCurrentFolder(install.string());
-    x::g_PackManager = new x::PackManager;
-    x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
-    std::vector<std::pair<int, int>> middles;
-    {
-        x::H<ui::Window> root = ui::LoadLayout(layout);
-        if (root) {
-            ui::EventList ignored;
-            root->Update(ignored);
-            for (int32_t id : ids) {
-                ui::Window* control = root->FindChild(id);
-                const ui::Rect r = control ? control->GetScreenRect() : ui::Rect{};
-                middles.emplace_back(int((r.left + r.right) / 2), int((r.top + r.bottom) / 2));
-            }
-        }
-    }
-    x::g_PackManager = nullptr;
-    pf::SetCurrentFolder(before.string());
-    return middles;
-}
-
 std::u16string ShippedText(const fs::path& install, const std::string& name)
 {
     std::ifstream in(install / "language" / "english" / "strings.xml", std::ios::binary);

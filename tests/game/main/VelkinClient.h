@@ -18,11 +18,6 @@
 
 namespace velkintest {
 
-// The middle of each control, in the game's 640 by 480 points, as the shipped layout of
-// an installation puts it on the screen; (0, 0) for an id the layout lacks.
-std::vector<std::pair<int, int>> LayoutMiddles(const std::filesystem::path& install, const char16_t* layout,
-                                               const std::vector<int32_t>& ids);
-
 // One text of an installation's shipped English table, by its attribute's name.
 std::u16string ShippedText(const std::filesystem::path& install, const std::string& name);
 

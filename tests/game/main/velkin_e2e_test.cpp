@@ -6,6 +6,7 @@
 // last screen.
 #include "tests/game/main/VelkinClient.h"
 #include "tests/game/main/VelkinRun.h"
+#include "tests/game/main/VelkinScreens.h"
 #include "game/protocol/catalogue.h"
 #include "platform/os/pfUtf8.h"
 #include "tests/support/LoopbackPeer.h"
@@ -75,8 +76,8 @@ struct Screens {
 Screens ShippedScreens(const fs::path& install)
 {
     const std::vector<std::pair<int, int>> login =
-        velkintest::LayoutMiddles(install, u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
-    const std::vector<std::pair<int, int>> lobby = velkintest::LayoutMiddles(install, u"ui\\menu\\MenuLobby.xml", {2});
+        velkinscreens::Middles(install, u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
+    const std::vector<std::pair<int, int>> lobby = velkinscreens::Middles(install, u"ui\\menu\\MenuLobby.xml", {2});
     const velkintest::ShownBox question = velkintest::ShownQuestion(install, "AppExitConfirm");
     Screens screens;
     if (login.size() == 3 && lobby.size() == 1) {

@@ -1,12 +1,9 @@
 // The way online as a person takes it: velkin against the local game server on loopback,
 // a login typed at the login screen, the lobby with the server's two clubs read back and
 // compared with its picture, and Back, which the server hears, to the login screen again.
-#include "tests/support/LoopbackPeer.h"
+#include "tests/game/main/VelkinScreens.h"
 #include "tests/support/PngPictures.h"
 #include "tests/support/WaitUntil.h"
-
-#include "tests/game/main/VelkinClient.h"
-#include "tests/game/main/VelkinRun.h"
 
 #include <gtest/gtest.h>
 
@@ -28,59 +25,13 @@ namespace velkinlobby {
 
 namespace fs = std::filesystem;
 
-constexpr int kScreenWidth = 960, kScreenHeight = 720;
-
-// The game server program with one account and two clubs, logging to its folder.
-class GameServer : public test::LoopbackPeer {
-public:
-    GameServer()
-    {
-        std::ofstream(folder_.Native("accounts.txt")) << "# name,password,type\nann,annpass7,4\n";
-        Start({VK_GAMESERVER, "--port", std::to_string(Port()), "--accounts", folder_.Native("accounts.txt"), "--club",
-               "Bar", "--club", "Hall", "--log", folder_.Native("server.log")});
-    }
-    std::string Log() const
-    {
-        std::ifstream in(folder_.Native("server.log"));
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-};
-
-// A click as a hand gives it: the cursor taken home to the top left (it is clipped once a
-// frame), a frame later out to the point, a frame later the click.
-void ClickAt(std::pair<int, int> point)
-{
-    velkintest::MovePointer(-kScreenWidth, -kScreenHeight);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    velkintest::MovePointer(point.first, point.second);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    velkintest::CommandOutput("xdotool click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-}
-
-// The caret blinks in a focused edit field: so many pixels may change on a still screen.
-constexpr int kCaretPixels = 120;
-
-// The whole screen once two reads half a second apart agree but for a caret; empty when it
-// never holds.
-std::vector<uint32_t> StillScreen(const std::string& display)
-{
-    std::vector<uint32_t> screen;
-    const bool still = test::WaitUntil([&] {
-        const std::vector<uint32_t> first = velkintest::ReadScreen(display, 0, 0, kScreenWidth, kScreenHeight);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        screen = velkintest::ReadScreen(display, 0, 0, kScreenWidth, kScreenHeight);
-        if (screen.empty() || screen.size() != first.size())
-            return false;
-        int changed = 0;
-        for (size_t i = 0; i < screen.size(); ++i)
-            changed += screen[i] != first[i];
-        return changed <= kCaretPixels;
-    });
-    return still ? screen : std::vector<uint32_t>{};
-}
+using velkinscreens::ClickAt;
+using velkinscreens::GameServer;
+using velkinscreens::kScreenHeight;
+using velkinscreens::kScreenWidth;
+using velkinscreens::Middles;
+using velkinscreens::StillScreen;
+using velkinscreens::TypeLogin;
 
 TEST(VelkinLobby, ALoginTypedAtTheLoginScreenShowsTheServersClubsAndBackReturnsToTheLogin)
 {
@@ -93,8 +44,8 @@ TEST(VelkinLobby, ALoginTypedAtTheLoginScreenShowsTheServersClubsAndBackReturnsT
     fs::create_directories(run.Home().UserFolder());
     std::ofstream(run.Home().UserFolder() / "game.cfg", std::ios::binary)
         << "net:port = \"" << server.Port() << "\";\n";
-    const std::vector<std::pair<int, int>> login = velkintest::LayoutMiddles(run.Install(), u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
-    const std::vector<std::pair<int, int>> lobby = velkintest::LayoutMiddles(run.Install(), u"ui\\menu\\MenuLobby.xml", {2});
+    const std::vector<std::pair<int, int>> login = Middles(run.Install(), u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
+    const std::vector<std::pair<int, int>> lobby = Middles(run.Install(), u"ui\\menu\\MenuLobby.xml", {2});
     ASSERT_EQ(login.size(), 3u);
     ASSERT_EQ(lobby.size(), 1u);
 
@@ -104,15 +55,7 @@ TEST(VelkinLobby, ALoginTypedAtTheLoginScreenShowsTheServersClubsAndBackReturnsT
     // Its first frames may not read the pointer yet.
     ASSERT_FALSE(StillScreen(run.Display()).empty()) << "the login screen does not hold still";
 
-    // The kept name ("Visitor" on a first start) taken back from its end, then the
-    // account's; a frame between two keys, on a busy machine too.
-    ClickAt(login[0]);
-    velkintest::CommandOutput("xdotool key --delay 700 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
-                              "BackSpace");
-    velkintest::CommandOutput("xdotool type --delay 700 ann");
-    ClickAt(login[1]);
-    velkintest::CommandOutput("xdotool type --delay 700 annpass7");
-    ClickAt(login[2]);
+    TypeLogin(login, "ann", "annpass7");
     const auto gameLog = [&] {
         std::ifstream in(run.Install() / "snooker.log", std::ios::binary);
         std::stringstream text;

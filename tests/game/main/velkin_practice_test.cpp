@@ -359,7 +359,10 @@ TEST_F(VelkinPractice, StartsAtTheBreakOffWithTheTableDrawnAndSavesTheGameVariab
     EXPECT_EQ(DumpValue(dump, "State:"), "3") << dump;
     EXPECT_EQ(DumpValue(dump, "Player:"), "0") << dump;
     EXPECT_EQ(dump.find(std::string(kBeginDump) + "Game\n{\n  GameInfo\n"), 0u) << dump;
-    EXPECT_NE(dump.find("  Current state\n  {\n    GameState\n    {\n      SnookerGameReferee\n"), std::string::npos)
+    // The table screen's block: the state's base, then the referee.
+    EXPECT_NE(dump.find("  Current state\n  {\n    GameState\n    {\n      StateObject\n      {\n        DrawCursor: 1\n"
+                        "        WaitMode: 0\n      } //StateObject\n      SnookerGameReferee\n"),
+              std::string::npos)
         << dump;
     EXPECT_NE(dump.find("} //Game\n/////////////////////////// END DUMP ///////////////////////////\n"),
               std::string::npos)

@@ -64,7 +64,8 @@ TEST_F(RoomOnOpenGL, EveryEffectCompilesAndEveryFileFindsItsEffects)
 
     x::H<zo::Scene> room = zo::LoadSceneFile(u"scene\\room\\scene.sff");
     ASSERT_NE(room, nullptr);
-    EXPECT_EQ(CompiledMaterials(room->GetRoot()), 5);
+    // Floor, walls, stands, chairs, shades and banners.
+    EXPECT_EQ(CompiledMaterials(room->GetRoot()), 6);
     std::vector<std::u16string> nodeFiles = {u"actors\\man\\skin.sff", u"actors\\woman\\skin.sff"};
     nodeFiles.insert(nodeFiles.end(), std::begin(g::SnookerRoom::kCrowdFiles), std::end(g::SnookerRoom::kCrowdFiles));
     nodeFiles.insert(nodeFiles.end(), std::begin(datagen::kJointFiles), std::end(datagen::kJointFiles));

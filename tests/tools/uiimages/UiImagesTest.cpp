@@ -68,6 +68,10 @@ const Picture kPictures[] = {
     {"ui/menu/img_player_chairman.png", 16, 16},
     {"ui/menu/img_player_ingame.png", 16, 16},
     {"ui/menu/img_player_bar.png", 16, 16},
+    {"ui/menu/img_snooker15.png", 32, 32},
+    {"ui/menu/img_snooker10.png", 32, 32},
+    {"ui/menu/img_snooker6.png", 32, 32},
+    {"ui/menu/img_table_color.png", 32, 32},
 };
 
 TEST(UiImages, EveryPictureDecodesAtItsSizeAndRunsAgree)

@@ -5,8 +5,9 @@
 // the effect they name; the table's scenes, textures, object files and default ball
 // positions in "SnookerTable" and the game scene "scene\scene.sff"; the room with its
 // seats in "scene\room"; the spectators' skins, channels and crowd figures in "actors";
-// the joint markers in "engine\physicsserver"; the sounds in "sounds\3d". Every run gives
-// the same bytes; no display is needed.
+// the joint markers in "engine\physicsserver"; the sounds in "sounds\3d"; the club's room,
+// pictures and settings in "scene\club" and its tune "media.df0". Every run gives the same
+// bytes; no display is needed.
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/generated_file.h"
 

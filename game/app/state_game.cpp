@@ -1,0 +1,348 @@
+#include "game/app/state_game.h"
+
+#include "base/xException.h"
+#include "base/xObjectXml.h"
+#include "engine/devices/zoInput.h"
+#include "engine/devices/zoInputMouse.h"
+#include "engine/devices/zoKey.h"
+#include "engine/frame/zoProgram.h"
+#include "engine/render/zoPipeline.h"
+#include "engine/scene/zoCamera.h"
+#include "engine/scene/zoSceneFile.h"
+#include "game/app/ball_trace.h"
+#include "game/app/game.h"
+#include "game/app/game_environment.h"
+#include "game/hud/hud_view.h"
+#include "game/objects/game_object.h"
+#include "game/table/frame_state_host.h"
+#include "game/table/game_callbacks.h"
+#include "game/table/hud_window.h"
+#include "game/table/snooker_cue.h"
+#include "game/table/snooker_table.h"
+#include "platform/input/pfSdlInput.h"
+#include "script/console/zoEnvironment.h"
+#include "script/xScriptVar.h"
+#include "ui/uiLayout.h"
+
+#include <vector>
+
+#if __has_include("game/app/options_dialog.h")
+#include "game/app/options_dialog.h"
+#define VK_HAS_OPTIONS_DIALOG 1
+#endif
+
+namespace g {
+
+std::function<std::unique_ptr<SnookerGameReferee>()> GameState::makeReferee;
+
+namespace {
+
+// The table screen's camera until the table's own takes over.
+constexpr float kTableFieldOfView = 0.75f;
+constexpr float kTableAspect = 0.75f;
+constexpr float kTableNearPlane = 0.1f;
+constexpr float kTableFarPlane = 10000.0f;
+
+// Chat lines show in a narrow box at the lower left of the table.
+constexpr x::Color4_<float> kTableHintBackground{0.5f, 0.6f, 0.7f, 0.7f};
+constexpr float kTableHintBottom = 460;
+constexpr float kTableHintWidth = 280;
+
+// --- The options dialog: the one place the table screen reaches it ----------------------
+#ifdef VK_HAS_OPTIONS_DIALOG
+std::unique_ptr<OptionsDialog> theOptionsDialog;
+
+void MakeOptionsDialog() { theOptionsDialog = std::make_unique<OptionsDialog>(); }
+void DeleteOptionsDialog() { theOptionsDialog.reset(); }
+OptionsDialog* OptionsDialogNow() { return theOptionsDialog.get(); }
+void ShowOptionsDialog()
+{
+    if (theOptionsDialog)
+        theOptionsDialog->Show();
+}
+void ApplyPendingOptions()
+{
+    if (theOptionsDialog)
+        theOptionsDialog->ApplyPending();
+}
+void UpdateOptionsDialog()
+{
+    if (theOptionsDialog)
+        theOptionsDialog->Update();
+}
+#else
+// Until the dialog exists the table screen opens none.
+void MakeOptionsDialog() {}
+void DeleteOptionsDialog() {}
+OptionsDialog* OptionsDialogNow() { return nullptr; }
+void ShowOptionsDialog() {}
+void ApplyPendingOptions() {}
+void UpdateOptionsDialog() {}
+#endif
+// ------------------------------------------------------------------------------------------
+
+void LogTableLoadError(const std::u16string& what, const x::Exception& e)
+{
+    zo::ProgramLog(u"^1" + what + u": " + e.GetText() + u"\n", false);
+}
+
+// Whether a shown window below the HUD's root lies under the point.
+bool UnderHudWindow(ui::Window& parent, const x::Vector2_<float>& point)
+{
+    for (const x::H<ui::Window>& child : parent.childs)
+        if (child && child->IsVisible() && (child->GetRect().Contains(point) || UnderHudWindow(*child, point)))
+            return true;
+    return false;
+}
+
+// The mouse's buttons as they stand before the HUD reads them. The HUD's root covers
+// the screen and takes every press it sees; a press over none of its windows is the
+// table's, and is given back for the referee.
+class TablePress {
+public:
+    explicit TablePress(ui::Window* hud)
+    {
+        mouse_ = zo::GetMouse();
+        if (!mouse_ || !hud || hud->modalChild || UnderHudWindow(*hud, {mouse_->x, mouse_->y})) {
+            mouse_ = nullptr;
+            return;
+        }
+        for (int32_t i = 0; i < mouse_->GetKeyCount(); ++i)
+            keys_.push_back(mouse_->GetKey(i));
+        anyKey_ = mouse_->GetAnyKey();
+    }
+    TablePress(const TablePress&) = delete;
+    TablePress& operator=(const TablePress&) = delete;
+    ~TablePress()
+    {
+        if (!mouse_ || zo::GetMouse() != mouse_ || int32_t(keys_.size()) != mouse_->GetKeyCount())
+            return;
+        for (size_t i = 0; i < keys_.size(); ++i)
+            mouse_->GetKey(int32_t(i)) = keys_[i];
+        mouse_->GetAnyKey() = anyKey_;
+    }
+
+private:
+    zo::Mouse* mouse_ = nullptr;
+    std::vector<zo::Key> keys_;
+    zo::AnyKey anyKey_;
+};
+
+} // namespace
+
+OptionsDialog* GetOptionsDialog() { return OptionsDialogNow(); }
+
+GameState::GameState(Game* game) : StateObject(game, kStateGame)
+{
+    GameCallbacks.options = &ShowOptionsDialog;
+    // The process-wide pointers must not outlive a construction that failed half way.
+    try {
+        // A table file that is missing costs its part of the screen, never the program:
+        // the reader says why, and the rest of the screen stands.
+        if (x::H<ui::Window> hud = ui::LoadLayout(kHudFile))
+            SetMenu(hud);
+        SetHudWindow(GetMenu());
+        referee_ = makeReferee ? makeReferee() : std::make_unique<SnookerGameReferee>();
+        try {
+            referee_->Init();
+        } catch (const x::Exception& e) {
+            LogTableLoadError(u"referee", e);
+        }
+        GameReferee = referee_.get();
+        LoadScene();
+        MakeOptionsDialog();
+#ifdef VK_TEST_HOOKS
+        StartBallTrace(referee_->GetTable());
+#endif
+    } catch (...) {
+        Release();
+        throw;
+    }
+    SetupHint(kTableHintBackground, kTableHintBottom, kTableHintWidth, false);
+}
+
+GameState::~GameState() { Release(); }
+
+void GameState::Release()
+{
+#ifdef VK_TEST_HOOKS
+    StopBallTrace();
+#endif
+    if (tableScene_ && zo::Scene::current.GetPtr() == tableScene_.GetPtr())
+        zo::Scene::current.Reset();
+    if (GetHudWindow() == GetMenu())
+        SetHudWindow(nullptr);
+    if (GameReferee == referee_.get())
+        GameReferee = nullptr;
+    referee_.reset();
+    DeleteOptionsDialog();
+    levelEffect_.Reset();
+    room_.Reset();
+    tableScene_.Reset();
+}
+
+void GameState::LoadScene()
+{
+    try {
+        tableScene_ = zo::LoadSceneFile(kSceneFile);
+    } catch (const x::Exception& e) {
+        LogTableLoadError(kSceneFile, e);
+    }
+    if (tableScene_) {
+        tableScene_->Update();
+        if (GetMenu())
+            if (auto* view = x::DynamicCast<GViewHUD>(GetMenu()->FindChild(kViewId)))
+                view->SetScene(tableScene_->GetRoot());
+    }
+
+    room_ = new SnookerRoom;
+    try {
+        room_->Load(kRoomFile);
+    } catch (const x::Exception& e) {
+        LogTableLoadError(kRoomFile, e);
+        room_.Reset();
+    }
+    if (const float density = RoomDensity(); room_ && density >= 0) {
+        room_->SetPopulation(density);
+        room_->Update();
+    }
+    referee_->SetRoom(room_.GetPtr());
+
+    try {
+        zo::LoadEffect(levelEffect_, kLevelEffect, false, false);
+    } catch (const x::Exception& e) {
+        LogTableLoadError(kLevelEffect, e);
+    }
+
+    if (zo::Camera::current) {
+        x::Matrix4x4 projection;
+        projection.SetPerspectiveFov(kTableFieldOfView, kTableAspect, kTableNearPlane, kTableFarPlane);
+        x::Matrix4x4 view;
+        view.SetLookAt({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+        zo::Camera::current->SetViewProjection(view, projection);
+    }
+
+    x::ReferenceManager::Instance().ResolvePending();
+    InitGameObjects();
+    zo::Scene::current = tableScene_;
+}
+
+void GameState::InitGameObjects()
+{
+    if (!tableScene_ || !tableScene_->GetRoot())
+        return;
+    // Depth first in node order, without recursion: a file's tree may be deep.
+    std::vector<zo::Node*> pending{tableScene_->GetRoot()};
+    while (!pending.empty()) {
+        zo::Node* node = pending.back();
+        pending.pop_back();
+        if (auto* object = x::DynamicCast<GameObject>(node->GetNodeControl()))
+            object->Init();
+        const zo::NodeList& children = node->GetChildren();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            if (*child)
+                pending.push_back(child->GetPtr());
+    }
+}
+
+float GameState::RoomDensity() const
+{
+    const Environment* environment = GetGameEnvironment();
+    return g::RoomDensity(environment ? environment->GetSnookerEnv() : std::u16string());
+}
+
+void GameState::OnPrepare() { ApplyPendingOptions(); }
+
+void GameState::OnUpdate()
+{
+    if (!HasModalChild())
+        referee_->CheckCameraKey();
+    {
+        const TablePress table(GetMenu());
+        StateObject::OnUpdate();
+    }
+    if (GetGame().stateSwitched)
+        return;
+    if (tableScene_)
+        tableScene_->Update();
+    if (const float density = RoomDensity(); room_ && density >= 0) {
+        room_->SetPopulation(density);
+        room_->Update();
+    }
+    // A dialog or message box over the table takes the input; the referee waits.
+    if (HasModalChild()) {
+        UpdateOptionsDialog();
+        return;
+    }
+    referee_->Update();
+    SetAimFlag();
+}
+
+void GameState::SetAimFlag()
+{
+    SnookerTable* table = referee_->GetTable();
+    const Environment* environment = GetGameEnvironment();
+    if (table && table->cue && environment && environment->GetAimChoice())
+        table->cue->showDispersionLines = environment->GetAimChoice()->GetIndex() == 1;
+}
+
+void GameState::OnRenderScene()
+{
+    if (!GetGame().IsOfflinePractice() && !GetGame().IsOnlineTable())
+        return;
+    referee_->UpdateCamera();
+    zo::Pipeline* pipeline = zo::GetGlobalPipeline();
+    if (!pipeline)
+        return;
+    pipeline->Clear();
+    if (tableScene_)
+        tableScene_->BuildBatch();
+    if (room_ && RoomDensity() >= 0)
+        room_->BuildBatch();
+    pipeline->Sort();
+    pipeline->Render();
+    pipeline->Clear();
+}
+
+void GameState::OnRenderMenu()
+{
+    StateObject::OnRenderMenu();
+    referee_->DrawOverlay();
+}
+
+bool GameState::CanShowHint() { return !referee_->ChatPanelShow; }
+
+int32_t GameState::OnCommand2()
+{
+    GetGame().ConfirmGameExit();
+    return -1;
+}
+
+void GameState::OnActivate()
+{
+    referee_->Reset();
+    GetGame().ClearChat(1);
+    // The cue aims by the pointer's motion, which must not end at the screen's edge; the
+    // menus take the pointer where it is.
+    pf::SetRelativeMouseWanted(true);
+}
+
+void GameState::OnDeactivate()
+{
+    pf::SetRelativeMouseWanted(false);
+    zo::Mouse* mouse = zo::GetMouse();
+    zo::Environment* environment = zo::GetEnvironment();
+    auto* sensitivity = environment ? environment->FindVar<x::script::RealVar>(u"mouse:sens") : nullptr;
+    if (mouse && sensitivity)
+        mouse->SetSensitivity(float(sensitivity->Get()));
+}
+
+void GameState::Dump(x::file::Log& log)
+{
+    log.BeginBlock(u"GameState");
+    StateObject::Dump(log);
+    referee_->Dump(log);
+    log.EndBlock(u"//GameState");
+}
+
+} // namespace g

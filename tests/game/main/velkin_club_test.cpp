@@ -1,0 +1,184 @@
+// The club as a person enters it: velkin against the local game server, a login, the
+// lobby's first club and Next; the entrance with the painted sign read back and compared
+// with its picture, the painted name's file compared the same way; Bar, and a chat line
+// typed there comes back through the server into the bar's chat.
+#include "tests/game/main/VelkinScreens.h"
+#include "tests/support/PngPictures.h"
+#include "tests/support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Its own namespace: the suites of this folder are compiled together.
+namespace velkinclub {
+
+namespace fs = std::filesystem;
+
+using velkinscreens::Blank;
+using velkinscreens::ClickAt;
+using velkinscreens::GameServer;
+using velkinscreens::kScreenHeight;
+using velkinscreens::kScreenWidth;
+using velkinscreens::Middles;
+using velkinscreens::OnScreen;
+using velkinscreens::Rects;
+using velkinscreens::StillScreen;
+using velkinscreens::TypeLogin;
+
+// The pixels of the rectangle that differ between two screens.
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const ui::Rect& rect)
+{
+    int n = 0;
+    if (a.size() != b.size() || a.size() != size_t(kScreenWidth) * kScreenHeight)
+        return -1;
+    for (int y = int(rect.top); y < int(rect.bottom) && y < kScreenHeight; ++y)
+        for (int x = int(rect.left); x < int(rect.right) && x < kScreenWidth; ++x)
+            n += a[size_t(y) * kScreenWidth + x] != b[size_t(y) * kScreenWidth + x];
+    return n;
+}
+
+// The bar's layout with the game's own classes read as plain windows, which is all a
+// look at its places needs: written beside it, its name handed back.
+const char16_t* PlainBarLayout(const fs::path& install)
+{
+    std::ifstream in(install / "ui" / "menu" / "MenuClub_Bar.xml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string layout = text.str();
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"ClubSubState_Bar", "GfxImage"},
+                                   std::pair<std::string, std::string>{"WndChat", "Window"}})
+        for (size_t at = layout.find(from); at != std::string::npos; at = layout.find(from, at + to.size()))
+            layout.replace(at, from.size(), to);
+    std::ofstream(install / "ui" / "menu" / "PlainBar.xml", std::ios::binary) << layout;
+    return u"ui\\menu\\PlainBar.xml";
+}
+
+// Every step-th pixel of every step-th row: a picture small enough to keep, that still
+// shows every part of the screen.
+std::vector<uint32_t> Sampled(const std::vector<uint32_t>& pixels, int width, int height, int step)
+{
+    std::vector<uint32_t> out;
+    if (pixels.size() != size_t(width) * size_t(height))
+        return out;
+    for (int y = 0; y < height; y += step)
+        for (int x = 0; x < width; x += step)
+            out.push_back(pixels[size_t(y) * size_t(width) + size_t(x)]);
+    return out;
+}
+
+constexpr int kEntranceStep = 3;
+
+TEST(VelkinClub, TheEntranceShowsTheSignAndAChatLineAtTheBarComesBackThroughTheServer)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    const char* source = std::getenv("VK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string frames = std::string(source) + "/tests/game/main/frames/";
+    GameServer server;
+    ASSERT_TRUE(server.Running());
+    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
+    ASSERT_TRUE(run.Ready()) << run.Error();
+    fs::create_directories(run.Home().UserFolder());
+    std::ofstream(run.Home().UserFolder() / "game.cfg", std::ios::binary)
+        << "net:port = \"" << server.Port() << "\";\n";
+    const auto login = Middles(run.Install(), u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
+    // The first row lies one row below the column headers, which are as high as a row.
+    const auto lobby = Middles(run.Install(), u"ui\\menu\\MenuLobby.xml", {102, 1});
+    const auto club = Middles(run.Install(), u"ui\\menu\\MenuClub.xml", {101});
+    const auto clock = Rects(run.Install(), u"ui\\menu\\MenuClub.xml", {201});
+    const auto bar = Middles(run.Install(), PlainBarLayout(run.Install()), {411, 2});
+    const auto history = Rects(run.Install(), PlainBarLayout(run.Install()), {410});
+    ASSERT_EQ(login.size(), 3u);
+    ASSERT_EQ(lobby.size(), 2u);
+    ASSERT_EQ(club.size(), 1u);
+    ASSERT_EQ(clock.size(), 1u);
+    ASSERT_EQ(bar.size(), 2u);
+    ASSERT_EQ(history.size(), 1u);
+    const ui::Rect clockOnScreen = OnScreen(clock[0]);
+    const ui::Rect historyOnScreen = OnScreen(history[0]);
+
+    const int pid = run.Start({u"/debug", u"/__up2date__"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(velkintest::LoginScreenComes(run.Display())) << "no login screen";
+    ASSERT_FALSE(StillScreen(run.Display()).empty()) << "the login screen does not hold still";
+    TypeLogin(login, "ann", "annpass7");
+    const auto gameLog = [&] {
+        std::ifstream in(run.Install() / "snooker.log", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    ASSERT_TRUE(test::WaitUntil([&] { return server.Log().find("ann: 0 -> 1") != std::string::npos; }))
+        << server.Log() << "\n" << gameLog();
+    ASSERT_TRUE(test::WaitUntil([&] { return !velkintest::LoginScreenShown(run.Display()); })) << "the login stayed";
+    const std::vector<uint32_t> lobbyScreen = StillScreen(run.Display());
+    ASSERT_FALSE(lobbyScreen.empty()) << "the lobby does not hold still";
+
+    // The first club, Next: the server moves the player into the club.
+    ClickAt({lobby[0].first, lobby[0].second + 32});
+    ClickAt(lobby[1]);
+    ASSERT_TRUE(test::WaitUntil([&] { return server.Log().find("ann: 1 -> 2") != std::string::npos; }))
+        << server.Log() << "\n" << gameLog();
+
+    // The entrance once the lobby has gone, the cursor parked beyond the bottom right and
+    // the clock left out.
+    velkintest::MovePointer(kScreenWidth, kScreenHeight);
+    const ui::Rect whole{0, 0, float(kScreenWidth), float(kScreenHeight)};
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const std::vector<uint32_t> now = velkintest::ReadScreen(run.Display(), 0, 0, kScreenWidth, kScreenHeight);
+        return Differing(lobbyScreen, now, whole) > kScreenWidth * kScreenHeight / 4;
+    })) << "the lobby stayed";
+    std::vector<uint32_t> screen = StillScreen(run.Display(), &clockOnScreen);
+    ASSERT_FALSE(screen.empty()) << "the entrance does not hold still";
+    EXPECT_TRUE(test::WaitUntil([&] {
+        screen = velkintest::ReadScreen(run.Display(), 0, 0, kScreenWidth, kScreenHeight);
+        Blank(screen, clockOnScreen);
+        return test::MatchesReferencePicture(frames + "club_entrance.png",
+                                             Sampled(screen, kScreenWidth, kScreenHeight, kEntranceStep),
+                                             kScreenWidth / kEntranceStep, kScreenHeight / kEntranceStep, 8);
+    }));
+    EXPECT_TRUE(test::MatchesReferencePicture(frames + "club_entrance.png",
+                                              Sampled(screen, kScreenWidth, kScreenHeight, kEntranceStep),
+                                              kScreenWidth / kEntranceStep, kScreenHeight / kEntranceStep, 8))
+        << server.Log() << "\n" << gameLog();
+    // The sign's picture as the club wrote it, at a quarter of its size: the name in the middle.
+    int width = 0, height = 0;
+    const std::vector<uint32_t> sign = test::ReadPng((run.Home().UserFolder() / "~club_name.png").string(), width, height);
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    const std::vector<uint32_t> quarter = Sampled(sign, width, height, 4);
+    EXPECT_TRUE(test::MatchesReferencePicture(frames + "club_name.png", quarter, width / 4, height / 4, 8));
+
+    // The bar after its flight; a line typed into its chat goes to the server, which
+    // tells everyone in the club, the player too.
+    ClickAt(club[0]);
+    velkintest::MovePointer(kScreenWidth, kScreenHeight);
+    const std::vector<uint32_t> before = StillScreen(run.Display(), &clockOnScreen);
+    ASSERT_FALSE(before.empty()) << "the bar does not hold still";
+    ClickAt(bar[0]);
+    velkintest::CommandOutput("xdotool type --delay 700 evening");
+    ClickAt(bar[1]);
+    EXPECT_TRUE(test::WaitUntil([&] { return gameLog().find("ansitext: ann: evening") != std::string::npos; }))
+        << gameLog();
+    velkintest::MovePointer(kScreenWidth, kScreenHeight);
+    EXPECT_TRUE(test::WaitUntil([&] {
+        const std::vector<uint32_t> now = velkintest::ReadScreen(run.Display(), 0, 0, kScreenWidth, kScreenHeight);
+        return Differing(before, now, historyOnScreen) > 20;
+    })) << "the line does not show in the chat";
+
+    kill(pid, SIGTERM);
+    EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
+}
+
+} // namespace velkinclub
