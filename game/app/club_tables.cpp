@@ -351,7 +351,11 @@ void ClubSubState_Tables::ShowData()
     const ui::GfxList::ScrollState scroll = list->GetScrollState();
     list->Clear();
     const std::vector<GameInfo*> tables = game->GetTables();
-    for (size_t i = 0; i < tables.size(); ++i) {
+    if (tables.size() > kMaxRows)
+        zo::ProgramLog(u"^1ClubSubState_Tables: " + x::IntToStr(int32_t(tables.size())) + u" tables, the first " +
+                           x::IntToStr(int32_t(kMaxRows)) + u" are shown\n",
+                       false);
+    for (size_t i = 0; i < tables.size() && i < kMaxRows; ++i) {
         x::H<TablesNode> row = NewRow();
         if (!row)
             break;

@@ -102,6 +102,9 @@ public:
     static constexpr int32_t kRefresh = 5;
     // The list modes of the club's players beside the tables.
     static constexpr int32_t kPlayersMode = 1;
+    // More tables than a club has; every row is a dozen windows, so a list from the
+    // server is cut here.
+    static constexpr size_t kMaxRows = 256;
 
     static void DescribeClass(x::StdClass& cls);
 

@@ -207,9 +207,11 @@ void Game::SetStatusText(const std::u16string& text)
 }
 
 // The club's screen brings its game settings with it; no other state has them.
-void Game::ShowClubGameSettings() {}
-
-void Game::SelectBanners(const std::u16string&) {}
+void Game::ShowClubGameSettings()
+{
+    if (auto* club = dynamic_cast<ClubState*>(GetCurrentState()))
+        club->ShowGameSettings();
+}
 
 void Game::SetCredentials(const std::u16string& login, const std::u16string& password)
 {

@@ -76,8 +76,6 @@ public:
     void EndWait();
     void SetStatusText(const std::u16string& text);
     void ShowClubGameSettings();
-    // The banners of the club's room for the club of that name.
-    void SelectBanners(const std::u16string& clubName);
     void SetUpToDate(bool upToDate) { upToDate_ = upToDate; }
     void SetCredentials(const std::u16string& login, const std::u16string& password);
     const std::u16string& GetClubName() const { return clubName_; }

@@ -24,7 +24,9 @@
 #include "engine/scene/zoScene.h"
 #include "engine/scene/zoSceneFile.h"
 #include "game/app/club_bar.h"
+#include "game/app/club_game_settings.h"
 #include "game/app/club_news.h"
+#include "game/app/club_tables.h"
 #include "game/app/club_rating.h"
 #include "game/app/club_state_params.h"
 #include "game/app/club_sub_state.h"
@@ -235,7 +237,10 @@ void ClubState::CollectPoint(zo::Node* node)
 
 void ClubState::BuildSubScreens()
 {
+    gameSettings_ = std::make_unique<ClubGameSettings>(HasGame() ? &GetGame() : nullptr);
+    gameSettings_->Build();
     subStates_[Mode_Default] = nullptr;
+    subStates_[Mode_Tables] = BuildTablesSubState(this);
     subStates_[Mode_Exit] = nullptr;
     subStates_[Mode_Bar] = ClubSubState_Bar::Build();
     subStates_[Mode_NoticeBoard] = ClubSubState_News::Build();
@@ -386,12 +391,20 @@ void ClubState::OnUpdate()
 void ClubState::UpdateClock()
 {
     clockTime_ += zo::FrameTime;
-    if (clockTime_ <= kClockDelay)
-        return;
-    const snMsg::SystemTime time = GetGame().GetClubTime();
-    if (auto* label = x::DynamicCast<ui::GfxLabel>(GetMenu()->FindChild(kTimeId)))
-        label->SetText(Lookup(u"UI.Menu.Club.TextTime") +
-                       pf::FormatClockTime({time.hour, time.minute, time.second}));
+    if (clockTime_ > kClockDelay) {
+        const snMsg::SystemTime time = GetGame().GetClubTime();
+        if (auto* label = x::DynamicCast<ui::GfxLabel>(GetMenu()->FindChild(kTimeId)))
+            label->SetText(Lookup(u"UI.Menu.Club.TextTime") +
+                           pf::FormatClockTime({time.hour, time.minute, time.second}));
+    }
+    if (gameSettings_)
+        gameSettings_->ApplyRatedRule();
+}
+
+void ClubState::ShowGameSettings()
+{
+    if (gameSettings_)
+        gameSettings_->Show(GetMenu());
 }
 
 void ClubState::OnRenderScene()
@@ -585,6 +598,10 @@ int32_t ClubState::OnCommand(int32_t id)
         break;
     case kWithdrawId:
         ShowMessageBox(Lookup(u"UI.Messages.TrnWithdraw"), kBoxYesNo, kAskTrnWithdraw);
+        break;
+    case kTimerSwitchId:
+        if (gameSettings_)
+            gameSettings_->OnTimerSwitch();
         break;
     default:
         break;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class Texture;
 
 namespace g {
 
+class ClubGameSettings;
 class ClubStateParams;
 class ClubSubState;
 
@@ -79,6 +81,9 @@ public:
     void ChangeMode(int32_t mode);
     void FlyTo(int32_t mode);
     void UpdateTournamentButtons();
+    // The settings of the table the player opened, modal over the club's menu.
+    void ShowGameSettings();
+    ClubGameSettings* GetGameSettings() const { return gameSettings_.get(); }
     void UpdateClubNameTexture();
 
     // The menu control that had the focus before a panel opened, and the focus back on it.
@@ -136,7 +141,7 @@ private:
     x::WH<ui::Window> rememberedFocus_;
     std::vector<x::H<zo::EffectTextureParam>> nameSign_;
     std::u16string lastClubName_;
-    x::H<ui::GfxDialog> gameSettings_;
+    std::unique_ptr<ClubGameSettings> gameSettings_;
     x::H<zo::MusicPlayer> music_;
     float nameScale_ = 0;
     int32_t namePaintings_ = 0;

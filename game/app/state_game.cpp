@@ -12,6 +12,7 @@
 #include "game/app/ball_trace.h"
 #include "game/app/game.h"
 #include "game/app/game_environment.h"
+#include "game/app/options_dialog.h"
 #include "game/hud/hud_view.h"
 #include "game/objects/game_object.h"
 #include "game/table/frame_state_host.h"
@@ -26,10 +27,6 @@
 
 #include <vector>
 
-#if __has_include("game/app/options_dialog.h")
-#include "game/app/options_dialog.h"
-#define VK_HAS_OPTIONS_DIALOG 1
-#endif
 
 namespace g {
 
@@ -48,38 +45,6 @@ constexpr x::Color4_<float> kTableHintBackground{0.5f, 0.6f, 0.7f, 0.7f};
 constexpr float kTableHintBottom = 460;
 constexpr float kTableHintWidth = 280;
 
-// --- The options dialog: the one place the table screen reaches it ----------------------
-#ifdef VK_HAS_OPTIONS_DIALOG
-std::unique_ptr<OptionsDialog> theOptionsDialog;
-
-void MakeOptionsDialog() { theOptionsDialog = std::make_unique<OptionsDialog>(); }
-void DeleteOptionsDialog() { theOptionsDialog.reset(); }
-OptionsDialog* OptionsDialogNow() { return theOptionsDialog.get(); }
-void ShowOptionsDialog()
-{
-    if (theOptionsDialog)
-        theOptionsDialog->Show();
-}
-void ApplyPendingOptions()
-{
-    if (theOptionsDialog)
-        theOptionsDialog->ApplyPending();
-}
-void UpdateOptionsDialog()
-{
-    if (theOptionsDialog)
-        theOptionsDialog->Update();
-}
-#else
-// Until the dialog exists the table screen opens none.
-void MakeOptionsDialog() {}
-void DeleteOptionsDialog() {}
-OptionsDialog* OptionsDialogNow() { return nullptr; }
-void ShowOptionsDialog() {}
-void ApplyPendingOptions() {}
-void UpdateOptionsDialog() {}
-#endif
-// ------------------------------------------------------------------------------------------
 
 void LogTableLoadError(const std::u16string& what, const x::Exception& e)
 {
@@ -130,7 +95,7 @@ private:
 
 } // namespace
 
-OptionsDialog* GetOptionsDialog() { return OptionsDialogNow(); }
+OptionsDialog* GetOptionsDialog() { return g_OptionsDialog.get(); }
 
 GameState::GameState(Game* game) : StateObject(game, kStateGame)
 {
@@ -150,7 +115,7 @@ GameState::GameState(Game* game) : StateObject(game, kStateGame)
         }
         GameReferee = referee_.get();
         LoadScene();
-        MakeOptionsDialog();
+        g_OptionsDialog = std::make_unique<OptionsDialog>();
 #ifdef VK_TEST_HOOKS
         StartBallTrace(referee_->GetTable());
 #endif
@@ -175,7 +140,7 @@ void GameState::Release()
     if (GameReferee == referee_.get())
         GameReferee = nullptr;
     referee_.reset();
-    DeleteOptionsDialog();
+    g_OptionsDialog.reset();
     levelEffect_.Reset();
     room_.Reset();
     tableScene_.Reset();
@@ -251,7 +216,11 @@ float GameState::RoomDensity() const
     return g::RoomDensity(environment ? environment->GetSnookerEnv() : std::u16string());
 }
 
-void GameState::OnPrepare() { ApplyPendingOptions(); }
+void GameState::OnPrepare()
+{
+    if (g_OptionsDialog)
+        g_OptionsDialog->ApplyPending();
+}
 
 void GameState::OnUpdate()
 {
@@ -271,7 +240,8 @@ void GameState::OnUpdate()
     }
     // A dialog or message box over the table takes the input; the referee waits.
     if (HasModalChild()) {
-        UpdateOptionsDialog();
+        if (g_OptionsDialog)
+            g_OptionsDialog->Update();
         return;
     }
     referee_->Update();

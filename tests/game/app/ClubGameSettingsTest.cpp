@@ -3,6 +3,7 @@
 #include "PlayerListFixture.h"
 
 #include "game/app/club_game_settings.h"
+#include "game/app/state_club.h"
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_table.h"
 #include "ui/uiFindChildAs.h"
@@ -178,6 +179,34 @@ TEST_F(ClubGameSettingsTest, WithoutAControllerNothingIsSent)
     ClickOn(offline.GetDialog()->buttonOk.GetPtr());
     ClickOn(offline.GetDialog()->buttonCancel.GetPtr());
     EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(ClubGameSettingsTest, TheClubShowsItWhenTheServerAsksAndRulesItEveryFrame)
+{
+    auto* club = dynamic_cast<g::ClubState*>(game->GetState(g::kStateClub));
+    ASSERT_NE(club, nullptr);
+    ASSERT_NE(club->GetGameSettings(), nullptr);
+    game->SetState(g::kStateClub);
+    ASSERT_EQ(game->GetCurrentState(), club);
+    game->ShowClubGameSettings();
+    ui::GfxDialog* shown = club->GetGameSettings()->GetDialog();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->IsActiveModal());
+
+    auto* type = ui::FindChildAs<ui::GfxComboBox>(shown, Settings::kGameType);
+    auto* rated = ui::FindChildAs<ui::GfxButton>(shown, Settings::kRated);
+    rated->pressed = true;
+    type->SetSelectedItem(2);
+    Frame();
+    EXPECT_FALSE(rated->pressed) << "mini snooker is never rated";
+
+    // The timer's tick reaches the club as its command, which opens the seconds.
+    auto* timer = ui::FindChildAs<ui::GfxButton>(shown, Settings::kTimer);
+    auto* seconds = ui::FindChildAs<ui::GfxEdit>(shown, Settings::kShotTime);
+    const bool before = timer->pressed;
+    ClickOn(timer);
+    ASSERT_NE(timer->pressed, before);
+    EXPECT_EQ(seconds->enabled, timer->pressed);
 }
 
 } // namespace

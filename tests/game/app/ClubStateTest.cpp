@@ -134,7 +134,7 @@ TEST_F(ClubStateTest, TheMenuAndTheSubScreensByPlace)
     for (int32_t mode = 0; mode < g::kClubModeCount; ++mode) {
         SCOPED_TRACE(mode);
         g::ClubSubState* sub = club->GetSubState(mode);
-        const bool has = mode == g::Mode_Bar || mode == g::Mode_NoticeBoard;
+        const bool has = mode == g::Mode_Tables || mode == g::Mode_Bar || mode == g::Mode_NoticeBoard || mode == g::Mode_Ranking;
         EXPECT_EQ(sub != nullptr, has);
         if (sub)
             EXPECT_EQ(sub->GetParentState(), club);
@@ -341,6 +341,12 @@ TEST_F(ClubStateTest, TheDumpHoldsTheBaseThePanelsAndBothModes)
         "  Substates list\r\n"
         "  {\r\n"
         "    ====Begin substates list\r\n"
+        "    ClubSubState\r\n"
+        "    {\r\n"
+        "    } //ClubSubState\r\n"
+        "    ClubSubState\r\n"
+        "    {\r\n"
+        "    } //ClubSubState\r\n"
         "    ClubSubState\r\n"
         "    {\r\n"
         "    } //ClubSubState\r\n"

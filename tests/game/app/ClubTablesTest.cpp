@@ -41,12 +41,13 @@ protected:
         PlayerListFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(GoOnline());
         game->SetState(g::kStateLobby);   // a screen the panel stands in
-        club = std::make_unique<g::ClubState>(game.get());
-        screen = g::BuildTablesSubState(club.get());
-        tables = x::DynamicCast<g::ClubSubState_Tables>(screen.GetPtr());
+        club = dynamic_cast<g::ClubState*>(game->GetState(g::kStateClub));
+        ASSERT_NE(club, nullptr);
+        tables = x::DynamicCast<g::ClubSubState_Tables>(club->GetSubState(g::Mode_Tables));
         ASSERT_NE(tables, nullptr);
+        ASSERT_EQ(tables->GetParentState(), club);
         ui::Window* menu = game->GetCurrentState()->GetMenu();
-        menu->AddChild(tables);   // over the lobby's own list
+        menu->AddChild(tables);   // the club's panel, over the lobby's own list
         menu->UpdateScreenPositions();
         Own(2);
         TakeSent();
@@ -55,8 +56,8 @@ protected:
     {
         if (tables && tables->GetParent())
             tables->GetParent()->RemoveChildren(tables->GetIndexInParent(), 1);
-        screen = nullptr;
-        club.reset();
+        tables = nullptr;
+        club = nullptr;
         PlayerListFixture::TearDown();
     }
     // The player's own rank in the club, with the others who sit at the tables.
@@ -85,8 +86,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<g::ClubState> club;
-    x::H<g::ClubSubState> screen;
+    g::ClubState* club = nullptr;
     g::ClubSubState_Tables* tables = nullptr;
 };
 

@@ -59,15 +59,27 @@ struct SceneRoot : zo::Scene {
     static x::H<zo::Node>& Of(zo::Scene& scene) { return scene.*(&SceneRoot::node); }
 };
 
+// Every entry of the data that the folder lacks, linked; folders it has already are
+// filled the same way.
+void LinkMissing(const std::filesystem::path& from, const std::filesystem::path& into)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        const std::filesystem::path target = into / entry.path().filename();
+        if (!std::filesystem::exists(target))
+            std::filesystem::create_symlink(entry.path(), target);
+        else if (entry.is_directory() && std::filesystem::is_directory(target) && !std::filesystem::is_symlink(target))
+            LinkMissing(entry.path(), target);
+    }
+}
+
 class GameStateTest : public gametest::GameFixture {
 protected:
     void SetUp() override
     {
         GameFixture::SetUp();
-        // The table's scenes too, which the controller's other suites leave out.
-        for (const auto& entry : std::filesystem::directory_iterator(VK_CLIENT_DATA_DIR))
-            if (const std::string into = folder.Native(entry.path().filename().string()); !std::filesystem::exists(into))
-                std::filesystem::create_symlink(entry.path(), into);
+        // The table's scenes too, which the controller's other suites leave out, beside
+        // the fixture's own club in "scene".
+        LinkMissing(VK_CLIENT_DATA_DIR, folder.Native());
         // The game's own variables, "game:snookerEnv" among them.
         zo::SetEnvironment(nullptr);
         environment = new g::Environment;
