@@ -259,6 +259,9 @@ struct Server::Impl {
         snMsg::TablesDataMessage message;
         for (int32_t i = 0; i < options.tablesPerClub; ++i) {
             snMsg::GameRecord record;
+            // A table nobody has opened is open to all: the client enables its Join
+            // buttons by the record's access, and access 0 would leave them disabled.
+            record.access = kPublic;
             if (const Table* t = FindTable(club, i))
                 record = t->settings;
             record.table = static_cast<uint8_t>(i);
