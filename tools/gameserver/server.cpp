@@ -259,9 +259,11 @@ struct Server::Impl {
         snMsg::TablesDataMessage message;
         for (int32_t i = 0; i < options.tablesPerClub; ++i) {
             snMsg::GameRecord record;
-            // A table nobody has opened is open to all: the client enables its Join
-            // buttons by the record's access, and access 0 would leave them disabled.
+            // A table nobody has opened is one against one and open to all: the client
+            // places a row's Join buttons by the players count and enables them by the
+            // access, and 0 in either left them stacked or disabled.
             record.access = kPublic;
+            record.playersCount = 1;
             if (const Table* t = FindTable(club, i))
                 record = t->settings;
             record.table = static_cast<uint8_t>(i);
