@@ -1,7 +1,8 @@
 // The online game end to end as three people take it: their own velkins, each on its own
 // X server with llvmpipe, against the local game server on loopback. Logins typed at the
-// login screen, the lobby, and the way out through the exit question; the server stopped
-// under them sends each back to the login screen. Nothing a player typed as a password
+// login screen, the lobby, the club: a chat at the bar, a visitor at the tables; and the
+// way out through the exit question; the server stopped under them sends each back to the
+// login screen. Nothing a player typed as a password
 // lies in any file of theirs afterwards. A failure keeps every log, trace, transcript and
 // last screen.
 #include "tests/game/main/VelkinClient.h"
@@ -68,10 +69,25 @@ public:
     fs::path Folder() const { return folder_.Native(); }
 };
 
-// The login screen's name and password fields and its Next, the lobby's Back, in points.
+// Where the shipped screens put what the players press, in points: the login screen's name
+// and password fields and its Next, the lobby's first club, Next and Back, the club's Bar,
+// Tables and Back, the bar's chat line and Send, the exit question's Yes; and the bar's
+// chat history and the club's clock, in screen pixels.
 struct Screens {
     std::pair<int, int> name, password, next, back, yes;
+    std::pair<int, int> firstClub, lobbyNext, bar, tables, clubBack, chatLine, send;
+    ui::Rect history, clock;
 };
+
+// The tables screen's list at (20, 64) and a row's seats at 156 in it, each Join 90 by 20;
+// one against one puts the third seat's Join after the first and the versus label (30)
+// (ui/menu/MenuClub_Tables.xml, MenuClub_TablesNode.xml).
+constexpr std::pair<int, int> kFirstJoin{20 + 156 + 45, 64 + 10}, kThirdJoin{20 + 156 + 90 + 30 + 45, 64 + 10};
+// The game settings dialog, 420 by 392 centred on the screen: its race-to field at
+// (200, 116) 80 by 22 and OK at (100, 352) 100 by 24 (ui/menu/MenuClub_GameSettings.xml).
+constexpr int kSettingsLeft = (640 - 420) / 2, kSettingsTop = (480 - 392) / 2;
+constexpr std::pair<int, int> kRaceTo{kSettingsLeft + 200 + 40, kSettingsTop + 116 + 11},
+    kSettingsOk{kSettingsLeft + 100 + 50, kSettingsTop + 352 + 12};
 
 Screens ShippedScreens(const fs::path& install)
 {
@@ -84,6 +100,18 @@ Screens ShippedScreens(const fs::path& install)
         screens.name = login[0], screens.password = login[1], screens.next = login[2], screens.back = lobby[0];
         screens.yes = {int((question.yes.left + question.yes.right) / 2), int((question.yes.top + question.yes.bottom) / 2)};
     }
+    // The first row lies one row below the column headers, which are as high as a row.
+    const auto lobbyRow = velkinscreens::Middles(install, u"ui\\menu\\MenuLobby.xml", {102, 1});
+    const auto club = velkinscreens::Middles(install, u"ui\\menu\\MenuClub.xml", {101, 100, 2});
+    const auto clock = velkinscreens::Rects(install, u"ui\\menu\\MenuClub.xml", {201});
+    const auto chat = velkinscreens::Middles(install, velkinscreens::PlainBarLayout(install), {411, 2});
+    const auto history = velkinscreens::Rects(install, velkinscreens::PlainBarLayout(install), {410});
+    if (lobbyRow.size() == 2 && club.size() == 3 && clock.size() == 1 && chat.size() == 2 && history.size() == 1) {
+        screens.firstClub = {lobbyRow[0].first, lobbyRow[0].second + 32}, screens.lobbyNext = lobbyRow[1];
+        screens.bar = club[0], screens.tables = club[1], screens.clubBack = club[2];
+        screens.chatLine = chat[0], screens.send = chat[1];
+        screens.history = velkinscreens::OnScreen(history[0]), screens.clock = velkinscreens::OnScreen(clock[0]);
+    }
     return screens;
 }
 
@@ -92,21 +120,47 @@ constexpr int kCaretPixels = 120;
 
 // Whether two reads of the screen half a second apart agree but for a caret, within the
 // time: a screen whose first frames came may not read the pointer yet.
-bool HoldsStill(const VelkinClient& client)
+// A part given to blank (the club's clock) is left out.
+bool HoldsStill(const VelkinClient& client, const ui::Rect* blank = nullptr)
 {
     return test::WaitUntil(
         [&] {
-            const std::vector<uint32_t> first = client.Screen();
+            std::vector<uint32_t> first = client.Screen();
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            const std::vector<uint32_t> second = client.Screen();
+            std::vector<uint32_t> second = client.Screen();
             if (first.empty() || second.size() != first.size())
                 return false;
+            if (blank) {
+                velkinscreens::Blank(first, *blank);
+                velkinscreens::Blank(second, *blank);
+            }
             int changed = 0;
             for (size_t i = 0; i < first.size(); ++i)
                 changed += first[i] != second[i];
             return changed <= kCaretPixels;
         },
         test::kPatience * 2);
+}
+
+// The pixels of a rectangle of the screen (in pixels) that differ between two reads.
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const ui::Rect& rect)
+{
+    constexpr int w = VelkinClient::kScreenWidth, h = VelkinClient::kScreenHeight;
+    if (a.size() != b.size() || a.size() != size_t(w) * h)
+        return -1;
+    int n = 0;
+    for (int y = std::max(0, int(rect.top)); y < int(rect.bottom) && y < h; ++y)
+        for (int x = std::max(0, int(rect.left)); x < int(rect.right) && x < w; ++x)
+            n += a[size_t(y) * w + x] != b[size_t(y) * w + x];
+    return n;
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
 }
 
 // The number of whole files under a folder that hold the bytes; symbolic links (the
@@ -197,6 +251,66 @@ protected:
         return true;
     }
 
+    // The lobby's first club and Next; true once the server moved the player into it.
+    bool EnterTheClub(VelkinClient& client)
+    {
+        client.Cursor().ClickAt(screens_.firstClub);
+        client.Cursor().ClickAt(screens_.lobbyNext);
+        const bool entered = test::WaitUntil([&] { return server_.Logged(client.Name() + ": 1 -> 2"); }, test::kPatience * 2);
+        EXPECT_TRUE(entered) << client.Name() << " is not in the club\n" << server_.Log() << "\n" << client.GameLog();
+        return entered;
+    }
+
+    // A place of the club pressed once the camera rests (a press during a flight goes
+    // nowhere), and the screen still after the flight there, the cursor parked beyond the
+    // bottom right.
+    bool FlyTo(VelkinClient& client, std::pair<int, int> place)
+    {
+        test::MovePointer(client.Display(), 2 * VelkinClient::kPointsWide, 2 * VelkinClient::kPointsHigh);
+        if (!HoldsStill(client, &screens_.clock)) {
+            ADD_FAILURE() << client.Name() << ": the club does not hold still";
+            return false;
+        }
+        client.Cursor().ClickAt(place);
+        test::MovePointer(client.Display(), 2 * VelkinClient::kPointsWide, 2 * VelkinClient::kPointsHigh);
+        const bool still = HoldsStill(client, &screens_.clock);
+        EXPECT_TRUE(still) << client.Name() << ": the club does not hold still";
+        return still;
+    }
+
+    // A line typed into the bar's chat and sent: true once the player's own game log has
+    // it back from the server.
+    bool Say(VelkinClient& client, const std::string& text)
+    {
+        client.Cursor().ClickAt(screens_.chatLine);
+        client.Type(text);
+        client.Cursor().ClickAt(screens_.send);
+        const std::string line = "ansitext: " + client.Name() + ": " + text;
+        const bool back = test::WaitUntil([&] { return client.GameLog().find(line) != std::string::npos; });
+        EXPECT_TRUE(back) << client.Name() << ": no chat line back\n" << client.GameLog();
+        return back;
+    }
+
+    // Back from a place of the club to its entrance, and from there to the lobby and the
+    // login screen, each move heard by the server.
+    void LeaveTheClub(VelkinClient& client)
+    {
+        EXPECT_TRUE(test::WaitUntil(
+            [&] {
+                client.Cursor().ClickAt(screens_.clubBack);
+                return test::WaitUntil([&] { return server_.Logged(client.Name() + ": 2 -> 1"); }, std::chrono::seconds(10));
+            },
+            test::kPatience * 2))
+            << client.Name() << " did not leave the club\n" << server_.Log();
+        EXPECT_TRUE(test::WaitUntil(
+            [&] {
+                client.Cursor().ClickAt(screens_.back);
+                return test::WaitUntil([&] { return server_.Logged(client.Name() + ": 1 -> 0"); }, std::chrono::seconds(10));
+            },
+            test::kPatience * 2))
+            << client.Name() << " did not leave the lobby\n" << server_.Log();
+    }
+
     // Escape at the login screen and Yes in the exit question; the exit code.
     int QuitAtTheLogin(VelkinClient& client)
     {
@@ -240,8 +354,10 @@ protected:
     }
 
     // Every message the server sent the player came in at the client in the same order:
-    // the game log's "* in:" lines against the server's transcript for that name.
-    void ExpectTheServersOrder(const VelkinClient& client)
+    // the game log's "* in:" lines against the server's transcript for that name. A client
+    // ended at the table may miss the last ones, sent as it went: then its lines are the
+    // transcript's first ones.
+    void ExpectTheServersOrder(const VelkinClient& client, bool whole = true)
     {
         std::vector<std::string> sent, received;
         std::istringstream transcript(ReadAll(server_.Folder() / "transcript.txt"));
@@ -258,6 +374,8 @@ protected:
                 received.push_back(line);
         }
         EXPECT_FALSE(sent.empty()) << client.Name();
+        if (!whole && received.size() < sent.size())
+            sent.resize(received.size());
         EXPECT_EQ(received, sent) << client.Name();
     }
 
@@ -266,32 +384,92 @@ protected:
     Screens screens_;
 };
 
-TEST_F(VelkinEndToEnd, ThreePlayersLogInAtTheServerReachTheLobbyAndQuitThroughTheExitQuestion)
+TEST_F(VelkinEndToEnd, TwoMembersChatAtTheBarAndStartAFrameWhileAVisitorWaitsAtTheTables)
 {
     VelkinClient& alice = Client(kAlice);
     VelkinClient& bob = Client(kBob);
     VelkinClient& carol = Client(kCarol);
     ASSERT_GT(screens_.yes.first, 0) << "the shipped screens were not read";
+    ASSERT_GT(screens_.send.first, 0) << "the shipped club screens were not read";
     // Started together: each start takes its while under the sanitizers.
     for (VelkinClient* client : {&alice, &bob, &carol})
         ASSERT_TRUE(client->Start());
+
+    // alice and bob meet in the bar; each line reaches both, and each bar's history shows
+    // a change with each line.
     ASSERT_TRUE(LogIn(alice, kAlice));
     ASSERT_TRUE(LogIn(bob, kBob));
-    ASSERT_TRUE(LogIn(carol, kCarol));
-    for (VelkinClient* client : {&alice, &bob, &carol}) {
-        EXPECT_TRUE(test::WaitUntil(
+    for (VelkinClient* client : {&alice, &bob}) {
+        ASSERT_TRUE(test::WaitUntil(
             [&] { return client->GameLog().find("program state changed to 2") != std::string::npos; }))
             << client->Name() << ": no lobby\n" << client->GameLog();
+        ASSERT_TRUE(EnterTheClub(*client));
+        ASSERT_TRUE(FlyTo(*client, screens_.bar));
     }
+    std::vector<std::vector<uint32_t>> bars = {alice.Screen(), bob.Screen()};
+    const std::vector<std::pair<VelkinClient*, std::string>> lines = {{&alice, "good evening"}, {&bob, "evening alice"}};
+    for (const auto& [speaker, text] : lines) {
+        ASSERT_TRUE(Say(*speaker, text));
+        size_t i = 0;
+        for (VelkinClient* client : {&alice, &bob}) {
+            const std::string line = "ansitext: " + speaker->Name() + ": " + text;
+            EXPECT_TRUE(test::WaitUntil([&] { return client->GameLog().find(line) != std::string::npos; }))
+                << client->Name() << " did not hear " << speaker->Name() << "\n" << client->GameLog();
+            test::MovePointer(client->Display(), 2 * VelkinClient::kPointsWide, 2 * VelkinClient::kPointsHigh);
+            std::vector<uint32_t> now;
+            EXPECT_TRUE(test::WaitUntil([&] {
+                now = client->Screen();
+                return Differing(bars[i], now, screens_.history) > 20;
+            })) << client->Name() << ": " << speaker->Name() << "'s line does not show in the bar";
+            bars[i++] = now;
+        }
+    }
+    for (VelkinClient* client : {&alice, &bob})
+        EXPECT_GE(Count(client->GameLog(), "* in: 'ChatTextMessage' message received"), 2u) << client->GameLog();
 
-    // Back from the lobby, which the server hears, and out through the exit question.
+    // carol, a visitor, goes to the tables, where the club asks the server for them.
+    ASSERT_TRUE(LogIn(carol, kCarol));
+    ASSERT_TRUE(EnterTheClub(carol));
+    ASSERT_TRUE(FlyTo(carol, screens_.tables));
+    EXPECT_TRUE(test::WaitUntil([&] { return carol.GameLog().find("* out: 'RefreshTablesMessage' message sent") != std::string::npos; }))
+        << carol.GameLog();
+
+    // alice opens table #1 at its first seat; the server asks her to set the game up, and
+    // the dialog's OK with a race to 1 sends the settings. bob takes the third seat and the
+    // frame starts for both.
+    ASSERT_TRUE(FlyTo(alice, screens_.tables));
+    ASSERT_TRUE(test::WaitUntil([&] {
+        alice.Cursor().ClickAt(kFirstJoin);
+        return test::WaitUntil([&] { return alice.GameLog().find("* out: 'JoinGameMessage' message sent") != std::string::npos; },
+                               std::chrono::seconds(10));
+    })) << alice.GameLog();
+    ASSERT_TRUE(test::WaitUntil([&] { return alice.GameLog().find("substate: 5") != std::string::npos; }))
+        << "no settings asked for\n" << alice.GameLog() << "\n" << server_.Log();
+    EXPECT_TRUE(HoldsStill(alice, &screens_.clock)) << "the settings dialog does not hold still";
+    alice.Cursor().ClickAt(kRaceTo);
+    alice.Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace");
+    alice.Type("1");
+    alice.Cursor().ClickAt(kSettingsOk);
+    ASSERT_TRUE(test::WaitUntil([&] { return alice.GameLog().find("* out: 'GameSettingsMessage' message sent") != std::string::npos; }))
+        << alice.GameLog();
+    ASSERT_TRUE(FlyTo(bob, screens_.tables));
+    ASSERT_TRUE(test::WaitUntil([&] {
+        bob.Cursor().ClickAt(kThirdJoin);
+        return test::WaitUntil([&] { return server_.Logged("frame 1 starts at table 0/0"); }, std::chrono::seconds(15));
+    })) << server_.Log() << "\n" << bob.GameLog();
+    for (VelkinClient* client : {&alice, &bob})
+        EXPECT_TRUE(test::WaitUntil([&] { return client->GameLog().find("program state changed to 4") != std::string::npos; },
+                                    test::kPatience * 2))
+            << client->Name() << ": no game\n" << client->GameLog();
+
+    // carol goes back out of the club and the lobby, which the server hears, and out
+    // through the exit question; the players at the table end as at a log-out.
+    LeaveTheClub(carol);
+    EXPECT_EQ(QuitAtTheLogin(carol), 0);
+    for (VelkinClient* client : {&alice, &bob})
+        EXPECT_EQ(client->Terminate(), 0) << client->Name();
     for (VelkinClient* client : {&alice, &bob, &carol}) {
-        client->Cursor().ClickAt(screens_.back);
-        EXPECT_TRUE(test::WaitUntil([&] { return server_.Logged(client->Name() + ": 1 -> 0"); })) << server_.Log();
-        EXPECT_EQ(QuitAtTheLogin(*client), 0) << client->Name();
-    }
-    for (VelkinClient* client : {&alice, &bob, &carol}) {
-        ExpectTheServersOrder(*client);
+        ExpectTheServersOrder(*client, client == &carol);
         ExpectCleanFiles(*client);
     }
     const std::string log = server_.Log();
