@@ -79,6 +79,22 @@ struct Screens {
     ui::Rect history, clock;
 };
 
+// A point of the table screen's view on the cloth beside the balls, and the sight view's
+// centre in the HUD (its aim panel at (396, 268), the view 8 inside, 140 wide).
+constexpr std::pair<int, int> kClothAwayFromTheBalls{200, 240}, kSight{396 + 8 + 70, 268 + 8 + 70};
+
+// A trace line without its running number: the clients count every rest of their own.
+std::string AfterTheNumber(const std::string& line) { return line.substr(std::min(line.size(), line.find(' '))); }
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 // The tables screen's list at (20, 64) and a row's seats at 156 in it, each Join 90 by 20;
 // one against one puts the third seat's Join after the first and the versus label (30)
 // (ui/menu/MenuClub_Tables.xml, MenuClub_TablesNode.xml).
@@ -249,6 +265,16 @@ protected:
             return false;
         }
         return true;
+    }
+
+    // The sub-state the server last gave the player, as "substate=N"; "" before any.
+    std::string LastSubState(const VelkinClient& client) const
+    {
+        std::string last;
+        for (const std::string& line : Lines(ReadAll(server_.Folder() / "transcript.txt")))
+            if (line.rfind(client.Name() + ": 303 ", 0) == 0)
+                last = line.substr(line.rfind(' ') + 1);
+        return last;
     }
 
     // The lobby's first club and Next; true once the server moved the player into it.
@@ -461,6 +487,50 @@ TEST_F(VelkinEndToEnd, TwoMembersChatAtTheBarAndStartAFrameWhileAVisitorWaitsAtT
         EXPECT_TRUE(test::WaitUntil([&] { return client->GameLog().find("program state changed to 4") != std::string::npos; },
                                     test::kPatience * 2))
             << client->Name() << ": no game\n" << client->GameLog();
+
+    // The first shot by the player the server lets strike: the view pressed away from the
+    // balls (the cue ball chosen), the cursor moved and pressed (the aim), the sight view
+    // pressed (the strike); again, bounded, until the server played the shot. Each
+    // client's table then rests where the server's does, bit for bit.
+    VelkinClient* striker = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        for (VelkinClient* client : {&alice, &bob})
+            if (LastSubState(*client) == "substate=8")
+                striker = client;
+        return striker != nullptr;
+    })) << ReadAll(server_.Folder() / "transcript.txt");
+    const std::string played = "shot 1 at table 0/0 by " + striker->Name();
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            test::CursorDriver& cursor = striker->Cursor();
+            cursor.Home();
+            cursor.MoveTo(kClothAwayFromTheBalls);
+            cursor.Click();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            cursor.MoveTo(kClothAwayFromTheBalls.first + 40, kClothAwayFromTheBalls.second);
+            cursor.Click();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            cursor.Home();
+            cursor.MoveTo(kSight);
+            cursor.Click();
+            return test::WaitUntil([&] { return server_.Logged(played); }, std::chrono::seconds(20));
+        },
+        test::kPatience * 4))
+        << striker->Name() << " did not strike\n" << server_.Log() << "\n" << striker->GameLog();
+    std::vector<std::string> serverTrace;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        serverTrace = Lines(ReadAll(server_.Folder() / "trace.txt"));
+        return !serverTrace.empty();
+    }));
+    for (VelkinClient* client : {&alice, &bob}) {
+        std::vector<std::string> trace;
+        EXPECT_TRUE(test::WaitUntil([&] {
+            trace = client->Trace();
+            return !trace.empty();
+        }, test::kPatience * 2)) << client->Name() << " traced no rest";
+        if (!trace.empty())
+            EXPECT_EQ(AfterTheNumber(trace.back()), AfterTheNumber(serverTrace[0])) << client->Name();
+    }
 
     // carol goes back out of the club and the lobby, which the server hears, and out
     // through the exit question; the players at the table end as at a log-out.
