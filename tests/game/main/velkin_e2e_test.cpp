@@ -282,7 +282,11 @@ protected:
     {
         client.Cursor().ClickAt(screens_.firstClub);
         client.Cursor().ClickAt(screens_.lobbyNext);
-        const bool entered = test::WaitUntil([&] { return server_.Logged(client.Name() + ": 1 -> 2"); }, test::kPatience * 2);
+        // The server's move first, then the client's own: until then the lobby may still
+        // hold still on the screen, and a press meant for the club would go to it.
+        const bool entered =
+            test::WaitUntil([&] { return server_.Logged(client.Name() + ": 1 -> 2"); }, test::kPatience * 2) &&
+            test::WaitUntil([&] { return client.GameLog().find("program state changed to 3") != std::string::npos; });
         EXPECT_TRUE(entered) << client.Name() << " is not in the club\n" << server_.Log() << "\n" << client.GameLog();
         return entered;
     }
