@@ -9,6 +9,7 @@
 #include "engine/render/zoPipeline.h"
 #include "engine/scene/zoCamera.h"
 #include "engine/scene/zoSceneFile.h"
+#include "game/app/ball_trace.h"
 #include "game/app/game.h"
 #include "game/app/game_environment.h"
 #include "game/app/options_dialog.h"
@@ -115,6 +116,9 @@ GameState::GameState(Game* game) : StateObject(game, kStateGame)
         GameReferee = referee_.get();
         LoadScene();
         g_OptionsDialog = std::make_unique<OptionsDialog>();
+#ifdef VK_TEST_HOOKS
+        StartBallTrace(referee_->GetTable());
+#endif
     } catch (...) {
         Release();
         throw;
@@ -126,6 +130,9 @@ GameState::~GameState() { Release(); }
 
 void GameState::Release()
 {
+#ifdef VK_TEST_HOOKS
+    StopBallTrace();
+#endif
     if (tableScene_ && zo::Scene::current.GetPtr() == tableScene_.GetPtr())
         zo::Scene::current.Reset();
     if (GetHudWindow() == GetMenu())

@@ -14,6 +14,12 @@ class LoopbackPeer {
 public:
     bool Running() const { return running_; }
     uint16_t Port() const { return port_; }
+    // Ends the program now (SIGTERM, then waited for), as a server that goes away.
+    void StopProgram()
+    {
+        process_.Stop();
+        running_ = false;
+    }
 
 protected:
     LoopbackPeer() : port_(UnusedLoopbackPort()) {}

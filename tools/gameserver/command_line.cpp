@@ -22,9 +22,11 @@ bool IsLoopback(const std::string& address) { return address == "127.0.0.1" || a
 std::string Usage()
 {
     return "gameserver [--port N] [--address 127.0.0.1] [--accounts FILE] [--club NAME]... [--tables N]\n"
-           "           [--shot-limit N] [--log FILE]\n"
+           "           [--shot-limit N] [--log FILE] [--trace FILE] [--transcript FILE]\n"
            "A local game server on 127.0.0.1. The accounts file holds a line a player:\n"
-           "name,password,type (type 1 visitor to 4 chairman; an empty password is a visitor).\n";
+           "name,password,type (type 1 visitor to 4 chairman; an empty password is a visitor).\n"
+           "--trace writes a line of the balls' places after every shot, --transcript a line\n"
+           "\"name: message\" for every message sent.\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& options, std::string& error)
@@ -56,6 +58,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& opti
             options.server.frameShotLimit = number;
         } else if (name == "--log") {
             options.logFile = value;
+        } else if (name == "--trace") {
+            options.traceFile = value;
+        } else if (name == "--transcript") {
+            options.transcriptFile = value;
         } else {
             error = "bad option or value: " + name + " " + value;
             return false;

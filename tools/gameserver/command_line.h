@@ -1,6 +1,7 @@
 #pragma once
 // The game server program's options: where it listens, who may log in, its clubs and
-// tables, the frame's shot limit and its log file.
+// tables, the frame's shot limit, its log file and, for tests, the files of its solvers'
+// trace and of what it sent.
 #include "tools/gameserver/server.h"
 
 #include <string>
@@ -13,6 +14,8 @@ struct ProgramOptions {
     std::string address = "127.0.0.1";
     std::string accountsFile;
     std::string logFile;
+    std::string traceFile;
+    std::string transcriptFile;
 };
 
 // The options of the arguments after the program's name; false with the reason for an

@@ -183,6 +183,8 @@ struct Server::Impl {
     bool SendAsIs(Player& p, snMsg::Message& message)
     {
         p.transcript.push_back(TranscriptLine(message));
+        if (options.transcript)
+            options.transcript(p.name, p.transcript.back());
         x::mStream stream(64);
         message.Write(stream);
         return host && host->SendTo(p.id, std::vector<uint8_t>(stream.buffer, stream.buffer + stream.size));
@@ -257,6 +259,11 @@ struct Server::Impl {
         snMsg::TablesDataMessage message;
         for (int32_t i = 0; i < options.tablesPerClub; ++i) {
             snMsg::GameRecord record;
+            // A table nobody has opened is one against one and open to all: the client
+            // places a row's Join buttons by the players count and enables them by the
+            // access, and 0 in either left them stacked or disabled.
+            record.access = kPublic;
+            record.playersCount = 1;
             if (const Table* t = FindTable(club, i))
                 record = t->settings;
             record.table = static_cast<uint8_t>(i);
@@ -744,6 +751,8 @@ struct Server::Impl {
         }
         t.verdict = t.game->PlayShot(m.ball, m.point, m.dir, m.force, m.seed, next);
         trace.push_back(t.game->TraceLine(static_cast<int32_t>(trace.size()) + 1));
+        if (options.trace)
+            options.trace(trace.back());
         Log("shot " + std::to_string(t.game->Shots()) + " at table " + std::to_string(t.club) + "/" +
             std::to_string(t.index) + " by " + Narrow(p.name) + ": points " + std::to_string(t.verdict.points) +
             ", foul " + std::to_string(t.verdict.foul) + (t.verdict.changeTurn ? ", the turn passes" : ", the turn stays") +

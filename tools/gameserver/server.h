@@ -34,6 +34,10 @@ struct ServerOptions {
     std::function<void(int16_t& hour, int16_t& minute, int16_t& second)> timeOfDay;
     // Every log line, already through the secrets filter; null: standard error.
     std::function<void(const std::string& line)> log;
+    // Each line of the solvers' trace as it is made, and each transcript line with the
+    // player's login name ("" before the login); null: kept for the test face alone.
+    std::function<void(const std::string& line)> trace;
+    std::function<void(const std::u16string& player, const std::string& line)> transcript;
 };
 
 constexpr uint32_t kMaxPlayers = 16;

@@ -1,5 +1,6 @@
 #include "tools/gameserver/table_game.h"
 
+#include "game/physics/ball_trace_line.h"
 #include "game/physics/fixed.h"
 #include "tools/datagen/table/table_description.h"
 #include "tools/gameserver/table_solver.h"
@@ -208,19 +209,6 @@ std::vector<g::FixedVector> TableGame::Positions() const
     return positions;
 }
 
-std::string TableGame::TraceLine(int32_t number) const
-{
-    std::string line = std::to_string(number);
-    for (int32_t i = 0; i < solver_->GetBallCount(); ++i) {
-        if (!OnTable(i)) {
-            line += " potted";
-            continue;
-        }
-        g::FixedVector at;
-        solver_->GetBallPositionFixed(i, at);
-        line += " " + std::to_string(at.x.raw) + "," + std::to_string(at.y.raw) + "," + std::to_string(at.z.raw);
-    }
-    return line;
-}
+std::string TableGame::TraceLine(int32_t number) const { return g::BallTraceLine(*solver_, number); }
 
 } // namespace gs

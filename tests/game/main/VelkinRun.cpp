@@ -3,6 +3,7 @@
 #include "platform/os/pfProcess.h"
 #include "platform/os/pfUtf8.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/CursorDriver.h"
 #include "tests/support/ScreenWindow.h"
 #include "tests/support/WaitUntil.h"
 
@@ -147,25 +148,7 @@ void InstallVelkinWithoutTheTable(const std::filesystem::path& folder)
         std::filesystem::remove(folder / table);
 }
 
-void MovePointer(int dx, int dy)
-{
-    constexpr int kStep = 100;
-    static std::pair<int, int> last;
-    for (int i = 0; dx != 0 || dy != 0; ++i) {
-        const int cap = kStep - (i & 1);
-        std::pair<int, int> step{std::clamp(dx, -cap, cap), std::clamp(dy, -cap, cap)};
-        if (step == last) {
-            int& larger = std::abs(step.first) >= std::abs(step.second) ? step.first : step.second;
-            if (std::abs(larger) > 1)
-                larger -= larger > 0 ? 1 : -1;
-        }
-        CommandOutput("timeout 10 xdotool mousemove_relative -- " + std::to_string(step.first) + " " +
-                      std::to_string(step.second));
-        dx -= step.first;
-        dy -= step.second;
-        last = step;
-    }
-}
+void MovePointer(int dx, int dy) { test::MovePointer("", dx, dy); }
 
 bool ParkCursor(const std::string& display)
 {

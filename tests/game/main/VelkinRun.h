@@ -52,9 +52,7 @@ void InstallVelkinWithAnEmptyScreen(const std::filesystem::path& folder);
 // that the program's own update goes on in tool mode (it stops below 5 frames a second).
 void InstallVelkinWithoutTheTable(const std::filesystem::path& folder);
 
-// The pointer moved by relative steps of at most 100 pixels, as a hand moves it. SDL drops
-// a step that repeats the one before with the same time stamp, and a loaded server may
-// stamp several steps alike, so no step repeats the one before.
+// The pointer of the current display moved as a hand moves it (test::MovePointer).
 void MovePointer(int dx, int dy);
 // The game's cursor moved beyond the window's bottom right corner, where it is clipped and
 // drawn off the screen: moved until the top left, where it starts, is dark. False when it

@@ -84,6 +84,22 @@ inline std::vector<std::pair<int, int>> Middles(const fs::path& install, const c
     return middles;
 }
 
+// The bar's layout with the game's own classes read as plain windows, which is all a
+// look at its places needs: written beside it, its name handed back.
+inline const char16_t* PlainBarLayout(const fs::path& install)
+{
+    std::ifstream in(install / "ui" / "menu" / "MenuClub_Bar.xml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string layout = text.str();
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"ClubSubState_Bar", "GfxImage"},
+                                   std::pair<std::string, std::string>{"WndChat", "Window"}})
+        for (size_t at = layout.find(from); at != std::string::npos; at = layout.find(from, at + to.size()))
+            layout.replace(at, from.size(), to);
+    std::ofstream(install / "ui" / "menu" / "PlainBar.xml", std::ios::binary) << layout;
+    return u"ui\\menu\\PlainBar.xml";
+}
+
 // A rectangle in the game's points as the screen's pixels show it.
 inline ui::Rect OnScreen(const ui::Rect& r)
 {

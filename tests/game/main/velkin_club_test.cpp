@@ -31,6 +31,7 @@ using velkinscreens::kScreenHeight;
 using velkinscreens::kScreenWidth;
 using velkinscreens::Middles;
 using velkinscreens::OnScreen;
+using velkinscreens::PlainBarLayout;
 using velkinscreens::Rects;
 using velkinscreens::StillScreen;
 using velkinscreens::TypeLogin;
@@ -45,22 +46,6 @@ int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, co
         for (int x = int(rect.left); x < int(rect.right) && x < kScreenWidth; ++x)
             n += a[size_t(y) * kScreenWidth + x] != b[size_t(y) * kScreenWidth + x];
     return n;
-}
-
-// The bar's layout with the game's own classes read as plain windows, which is all a
-// look at its places needs: written beside it, its name handed back.
-const char16_t* PlainBarLayout(const fs::path& install)
-{
-    std::ifstream in(install / "ui" / "menu" / "MenuClub_Bar.xml", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string layout = text.str();
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"ClubSubState_Bar", "GfxImage"},
-                                   std::pair<std::string, std::string>{"WndChat", "Window"}})
-        for (size_t at = layout.find(from); at != std::string::npos; at = layout.find(from, at + to.size()))
-            layout.replace(at, from.size(), to);
-    std::ofstream(install / "ui" / "menu" / "PlainBar.xml", std::ios::binary) << layout;
-    return u"ui\\menu\\PlainBar.xml";
 }
 
 // Every step-th pixel of every step-th row: a picture small enough to keep, that still

@@ -1,18 +1,12 @@
 // Leaving velkin as a person leaves it: Escape at the login screen asks whether to quit,
 // a click on Yes ends the program with 0.
-#include "base/xPackFolder.h"
-#include "base/xPackManager.h"
-#include "base/xSmartPtr.h"
-#include "platform/os/pfFiles.h"
 #include "tests/support/PngPictures.h"
 #include "tests/support/TestProgram.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
-#include "ui/uiGfxButton.h"
-#include "ui/uiGfxDialog.h"
-#include "ui/uiLayout.h"
 #include "ui/uiRect.h"
 
+#include "tests/game/main/VelkinClient.h"
 #include "tests/game/main/VelkinRun.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +15,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,47 +34,6 @@ constexpr int kPanelLeft = 150, kPanelTop = 100, kPanelWidth = 660, kPanelHeight
 constexpr int kCaretPixels = 120;
 // A channel further off than llvmpipe's rounding: another picture there.
 constexpr int kChannelSlack = 24;
-
-// One text of the shipped English table, by its attribute's name.
-std::u16string ShippedText(const fs::path& install, const std::string& name)
-{
-    std::ifstream in(install / "language" / "english" / "strings.xml", std::ios::binary);
-    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::smatch found;
-    if (!std::regex_search(xml, found, std::regex("\\b" + name + "=\"([^\"]*)\"")))
-        return {};
-    const std::string text = found[1];
-    return std::u16string(text.begin(), text.end());
-}
-
-// The exit question's box and its Yes as the game shows them, in the game's points: the
-// shipped box with Yes and No, sized to the question and centred on the screen.
-struct Question {
-    ui::Rect box, yes;
-};
-
-Question ShownQuestion(const fs::path& install)
-{
-    const fs::path before = fs::current_path();
-    pf::SetCurrentFolder(install.string());
-    x::g_PackManager = new x::PackManager;
-    x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
-    Question question;
-    {
-        x::H<ui::Window> layout = ui::LoadLayout(u"ui\\MessageBox.xml");
-        if (auto* box = x::DynamicCast<ui::GfxDialog>(layout.GetPtr()); box && box->buttonOk) {
-            box->ShowButtons(3);
-            box->SetText(ShippedText(install, "AppExitConfirm"), true);
-            box->ShowModal(nullptr, true);
-            ui::EventList ignored;
-            box->Update(ignored);
-            question = {box->GetScreenRect(), box->buttonOk->GetScreenRect()};
-        }
-    }
-    x::g_PackManager = nullptr;
-    pf::SetCurrentFolder(before.string());
-    return question;
-}
 
 // How many pixels of the rectangle (in the game's points) differ from the login picture.
 int ChangedFromLogin(const std::string& display, const std::string& picture, const ui::Rect& rect)
@@ -116,7 +67,7 @@ TEST(VelkinExit, EscapeAtTheLoginAndYesEndTheProgramWithZero)
         GTEST_SKIP() << "xdotool is not installed";
     velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
     ASSERT_TRUE(run.Ready()) << run.Error();
-    const Question question = ShownQuestion(run.Install());
+    const velkintest::ShownBox question = velkintest::ShownQuestion(run.Install(), "AppExitConfirm");
     ASSERT_GT(question.yes.right, question.yes.left) << "no Yes in the shipped box";
 
     const int pid = run.Start({u"/debug"});

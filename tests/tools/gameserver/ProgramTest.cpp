@@ -1,6 +1,6 @@
-// The program as a player starts it: accounts from a file, a log file, two clients who
-// log in and chat; the passwords never in its log; an address other than loopback
-// refused.
+// The program as a player starts it: accounts from a file, a log file and a transcript
+// file, two clients who log in and chat; the passwords never in its files; an address
+// other than loopback refused.
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackPeer.h"
 #include "tests/tools/gameserver/ScriptedClient.h"
@@ -22,11 +22,12 @@ public:
     {
         std::ofstream(folder_.Native("accounts.txt")) << "# name,password,type\nAnn,s3cret-ann,4\nBob,s3cret-bob,2\n";
         Start({VK_GAMESERVER, "--port", std::to_string(Port()), "--accounts", folder_.Native("accounts.txt"), "--club",
-               "Bar", "--tables", "2", "--log", folder_.Native("server.log")});
+               "Bar", "--tables", "2", "--log", folder_.Native("server.log"), "--transcript",
+               folder_.Native("transcript.txt")});
     }
-    std::string Log() const
+    std::string Log(const char* name = "server.log") const
     {
-        std::ifstream in(folder_.Native("server.log"));
+        std::ifstream in(folder_.Native(name));
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -58,6 +59,12 @@ TEST(GameServerProgram, TwoPlayersLogInFromTheAccountsFileAndChatAndNoPasswordRe
     EXPECT_NE(log.find("login 1: Ann (player type 4)"), std::string::npos) << log;
     EXPECT_NE(log.find("login 2: Bob (player type 2)"), std::string::npos) << log;
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+    // What it sent, by whom it went to, in the test face's form; the logins' answers
+    // without their passwords.
+    const std::string sent = program.Log("transcript.txt");
+    EXPECT_NE(sent.find("\nBob: 345 4 ansitext=Ann: good evening\n"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\nAnn: 345 4 ansitext=Ann: good evening\n"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("s3cret"), std::string::npos) << sent;
 }
 
 TEST(GameServerProgram, AnAddressOtherThanLoopbackIsRefused)

@@ -162,6 +162,9 @@ TEST_F(Rulings, StandingUpMidFrameEndsItAndTheLastToLeaveClosesTheTable)
     auto* tables = dynamic_cast<snMsg::TablesDataMessage*>(bob->Last(snMsg::TablesDataMessage::kId));
     ASSERT_NE(tables, nullptr);
     EXPECT_EQ(tables->tables.at(0).players, std::vector<std::u16string>(4)) << "the table is gone";
+    // One against one and open to all again, so a client offers its Join buttons.
+    EXPECT_EQ(tables->tables.at(0).access, 1);
+    EXPECT_EQ(tables->tables.at(0).playersCount, 1);
 }
 
 } // namespace

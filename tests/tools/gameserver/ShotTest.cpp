@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -82,6 +83,12 @@ x::H<snMsg::GameShotDataMessage> MissedShot(int32_t seed)
 
 TEST_F(Shots, AFoulPassesTheTurnAndTheServersPositionsAreASeparateSolversBitForBit)
 {
+    std::mutex tracedMutex;
+    std::vector<std::string> traced;
+    options.trace = [&](const std::string& line) {
+        std::lock_guard lock(tracedMutex);
+        traced.push_back(line);
+    };
     StartServer();
     TwoAtTable();
     EXPECT_TRUE(Matches(GameLines(bob->Take()),
@@ -143,6 +150,10 @@ TEST_F(Shots, AFoulPassesTheTurnAndTheServersPositionsAreASeparateSolversBitForB
         line += " " + std::to_string(at.x.raw) + "," + std::to_string(at.y.raw) + "," + std::to_string(at.z.raw);
     }
     EXPECT_EQ(server->SolverTrace(), std::vector<std::string>{line});
+    {
+        std::lock_guard lock(tracedMutex);
+        EXPECT_EQ(traced, std::vector<std::string>{line});
+    }
     const std::string text = Log();
     EXPECT_NE(text.find("shot 1 at table 0/0 by Ann: points 0, foul 4, the turn passes"), std::string::npos) << text;
 }

@@ -2,11 +2,14 @@
 // goes to the standard error and, with --log, to the file too.
 #include "tools/gameserver/command_line.h"
 
+#include "platform/os/pfUtf8.h"
+
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <utility>
 
 int main(int argc, char** argv)
 {
@@ -31,15 +34,25 @@ int main(int argc, char** argv)
     sigaddset(&ending, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
-    std::ofstream logFile;
-    if (!options.logFile.empty()) {
-        logFile.open(options.logFile, std::ios::app);
-        if (!logFile) {
-            std::cerr << "gameserver: cannot write the log file " << options.logFile << "\n";
+    std::ofstream logFile, traceFile, transcriptFile;
+    for (auto [file, name] : {std::pair{&logFile, &options.logFile}, std::pair{&traceFile, &options.traceFile},
+                              std::pair{&transcriptFile, &options.transcriptFile}}) {
+        if (name->empty())
+            continue;
+        file->open(*name, std::ios::app);
+        if (!*file) {
+            std::cerr << "gameserver: cannot write the file " << *name << "\n";
             return 1;
         }
     }
     std::mutex logMutex;
+    // Flushed line by line: a test reads them while the server runs.
+    if (traceFile)
+        options.server.trace = [&](const std::string& line) { traceFile << line << "\n" << std::flush; };
+    if (transcriptFile)
+        options.server.transcript = [&](const std::u16string& player, const std::string& line) {
+            transcriptFile << pf::Utf16ToUtf8(player) << ": " << line << "\n" << std::flush;
+        };
     options.server.log = [&](const std::string& line) {
         std::lock_guard lock(logMutex);
         std::cerr << line << "\n";
