@@ -291,11 +291,15 @@ struct Server::Impl {
     void SendPlayersInfo(Player& to)
     {
         snMsg::PlayersBasicInfoMessage message;
+        const std::u16string club =
+            to.club >= 0 && size_t(to.club) < options.clubs.size() ? options.clubs[size_t(to.club)] : u"";
         for (Player* p : InClub(to.club)) {
             snMsg::PlayerRecord record;
             record.name = p->name;
             record.playerType = p->type;
             record.table = static_cast<int8_t>(p->state == kTable ? p->table : -1);
+            // The client lists a player in its club only when the record names the club.
+            record.keptText = club;
             message.players.push_back(std::move(record));
         }
         Send(to, message, kPlayers);

@@ -1,0 +1,279 @@
+// The club with company, as a person hears and sees it: velkin against the local game
+// server while a second player, a bare protocol client, waits in the same club. Players
+// online shows both of them; the club's tune plays while the player is in the club and
+// stops when Back takes him to the lobby, as OpenAL's wave file shows.
+#include "tests/game/main/VelkinScreens.h"
+#include "tests/support/OpenAlOutput.h"
+#include "tests/support/PngPictures.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/tools/gameserver/ScriptedClient.h"
+
+#include "game/protocol/msg_single.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Its own namespace: the suites of this folder are compiled together.
+namespace velkinclubplayers {
+
+namespace fs = std::filesystem;
+
+using velkinscreens::ClickAt;
+using velkinscreens::kScreenHeight;
+using velkinscreens::kScreenWidth;
+using velkinscreens::Middles;
+using velkinscreens::OnScreen;
+using velkinscreens::Rects;
+using velkinscreens::StillScreen;
+using velkinscreens::TypeLogin;
+
+// The game server program with two accounts and the clubs "Bar" and "Hall".
+class TwoPlayerServer : public test::LoopbackPeer {
+public:
+    TwoPlayerServer()
+    {
+        std::ofstream(folder_.Native("accounts.txt")) << "# name,password,type\nann,annpass7,4\nbob,bobpass7,4\n";
+        Start({VK_GAMESERVER, "--port", std::to_string(Port()), "--accounts", folder_.Native("accounts.txt"), "--club",
+               "Bar", "--club", "Hall", "--log", folder_.Native("server.log")});
+    }
+    std::string Log() const
+    {
+        std::ifstream in(folder_.Native("server.log"));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+// The second player: logged in and waiting in "Bar", its messages taken in the
+// background as a running client takes them.
+class WaitingPlayer {
+public:
+    explicit WaitingPlayer(uint16_t port) : loopback_(port) {}
+    ~WaitingPlayer()
+    {
+        stop_ = true;
+        if (pump_.joinable())
+            pump_.join();
+    }
+
+    // Connected, logged in and in the club; false with a test failure when not.
+    bool EnterBar(const std::u16string& name, const std::u16string& password)
+    {
+        client_.Connect();
+        if (::testing::Test::HasFatalFailure())
+            return false;
+        client_.LogIn(name, password);
+        x::H<snMsg::ClubProceedMessage> proceed(new snMsg::ClubProceedMessage);
+        proceed->text = u"Bar";
+        client_.Send(*proceed);
+        const bool inClub = gstest::PumpUntil({&client_}, [&] { return client_.Has("325 5 players=1"); });
+        EXPECT_TRUE(inClub) << "the second player did not reach the club";
+        if (inClub)
+            pump_ = std::thread([this] {
+                while (!stop_) {
+                    client_.Update();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            });
+        return inClub;
+    }
+
+private:
+    gstest::Loopback loopback_;
+    gstest::ScriptedClient client_;
+    std::atomic<bool> stop_{false};
+    std::thread pump_;
+};
+
+// The pixels of the rectangle that differ between two screens.
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const ui::Rect& rect)
+{
+    int n = 0;
+    if (a.size() != b.size() || a.size() != size_t(kScreenWidth) * kScreenHeight)
+        return -1;
+    for (int y = int(rect.top); y < int(rect.bottom) && y < kScreenHeight; ++y)
+        for (int x = int(rect.left); x < int(rect.right) && x < kScreenWidth; ++x)
+            n += a[size_t(y) * kScreenWidth + x] != b[size_t(y) * kScreenWidth + x];
+    return n;
+}
+
+// Every step-th pixel of every step-th row of the rectangle.
+std::vector<uint32_t> SampledPart(const std::vector<uint32_t>& screen, const ui::Rect& rect, int step, int& width,
+                                  int& height)
+{
+    std::vector<uint32_t> out;
+    width = height = 0;
+    if (screen.size() != size_t(kScreenWidth) * kScreenHeight || rect.left < 0 || rect.top < 0 ||
+        rect.right > kScreenWidth || rect.bottom > kScreenHeight)
+        return out;
+    for (int y = int(rect.top); y < int(rect.bottom); y += step, ++height)
+        for (int x = int(rect.left); x < int(rect.right); x += step)
+            out.push_back(screen[size_t(y) * kScreenWidth + size_t(x)]);
+    width = height ? int(out.size()) / height : 0;
+    return out;
+}
+
+// The players-online dialog stands in the middle of the game's 640 by 480 points; its
+// size is its layout's.
+constexpr float kDialogWidth = 340, kDialogHeight = 300;
+constexpr float kDialogLeft = (640 - kDialogWidth) / 2, kDialogTop = (480 - kDialogHeight) / 2;
+constexpr int kDialogStep = 2;
+
+// Stereo 16-bit samples at 44.1 kHz, as the test's OpenAL config asks, after the header.
+constexpr uintmax_t kWaveHeader = 44;
+constexpr double kWaveBytesPerSecond = 44100.0 * 4;
+// How much of the tune is measured in the club, and how long the lobby is listened to.
+constexpr double kHeardSeconds = 2;
+constexpr double kQuietSeconds = 3;
+// The lobby may come a frame or two after the server's state change; the tune stops with it.
+constexpr double kStopMargin = 1;
+// A level that only sound reaches: the wave file of a quiet program is all zeros.
+constexpr double kAudibleRms = 0.001;
+
+TEST(VelkinClubPlayers, PlayersOnlineListsBothPlayersAndTheTunePlaysOnlyInTheClub)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/sox", X_OK) != 0)
+        GTEST_SKIP() << "xdotool or sox is not installed";
+    const char* source = std::getenv("VK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string frames = std::string(source) + "/tests/game/main/frames/";
+    TwoPlayerServer server;
+    ASSERT_TRUE(server.Running());
+    WaitingPlayer bob(server.Port());
+    ASSERT_TRUE(bob.EnterBar(u"bob", u"bobpass7"));
+
+    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
+    ASSERT_TRUE(run.Ready()) << run.Error();
+    const test::OpenAlOutput wave{test::OpenAlOutput::WaveFile, run.Home().Native()};
+    const auto waveBytes = [&] {
+        std::error_code ignored;
+        const uintmax_t size = fs::file_size(wave.WavePath(), ignored);
+        return size == uintmax_t(-1) || size < kWaveHeader ? uintmax_t(0) : size - kWaveHeader;
+    };
+    // What sox measures of the wave file from `from` for `seconds` (to its end when
+    // negative), once the run ended and the file is whole.
+    const auto wavePart = [&](double from, double seconds) {
+        const std::string part = run.Home().Native("part.wav");
+        std::string command = "sox '" + wave.WavePath() + "' '" + part + "' trim " + std::to_string(from);
+        if (seconds >= 0)
+            command += " " + std::to_string(seconds);
+        velkintest::CommandOutput(command + " 2>&1");
+        return test::MeasureWithSox(part);
+    };
+    fs::create_directories(run.Home().UserFolder());
+    std::ofstream(run.Home().UserFolder() / "game.cfg", std::ios::binary)
+        << "net:port = \"" << server.Port() << "\";\n";
+    const auto login = Middles(run.Install(), u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
+    const auto lobby = Middles(run.Install(), u"ui\\menu\\MenuLobby.xml", {102, 1});
+    const auto club = Middles(run.Install(), u"ui\\menu\\MenuClub.xml", {105, 2});
+    const auto clock = Rects(run.Install(), u"ui\\menu\\MenuClub.xml", {201});
+    ASSERT_EQ(login.size(), 3u);
+    ASSERT_EQ(lobby.size(), 2u);
+    ASSERT_EQ(club.size(), 2u);
+    ASSERT_EQ(clock.size(), 1u);
+    const ui::Rect clockOnScreen = OnScreen(clock[0]);
+    const ui::Rect dialog = OnScreen({kDialogLeft, kDialogTop, kDialogLeft + kDialogWidth, kDialogTop + kDialogHeight});
+    const ui::Rect whole{0, 0, float(kScreenWidth), float(kScreenHeight)};
+
+    const int pid = run.Start({u"/debug", u"/__up2date__"});
+    ASSERT_GT(pid, 0);
+    const auto gameLog = [&] {
+        std::ifstream in(run.Install() / "snooker.log", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    ASSERT_TRUE(velkintest::LoginScreenComes(run.Display())) << "no login screen";
+    ASSERT_FALSE(StillScreen(run.Display()).empty()) << "the login screen does not hold still";
+    TypeLogin(login, "ann", "annpass7");
+    ASSERT_TRUE(test::WaitUntil([&] { return server.Log().find("ann: 0 -> 1") != std::string::npos; }))
+        << server.Log() << "\n" << gameLog();
+    ASSERT_TRUE(test::WaitUntil([&] { return !velkintest::LoginScreenShown(run.Display()); })) << "the login stayed";
+    const std::vector<uint32_t> lobbyScreen = StillScreen(run.Display());
+    ASSERT_FALSE(lobbyScreen.empty()) << "the lobby does not hold still";
+
+    // The first club, "Bar", where bob waits.
+    ClickAt({lobby[0].first, lobby[0].second + 32});
+    ClickAt(lobby[1]);
+    ASSERT_TRUE(test::WaitUntil([&] { return server.Log().find("ann: 1 -> 2") != std::string::npos; }))
+        << server.Log() << "\n" << gameLog();
+    velkintest::MovePointer(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const std::vector<uint32_t> now = velkintest::ReadScreen(run.Display(), 0, 0, kScreenWidth, kScreenHeight);
+        return Differing(lobbyScreen, now, whole) > kScreenWidth * kScreenHeight / 4;
+    })) << "the lobby stayed";
+    const std::vector<uint32_t> entrance = StillScreen(run.Display(), &clockOnScreen);
+    ASSERT_FALSE(entrance.empty()) << "the entrance does not hold still";
+    const uintmax_t inClub = waveBytes();
+    ASSERT_TRUE(test::WaitUntil([&] { return waveBytes() >= inClub + uintmax_t(kHeardSeconds * kWaveBytesPerSecond); }))
+        << "OpenAL wrote no sound";
+
+    // Back at the entrance asks for the lobby; the tune stops there.
+    ClickAt(club[1]);
+    ASSERT_TRUE(test::WaitUntil([&] { return server.Log().find("ann: 2 -> 1") != std::string::npos; }))
+        << server.Log() << "\n" << gameLog();
+    const uintmax_t left = waveBytes();
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return waveBytes() >= left + uintmax_t((kStopMargin + kQuietSeconds) * kWaveBytesPerSecond);
+    })) << "OpenAL stopped writing";
+    velkintest::MovePointer(kScreenWidth, kScreenHeight);
+    ASSERT_FALSE(StillScreen(run.Display()).empty()) << "the lobby does not hold still";
+
+    // Into the club again, and Players online: the dialog over the entrance, ann's row and
+    // bob's. The cursor stays on the button, outside the dialog.
+    ClickAt({lobby[0].first, lobby[0].second + 32});
+    ClickAt(lobby[1]);
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const std::string log = server.Log();
+        const size_t first = log.find("ann: 1 -> 2");
+        return first != std::string::npos && log.find("ann: 1 -> 2", first + 1) != std::string::npos;
+    })) << server.Log() << "\n" << gameLog();
+    velkintest::MovePointer(kScreenWidth, kScreenHeight);
+    std::vector<uint32_t> again;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        again = StillScreen(run.Display(), &clockOnScreen);
+        return Differing(entrance, again, whole) >= 0 && Differing(entrance, again, whole) < kScreenWidth * kScreenHeight / 50;
+    })) << "the entrance did not come again";
+    ClickAt(club[0]);
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const std::vector<uint32_t> now = velkintest::ReadScreen(run.Display(), 0, 0, kScreenWidth, kScreenHeight);
+        return Differing(again, now, dialog) > int(dialog.right - dialog.left) * int(dialog.bottom - dialog.top) / 4;
+    })) << "no players-online dialog\n" << gameLog();
+    std::vector<uint32_t> shown = StillScreen(run.Display(), &clockOnScreen);
+    ASSERT_FALSE(shown.empty()) << "the dialog does not hold still";
+    int width = 0, height = 0;
+    std::vector<uint32_t> part = SampledPart(shown, dialog, kDialogStep, width, height);
+    EXPECT_TRUE(test::WaitUntil([&] {
+        shown = velkintest::ReadScreen(run.Display(), 0, 0, kScreenWidth, kScreenHeight);
+        part = SampledPart(shown, dialog, kDialogStep, width, height);
+        return test::MatchesReferencePicture(frames + "club_players_online.png", part, width, height, 8);
+    }));
+    EXPECT_TRUE(test::MatchesReferencePicture(frames + "club_players_online.png", part, width, height, 8))
+        << server.Log() << "\n" << gameLog();
+
+    kill(pid, SIGTERM);
+    EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
+    const test::SoxMeasure heard = wavePart(double(inClub) / kWaveBytesPerSecond, kHeardSeconds);
+    EXPECT_TRUE(heard.ok && heard.seconds > 0 && heard.rms > kAudibleRms)
+        << "no tune in the club: " << heard.rms << " over " << heard.seconds << " s\n" << gameLog();
+    const test::SoxMeasure quiet = wavePart(double(left) / kWaveBytesPerSecond + kStopMargin, kQuietSeconds);
+    // Nothing above the threshold leaves no loud part at all.
+    EXPECT_TRUE(!quiet.ok || quiet.seconds == 0)
+        << "the tune went on in the lobby: " << quiet.rms << " over " << quiet.seconds << " s";
+}
+
+} // namespace velkinclubplayers
