@@ -253,26 +253,7 @@ std::string VelkinClient::GameLog() const { return ReadAll(install_ / "snooker.l
 std::string VelkinClient::RefereeLog() const { return ReadAll(install_ / "clientRefferyLog.txt"); }
 std::string VelkinClient::Output() const { return ReadAll(fs::path(temp_.Native()) / "output.txt"); }
 
-std::string VelkinClient::RunLogs() const
-{
-    std::vector<fs::path> logs;
-    if (fs::exists(UserFolder() / "logs"))
-        for (const auto& entry : fs::directory_iterator(UserFolder() / "logs"))
-            logs.push_back(entry.path());
-    std::sort(logs.begin(), logs.end());
-    std::string text;
-    bool inTag = false;
-    for (const fs::path& log : logs)
-        for (char c : ReadUtf16File(log)) {
-            if (c == '<')
-                inTag = true;
-            else if (c == '>')
-                inTag = false;
-            else if (!inTag)
-                text += c;
-        }
-    return text;
-}
+std::string VelkinClient::RunLogs() const { return RunLogsIn(UserFolder()); }
 
 std::vector<std::string> VelkinClient::Trace() const
 {

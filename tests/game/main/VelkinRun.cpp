@@ -91,12 +91,12 @@ std::filesystem::path PlayerHome::UserFolder() const
     return std::filesystem::path(home_) / ".local/share/Snooker";
 }
 
-std::string PlayerHome::RunLogs() const
+std::string RunLogsIn(const std::filesystem::path& userFolder)
 {
     namespace fs = std::filesystem;
     std::vector<fs::path> logs;
-    if (fs::exists(UserFolder() / "logs"))
-        for (const auto& entry : fs::directory_iterator(UserFolder() / "logs"))
+    if (fs::exists(userFolder / "logs"))
+        for (const auto& entry : fs::directory_iterator(userFolder / "logs"))
             logs.push_back(entry.path());
     std::sort(logs.begin(), logs.end());
     std::string text;
@@ -112,6 +112,8 @@ std::string PlayerHome::RunLogs() const
         }
     return text;
 }
+
+std::string PlayerHome::RunLogs() const { return RunLogsIn(UserFolder()); }
 
 void InstallVelkin(const std::filesystem::path& folder)
 {

@@ -23,6 +23,9 @@ std::string ReadUtf16File(const std::filesystem::path& path);
 // A player's own folders in a temporary folder (the home in `homeIn` below it, or the
 // folder itself): HOME, a private runtime folder, XDG data and config, and message boxes
 // answered "ok".
+// Every run log of a per-user folder, oldest name first, joined; the page's markup left out.
+std::string RunLogsIn(const std::filesystem::path& userFolder);
+
 class PlayerHome {
 public:
     explicit PlayerHome(const std::string& homeIn = "");

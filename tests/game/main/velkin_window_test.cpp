@@ -70,12 +70,7 @@ struct BareStart {
 
 std::string RunLogsIn(const std::string& home)
 {
-    namespace fs = std::filesystem;
-    std::string text;
-    std::error_code error;
-    for (const auto& log : fs::directory_iterator(home + "/.local/share/Snooker/logs", error))
-        text += velkintest::ReadUtf16File(log.path());
-    return text;
+    return velkintest::RunLogsIn(std::filesystem::path(home) / ".local/share/Snooker");
 }
 
 // Started under X servers without "-noreset", which reset whenever their last client
