@@ -259,6 +259,8 @@ struct Server::Impl {
             snMsg::GameRecord record;
             if (const Table* t = FindTable(club, i))
                 record = t->settings;
+            else
+                record.access = kPublic;   // anyone may open a free table: the client enables Join by it
             record.table = static_cast<uint8_t>(i);
             record.players.assign(4, u"");
             record.watchers.clear();
