@@ -113,6 +113,9 @@ void TablesNode_Info::OnLoaded()
         }
         SetChildAt(loaded.GetPtr(), seat * 2);
     }
+    // A table nobody has opened comes with no players count, so nothing else would lay
+    // the seats out: they would all lie over each other at the part's corner.
+    SetSize(size.GetValue());
 }
 
 WndPlayerName* TablesNode_Info::GetName(int32_t seat) const { return x::DynamicCast<WndPlayerName>(GetChild(seat * 2)); }

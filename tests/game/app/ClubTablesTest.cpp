@@ -116,7 +116,8 @@ TEST_F(ClubTablesTest, ARowShowsItsNumberOptionsSeatsAndSpectators)
 
 TEST_F(ClubTablesTest, TheSeatsLieSideBySideOneAgainstOneAndTwoAgainstTwo)
 {
-    Show({Table(0, 1, 1), Table(1, 1, 2)});
+    // A table nobody has opened comes with no players count and lies as one against one.
+    Show({Table(0, 1, 1), Table(1, 1, 2), Table(2, 1, 0)});
     const float w = Row(0)->GetInfo()->playerNameWidth;
     const float v = Row(0)->GetInfo()->GetChild(Info::kVersus)->size.GetValue().x;
     struct Case {
@@ -125,6 +126,7 @@ TEST_F(ClubTablesTest, TheSeatsLieSideBySideOneAgainstOneAndTwoAgainstTwo)
     } cases[] = {
         {0, {{0, 0}, {1, 0}, {Info::kVersus, w}, {4, w + v}, {5, w + v}, {Info::kSpectators, 2 * w + v}}},
         {1, {{0, 0}, {2, w}, {3, w}, {Info::kVersus, 2 * w}, {4, 2 * w + v}, {6, 3 * w + v}, {Info::kSpectators, 4 * w + v}}},
+        {2, {{0, 0}, {1, 0}, {Info::kVersus, w}, {4, w + v}, {5, w + v}, {Info::kSpectators, 2 * w + v}}},
     };
     for (const Case& c : cases) {
         Info* info = Row(c.row)->GetInfo();
