@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
 
 namespace zo {
 
@@ -323,22 +324,35 @@ int32_t Edit::WordRight() const
 void Edit::TypeTranslatedKeys(bool shift, bool caps)
 {
     Keyboard* keyboard = GetKeyboard();
-    const bool cyrillic = keyboard && keyboard->GetLayout() == 1;
+    if (!keyboard)
+        return;
+    const bool cyrillic = keyboard->GetLayout() == 1;
     // Capitals with Shift, or with Caps Lock, not with both.
     const bool capital = shift != caps;
+    std::vector<KeyChar> typed;
+    auto offer = [&](int32_t code, char16_t ch) {
+        if (ch && code >= 0 && code < keyboard->GetKeyCount() && keyboard->GetKey(code).WasPressedOrRepeated(false))
+            typed.push_back({code, ch});
+    };
     for (const KeyLetter& letter : kLetters) {
-        const char16_t small = cyrillic ? letter.cyrillic : letter.latin;
-        if (small)
-            InsertChar(letter.code, capital ? Upper(small) : small);
+        if (const char16_t small = cyrillic ? letter.cyrillic : letter.latin)
+            offer(letter.code, capital ? Upper(small) : small);
     }
     if (cyrillic) {
         for (const KeyChar& key : shift ? std::span<const KeyChar>(kShiftedCyrillic) : std::span<const KeyChar>(kPlainCyrillic))
-            InsertChar(key.code, key.ch);
+            offer(key.code, key.ch);
     } else {
         for (const KeyChar& key : shift ? std::span<const KeyChar>(kShiftedLatin) : std::span<const KeyChar>(kPlainLatin))
-            InsertChar(key.code, key.ch);
+            offer(key.code, key.ch);
     }
     for (const KeyChar& key : kNumericPad)
+        offer(key.code, key.ch);
+    // Keys pressed within one frame go in in the order they were pressed, not in the
+    // order of the tables: at a low frame rate a typed word would come out shuffled.
+    std::stable_sort(typed.begin(), typed.end(), [keyboard](const KeyChar& a, const KeyChar& b) {
+        return keyboard->GetKey(a.code).GetPressOrder() < keyboard->GetKey(b.code).GetPressOrder();
+    });
+    for (const KeyChar& key : typed)
         InsertChar(key.code, key.ch);
 }
 

@@ -19,7 +19,9 @@ uint8_t Minus(uint8_t count, uint8_t n) { return count > n ? static_cast<uint8_t
 
 void Key::OnEvent(int32_t, int32_t kind, uint32_t)
 {
+    static uint64_t presses = 0;
     if (kind == kKeyEventPress) {
+        pressOrder_ = ++presses;
         if (pressed_ < 255)
             ++pressed_;
         const int64_t now = x::GetTicks();

@@ -53,12 +53,15 @@ public:
     Script& GetScript(KeyCondition condition) { return scripts_[condition]; }
     uint8_t GetPressed() const { return pressed_; }
     uint8_t GetReleased() const { return released_; }
+    // Later presses of any key have higher numbers: the order in which keys went down.
+    uint64_t GetPressOrder() const { return pressOrder_; }
 
 protected:
     std::array<Script, kKeyConditionCount> scripts_;
     KeyDevice* device_ = nullptr;
     std::u16string name_;
     int64_t lastPressTime_ = 0;   // ticks of the high-resolution clock
+    uint64_t pressOrder_ = 0;
     bool down_ = false;
     bool toggled_ = false;
     bool doubleClick_ = false;

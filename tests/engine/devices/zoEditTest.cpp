@@ -296,6 +296,17 @@ TEST_F(EditKeysTest, LayoutsShiftCapsAndTheNumericPad)
     Press(pf::kKey3, {kShift});
     EXPECT_EQ(edit.text, u"йЙ.,#");
 
+    // Keys pressed within one frame go in as they were pressed, whatever their codes.
+    Hub().Key(kShift, false);
+    edit = zo::Edit();
+    for (int32_t code : {pf::kKeyL, pf::kKeyI, pf::kKeySpace, pf::kKeyA}) {
+        Hub().Key(code, true);
+        Hub().Key(code, false);
+    }
+    Frame();
+    edit.Update();
+    EXPECT_EQ(edit.text, u"дш ф") << "in the Cyrillic layout";
+
     // A key held past half a second types again each frame.
     edit = zo::Edit();
     Hub().Key(pf::kKeyE, true);

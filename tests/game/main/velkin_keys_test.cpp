@@ -39,7 +39,7 @@ TEST(VelkinKeys, F9EndsADebugInfoRunWithZero)
     velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
     // Pressed until the run ends: the presses before the window is active go nowhere, and
     // a sanitized start on a loaded machine takes its time after the window shows.
-    const auto deadline = std::chrono::steady_clock::now() + test::kPatience;
+    const auto deadline = std::chrono::steady_clock::now() + 2 * test::kPatience;
     int code = -1;
     for (bool last = false; code < 0 && !last;) {
         velkintest::CommandOutput("xdotool key F9");

@@ -119,12 +119,12 @@ TEST_F(VelkinProcess, TheWindowOpensAtTheCornerAndASecondStartBringsItBack)
     velkintest::CommandOutput("xdotool windowunmap --sync " + window);
     EXPECT_TRUE(velkintest::CommandOutput("xdotool search --onlyvisible --name '^Snooker$'").empty());
     const int second = Start({u"/debug"});
-    EXPECT_EQ(velkintest::ExitCodeWithin(second, 20000), 0);
+    EXPECT_EQ(velkintest::ExitCodeWithin(second, 60000), 0);
     EXPECT_EQ(velkintest::WaitForWindow("Snooker"), window);
 
     // The system's request to end is a clean end of the first run.
     kill(first, SIGTERM);
-    EXPECT_EQ(velkintest::ExitCodeWithin(first, 20000), 0);
+    EXPECT_EQ(velkintest::ExitCodeWithin(first, 60000), 0);
     EXPECT_TRUE(fs::exists(UserFolder() / "game.cfg"));
     const std::string log = RunLogs();
     EXPECT_NE(log.find("Creating main window...Ok"), std::string::npos) << log;

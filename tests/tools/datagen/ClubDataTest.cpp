@@ -254,18 +254,7 @@ TEST_F(ClubView, TheEntranceSeesTheStreetTilesSignOverTheGreenBackWall)
     zo::Camera::current = new zo::Camera;
     zo::Camera::current->SetViewProjection(view, projection);
     scene->UpdateVisibility(false);
-    zo::GfxDevice& device = *zo::GetGfxDevice();
-    zo::Pipeline& pipeline = *zo::GetGlobalPipeline();
-    device.BeginScene();
-    device.Clear(0xFF000000, 1.0f, 0, true, true, true);
-    zo::Camera::current->Apply();
-    pipeline.Clear();
-    scene->BuildBatch();
-    pipeline.Sort();
-    pipeline.Render();
-    pipeline.Clear();
-    device.EndScene();
-    const std::vector<uint32_t> frame = test::ReadBackBuffer(device.GetInterface());
+    const std::vector<uint32_t> frame = datatest::DrawFrame([&] { scene->BuildBatch(); });
     zo::Camera::current = static_cast<zo::Camera*>(nullptr);
     ASSERT_EQ(frame.size(), size_t(kViewWidth * kViewHeight));
 

@@ -14,6 +14,7 @@
 #include "engine/render/zoEffectPartFactory.h"
 #include "engine/render/zoEffectPassCondition.h"
 #include "engine/render/zoPipeline.h"
+#include "engine/scene/zoCamera.h"
 #include "platform/gfx/pfGfxRecording.h"
 #include "platform/os/pfFiles.h"
 #include "platform/window/pfMainWindow.h"
@@ -28,6 +29,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -180,5 +182,23 @@ protected:
 private:
     std::filesystem::path before_;
 };
+
+// One frame as the game scene draws it, through the current camera and the global
+// pipeline: `submit` puts what is shown into the pipeline; the back buffer read back.
+inline std::vector<uint32_t> DrawFrame(const std::function<void()>& submit)
+{
+    zo::GfxDevice& device = *zo::GetGfxDevice();
+    zo::Pipeline& pipeline = *zo::GetGlobalPipeline();
+    device.BeginScene();
+    device.Clear(0xFF000000, 1.0f, 0, true, true, true);
+    zo::Camera::current->Apply();
+    pipeline.Clear();
+    submit();
+    pipeline.Sort();
+    pipeline.Render();
+    pipeline.Clear();
+    device.EndScene();
+    return test::ReadBackBuffer(device.GetInterface());
+}
 
 } // namespace datatest

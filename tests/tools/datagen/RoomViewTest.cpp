@@ -32,18 +32,7 @@ Rgb8 MiddleSeen(zo::Scene& scene, const x::Vector3_<float>& eye, const x::Vector
     zo::Camera::current = new zo::Camera;
     zo::Camera::current->SetViewProjection(view, projection);
     scene.UpdateVisibility(false);
-    zo::GfxDevice& device = *zo::GetGfxDevice();
-    zo::Pipeline& pipeline = *zo::GetGlobalPipeline();
-    device.BeginScene();
-    device.Clear(0xFF000000, 1.0f, 0, true, true, true);
-    zo::Camera::current->Apply();
-    pipeline.Clear();
-    scene.BuildBatch();
-    pipeline.Sort();
-    pipeline.Render();
-    pipeline.Clear();
-    device.EndScene();
-    const std::vector<uint32_t> frame = test::ReadBackBuffer(device.GetInterface());
+    const std::vector<uint32_t> frame = datatest::DrawFrame([&] { scene.BuildBatch(); });
     zo::Camera::current = static_cast<zo::Camera*>(nullptr);
     if (frame.size() != size_t(kViewWidth * kViewHeight))
         return {-1, -1, -1};

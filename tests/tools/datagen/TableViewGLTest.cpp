@@ -124,18 +124,7 @@ protected:
     {
         zo::FrameTime = 0;
         game->table->Update();
-        zo::GfxDevice& device = *zo::GetGfxDevice();
-        zo::Pipeline& pipeline = *zo::GetGlobalPipeline();
-        device.BeginScene();
-        device.Clear(0xFF000000, 1.0f, 0, true, true, true);
-        zo::Camera::current->Apply();
-        pipeline.Clear();
-        game->table->PreRender();
-        pipeline.Sort();
-        pipeline.Render();
-        pipeline.Clear();
-        device.EndScene();
-        return test::ReadBackBuffer(device.GetInterface());
+        return datatest::DrawFrame([&] { game->table->PreRender(); });
     }
     // The frame's pixel where the table projects the world point; 0 off the frame.
     uint32_t PixelAt(const std::vector<uint32_t>& frame, const V3& world)

@@ -92,18 +92,18 @@ TEST_F(TableFlow, SettingsAreCancelledOrMakeTheTableAndAPrivateTableIsRefusedToA
 
 // A table nobody has opened is listed public: the client enables Join by the access, and
 // a free table must take anyone who comes to set it up.
-TEST_F(TableFlow, AFreeTableIsListedOpenToAnyone)
+TEST_F(TableFlow, AFreeTableIsListedOpenToAnyoneAndOneAgainstOne)
 {
     StartServer();
     std::unique_ptr<ScriptedClient> ann = InClub(u"Ann", u"annpass");
     ann->Send<snMsg::RefreshTablesMessage>();
     ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("318"); }));
     EXPECT_TRUE(Matches(WithoutPlayerLists(ann->Take()),
-                        {"318 -1 tables=2 tables[0].table=0 tables[0].game type=0 tables[0].players count=0 "
+                        {"318 -1 tables=2 tables[0].table=0 tables[0].game type=0 tables[0].players count=1 "
                          "tables[0].difficulty=0 tables[0].table colour=0 tables[0].access=1 tables[0].rated=0 "
                          "tables[0].race to=0 tables[0].shot time=0 tables[0].players=4 tables[0].players[0]= "
                          "tables[0].players[1]= tables[0].players[2]= tables[0].players[3]= tables[0].watchers=0 "
-                         "tables[1].table=1 tables[1].game type=0 tables[1].players count=0 tables[1].difficulty=0 "
+                         "tables[1].table=1 tables[1].game type=0 tables[1].players count=1 tables[1].difficulty=0 "
                          "tables[1].table colour=0 tables[1].access=1 …"}));
 }
 
