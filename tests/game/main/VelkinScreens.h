@@ -30,13 +30,13 @@ namespace fs = std::filesystem;
 
 constexpr int kScreenWidth = 960, kScreenHeight = 720;
 
-// The game server program with one account and the clubs "Bar" and "Hall", logging to its
-// folder.
+// The game server program with the accounts given ("name,password,type" lines; ann alone
+// unless told) and the clubs "Bar" and "Hall", logging to its folder.
 class GameServer : public test::LoopbackPeer {
 public:
-    GameServer()
+    explicit GameServer(const std::string& accounts = "ann,annpass7,4\n")
     {
-        std::ofstream(folder_.Native("accounts.txt")) << "# name,password,type\nann,annpass7,4\n";
+        std::ofstream(folder_.Native("accounts.txt")) << "# name,password,type\n" << accounts;
         Start({VK_GAMESERVER, "--port", std::to_string(Port()), "--accounts", folder_.Native("accounts.txt"), "--club",
                "Bar", "--club", "Hall", "--log", folder_.Native("server.log")});
     }

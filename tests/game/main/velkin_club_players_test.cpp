@@ -40,24 +40,6 @@ using velkinscreens::Rects;
 using velkinscreens::StillScreen;
 using velkinscreens::TypeLogin;
 
-// The game server program with two accounts and the clubs "Bar" and "Hall".
-class TwoPlayerServer : public test::LoopbackPeer {
-public:
-    TwoPlayerServer()
-    {
-        std::ofstream(folder_.Native("accounts.txt")) << "# name,password,type\nann,annpass7,4\nbob,bobpass7,4\n";
-        Start({VK_GAMESERVER, "--port", std::to_string(Port()), "--accounts", folder_.Native("accounts.txt"), "--club",
-               "Bar", "--club", "Hall", "--log", folder_.Native("server.log")});
-    }
-    std::string Log() const
-    {
-        std::ifstream in(folder_.Native("server.log"));
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-};
-
 // The second player: logged in and waiting in "Bar", its messages taken in the
 // background as a running client takes them.
 class WaitingPlayer {
@@ -151,7 +133,7 @@ TEST(VelkinClubPlayers, PlayersOnlineListsBothPlayersAndTheTunePlaysOnlyInTheClu
     const char* source = std::getenv("VK_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const std::string frames = std::string(source) + "/tests/game/main/frames/";
-    TwoPlayerServer server;
+    velkinscreens::GameServer server{"ann,annpass7,4\nbob,bobpass7,4\n"};
     ASSERT_TRUE(server.Running());
     WaitingPlayer bob(server.Port());
     ASSERT_TRUE(bob.EnterBar(u"bob", u"bobpass7"));
