@@ -319,12 +319,19 @@ struct Server::Impl {
         }
     }
 
-    void EnterClub(Player& p)
+    // The club's state and sub-state without telling the club: a caller still changing a
+    // table tells it once that table is settled.
+    void MoveIntoClub(Player& p)
     {
         StateChange(p, kClub);
         SubState(p, kClubList);
         if (p.playersSub != 0)
             SubState(p, 0, kPlayers);
+    }
+
+    void EnterClub(Player& p)
+    {
+        MoveIntoClub(p);
         ClubChanged(p.club);
     }
 
@@ -547,16 +554,14 @@ struct Server::Impl {
         if (!t || p.state != kTable)
             return;
         const int32_t seat = p.seat;
+        const int32_t club = t->club;
         if (seat >= 0)
             t->seats[static_cast<size_t>(seat)] = 0;
         std::erase(t->watchers, p.id);
         p.seat = -1;
         p.table = -1;
-        if (toClub) {
-            if (p.sub == kAsked)
-                SubState(p, kFrameOver);
-            EnterClub(p);
-        }
+        if (toClub && p.sub == kAsked)
+            SubState(p, kFrameOver);
         for (Player* other : AtTable(*t)) {
             snMsg::GameRemovePlayerMessage removed;
             removed.text = p.name;
@@ -565,20 +570,24 @@ struct Server::Impl {
         const bool running = t->phase == Phase::Striking || t->phase == Phase::Shot || t->phase == Phase::Asked;
         if (seat >= 0 && running)
             EndFrame(*t, (seat & 1) ^ 1, "a player left");
+        // Whoever goes back to the club hears of the tables only once the table is settled:
+        // a listing sent before the last seat's table closed would show it empty but open.
+        std::vector<Player*> entering;
+        if (toClub)
+            entering.push_back(&p);
         if (t->Empty()) {
             for (Player* watcher : AtTable(*t)) {
                 watcher->seat = -1;
                 watcher->table = -1;
-                EnterClub(*watcher);
+                entering.push_back(watcher);
             }
-            const int32_t club = t->club;
             tables.erase({t->club, t->index});
-            ClubChanged(club);
-            return;
+        } else {
+            CheckShotFinished(*t);
         }
-        CheckShotFinished(*t);
-        if (!toClub)   // entering the club told the club already
-            ClubChanged(t->club);
+        for (Player* q : entering)
+            MoveIntoClub(*q);
+        ClubChanged(club);
     }
 
     // --- Messages from clients ---------------------------------------------------------------
