@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -238,38 +239,102 @@ public:
             info_.counters[ConnectionInfo::kRoundTripLatencyMs] = static_cast<uint32_t>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
         }
+        {
+            std::lock_guard lock(incomingMutex_);
+            incoming_.clear();
+            incomingBytes_ = 0;
+        }
+        // Reading starts before the handler hears of the connection: the game may be slow
+        // to take that too.
+        std::thread reader([this, socket, timeout] { ReadSession(socket, timeout); });
         Deliver(kMsgConnectComplete, &complete);
-        bool described = false;   // the description that comes with the admission is no change
-        for (;;) {
-            if (sessionStop_)
-                break;
+        DeliverSession();
+        reader.join();
+        DropSocket();
+    }
+
+    // Reads the host's frames and answers its keep-alives at once; the handler takes the
+    // rest on the session thread. The handler runs under the game's lock, which a game
+    // switching screens holds for seconds: answering from here keeps such a client in its
+    // session, and only a process that has stopped misses its answers.
+    void ReadSession(net::Socket socket, int32_t timeout)
+    {
+        wire::Kind kind{};
+        wire::Bytes fields;
+        bool lost = false;
+        while (!sessionStop_) {
             if (!net::WaitReadable(socket, 50))
                 continue;
             if (!wire::ReceiveFrame(socket, timeout, kind, fields)) {
+                lost = true;
+                break;
+            }
+            if (kind == wire::kKeepAlive) {
+                std::lock_guard lock(mutex_);
+                if (socket_ != net::kInvalidSocket)
+                    wire::SendAll(socket_, wire::MakeFrame(wire::kKeepAliveReply, {}));
+                continue;
+            }
+            if (kind != wire::kData && kind != wire::kDescription)
+                continue;
+            // A game that takes nothing: reading stops, and the host's send time-out ends
+            // the session rather than the frames filling this process.
+            std::unique_lock lock(incomingMutex_);
+            while (!sessionStop_ && !incoming_.empty() && incomingBytes_ + fields.size() > kMaxIncomingBytes)
+                incomingRoom_.wait_for(lock, std::chrono::milliseconds(50));
+            incomingBytes_ += fields.size();
+            incoming_.push_back({kind, std::move(fields)});
+            fields = {};
+            incomingReady_.notify_one();
+        }
+        std::lock_guard lock(incomingMutex_);
+        incoming_.push_back({lost ? kLost : kEnded, {}});
+        incomingReady_.notify_one();
+    }
+
+    void DeliverSession()
+    {
+        bool described = false;   // the description that comes with the admission is no change
+        for (;;) {
+            Incoming next;
+            {
+                std::unique_lock lock(incomingMutex_);
+                while (incoming_.empty())
+                    incomingReady_.wait(lock);
+                next = std::move(incoming_.front());
+                incoming_.pop_front();
+                incomingBytes_ -= next.fields.size();
+            }
+            incomingRoom_.notify_one();
+            if (next.kind == kEnded)
+                return;
+            if (next.kind == kLost) {
                 if (!sessionStop_) {
                     TerminateSessionMessage terminate{kErrConnectionLost};
                     DropSocket();
                     Deliver(kMsgTerminateSession, &terminate);
                 }
-                break;
+                return;
             }
-            if (kind == wire::kData) {
+            if (sessionStop_)
+                continue;   // what is left goes unread until the reader's end
+            if (next.kind == wire::kData) {
                 {
                     std::lock_guard lock(mutex_);
-                    info_.counters[ConnectionInfo::kBytesReceivedGuaranteed] += static_cast<uint32_t>(fields.size());
+                    info_.counters[ConnectionInfo::kBytesReceivedGuaranteed] += static_cast<uint32_t>(next.fields.size());
                     ++info_.counters[ConnectionInfo::kPacketsReceivedGuaranteed];
                     ++info_.counters[ConnectionInfo::kMessagesReceived];
                 }
-                ReceiveMessage receive{fields.data(), static_cast<uint32_t>(fields.size())};
+                ReceiveMessage receive{next.fields.data(), static_cast<uint32_t>(next.fields.size())};
                 Deliver(kMsgReceive, &receive);
-            } else if (kind == wire::kDescription) {
-                ApplicationDesc next;
+            } else {
+                ApplicationDesc changed;
                 size_t at = 0;
-                if (!wire::DecodeDescription(fields, at, next))
+                if (!wire::DecodeDescription(next.fields, at, changed))
                     continue;
                 {
                     std::lock_guard lock(mutex_);
-                    desc_ = next;
+                    desc_ = changed;
                     hasDesc_ = true;
                 }
                 if (described)
@@ -277,7 +342,6 @@ public:
                 described = true;
             }
         }
-        DropSocket();
     }
 
     void DropSocket()
@@ -372,11 +436,27 @@ public:
     }
 
 private:
+    // A frame read and not yet handed over, or the end of the reading (kinds of our own,
+    // outside the wire's).
+    static constexpr uint8_t kEnded = 0xFE;
+    static constexpr uint8_t kLost = 0xFF;
+    struct Incoming {
+        uint8_t kind = kEnded;
+        wire::Bytes fields;
+    };
+    // Payloads waiting for the handler.
+    static constexpr size_t kMaxIncomingBytes = 16u << 20;
+
     void* context_ = nullptr;
     MessageHandler handler_ = nullptr;
     std::mutex mutex_;
     std::mutex deliverMutex_;
     std::condition_variable wake_;
+    std::mutex incomingMutex_;
+    std::condition_variable incomingReady_;
+    std::condition_variable incomingRoom_;
+    std::deque<Incoming> incoming_;
+    size_t incomingBytes_ = 0;
     bool enumerating_ = false;
     bool closing_ = false;
     std::atomic<bool> sessionStop_{false};

@@ -9,10 +9,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
+#include <string>
 
 namespace pf::dplay {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::u16string DurationText(int32_t ms)
+{
+    const std::string text = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+    return std::u16string(text.begin(), text.end());
+}
 
 enum class SendOutcome : uint8_t { Sent, Stalled, Gone };
 
@@ -20,7 +30,6 @@ enum class SendOutcome : uint8_t { Sent, Stalled, Gone };
 // peer took.
 SendOutcome SendWithin(net::Socket socket, const std::vector<uint8_t>& bytes, int32_t timeoutMs)
 {
-    using Clock = std::chrono::steady_clock;
     size_t done = 0;
     Clock::time_point progress = Clock::now();
     while (done < bytes.size()) {
@@ -43,9 +52,24 @@ SendOutcome SendWithin(net::Socket socket, const std::vector<uint8_t>& bytes, in
     return SendOutcome::Sent;
 }
 
+// A frame longer than a client reads would end its session.
+bool Fits(const std::vector<uint8_t>& payload)
+{
+    if (payload.size() <= wire::kMaxFrame - wire::kMinFrame)
+        return true;
+    wire::Log(u"^1DirectPlay: a payload too long to send was refused\n");
+    return false;
+}
+
 } // namespace
 
 Host::Host(ApplicationDesc desc) : desc_(std::move(desc)) {}
+
+void Host::SetLiveness(int32_t keepAliveIntervalMs, int32_t silenceTimeoutMs)
+{
+    keepAliveIntervalMs_ = std::max(keepAliveIntervalMs, 1);
+    silenceTimeoutMs_ = std::max(silenceTimeoutMs, keepAliveIntervalMs_);
+}
 
 Host::~Host()
 {
@@ -122,11 +146,29 @@ void Host::Serve(Peer& peer)
 {
     wire::Kind kind{};
     wire::Bytes fields;
+    const auto interval = std::chrono::milliseconds(keepAliveIntervalMs_);
+    const auto silence = std::chrono::milliseconds(silenceTimeoutMs_);
+    // The silence runs from the first question after the last frame heard, and only while
+    // nothing waits to be read: a host slow at asking or reading (its onReceive busy) never
+    // takes that for the player's. A connection not yet admitted is silent from its start.
+    Clock::time_point asked = Clock::now();
+    std::optional<Clock::time_point> silentSince = asked;
     while (!stop_) {
-        if (!net::WaitReadable(peer.socket, 20))
-            continue;
+        if (peer.id != 0 && Clock::now() - asked >= interval) {
+            asked = Clock::now();
+            if (!silentSince)
+                silentSince = asked;
+            AskAlive(peer);
+        }
+        if (!net::WaitReadable(peer.socket, 20)) {
+            if (!silentSince || Clock::now() - *silentSince < silence)
+                continue;
+            wire::Log(u"^1DirectPlay: a player sent nothing for " + DurationText(silenceTimeoutMs_) + u", dropped\n");
+            break;
+        }
         if (!wire::ReceiveFrame(peer.socket, 1000, kind, fields))
             break;
+        silentSince.reset();
         size_t at = 0;
         Guid application;
         if (kind == wire::kEnumQuery) {
@@ -204,6 +246,8 @@ void Host::SendQueued(Peer& peer)
             frame = std::move(peer.queue.front());
             peer.queue.pop_front();
             peer.queuedBytes -= frame.size();
+            if (frame.size() == wire::kMinFrame && frame[4] == wire::kKeepAlive)
+                peer.keepAliveQueued = false;
         }
         if (failed)
             continue;
@@ -237,6 +281,18 @@ bool Host::Enqueue(Peer& peer, std::vector<uint8_t> frame)
     return true;
 }
 
+void Host::AskAlive(Peer& peer)
+{
+    std::lock_guard lock(mutex_);
+    {
+        std::lock_guard queueLock(peer.queueMutex);
+        if (peer.keepAliveQueued)
+            return;
+        peer.keepAliveQueued = true;
+    }
+    Enqueue(peer, wire::MakeFrame(wire::kKeepAlive, {}));
+}
+
 Host::Peer* Host::FindPlayer(uint32_t player)
 {
     for (auto& peer : peers_)
@@ -253,6 +309,8 @@ uint32_t Host::Players() const
 
 bool Host::SendTo(uint32_t player, const std::vector<uint8_t>& payload)
 {
+    if (!Fits(payload))
+        return false;
     std::lock_guard lock(mutex_);
     Peer* peer = FindPlayer(player);
     return peer && Enqueue(*peer, wire::MakeFrame(wire::kData, payload));
@@ -260,6 +318,8 @@ bool Host::SendTo(uint32_t player, const std::vector<uint8_t>& payload)
 
 bool Host::SendToAll(const std::vector<uint8_t>& payload)
 {
+    if (!Fits(payload))
+        return false;
     std::lock_guard lock(mutex_);
     bool any = false;
     const std::vector<uint8_t> frame = wire::MakeFrame(wire::kData, payload);

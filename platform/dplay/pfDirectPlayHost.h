@@ -18,9 +18,16 @@ namespace pf::dplay {
 // their payloads to onReceive and can send, rename the session and end it. Every player
 // has its own queue of frames that its own thread sends, so that a player who takes
 // nothing holds up nobody else; one who takes nothing for kSendTimeoutMs is dropped.
+// A stopped process's kernel goes on taking a few frames, so every player is also asked
+// for a keep-alive reply each interval; one from whom nothing at all comes for the
+// silence time-out is dropped as well.
 class Host {
 public:
     static constexpr int32_t kSendTimeoutMs = 2000;
+    // Far above what a sanitized client on a loaded two-core machine takes to answer: its
+    // session thread answers without waiting for the game.
+    static constexpr int32_t kKeepAliveIntervalMs = 1000;
+    static constexpr int32_t kSilenceTimeoutMs = 10000;
     // Frames waiting for one player; more than this and the player is dropped as stalled
     // before its time-out, so that a stalled player never costs the host its memory.
     static constexpr size_t kMaxQueuedBytes = 16u << 20;
@@ -33,6 +40,8 @@ public:
     // Listens on 127.0.0.1 and the given port (0: the system picks); false on failure.
     bool Start(uint16_t port = 0);
     uint16_t Port() const { return port_; }
+    // Before Start: how often players are asked, and how long one may send nothing.
+    void SetLiveness(int32_t keepAliveIntervalMs, int32_t silenceTimeoutMs);
 
     // Called on the host's threads: a player admitted (before any of its payloads), a
     // player's payload, a player gone (after its last payload; once for every join).
@@ -43,7 +52,8 @@ public:
 
     uint32_t Players() const;
     uint32_t EnumQueries() const { return enumQueries_.load(); }
-    // Queues the payload for one player, or for every one; false when there is none.
+    // Queues the payload for one player, or for every one; false when there is none or
+    // the payload is longer than a frame holds.
     bool SendTo(uint32_t player, const std::vector<uint8_t>& payload);
     bool SendToAll(const std::vector<uint8_t>& payload);
     // Ends one player's session; false for a player the host does not have.
@@ -63,6 +73,7 @@ private:
         std::condition_variable queueReady;
         std::deque<std::vector<uint8_t>> queue;
         size_t queuedBytes = 0;
+        bool keepAliveQueued = false;   // one at most waits, however long the player stalls
         bool closing = false;
     };
 
@@ -72,11 +83,14 @@ private:
     void Reap();
     // Under mutex_: the frame goes behind the peer's earlier ones.
     bool Enqueue(Peer& peer, std::vector<uint8_t> frame);
+    void AskAlive(Peer& peer);
     Peer* FindPlayer(uint32_t player);
 
     ApplicationDesc desc_;
     int listener_ = -1;
     uint16_t port_ = 0;
+    int32_t keepAliveIntervalMs_ = kKeepAliveIntervalMs;
+    int32_t silenceTimeoutMs_ = kSilenceTimeoutMs;
     std::atomic<bool> stop_{false};
     std::atomic<uint32_t> enumQueries_{0};
     mutable std::mutex mutex_;

@@ -9,7 +9,8 @@
 namespace pf::dplay::wire {
 
 // Our own protocol between client and host, in the socket transport's frames: a 4-byte
-// little-endian total length, then a kind byte and the kind's fields.
+// little-endian total length, then a kind byte and the kind's fields. Both ends skip a
+// frame of a kind they do not know, so that a newer peer never breaks an older one.
 enum Kind : uint8_t {
     kEnumQuery = 1,       // application GUID
     kEnumResponse = 2,    // application description
@@ -17,6 +18,8 @@ enum Kind : uint8_t {
     kConnectReply = 4,    // result
     kData = 5,            // the payload
     kDescription = 6,     // application description, after a change
+    kKeepAlive = 7,       // nothing: the host asks whether the player's session still runs
+    kKeepAliveReply = 8,  // nothing: the client's session answers at once
 };
 
 constexpr uint32_t kMinFrame = 5;

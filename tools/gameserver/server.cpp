@@ -1052,6 +1052,10 @@ bool Server::Start()
     // empty name.
     desc.applicationReservedData = {0, 0};
     auto host = std::make_unique<pf::dplay::Host>(desc);
+    const ServerOptions& o = impl_->options;
+    if (o.keepAliveIntervalMs > 0 || o.silenceTimeoutMs > 0)
+        host->SetLiveness(o.keepAliveIntervalMs > 0 ? o.keepAliveIntervalMs : pf::dplay::Host::kKeepAliveIntervalMs,
+                          o.silenceTimeoutMs > 0 ? o.silenceTimeoutMs : pf::dplay::Host::kSilenceTimeoutMs);
     Impl* impl = impl_.get();
     host->onJoin = [impl](uint32_t player) {
         std::lock_guard lock(impl->mutex);

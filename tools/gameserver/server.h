@@ -30,6 +30,10 @@ struct ServerOptions {
     int32_t tablesPerClub = 4;
     int32_t frameShotLimit = 0;                // shots in a frame before it ends; 0 no limit
     int32_t finishedShotTimeoutMs = 20000;     // how long a shot's replay may take the clients
+    // How often each player is asked for a keep-alive reply and how long one may send
+    // nothing before it is dropped as stalled; 0: the host's own.
+    int32_t keepAliveIntervalMs = 0;
+    int32_t silenceTimeoutMs = 0;
     // The server's time of day in every state change; null: the local time.
     std::function<void(int16_t& hour, int16_t& minute, int16_t& second)> timeOfDay;
     // Every log line, already through the secrets filter; null: standard error.
