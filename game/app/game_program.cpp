@@ -1,5 +1,6 @@
 #include "game/app/game_program.h"
 
+#include "game/app/frame_count.h"
 #include "game/app/game_environment.h"
 #include "game/app/global_data.h"
 #include "game/app/net_session.h"
@@ -431,6 +432,9 @@ void GameProgram::Frame()
         game_->Update();
     else if (state_)
         state_->Frame();
+#ifdef VK_TEST_HOOKS
+    CountFrame();
+#endif
 }
 
 void GameProgram::Shutdown()

@@ -49,7 +49,13 @@ CursorDriver::CursorDriver(std::string display, int width, int height, int settl
 {
 }
 
-void CursorDriver::Settle() const { std::this_thread::sleep_for(std::chrono::milliseconds(settle_)); }
+void CursorDriver::Settle() const
+{
+    if (settleBy_)
+        settleBy_();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(settle_));
+}
 
 void CursorDriver::Home()
 {
@@ -74,9 +80,17 @@ void CursorDriver::ClickAt(std::pair<int, int> point)
     Click();
 }
 
-void CursorDriver::Click() const
+void CursorDriver::Click(int button) const
 {
-    CommandOutput(OnDisplay(display_) + "timeout 10 xdotool click 1");
+    // A program that samples its buttons once a frame misses a press released before the
+    // next frame: where the frames are known, the button is held across them.
+    if (settleBy_) {
+        CommandOutput(OnDisplay(display_) + "timeout 10 xdotool mousedown " + std::to_string(button));
+        Settle();
+        CommandOutput(OnDisplay(display_) + "timeout 10 xdotool mouseup " + std::to_string(button));
+    } else {
+        CommandOutput(OnDisplay(display_) + "timeout 10 xdotool click " + std::to_string(button));
+    }
     Settle();
 }
 

@@ -3,6 +3,7 @@
 // follows relative motion only (SDL's relative mouse mode): steps of at most 100 pixels,
 // the cursor homed against its clip at the top left before it is taken somewhere, and its
 // place kept here since the program's cursor is never read back.
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -30,8 +31,10 @@ public:
     void MoveTo(std::pair<int, int> point) { MoveTo(point.first, point.second); }
     // From home to the point and a press of the left button there, a frame apart each.
     void ClickAt(std::pair<int, int> point);
-    // A press of the left button where the cursor is.
-    void Click() const;
+    // A press of the button (1 left, 3 right) where the cursor is.
+    void Click(int button = 1) const;
+    // A wait that knows when the program has done its frames, in place of the fixed one.
+    void SettleBy(std::function<void()> wait) { settleBy_ = std::move(wait); }
     std::pair<int, int> Where() const { return {x_, y_}; }
 
 private:
@@ -39,6 +42,7 @@ private:
     std::string display_;
     int width_, height_, settle_;
     int x_ = 0, y_ = 0;
+    std::function<void()> settleBy_;
 };
 
 } // namespace test

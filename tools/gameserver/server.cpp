@@ -433,8 +433,9 @@ struct Server::Impl {
         Log("frame " + std::to_string(t.framesStarted) + " starts at table " + std::to_string(t.club) + "/" +
             std::to_string(t.index));
         for (Player* p : AtTable(t)) {
-            if (p->sub != kAtTable)
-                SubState(*p, kAtTable);
+            // Sent even to one who sits there already: it is what starts the frame in the
+            // client's referee, and a player who took the last seat was never told.
+            SubState(*p, kAtTable);
             SendPositions(*p, t, 1);
             SendScores(*p, t);
             SendFrames(*p, t);

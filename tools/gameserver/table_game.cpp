@@ -93,6 +93,7 @@ void TableGame::RackBalls()
 void TableGame::StartFrame(int32_t firstSeat)
 {
     RackBalls();
+    restLine_.clear();
     scores_ = {};
     ballOn_ = g::FirstBallOnType(gameType_);
     anyColour_ = false;
@@ -145,6 +146,10 @@ TableGame::Verdict TableGame::PlayShot(int32_t ball, const g::FixedVector& point
             break;
     }
     solver_->RemoveObserver(&watch);
+    // Where the balls came to rest, before the rules put any back: what every client's own
+    // replay of the shot shows before the corrections reach it.
+    restLine_ = g::BallTraceLine(*solver_, 0);
+    restLine_.erase(0, 1);
 
     g::ShotEvaluator::Input input;
     for (int32_t i = 1; i < kFirstColour; ++i)
@@ -209,6 +214,9 @@ std::vector<g::FixedVector> TableGame::Positions() const
     return positions;
 }
 
-std::string TableGame::TraceLine(int32_t number) const { return g::BallTraceLine(*solver_, number); }
+std::string TableGame::TraceLine(int32_t number) const
+{
+    return restLine_.empty() ? g::BallTraceLine(*solver_, number) : std::to_string(number) + restLine_;
+}
 
 } // namespace gs

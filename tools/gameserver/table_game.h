@@ -48,8 +48,9 @@ public:
     int32_t Break() const { return break_; }
     bool CueBallInHand() const { return cueBallInHand_; }
     int32_t Shots() const { return shots_; }
-    // The balls at rest as one line of the solver's trace: the number, then per ball on
-    // the bed its raw 16.16 x, y and z, per ball off it "potted".
+    // The balls where the last shot left them at rest, before any was put back, as one
+    // line of the solver's trace: the number, then per ball on the bed its raw 16.16 x, y
+    // and z, per ball off it "potted". Before a shot, the balls as they stand.
     std::string TraceLine(int32_t number) const;
 
 private:
@@ -68,6 +69,7 @@ private:
     int32_t break_ = 0;
     bool cueBallInHand_ = true;
     int32_t shots_ = 0;
+    std::string restLine_;   // the last rest's trace line after its number
 };
 
 } // namespace gs

@@ -11,6 +11,7 @@
 #include "engine/devices/zoTexture.h"
 #include "engine/frame/zoFrameTime.h"
 #include "engine/scene/text/zoText.h"
+#include "game/app/wnd_chat.h"
 #include "game/hud/hud_progress_ctrl.h"
 #include "game/hud/hud_view.h"
 #include "platform/os/pfFiles.h"
@@ -26,6 +27,7 @@
 #include "ui/uiGfxImage.h"
 #include "ui/uiGfxLabel.h"
 #include "ui/uiGfxList.h"
+#include "ui/uiGfxMultilineText.h"
 #include "ui/uiGfxProgress.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +137,7 @@ const HudRow kHudRows[] = {
     {15, "four seats' plate", Is<ui::Window>},
     {16, "four seats' plate", Is<ui::Window>},
     {401, "chat line", Is<ui::GfxEdit>},
+    {400, "the table's chat window", Is<g::WndChat>},
 };
 // The buttons whose clicks the referee connects.
 const int32_t kHudButtons[] = {13, 28, 33, 331, 34, 35, 36, 37, 38, 39, 40, 303, 304, 332, 75, 76,
@@ -163,6 +166,12 @@ TEST_F(ClientData, HudWindowsAreFoundByIdAsTheClassesTheirUsersCastTo)
         SCOPED_TRACE(id);
         EXPECT_TRUE(Is<ui::Button>(hud->FindChild(id)));
     }
+    // The chat window sends what its entry holds only beside a history: they are its
+    // first two children.
+    ui::Window* chat = hud->FindChild(400);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_TRUE(Is<ui::GfxMultilineText>(chat->GetChild(g::WndChat::kHistory)));
+    EXPECT_EQ(chat->GetChild(g::WndChat::kEntry), hud->FindChild(401));
 
     // The score panel is first in the tree: the ids its labels share with the join panel
     // reach it from the root.

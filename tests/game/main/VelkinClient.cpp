@@ -23,6 +23,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -138,6 +140,8 @@ VelkinClient::VelkinClient(std::string name, uint16_t serverPort)
 {
     if (!display_.Running() || temp_.Native().empty())
         return;
+    // Each move and press read by a frame before the next, however slow the frames.
+    cursor_.SettleBy([this] { WaitFrames(2); });
     home_ = fs::path(temp_.Native()) / "home";
     fs::create_directories(home_ / ".local/share");
     fs::create_directories(home_ / ".config");
@@ -185,6 +189,7 @@ bool VelkinClient::Start()
     // No sound card under test: OpenAL's null output, without ALSA's complaints.
     env["ALSOFT_DRIVERS"] = "null";
     env["VK_BALL_TRACE"] = (fs::path(temp_.Native()) / "trace.txt").string();
+    env["VK_FRAME_COUNT"] = (fs::path(temp_.Native()) / "frames.txt").string();
     std::vector<std::string> strings;
     for (const auto& [key, value] : env)
         strings.push_back(key + "=" + value);
@@ -271,14 +276,71 @@ std::vector<uint32_t> VelkinClient::Screen(int left, int top, int width, int hei
 
 bool VelkinClient::LoginScreenShown() const { return velkintest::LoginScreenShown(display_.Name()); }
 
+uint64_t VelkinClient::Frames() const
+{
+    const std::string text = ReadAll(fs::path(temp_.Native()) / "frames.txt");
+    return text.empty() ? 0 : std::strtoull(text.c_str(), nullptr, 10);
+}
+
+bool VelkinClient::WaitFrames(uint64_t frames) const
+{
+    if (pid_ <= 0)
+        return false;
+    const uint64_t until = Frames() + frames;
+    return test::WaitUntil([&] { return Frames() >= until; }, std::chrono::seconds(60), std::chrono::milliseconds(20));
+}
+
+// One key a time, each read in a frame of its own: the game counts a key's presses per
+// frame, and on a busy machine xdotool's own delay is shorter than a frame.
+void VelkinClient::Press(const std::string& key) const
+{
+    test::CommandOutput(OnDisplay(display_.Name()) + "key " + Quoted(key));
+    EXPECT_TRUE(WaitFrames(2)) << name_ << ": no frames after the key " << key;
+}
+
 void VelkinClient::Keys(const std::string& keys) const
 {
-    test::CommandOutput(OnDisplay(display_.Name()) + "key --delay 500 " + keys);
+    // What was sent before (the click that focused a field) is read first.
+    WaitFrames(2);
+    std::istringstream names(keys);
+    for (std::string key; names >> key;)
+        Press(key);
 }
 
 void VelkinClient::Type(const std::string& text) const
 {
-    test::CommandOutput(OnDisplay(display_.Name()) + "type --delay 500 " + Quoted(text));
+    WaitFrames(2);
+    for (char c : text) {
+        std::string key;
+        bool shift = false;
+        if (std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)))
+            key = std::string(1, c);
+        else if (std::isupper(static_cast<unsigned char>(c)))
+            key = std::string(1, char(std::tolower(static_cast<unsigned char>(c)))), shift = true;
+        else if (c == ' ')
+            key = "space";
+        else if (c == '-' || c == '_')
+            key = "minus", shift = c == '_';
+        else if (c == '.')
+            key = "period";
+        else if (c == ',')
+            key = "comma";
+        if (key.empty()) {
+            ADD_FAILURE() << name_ << ": no key for '" << c << "'";
+            return;
+        }
+        // The game reads Shift as it stands when a frame takes the letter: it goes down a
+        // frame before and up a frame after.
+        if (shift) {
+            KeyDown("Shift_L");
+            EXPECT_TRUE(WaitFrames(2)) << name_ << ": no frames after Shift";
+        }
+        Press(key);
+        if (shift) {
+            KeyUp("Shift_L");
+            EXPECT_TRUE(WaitFrames(1)) << name_ << ": no frames after Shift";
+        }
+    }
 }
 
 void VelkinClient::KeyDown(const std::string& keys) const { test::CommandOutput(OnDisplay(display_.Name()) + "keydown " + keys); }

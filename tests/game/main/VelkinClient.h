@@ -76,7 +76,12 @@ public:
     bool LoginScreenShown() const;
 
     test::CursorDriver& Cursor() { return cursor_; }
-    // xdotool's keys (names, a delay between them) and text on this display.
+    // The frames the game has done so far (0 before its first), and a wait for that many
+    // more, within a minute.
+    uint64_t Frames() const;
+    bool WaitFrames(uint64_t frames) const;
+    // xdotool's keys (names) and text (letters, digits, space, '-', '_', '.', ','), each
+    // key read by a frame of its own.
     void Keys(const std::string& keys) const;
     void Type(const std::string& text) const;
     void KeyDown(const std::string& keys) const;
@@ -87,6 +92,8 @@ public:
     void KeepIn(const std::filesystem::path& folder) const;
 
 private:
+    void Press(const std::string& key) const;
+
     std::string name_;
     test::TempFolder temp_;
     test::XvfbDisplay display_;

@@ -15,14 +15,19 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -75,14 +80,78 @@ public:
 // Tables and Back, the bar's chat line and Send, the exit question's Yes; and the bar's
 // chat history and the club's clock, in screen pixels.
 struct Screens {
-    std::pair<int, int> name, password, next, back, yes;
+    std::pair<int, int> name, password, next, back, yes, leaveYes;
     std::pair<int, int> firstClub, lobbyNext, bar, tables, clubBack, chatLine, send;
     ui::Rect history, clock;
 };
 
 // A point of the table screen's view on the cloth beside the balls, and the sight view's
 // centre in the HUD (its aim panel at (396, 268), the view 8 inside, 140 wide).
-constexpr std::pair<int, int> kClothAwayFromTheBalls{200, 240}, kSight{396 + 8 + 70, 268 + 8 + 70};
+constexpr std::pair<int, int> kSight{396 + 8 + 70, 268 + 8 + 70};
+// A row's Watch on the tables screen (its list at (20, 64), Watch at (88, 8) in the row,
+// 60 by 24).
+constexpr std::pair<int, int> kWatch{20 + 88 + 30, 64 + 8 + 12};
+// In screen pixels: the score panel's label of the second seat (scene/hud.xml: the panel
+// at (8, 8), the seat's label at (280, 3) in it, 186 by 20).
+constexpr ui::Rect kOpponentName{432, 16, 711, 46};
+// The status line that says what a turn waits for ("Select ball", "Select target", "Take
+// aim"): the label at (8, 84), 300 by 22 (scene/hud.xml), in pixels.
+constexpr ui::Rect kStatusLine{12, 126, 462, 159};
+// The table's chat: its tab at (8, 450), 24 by 22; the panel, once slid up, at (36, 366)
+// with its window 4 inside it, the history 344 by 78 on top, the entry line 84 lower
+// (scene/hud.xml). The tab and the entry in points, the history in pixels.
+constexpr std::pair<int, int> kChatTab{8 + 12, 450 + 11}, kChatEntry{36 + 4 + 172, 366 + 4 + 84 + 10};
+constexpr ui::Rect kChatHistory{60, 555, 576, 672};
+constexpr int kShots = 6;
+
+
+// A point of the table's cloth on a screen, in pixels, with no ball near it and away from
+// the cue ball: a press there leaves the chosen ball as it is, and no window that the
+// table shows by its balls (the pointer, the power) lies under it. The cloth is far more
+// green than red or blue; the HUD's score panel lies above 160, its aim panel at the lower
+// right. Nearest the middle of the screen first, so that the cursor's way there crosses
+// little; none while no such point shows.
+std::vector<std::pair<int, int>> FreeCloth(const std::vector<uint32_t>& screen)
+{
+    constexpr int w = VelkinClient::kScreenWidth, h = VelkinClient::kScreenHeight;
+    if (screen.size() != size_t(w) * h)
+        return {};
+    const auto at = [&](int x, int y) {
+        const uint32_t c = screen[size_t(y) * w + x];
+        return std::array<int, 3>{int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)};
+    };
+    const auto cloth = [&](int x, int y) {
+        if (x < 0 || y < 160 || x >= w || y >= h || (x >= 580 && y >= 390))
+            return false;
+        const auto [r, g, b] = at(x, y);
+        return g > 80 && g > r + 40 && g > b + 40;
+    };
+    long whiteX = 0, whiteY = 0, white = 0;
+    for (int y = 160; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto [r, g, b] = at(x, y);
+            if (std::min({r, g, b}) > 200 && std::max({r, g, b}) - std::min({r, g, b}) < 30 && !(x >= 580 && y >= 390))
+                whiteX += x, whiteY += y, ++white;
+        }
+    std::vector<std::pair<long, std::pair<int, int>>> found;
+    for (int y = 200; y < h - 40; y += 12)
+        for (int x = 40; x < w - 40; x += 12) {
+            bool free = true;
+            for (int dy = -30; dy <= 30 && free; dy += 5)
+                for (int dx = -30; dx <= 30 && free; dx += 5)
+                    free = cloth(x + dx, y + dy);
+            if (!free)
+                continue;
+            if (white > 0 && std::hypot(double(x - whiteX / white), double(y - whiteY / white)) < 90)
+                continue;
+            found.push_back({long(x - w / 2) * (x - w / 2) + long(y - h / 2) * (y - h / 2), {x, y}});
+        }
+    std::sort(found.begin(), found.end());
+    std::vector<std::pair<int, int>> points;
+    for (const auto& [distance, point] : found)
+        points.push_back(point);
+    return points;
+}
 
 // A trace line without its running number: the clients count every rest of their own.
 std::string AfterTheNumber(const std::string& line) { return line.substr(std::min(line.size(), line.find(' '))); }
@@ -112,10 +181,12 @@ Screens ShippedScreens(const fs::path& install)
         velkinscreens::Middles(install, u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
     const std::vector<std::pair<int, int>> lobby = velkinscreens::Middles(install, u"ui\\menu\\MenuLobby.xml", {2});
     const velkintest::ShownBox question = velkintest::ShownQuestion(install, "AppExitConfirm");
+    const velkintest::ShownBox leave = velkintest::ShownQuestion(install, "GameExitConfirm");
     Screens screens;
     if (login.size() == 3 && lobby.size() == 1) {
         screens.name = login[0], screens.password = login[1], screens.next = login[2], screens.back = lobby[0];
         screens.yes = {int((question.yes.left + question.yes.right) / 2), int((question.yes.top + question.yes.bottom) / 2)};
+        screens.leaveYes = {int((leave.yes.left + leave.yes.right) / 2), int((leave.yes.top + leave.yes.bottom) / 2)};
     }
     // The first row lies one row below the column headers, which are as high as a row.
     const auto lobbyRow = velkinscreens::Middles(install, u"ui\\menu\\MenuLobby.xml", {102, 1});
@@ -265,6 +336,10 @@ protected:
             ADD_FAILURE() << player.name << ": the login screen stayed";
             return false;
         }
+        if (!test::WaitUntil([&] { return client.GameLog().find("program state changed to 2") != std::string::npos; })) {
+            ADD_FAILURE() << player.name << ": no lobby\n" << client.GameLog();
+            return false;
+        }
         return true;
     }
 
@@ -342,6 +417,175 @@ protected:
             << client.Name() << " did not leave the lobby\n" << server_.Log();
     }
 
+    // The opener takes table #1's first seat from the club's tables screen; the server
+    // asks for the game's settings, and the dialog's OK with a race to 1 sends them. The
+    // joiner takes the third seat, and the frame starts for both.
+    void SitDownToAFrame(VelkinClient& opener, VelkinClient& joiner)
+    {
+        ASSERT_TRUE(FlyTo(opener, screens_.tables));
+        ASSERT_TRUE(test::WaitUntil([&] {
+            opener.Cursor().ClickAt(kFirstJoin);
+            return test::WaitUntil(
+                [&] { return opener.GameLog().find("* out: 'JoinGameMessage' message sent") != std::string::npos; },
+                std::chrono::seconds(10));
+        })) << opener.GameLog();
+        ASSERT_TRUE(test::WaitUntil([&] { return opener.GameLog().find("substate: 5") != std::string::npos; }))
+            << "no settings asked for\n" << opener.GameLog() << "\n" << server_.Log();
+        EXPECT_TRUE(HoldsStill(opener, &screens_.clock)) << "the settings dialog does not hold still";
+        opener.Cursor().ClickAt(kRaceTo);
+        opener.Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace");
+        opener.Type("1");
+        opener.Cursor().ClickAt(kSettingsOk);
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return opener.GameLog().find("* out: 'GameSettingsMessage' message sent") != std::string::npos; }))
+            << opener.GameLog();
+        ASSERT_TRUE(FlyTo(joiner, screens_.tables));
+        ASSERT_TRUE(test::WaitUntil([&] {
+            joiner.Cursor().ClickAt(kThirdJoin);
+            return test::WaitUntil([&] { return server_.Logged("frame 1 starts at table 0/0"); }, std::chrono::seconds(15));
+        })) << server_.Log() << "\n" << joiner.GameLog();
+        for (VelkinClient* client : {&opener, &joiner})
+            ASSERT_TRUE(test::WaitUntil(
+                [&] { return client->GameLog().find("program state changed to 4") != std::string::npos; }, test::kPatience * 2))
+                << client->Name() << ": no game\n" << client->GameLog();
+    }
+
+    // The player the server gave the turn of the shot: as many turns given as the shot's
+    // number, the last one this player's. Null before.
+    VelkinClient* Striker(int shot, const std::vector<VelkinClient*>& seated) const
+    {
+        int turns = 0;
+        VelkinClient* striker = nullptr;
+        for (const std::string& line : Lines(ReadAll(server_.Folder() / "transcript.txt")))
+            for (VelkinClient* client : seated)
+                if (line.rfind(client->Name() + ": 303 ", 0) == 0) {
+                    const bool turn = line.substr(line.rfind(' ') + 1) == "substate=8";
+                    turns += turn;
+                    if (turn)
+                        striker = client;
+                    else if (striker == client)
+                        striker = nullptr;
+                }
+        return turns >= shot ? striker : nullptr;
+    }
+
+    // A shot played as a person plays it, from the free cloth read off the screen: right
+    // presses back to choosing the ball, whatever the last try left; a press chooses the
+    // cue ball, which every turn begins with; the pointer's motion turns the cue, and a
+    // press takes the aim (each try turns it another way, so that the cue comes clear of
+    // the balls and a colour may come first on the line where one must be named); the
+    // sight view's centre pressed strikes. Each press
+    // must change the status line, or the try ends; again, bounded, from another free
+    // point, until the server played the shot.
+    bool Strike(VelkinClient& client, int shot)
+    {
+        const std::string played = "shot " + std::to_string(shot) + " at table 0/0 by " + client.Name();
+        test::CursorDriver& cursor = client.Cursor();
+        constexpr float kPerPoint = float(VelkinClient::kScreenWidth) / VelkinClient::kPointsWide;
+        const auto status = [&] {
+            return client.Screen(int(kStatusLine.left), int(kStatusLine.top), int(kStatusLine.right - kStatusLine.left),
+                                 int(kStatusLine.bottom - kStatusLine.top));
+        };
+        const auto pressChanges = [&] {
+            const std::vector<uint32_t> before = status();
+            cursor.Click();
+            return test::WaitUntil([&] { return status() != before; }, std::chrono::seconds(5));
+        };
+        int tries = 0;
+        return test::WaitUntil(
+            [&] {
+                const int attempt = tries++;
+                cursor.Home();
+                const std::vector<std::pair<int, int>> free = FreeCloth(client.Screen());
+                if (free.empty())
+                    return false;
+                const std::pair<int, int> pixel = free[size_t(attempt) % std::min<size_t>(free.size(), 8)];
+                const std::pair<int, int> point{int(float(pixel.first) / kPerPoint), int(float(pixel.second) / kPerPoint)};
+                cursor.MoveTo(point);
+                cursor.Click(3);
+                cursor.Click(3);
+                if (!pressChanges())
+                    return false;
+                // The cue follows the pointer's motion, not its place: turned one way and
+                // then the other, further each time, until it lies clear of the balls.
+                test::MovePointer(client.Display(), (attempt % 2 ? -1 : 1) * (40 + 60 * (attempt / 2 % 5)), 0);
+                client.WaitFrames(2);
+                if (!pressChanges())
+                    return false;
+                cursor.Home();
+                cursor.MoveTo(kSight);
+                cursor.Click();
+                return test::WaitUntil([&] { return server_.Logged(played); }, std::chrono::seconds(20));
+            },
+            test::kPatience * 4);
+    }
+
+    // The client traced a rest equal to the line, after the lines it already matched.
+    bool TracedAlike(const VelkinClient& client, const std::string& line, size_t& matched)
+    {
+        return test::WaitUntil(
+            [&] {
+                const std::vector<std::string> trace = client.Trace();
+                for (size_t i = matched; i < trace.size(); ++i)
+                    if (AfterTheNumber(trace[i]) == AfterTheNumber(line)) {
+                        matched = i + 1;
+                        return true;
+                    }
+                return false;
+            },
+            test::kPatience * 2);
+    }
+
+    // Escape at the table; a seated player answers Yes to the question; true once the
+    // server moved the player back into the club.
+    bool LeaveTheTable(VelkinClient& client)
+    {
+        const std::string back = client.Name() + ": 3 -> 2";
+        const bool left = test::WaitUntil(
+            [&] {
+                client.Keys("Escape");
+                if (test::WaitUntil([&] { return server_.Logged(back); }, std::chrono::seconds(5)))
+                    return true;
+                client.Cursor().ClickAt(screens_.leaveYes);
+                return test::WaitUntil([&] { return server_.Logged(back); }, std::chrono::seconds(10));
+            },
+            test::kPatience * 2);
+        EXPECT_TRUE(left) << client.Name() << " did not leave the table\n" << server_.Log() << "\n" << client.GameLog();
+        return left &&
+               test::WaitUntil([&] { return client.GameLog().find("program state changed to 3", client.GameLog().rfind("program state changed to 4")) != std::string::npos; });
+    }
+
+    // Left Ctrl + R: the log pack's folder, once its four files are there; its message box
+    // closed by Return.
+    fs::path WriteLogPack(VelkinClient& client)
+    {
+        fs::path pack;
+        const auto found = [&] {
+            if (!fs::exists(client.Documents()))
+                return false;
+            for (const fs::directory_entry& entry : fs::directory_iterator(client.Documents()))
+                if (entry.path().filename().string().rfind("Log pack ", 0) == 0 &&
+                    std::distance(fs::directory_iterator(entry.path()), fs::directory_iterator()) >= 4)
+                    pack = entry.path();
+            return !pack.empty();
+        };
+        test::WaitUntil(
+            [&] {
+                // The combination is read as keys held down, each for frames.
+                client.KeyDown("Control_L");
+                client.WaitFrames(2);
+                client.KeyDown("r");
+                client.WaitFrames(2);
+                client.KeyUp("r");
+                client.KeyUp("Control_L");
+                return test::WaitUntil(found, std::chrono::seconds(10));
+            },
+            test::kPatience * 2);
+        if (!pack.empty())
+            client.Keys("Return");
+        return pack;
+    }
+
     // Escape at the login screen and Yes in the exit question; the exit code.
     int QuitAtTheLogin(VelkinClient& client)
     {
@@ -415,12 +659,13 @@ protected:
     Screens screens_;
 };
 
+// The frames played here take minutes under the sanitizers: they run when asked for.
+bool PlayedWhenAsked() { return std::getenv("VK_E2E") != nullptr; }
+
 TEST_F(VelkinEndToEnd, TwoMembersChatAtTheBarAndStartAFrameWhileAVisitorWaitsAtTheTables)
 {
-    // Three clients typing and clicking under llvmpipe beside a full suite run too slowly
-    // for the typed logins and lines to arrive whole: the scenario runs when asked for.
-    if (!std::getenv("VK_E2E"))
-        GTEST_SKIP() << "set VK_E2E=1 to play the scenario (ctest -L e2e)";
+    if (!PlayedWhenAsked())
+        GTEST_SKIP() << "set VK_E2E=1 to play it (ctest -L e2e)";
     VelkinClient& alice = Client(kAlice);
     VelkinClient& bob = Client(kBob);
     VelkinClient& carol = Client(kCarol);
@@ -435,9 +680,6 @@ TEST_F(VelkinEndToEnd, TwoMembersChatAtTheBarAndStartAFrameWhileAVisitorWaitsAtT
     ASSERT_TRUE(LogIn(alice, kAlice));
     ASSERT_TRUE(LogIn(bob, kBob));
     for (VelkinClient* client : {&alice, &bob}) {
-        ASSERT_TRUE(test::WaitUntil(
-            [&] { return client->GameLog().find("program state changed to 2") != std::string::npos; }))
-            << client->Name() << ": no lobby\n" << client->GameLog();
         ASSERT_TRUE(EnterTheClub(*client));
         ASSERT_TRUE(FlyTo(*client, screens_.bar));
     }
@@ -469,87 +711,106 @@ TEST_F(VelkinEndToEnd, TwoMembersChatAtTheBarAndStartAFrameWhileAVisitorWaitsAtT
     EXPECT_TRUE(test::WaitUntil([&] { return carol.GameLog().find("* out: 'RefreshTablesMessage' message sent") != std::string::npos; }))
         << carol.GameLog();
 
-    // alice opens table #1 at its first seat; the server asks her to set the game up, and
-    // the dialog's OK with a race to 1 sends the settings. bob takes the third seat and the
-    // frame starts for both.
-    ASSERT_TRUE(FlyTo(alice, screens_.tables));
-    ASSERT_TRUE(test::WaitUntil([&] {
-        alice.Cursor().ClickAt(kFirstJoin);
-        return test::WaitUntil([&] { return alice.GameLog().find("* out: 'JoinGameMessage' message sent") != std::string::npos; },
-                               std::chrono::seconds(10));
-    })) << alice.GameLog();
-    ASSERT_TRUE(test::WaitUntil([&] { return alice.GameLog().find("substate: 5") != std::string::npos; }))
-        << "no settings asked for\n" << alice.GameLog() << "\n" << server_.Log();
-    EXPECT_TRUE(HoldsStill(alice, &screens_.clock)) << "the settings dialog does not hold still";
-    alice.Cursor().ClickAt(kRaceTo);
-    alice.Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace");
-    alice.Type("1");
-    alice.Cursor().ClickAt(kSettingsOk);
-    ASSERT_TRUE(test::WaitUntil([&] { return alice.GameLog().find("* out: 'GameSettingsMessage' message sent") != std::string::npos; }))
-        << alice.GameLog();
-    ASSERT_TRUE(FlyTo(bob, screens_.tables));
-    ASSERT_TRUE(test::WaitUntil([&] {
-        bob.Cursor().ClickAt(kThirdJoin);
-        return test::WaitUntil([&] { return server_.Logged("frame 1 starts at table 0/0"); }, std::chrono::seconds(15));
-    })) << server_.Log() << "\n" << bob.GameLog();
-    for (VelkinClient* client : {&alice, &bob})
-        EXPECT_TRUE(test::WaitUntil([&] { return client->GameLog().find("program state changed to 4") != std::string::npos; },
-                                    test::kPatience * 2))
-            << client->Name() << ": no game\n" << client->GameLog();
+    ASSERT_NO_FATAL_FAILURE(SitDownToAFrame(alice, bob));
 
-    // The first shot by the player the server lets strike: the view pressed away from the
-    // balls (the cue ball chosen), the cursor moved and pressed (the aim), the sight view
-    // pressed (the strike); again, bounded, until the server played the shot. Each
-    // client's table then rests where the server's does, bit for bit.
-    VelkinClient* striker = nullptr;
-    ASSERT_TRUE(test::WaitUntil([&] {
-        for (VelkinClient* client : {&alice, &bob})
-            if (LastSubState(*client) == "substate=8")
-                striker = client;
-        return striker != nullptr;
-    })) << ReadAll(server_.Folder() / "transcript.txt");
-    const std::string played = "shot 1 at table 0/0 by " + striker->Name();
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            test::CursorDriver& cursor = striker->Cursor();
-            cursor.Home();
-            cursor.MoveTo(kClothAwayFromTheBalls);
-            cursor.Click();
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            cursor.MoveTo(kClothAwayFromTheBalls.first + 40, kClothAwayFromTheBalls.second);
-            cursor.Click();
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            cursor.Home();
-            cursor.MoveTo(kSight);
-            cursor.Click();
-            return test::WaitUntil([&] { return server_.Logged(played); }, std::chrono::seconds(20));
-        },
-        test::kPatience * 4))
-        << striker->Name() << " did not strike\n" << server_.Log() << "\n" << striker->GameLog();
+    // The frame's shots by the players the server lets strike. After each, every client at
+    // the table rests where the server's table does, bit for bit; after the second, carol
+    // watches, and her replays of the shots from then on rest alike too.
+    std::vector<VelkinClient*> seated = {&alice, &bob}, comparing = {&alice, &bob};
+    std::map<const VelkinClient*, size_t> matched;
     std::vector<std::string> serverTrace;
-    ASSERT_TRUE(test::WaitUntil([&] {
-        serverTrace = Lines(ReadAll(server_.Folder() / "trace.txt"));
-        return !serverTrace.empty();
-    }));
-    for (VelkinClient* client : {&alice, &bob}) {
-        std::vector<std::string> trace;
-        EXPECT_TRUE(test::WaitUntil([&] {
-            trace = client->Trace();
-            return !trace.empty();
-        }, test::kPatience * 2)) << client->Name() << " traced no rest";
-        if (!trace.empty())
-            EXPECT_EQ(AfterTheNumber(trace.back()), AfterTheNumber(serverTrace[0])) << client->Name();
+    for (int shot = 1; shot <= kShots; ++shot) {
+        VelkinClient* striker = nullptr;
+        ASSERT_TRUE(test::WaitUntil([&] { return (striker = Striker(shot, seated)) != nullptr; }, test::kPatience * 2))
+            << "no turn for shot " << shot << "\n" << ReadAll(server_.Folder() / "transcript.txt");
+        ASSERT_TRUE(Strike(*striker, shot)) << striker->Name() << " did not play shot " << shot << "\n"
+                                                  << server_.Log() << "\n" << striker->GameLog();
+        ASSERT_TRUE(test::WaitUntil([&] {
+            serverTrace = Lines(ReadAll(server_.Folder() / "trace.txt"));
+            return serverTrace.size() >= size_t(shot);
+        })) << "the server traced no rest of shot " << shot;
+        for (VelkinClient* client : comparing)
+            EXPECT_TRUE(TracedAlike(*client, serverTrace[size_t(shot - 1)], matched[client]))
+                << client->Name() << " rests elsewhere after shot " << shot << ": the server's\n"
+                << serverTrace[size_t(shot - 1)] << "\n" << ReadAll(fs::path(client->Root()) / "trace.txt");
+        if (shot == 3)
+            EXPECT_FALSE(FreeCloth(carol.Screen()).empty()) << "carol's screen shows no table";
+        if (shot == 2) {
+            ASSERT_TRUE(test::WaitUntil([&] {
+                carol.Cursor().ClickAt(kWatch);
+                return test::WaitUntil(
+                    [&] { return carol.GameLog().find("* out: 'ObserveGameMessage' message sent") != std::string::npos; },
+                    std::chrono::seconds(10));
+            })) << carol.GameLog();
+            ASSERT_TRUE(test::WaitUntil([&] { return carol.GameLog().find("program state changed to 4") != std::string::npos; },
+                                        test::kPatience * 2))
+                << "carol does not watch\n" << carol.GameLog() << "\n" << server_.Log();
+            comparing.push_back(&carol);
+        }
     }
 
-    // carol goes back out of the club and the lobby, which the server hears, and out
-    // through the exit question; the players at the table end as at a log-out.
-    LeaveTheClub(carol);
-    EXPECT_EQ(QuitAtTheLogin(carol), 0);
-    for (VelkinClient* client : {&alice, &bob})
-        EXPECT_EQ(client->Terminate(), 0) << client->Name();
+    // The shot limit ends the frame for everyone at the table.
+    EXPECT_TRUE(test::WaitUntil([&] { return server_.Logged("frame ends at table 0/0 (the shot limit"); }))
+        << server_.Log();
+    for (VelkinClient* client : {&alice, &bob, &carol})
+        EXPECT_TRUE(test::WaitUntil([&] {
+            const std::string log = client->GameLog();
+            return log.find("* in: 'FrameEndMessage' message received") != std::string::npos &&
+                   log.find("* in: 'FramesCountMessage' message received") != std::string::npos &&
+                   log.find("substate: 12") != std::string::npos;
+        })) << client->Name() << ": the frame did not end\n" << client->GameLog();
+
+    // A line said at the table, in the chat panel the tab opens, reaches all three and
+    // shows in the sayer's history.
+    const std::string line = "ansitext: alice: well played";
+    const std::vector<uint32_t> unopened = alice.Screen();
+    alice.Cursor().ClickAt(kChatTab);
+    EXPECT_TRUE(test::WaitUntil([&] { return Differing(unopened, alice.Screen(), kChatHistory) > 200; }))
+        << "the table's chat does not open";
+    const std::vector<uint32_t> opened = alice.Screen();
+    alice.Cursor().ClickAt(kChatEntry);
+    alice.Type("well played");
+    alice.Keys("Return");
+    for (VelkinClient* client : {&alice, &bob, &carol})
+        EXPECT_TRUE(test::WaitUntil([&] { return client->GameLog().find(line) != std::string::npos; }))
+            << client->Name() << " did not hear alice at the table\n" << client->GameLog();
+    EXPECT_TRUE(test::WaitUntil([&] { return Differing(opened, alice.Screen(), kChatHistory) > 20; }))
+        << "alice's line does not show in the table's chat";
+
+    // alice's log pack holds the machine's processes, the game's dump with the table's
+    // settings and the game state's block, the run log and the game log.
+    const fs::path pack = WriteLogPack(alice);
+    ASSERT_FALSE(pack.empty()) << "no log pack\n" << alice.GameLog();
+    EXPECT_TRUE(fs::exists(pack / "processes.dmp"));
+    EXPECT_TRUE(fs::exists(pack / "snooker.log"));
+    const std::string dump = velkintest::ReadUtf16File(pack / "game.dmp");
+    EXPECT_NE(dump.find("GameInfo"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("GameState"), std::string::npos) << dump;
+    size_t runLogs = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(pack))
+        runLogs += entry.path().filename() != "processes.dmp" && entry.path().filename() != "game.dmp" &&
+                   entry.path().filename() != "snooker.log";
+    EXPECT_EQ(runLogs, 1u) << "no run log in " << pack;
+
+    // Everybody leaves the table for the club, the club for the lobby and the login screen,
+    // and quits there through the exit question.
+    for (VelkinClient* client : {&carol, &bob, &alice}) {
+        ASSERT_TRUE(LeaveTheTable(*client)) << client->Name() << "\n" << client->GameLog();
+        LeaveTheClub(*client);
+        EXPECT_EQ(QuitAtTheLogin(*client), 0) << client->Name();
+    }
     for (VelkinClient* client : {&alice, &bob, &carol}) {
-        ExpectTheServersOrder(*client, client == &carol);
+        ExpectTheServersOrder(*client);
         ExpectCleanFiles(*client);
+    }
+    // The referee logs hold the turn cycle's commands: the players' own turns and watching,
+    // the shots replayed from the server's data, its positions after each.
+    for (VelkinClient* client : {&alice, &bob, &carol}) {
+        const std::string log = velkintest::ReadUtf16File(client->WorkFolder() / "clientRefferyLog.txt");
+        for (const char* line : {"SetBallsPositions", "SetWatchMode", "SetShotData", "SetPlayShotMode"})
+            EXPECT_NE(log.find(line), std::string::npos) << client->Name() << ": no " << line << "\n" << log;
+        if (client != &carol)
+            EXPECT_NE(log.find("SetShotMode"), std::string::npos) << client->Name() << "\n" << log;
     }
     const std::string log = server_.Log();
     for (const Player& player : {kAlice, kBob, kCarol})
@@ -567,10 +828,6 @@ TEST_F(VelkinEndToEnd, AStoppedServerSendsEveryClientBackToTheLoginWithConnectio
         ASSERT_TRUE(client->Start());
     ASSERT_TRUE(LogIn(alice, kAlice));
     ASSERT_TRUE(LogIn(bob, kBob));
-    for (VelkinClient* client : {&alice, &bob})
-        ASSERT_TRUE(test::WaitUntil(
-            [&] { return client->GameLog().find("program state changed to 2") != std::string::npos; }))
-            << client->Name() << ": no lobby\n" << client->GameLog();
 
     server_.StopProgram();
     const std::string lost = "connection error: " + pf::Utf16ToUtf8(velkintest::ShippedText(alice.WorkFolder(), "ConnectionLost"));
@@ -582,6 +839,54 @@ TEST_F(VelkinEndToEnd, AStoppedServerSendsEveryClientBackToTheLoginWithConnectio
         }, test::kPatience * 2)) << client->Name() << "\n" << client->GameLog();
         EXPECT_TRUE(test::WaitUntil([&] { return client->LoginScreenShown(); })) << client->Name() << ": no login screen";
     }
+    for (VelkinClient* client : {&alice, &bob}) {
+        EXPECT_EQ(client->Terminate(), 0) << client->Name();
+        ExpectCleanFiles(*client);
+    }
+}
+
+// A player whose process stops mid-frame answers the server no more: the server drops it,
+// and its opponent is told the player left, sees the seat free and the frame ended. Let go
+// again, the stopped client finds its connection gone and is back at the login screen.
+TEST_F(VelkinEndToEnd, AStoppedClientIsDroppedAndItsOpponentSeesItsSeatFree)
+{
+    if (!PlayedWhenAsked())
+        GTEST_SKIP() << "set VK_E2E=1 to play it (ctest -L e2e)";
+    VelkinClient& alice = Client(kAlice);
+    VelkinClient& bob = Client(kBob);
+    ASSERT_GT(screens_.send.first, 0) << "the shipped club screens were not read";
+    for (VelkinClient* client : {&alice, &bob})
+        ASSERT_TRUE(client->Start());
+    ASSERT_TRUE(LogIn(alice, kAlice));
+    ASSERT_TRUE(LogIn(bob, kBob));
+    for (VelkinClient* client : {&alice, &bob})
+        ASSERT_TRUE(EnterTheClub(*client));
+    ASSERT_NO_FATAL_FAILURE(SitDownToAFrame(alice, bob));
+    // The score panel names bob once the frame started (the rest of the table moves: the
+    // clock counts, the pointer over the cue ball turns).
+    std::vector<uint32_t> before;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        before = alice.Screen();
+        return alice.GameLog().find("substate: 8") != std::string::npos;
+    }));
+
+    bob.Signal(SIGSTOP);
+    EXPECT_TRUE(test::WaitUntil([&] { return server_.Logged("bob: the link is gone"); }, test::kPatience * 2))
+        << server_.Log();
+    EXPECT_TRUE(test::WaitUntil([&] {
+        const std::string log = alice.GameLog();
+        const size_t removed = log.find("* in: 'GameRemovePlayerMessage' message received");
+        return removed != std::string::npos && log.find("    player: bob", removed) != std::string::npos &&
+               log.find("* in: 'FrameEndMessage' message received", removed) != std::string::npos;
+    })) << alice.GameLog();
+    EXPECT_TRUE(server_.Logged("frame ends at table 0/0 (a player left)")) << server_.Log();
+    EXPECT_TRUE(test::WaitUntil([&] { return Differing(before, alice.Screen(), kOpponentName) > 20; }))
+        << "bob's name stays in alice's score panel";
+
+    bob.Signal(SIGCONT);
+    EXPECT_TRUE(test::WaitUntil([&] { return bob.GameLog().find("program state changed to 1") != std::string::npos; },
+                                test::kPatience * 2))
+        << bob.GameLog();
     for (VelkinClient* client : {&alice, &bob}) {
         EXPECT_EQ(client->Terminate(), 0) << client->Name();
         ExpectCleanFiles(*client);

@@ -91,10 +91,11 @@ TEST_F(Shots, AFoulPassesTheTurnAndTheServersPositionsAreASeparateSolversBitForB
     };
     StartServer();
     TwoAtTable();
+    // The player who took the last seat is told the frame starts as the one who waited.
     EXPECT_TRUE(Matches(GameLines(bob->Take()),
                         {"302 -1 hour=12 minute=34 second=56 procid=3", "321 -1 table=0 game type=0 players count=1 …",
                          "339 -1 text=", "338 -1 player=Ann team=0 index=0", "338 -1 player=Bob team=1 index=0",
-                         "334 -1 positions=22 …", "332 -1 score[0]=0 score[1]=0 score[2]=0 score[3]=0",
+                         "303 -1 substate=6", "334 -1 positions=22 …", "332 -1 score[0]=0 score[1]=0 score[2]=0 score[3]=0",
                          "365 -1 score1=0 score2=0 max=3", "364 -1 ball on type=1 flag=0", "341 -1 player=0", "392 -1 text=",
                          "303 -1 substate=9"}));
     EXPECT_TRUE(Matches(GameLines(ann->Take()),
