@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <sstream>
 
 namespace {
 
@@ -187,6 +188,40 @@ TEST_F(Shots, APotKeepsTheTurn)
     ASSERT_NE(balls, nullptr);
     EXPECT_LT(balls->positions[16].y.raw, 0) << "the yellow stays down";
     EXPECT_GT(balls->positions[0].y.raw, 0) << "the cue ball stays up";
+}
+
+// With the reds on the table a potted yellow goes back on its spot; the trace holds the
+// rest as the shot left it, which is what every client's own replay shows before the
+// corrections come.
+TEST_F(Shots, TheTraceHoldsTheRestBeforeAPottedColourGoesBack)
+{
+    StartServer();
+    TwoAtTable();
+    ann->Take();
+    bob->Take();
+    const datagen::PocketShape pocket = datagen::TablePockets()[2];
+    const datagen::BallPlace yellow = datagen::StartingBalls()[16];
+    const float dx = pocket.cx - yellow.x, dz = pocket.cz - yellow.z;
+    const float n = std::sqrt(dx * dx + dz * dz);
+    const float cueX = yellow.x - 0.2f * dx / n, cueZ = yellow.z - 0.2f * dz / n;
+    x::H<snMsg::GameMovedBallMessage> placed(new snMsg::GameMovedBallMessage);
+    const float at[3] = {cueX, table::kBallRadius, cueZ};
+    placed->pos = g::FloatsToFixed(at);
+    ann->Send(*placed);
+    ann->Send(*Stroke(cueX, cueZ, dx, dz, 0.4f, 77));
+    ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return bob->Has("333"); }));
+    AllFinished({ann.get(), bob.get()});
+    auto* balls = dynamic_cast<snMsg::CorrectBallsDataMessage*>(bob->Last(snMsg::CorrectBallsDataMessage::kId));
+    ASSERT_NE(balls, nullptr);
+    EXPECT_GT(balls->positions[16].y.raw, 0) << "the yellow is back on its spot";
+    const std::vector<std::string> trace = server->SolverTrace();
+    ASSERT_EQ(trace.size(), 1u);
+    std::vector<std::string> fields;
+    std::istringstream words(trace[0]);
+    for (std::string word; words >> word;)
+        fields.push_back(word);
+    ASSERT_EQ(fields.size(), 23u) << trace[0];
+    EXPECT_EQ(fields[1 + 16], "potted") << trace[0];
 }
 
 TEST_F(Shots, AWatcherWhoComesWhileTheBallsRunJoinsWithTheCorrections)
