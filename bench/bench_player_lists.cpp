@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ struct Club {
     Club()
     {
         test::LinkClientData(VK_CLIENT_DATA_DIR, folder.Path());
+        // The controller's club state reads its settings from the generated scene folder.
+        const std::filesystem::path scene = std::filesystem::path(VK_CLIENT_DATA_DIR) / "scene";
+        if (std::filesystem::exists(scene))
+            std::filesystem::create_directory_symlink(scene, std::filesystem::path(folder.Path()) / "scene");
         pf::SetCurrentFolder(folder.Path());
         x::g_PackManager = new x::PackManager;
         x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));

@@ -307,6 +307,55 @@ void GfxList::Clear()
         SetFocus();
 }
 
+void GfxList::ReplaceNodes(const std::vector<x::H<Node>>& rows)
+{
+    if (!client)
+        return;
+    const bool hadRows = client->GetLiveChildCount() != 0;
+    const bool focusInside =
+        hadRows && FocusWindow && (FocusWindow == client.GetPtr() || FocusWindow->HasAncestor(client.GetPtr()));
+    std::vector<const Window*> wanted;
+    wanted.reserve(rows.size());
+    for (const x::H<Node>& row : rows)
+        if (row && row->GetParent() == client.GetPtr())
+            wanted.push_back(row.GetPtr());
+    std::sort(wanted.begin(), wanted.end());
+    const auto stays = [&wanted](const Window* w) { return std::binary_search(wanted.begin(), wanted.end(), w); };
+    std::vector<x::H<Window>> previous;
+    previous.swap(client->childs);
+    client->removedCount = 0;
+    for (const x::H<Window>& entry : previous)
+        if (entry && !stays(entry.GetPtr()))
+            entry->SetParent(nullptr);
+    if (hadRows) {
+        // What Clear does once the rows are gone.
+        selectedItem = -1;
+        selectionChanged_ = false;
+        UpdateRect();
+        if (focusInside)
+            SetFocus();
+    }
+    client->childs.reserve(rows.size());
+    for (const x::H<Node>& held : rows) {
+        Node* row = held.GetPtr();
+        if (!row)
+            continue;
+        if (stays(row) && row->GetParent() == client.GetPtr()) {
+            // AddNode's move to the corner without moving the cells: a row that stays keeps
+            // its cells where they are, and the next update gives them their screen places.
+            row->parentRelative = false;
+            row->pos.SetOffset({0, 0});
+            row->SetSize({0, 0});
+            client->childs.emplace_back(row);
+            continue;
+        }
+        row->SetPos({0, 0}, false);
+        row->SetSize({0, 0});
+        client->childs.emplace_back(row);
+        row->SetParent(client.GetPtr());
+    }
+}
+
 int32_t GfxList::GetItemCount() const { return client ? client->GetLiveChildCount() : 0; }
 
 GfxList::Node* GfxList::GetItem(int32_t index) const
