@@ -281,6 +281,7 @@ int32_t GfxList::AddNode(Node* row, bool update)
     if (!row || !client)
         return -1;
     x::H<Node> keep(row);
+    ++layoutSerial_;
     row->SetPos({0, 0}, false);
     row->SetSize({0, 0});
     client->CompactChildren();
@@ -298,6 +299,7 @@ void GfxList::Clear()
     if (!client || client->GetLiveChildCount() == 0)
         return;
     const bool focusInside = FocusWindow && (FocusWindow == client.GetPtr() || FocusWindow->HasAncestor(client.GetPtr()));
+    ++layoutSerial_;
     client->RemoveAllChildren();
     client->CompactChildren();
     selectedItem = -1;
@@ -311,6 +313,7 @@ void GfxList::ReplaceNodes(const std::vector<x::H<Node>>& rows)
 {
     if (!client)
         return;
+    ++layoutSerial_;
     const bool hadRows = client->GetLiveChildCount() != 0;
     const bool focusInside =
         hadRows && FocusWindow && (FocusWindow == client.GetPtr() || FocusWindow->HasAncestor(client.GetPtr()));
@@ -514,6 +517,7 @@ void GfxList::LayOutRows(bool screenPositions)
 {
     if (!client)
         return;
+    ++layoutSerial_;
     Node* first = GetItem(0);
     float y = first ? first->pos.GetValue().y : 0;
     const float clientWidth = client->size.GetValue().x;
@@ -552,6 +556,7 @@ void GfxList::LayOutRows(bool screenPositions)
 
 void GfxList::UpdateRect()
 {
+    ++layoutSerial_;
     const V2 s = size.GetValue();
     const int32_t n = GetItemCount();
     const float contentHeight = float(n) * (itemHeight + itemSpacing) - itemSpacing;
@@ -661,11 +666,42 @@ void GfxList::UpdateChildren(EventList& list)
     if (headersEnabled)
         if (x::H<Window> h = headers)
             h->Update(list);
-    for (Window* part : {static_cast<Window*>(vSlider.GetPtr()), static_cast<Window*>(hSlider.GetPtr()),
-                         static_cast<Window*>(client.GetPtr())})
+    for (Window* part : {static_cast<Window*>(vSlider.GetPtr()), static_cast<Window*>(hSlider.GetPtr())})
         if (x::H<Window> held{part})
             held->Update(list);
+    clientSettled_ = false;
+    if (x::H<Window> held = client) {
+        const bool quiet = ClientUpdateIsQuiet();
+        const bool partialAround = std::exchange(UpdateWalkPartial, false);
+        held->Update(list);
+        clientSettled_ = quiet && !UpdateWalkPartial && held == client;
+        UpdateWalkPartial = UpdateWalkPartial || partialAround;
+        if (clientSettled_)
+            settledPlace_ = GetClientPlace();
+    }
     Window::UpdateChildren(list);
+}
+
+bool GfxList::ClientUpdateIsQuiet() const
+{
+    if (!client || !client->clipChildren || WindowUpdateEvent.GetConnectionCount() != 0)
+        return false;
+    const auto inside = [this](const Window* w) {
+        return w && (w == client.GetPtr() || w->HasAncestor(client.GetPtr()));
+    };
+    if (inside(FocusWindow) || inside(CaptureWindow))
+        return false;
+    // Every row's hit test fails outside the client's clip, which is the client's place.
+    const zo::Mouse* mouse = zo::GetMouse();
+    return !mouse || !client->GetScreenRect().Contains({mouse->x, mouse->y});
+}
+
+GfxList::ClientPlace GfxList::GetClientPlace()
+{
+    ClientPlace place{screenPos, client ? client->screenPos : V2{}, client ? client->size.GetValue() : V2{}, {},
+                      layoutSerial_};
+    place.scroll = {hSlider ? hSlider->value.x : 0, vSlider ? vSlider->value.y : 0};
+    return place;
 }
 
 void GfxList::RewriteRowEvent(EventList& list, int32_t code)
@@ -685,9 +721,11 @@ void GfxList::RewriteRowEvent(EventList& list, int32_t code)
 void GfxList::UpdateSelf(EventList& list)
 {
     GfxImage::UpdateSelf(list);
+    // The client's rows need placing again only when the update moved or changed them.
+    const bool settled = std::exchange(clientSettled_, false) && GetClientPlace() == settledPlace_;
     for (Window* part : {static_cast<Window*>(vSlider.GetPtr()), static_cast<Window*>(hSlider.GetPtr()),
                          static_cast<Window*>(client.GetPtr())})
-        if (part)
+        if (part && !(settled && part == client.GetPtr()))
             part->UpdateScreenPositions();
     if (headersEnabled && headers)
         headers->UpdateScreenPositions();

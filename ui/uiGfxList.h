@@ -149,9 +149,25 @@ protected:
     Node* RowOf(const BaseObject* sender) const;
     // A row's 15 or 16 becomes the list's own, appended at the end.
     void RewriteRowEvent(EventList& list, int32_t code);
+    // No window of the client can take input in its coming update: the pointer is off the
+    // client, neither the focus nor the capture is inside it and nobody watches updates.
+    bool ClientUpdateIsQuiet() const;
+    // Where the client and its scrolling stood when its update ended.
+    struct ClientPlace {
+        V2 listScreenPos, clientScreenPos, clientSize, scroll;
+        uint32_t layout = 0;
+        bool operator==(const ClientPlace&) const = default;
+    };
+    ClientPlace GetClientPlace();
 
     bool selectionChanged_ = false;
     int32_t pendingSelection_ = -1;
+    // Counts the changes of the rows and their layout.
+    uint32_t layoutSerial_ = 0;
+    // The client's last update was quiet and reached every row, which left each row and
+    // cell where the pass after the list's own input would put it, none of them hovered.
+    bool clientSettled_ = false;
+    ClientPlace settledPlace_;
     GfxSlider* connectedBar_ = nullptr;
 };
 

@@ -17,6 +17,7 @@ Window* FocusWindow = nullptr;
 Window* CaptureWindow = nullptr;
 bool DrawAllFrames = false;
 x::Event<Window*> WindowUpdateEvent;
+bool UpdateWalkPartial = false;
 
 namespace {
 
@@ -460,6 +461,7 @@ void Window::Update(EventList& list)
     UpdateScreenPos();
     WindowUpdateEvent.Fire(this);
     if (modalChild) {
+        UpdateWalkPartial = true;
         UpdateScreenPositions();
         x::H<Window> modal = modalChild;
         if (modalActive)
@@ -482,6 +484,8 @@ void Window::Update(EventList& list)
         } else {
             UpdateChildren(list);
         }
+    } else if (!childs.empty()) {
+        UpdateWalkPartial = true;
     }
     UpdateSelf(list);
 }

@@ -200,5 +200,9 @@ extern Window* CaptureWindow;
 extern bool DrawAllFrames;
 // Fired at the start of every window's Update.
 extern x::Event<Window*> WindowUpdateEvent;
+// Set by an update that leaves windows of its tree to a later pass of screen positions
+// (children it does not show, a modal child); a list reads it to know whether the walk
+// reached every row.
+extern bool UpdateWalkPartial;
 
 } // namespace ui
