@@ -1,7 +1,9 @@
 // The player lists' refresh as the reactions run it after every change of the player
 // data: g::PlayerList::RefreshLists over four open lists (the club's players online, the
 // tables screen's, the buddies and the kick list) in a club of 1,000 players online, on
-// the recording device with the client's own layouts and row templates.
+// the recording device with the client's own layouts and row templates. The controller
+// holds seven lists of its own (its club screens and player dialogs), which every refresh
+// rebuilds too: the report's "lists" counts them all, "rows" only the four.
 //
 // Time a call (the report's Time column, in milliseconds). Goal: at most 5, so that a burst of
 // player messages never costs a frame at 30 frames a second.
@@ -21,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +37,10 @@ struct Club {
     Club()
     {
         test::LinkClientData(VK_CLIENT_DATA_DIR, folder.Path());
+        // The controller's club state reads its settings from the generated scene folder.
+        const std::filesystem::path scene = std::filesystem::path(VK_CLIENT_DATA_DIR) / "scene";
+        if (std::filesystem::exists(scene))
+            std::filesystem::create_directory_symlink(scene, std::filesystem::path(folder.Path()) / "scene");
         pf::SetCurrentFolder(folder.Path());
         x::g_PackManager = new x::PackManager;
         x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
@@ -102,6 +109,7 @@ void BM_RefreshLists(benchmark::State& state)
     for (const x::H<g::PlayerList>& list : club.lists)
         rows += list->GetItemCount();
     state.counters["rows"] = double(rows);
+    state.counters["lists"] = double(g::PlayerList::GetListCount());
 }
 BENCHMARK(BM_RefreshLists)->Unit(benchmark::kMillisecond);
 

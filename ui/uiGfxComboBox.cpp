@@ -69,6 +69,7 @@ void GfxComboBox::LinkParts()
         }
     if (menu) {
         menu->visible.SetOffset(0);
+        ++WindowStateSerial;
         menu->menuMode = true;
     }
 }

@@ -166,6 +166,7 @@ void GfxContextMenu::Close()
         // Hidden before the parent is asked, or the parent would hand the focus back here.
         Keep keep(up);
         visible.SetOffset(0);
+        ++WindowStateSerial;
         up->SetFocus();
         SetParent(nullptr);
         SetVisible(false);
@@ -292,8 +293,10 @@ bool GfxContextMenu::OnContextPress(EventList&, bool)
 
 void GfxContextMenu::OnCaptureLost()
 {
-    if (IsVisible())
+    if (IsVisible()) {
         visible.SetOffset(0);
+        ++WindowStateSerial;
+    }
 }
 
 void ShowContextMenuOf(Window& owner, GfxContextMenu& menu, bool byMouse)

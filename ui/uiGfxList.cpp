@@ -281,6 +281,7 @@ int32_t GfxList::AddNode(Node* row, bool update)
     if (!row || !client)
         return -1;
     x::H<Node> keep(row);
+    ++layoutSerial_;
     row->SetPos({0, 0}, false);
     row->SetSize({0, 0});
     client->CompactChildren();
@@ -298,6 +299,7 @@ void GfxList::Clear()
     if (!client || client->GetLiveChildCount() == 0)
         return;
     const bool focusInside = FocusWindow && (FocusWindow == client.GetPtr() || FocusWindow->HasAncestor(client.GetPtr()));
+    ++layoutSerial_;
     client->RemoveAllChildren();
     client->CompactChildren();
     selectedItem = -1;
@@ -305,6 +307,56 @@ void GfxList::Clear()
     UpdateRect();
     if (focusInside)
         SetFocus();
+}
+
+void GfxList::ReplaceNodes(const std::vector<x::H<Node>>& rows)
+{
+    if (!client)
+        return;
+    ++layoutSerial_;
+    const bool hadRows = client->GetLiveChildCount() != 0;
+    const bool focusInside =
+        hadRows && FocusWindow && (FocusWindow == client.GetPtr() || FocusWindow->HasAncestor(client.GetPtr()));
+    std::vector<const Window*> wanted;
+    wanted.reserve(rows.size());
+    for (const x::H<Node>& row : rows)
+        if (row && row->GetParent() == client.GetPtr())
+            wanted.push_back(row.GetPtr());
+    std::sort(wanted.begin(), wanted.end());
+    const auto stays = [&wanted](const Window* w) { return std::binary_search(wanted.begin(), wanted.end(), w); };
+    std::vector<x::H<Window>> previous;
+    previous.swap(client->childs);
+    client->removedCount = 0;
+    for (const x::H<Window>& entry : previous)
+        if (entry && !stays(entry.GetPtr()))
+            entry->SetParent(nullptr);
+    if (hadRows) {
+        // What Clear does once the rows are gone.
+        selectedItem = -1;
+        selectionChanged_ = false;
+        UpdateRect();
+        if (focusInside)
+            SetFocus();
+    }
+    client->childs.reserve(rows.size());
+    for (const x::H<Node>& held : rows) {
+        Node* row = held.GetPtr();
+        if (!row)
+            continue;
+        if (stays(row) && row->GetParent() == client.GetPtr()) {
+            // AddNode's move to the corner without moving the cells: a row that stays keeps
+            // its cells where they are, and the next update gives them their screen places.
+            row->parentRelative = false;
+            row->pos.SetOffset({0, 0});
+            row->SetSize({0, 0});
+            client->childs.emplace_back(row);
+            continue;
+        }
+        row->SetPos({0, 0}, false);
+        row->SetSize({0, 0});
+        client->childs.emplace_back(row);
+        row->SetParent(client.GetPtr());
+    }
 }
 
 int32_t GfxList::GetItemCount() const { return client ? client->GetLiveChildCount() : 0; }
@@ -465,6 +517,7 @@ void GfxList::LayOutRows(bool screenPositions)
 {
     if (!client)
         return;
+    ++layoutSerial_;
     Node* first = GetItem(0);
     float y = first ? first->pos.GetValue().y : 0;
     const float clientWidth = client->size.GetValue().x;
@@ -503,6 +556,7 @@ void GfxList::LayOutRows(bool screenPositions)
 
 void GfxList::UpdateRect()
 {
+    ++layoutSerial_;
     const V2 s = size.GetValue();
     const int32_t n = GetItemCount();
     const float contentHeight = float(n) * (itemHeight + itemSpacing) - itemSpacing;
@@ -612,11 +666,42 @@ void GfxList::UpdateChildren(EventList& list)
     if (headersEnabled)
         if (x::H<Window> h = headers)
             h->Update(list);
-    for (Window* part : {static_cast<Window*>(vSlider.GetPtr()), static_cast<Window*>(hSlider.GetPtr()),
-                         static_cast<Window*>(client.GetPtr())})
+    for (Window* part : {static_cast<Window*>(vSlider.GetPtr()), static_cast<Window*>(hSlider.GetPtr())})
         if (x::H<Window> held{part})
             held->Update(list);
+    clientSettled_ = false;
+    if (x::H<Window> held = client) {
+        const bool quiet = ClientUpdateIsQuiet();
+        const bool partialAround = std::exchange(UpdateWalkPartial, false);
+        held->Update(list);
+        clientSettled_ = quiet && !UpdateWalkPartial && held == client;
+        UpdateWalkPartial = UpdateWalkPartial || partialAround;
+        if (clientSettled_)
+            settledPlace_ = GetClientPlace();
+    }
     Window::UpdateChildren(list);
+}
+
+bool GfxList::ClientUpdateIsQuiet() const
+{
+    if (!client || !client->clipChildren || WindowUpdateEvent.GetConnectionCount() != 0)
+        return false;
+    const auto inside = [this](const Window* w) {
+        return w && (w == client.GetPtr() || w->HasAncestor(client.GetPtr()));
+    };
+    if (inside(FocusWindow) || inside(CaptureWindow))
+        return false;
+    // Every row's hit test fails outside the client's clip, which is the client's place.
+    const zo::Mouse* mouse = zo::GetMouse();
+    return !mouse || !client->GetScreenRect().Contains({mouse->x, mouse->y});
+}
+
+GfxList::ClientPlace GfxList::GetClientPlace()
+{
+    ClientPlace place{screenPos, client ? client->screenPos : V2{}, client ? client->size.GetValue() : V2{}, {},
+                      layoutSerial_};
+    place.scroll = {hSlider ? hSlider->value.x : 0, vSlider ? vSlider->value.y : 0};
+    return place;
 }
 
 void GfxList::RewriteRowEvent(EventList& list, int32_t code)
@@ -636,9 +721,11 @@ void GfxList::RewriteRowEvent(EventList& list, int32_t code)
 void GfxList::UpdateSelf(EventList& list)
 {
     GfxImage::UpdateSelf(list);
+    // The client's rows need placing again only when the update moved or changed them.
+    const bool settled = std::exchange(clientSettled_, false) && GetClientPlace() == settledPlace_;
     for (Window* part : {static_cast<Window*>(vSlider.GetPtr()), static_cast<Window*>(hSlider.GetPtr()),
                          static_cast<Window*>(client.GetPtr())})
-        if (part)
+        if (part && !(settled && part == client.GetPtr()))
             part->UpdateScreenPositions();
     if (headersEnabled && headers)
         headers->UpdateScreenPositions();

@@ -79,6 +79,10 @@ public:
     int32_t AddNode(Node* row, bool update);
     void AddItem(Node* row) { AddNode(row, true); }
     void Clear();
+    // Clear, then AddNode(row, false) for each row in order. A row that is in the list
+    // already stays in its storage instead of leaving it and coming back; a caller lays
+    // the rows out before the next update gives their cells their screen positions.
+    void ReplaceNodes(const std::vector<x::H<Node>>& rows);
     Node* GetItem(int32_t index) const;
     int32_t GetItemCount() const;
     static std::u16string GetRowText(const Node* row) { return row ? row->text.str : std::u16string(); }
@@ -145,9 +149,25 @@ protected:
     Node* RowOf(const BaseObject* sender) const;
     // A row's 15 or 16 becomes the list's own, appended at the end.
     void RewriteRowEvent(EventList& list, int32_t code);
+    // No window of the client can take input in its coming update: the pointer is off the
+    // client, neither the focus nor the capture is inside it and nobody watches updates.
+    bool ClientUpdateIsQuiet() const;
+    // Where the client and its scrolling stood when its update ended.
+    struct ClientPlace {
+        V2 listScreenPos, clientScreenPos, clientSize, scroll;
+        uint32_t layout = 0;
+        bool operator==(const ClientPlace&) const = default;
+    };
+    ClientPlace GetClientPlace();
 
     bool selectionChanged_ = false;
     int32_t pendingSelection_ = -1;
+    // Counts the changes of the rows and their layout.
+    uint32_t layoutSerial_ = 0;
+    // The client's last update was quiet and reached every row, which left each row and
+    // cell where the pass after the list's own input would put it, none of them hovered.
+    bool clientSettled_ = false;
+    ClientPlace settledPlace_;
     GfxSlider* connectedBar_ = nullptr;
 };
 

@@ -17,6 +17,8 @@ Window* FocusWindow = nullptr;
 Window* CaptureWindow = nullptr;
 bool DrawAllFrames = false;
 x::Event<Window*> WindowUpdateEvent;
+bool UpdateWalkPartial = false;
+uint32_t WindowStateSerial = 0;
 
 namespace {
 
@@ -41,6 +43,30 @@ void ForSelfAndAncestors(Window* window, Step step)
         step(current);
     }
 }
+
+// The windows of one parent ask after the same ancestors one after another: within one
+// walk the answer is kept until a window's state or place in the tree changes.
+struct UsableChain {
+    const Window* window = nullptr;
+    uint64_t windowSerial = 0;
+    uint32_t stateSerial = 0;
+    bool usable = false;
+};
+UsableChain LastChain;
+int32_t UpdateDepth = 0;
+
+struct UpdateWalk {
+    UpdateWalk()
+    {
+        if (UpdateDepth++ == 0)
+            LastChain = {};
+    }
+    ~UpdateWalk()
+    {
+        if (--UpdateDepth == 0)
+            LastChain = {};
+    }
+};
 
 void Outline(Window& window, int32_t pass, const x::Color4_<float>& colour)
 {
@@ -100,6 +126,7 @@ Window::Window(const Window& other)
 
 Window::~Window()
 {
+    ++WindowStateSerial;
     if (Window* owner = parent.Get(); owner && owner->modalChild.GetPtr() == this)
         owner->modalActive = false;
     if (FocusWindow == this)
@@ -124,6 +151,7 @@ bool Window::HandleEvent(const Event& event)
 {
     if (event.code != kEventPlayAnimation)
         return false;
+    ++WindowStateSerial;
     pos.Play(event.id);
     size.Play(event.id);
     visible.Play(event.id);
@@ -166,12 +194,14 @@ bool Window::SetEnabled(bool value)
             ReleaseCapture();
     }
     enabled = value;
+    ++WindowStateSerial;
     return true;
 }
 
 void Window::SetVisible(bool value)
 {
     visible.SetOffset(value ? 1 : 0);
+    ++WindowStateSerial;
     if (value)
         return;
     if (FocusWindow == this) {
@@ -337,6 +367,12 @@ Window* Window::FindChild(int32_t childId)
     return nullptr;
 }
 
+void Window::SetParent(Window* window)
+{
+    parent = window;
+    ++WindowStateSerial;
+}
+
 Window* Window::GetRoot()
 {
     Window* w = this;
@@ -457,9 +493,11 @@ void Window::UpdateAndRenderAlone(int32_t pass)
 
 void Window::Update(EventList& list)
 {
+    UpdateWalk walk;
     UpdateScreenPos();
     WindowUpdateEvent.Fire(this);
     if (modalChild) {
+        UpdateWalkPartial = true;
         UpdateScreenPositions();
         x::H<Window> modal = modalChild;
         if (modalActive)
@@ -482,6 +520,8 @@ void Window::Update(EventList& list)
         } else {
             UpdateChildren(list);
         }
+    } else if (!childs.empty()) {
+        UpdateWalkPartial = true;
     }
     UpdateSelf(list);
 }
@@ -502,10 +542,30 @@ void Window::UpdateChildren(EventList& list)
 
 void Window::UpdateSelf(EventList& list)
 {
-    for (Window* w = this; w; w = w->parent.Get())
-        if (!w->enabled || !w->IsVisible())
-            return;
+    if (!enabled || !IsVisible() || !AncestorsUsable())
+        return;
     HandleInput(list);
+}
+
+bool Window::AncestorsUsable() const
+{
+    Window* up = parent.Get();
+    if (!up)
+        return true;
+    const bool walking = UpdateDepth > 0;
+    if (walking && LastChain.window == up && LastChain.windowSerial == up->GetSerial() &&
+        LastChain.stateSerial == WindowStateSerial)
+        return LastChain.usable;
+    bool usable = true;
+    for (Window* w = up; w; w = w->parent.Get()) {
+        if (!w->enabled || !w->IsVisible()) {
+            usable = false;
+            break;
+        }
+    }
+    if (walking)
+        LastChain = {up, up->GetSerial(), WindowStateSerial, usable};
+    return usable;
 }
 
 void Window::HandleInput(EventList& list)

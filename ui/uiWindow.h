@@ -115,7 +115,7 @@ public:
     void InsertChildAfter(Window* window, const Window* after);
     void InsertChildAt(Window* window, int32_t index);
     void SetChildAt(Window* window, int32_t index);
-    void SetParent(Window* window) { parent = window; }
+    void SetParent(Window* window);
     void RemoveChildren(int32_t first, int32_t count);
     void RemoveAllChildren() { RemoveChildren(0, GetChildCount()); }
     void CompactChildren();
@@ -190,6 +190,8 @@ private:
     bool FocusStep(bool wrap, int32_t step);
     // Gives the focus and the capture up, as a window that stops being eligible does.
     void GiveUpCapture();
+    // Every ancestor is enabled and visible.
+    bool AncestorsUsable() const;
 };
 
 // The keyboard focus and mouse capture holders of the process, compared by identity and
@@ -200,5 +202,12 @@ extern Window* CaptureWindow;
 extern bool DrawAllFrames;
 // Fired at the start of every window's Update.
 extern x::Event<Window*> WindowUpdateEvent;
+// Counts the changes that can make a window or its ancestors usable or not: enabled,
+// visible, the parent. Whoever sets those members directly counts the change here.
+extern uint32_t WindowStateSerial;
+// Set by an update that leaves windows of its tree to a later pass of screen positions
+// (children it does not show, a modal child); a list reads it to know whether the walk
+// reached every row.
+extern bool UpdateWalkPartial;
 
 } // namespace ui

@@ -236,6 +236,7 @@ void Window::BecomeModal(Window* owner, bool active)
     homeParent = parent.Get();
     savedModal = owner->modalChild && owner->modalActive ? owner->modalChild : nullptr;
     parent = owner;
+    ++WindowStateSerial;
     SetFocus();
     owner->modalChild = this;
     owner->modalActive = active;
@@ -253,6 +254,7 @@ void Window::EndModal()
     if (x::H<Window> focus{savedFocus.Get()})
         focus->SetFocus();
     parent = homeParent.Get();
+    ++WindowStateSerial;
     savedFocus = nullptr;
     savedModal = nullptr;
     homeParent = nullptr;

@@ -1,22 +1,34 @@
 #include "game/app/game.h"
 
-#include "base/xStr.h"
+#include "base/xCase.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace g {
 
 namespace {
 
-// The text orders compare lower-case keys made once a call: made in every comparison they
-// cost two strings each time, most of a list's refresh among a thousand players.
+// The text orders compare lower-case keys made once a call, all in one buffer: made in
+// every comparison they cost two strings each time, and a string a player still costs an
+// allocation each, most of a list's refresh among a thousand players.
 void SortByText(std::vector<PlayerInfo*>& list, std::u16string PlayerInfo::*field)
 {
-    std::vector<std::pair<std::u16string, PlayerInfo*>> keyed;
+    size_t total = 0;
+    for (const PlayerInfo* player : list)
+        total += (player->*field).size();
+    std::u16string keys(total, u'\0');
+    std::vector<std::pair<std::u16string_view, PlayerInfo*>> keyed;
     keyed.reserve(list.size());
-    for (PlayerInfo* player : list)
-        keyed.emplace_back(x::ToLower(player->*field), player);
+    size_t at = 0;
+    for (PlayerInfo* player : list) {
+        const std::u16string& text = player->*field;
+        for (size_t i = 0; i < text.size(); ++i)
+            keys[at + i] = x::LowerChar(text[i]);
+        keyed.emplace_back(std::u16string_view(keys).substr(at, text.size()), player);
+        at += text.size();
+    }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i)
         list[i] = keyed[i].second;

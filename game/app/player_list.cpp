@@ -186,10 +186,12 @@ void PlayerList::Rebuild()
                 shown.emplace_back(row);
         }
     }
-    Clear();
+    std::vector<x::H<Node>> rows;
+    std::vector<const PlayerInfo*> fresh;   // the record of each row made anew, null for a kept one
+    float width = 0;
     if (Game* game = GetGame()) {
         ui::GfxButton* nameHeader = Header(0);
-        const float width = (nameHeader ? nameHeader->size.GetValue().x : 0) - GetItemHeight();
+        width = (nameHeader ? nameHeader->size.GetValue().x : 0) - GetItemHeight();
         // Mostly the rows keep their places; the others are found by name.
         std::unordered_multimap<std::u16string_view, size_t> byName;
         bool indexed = false;
@@ -208,22 +210,30 @@ void PlayerList::Rebuild()
                     return std::move(shown[it->second]);
             return nullptr;
         };
-        size_t at = 0;
-        for (const PlayerInfo* record : game->GetPlayers(Filter(), OrderOf(sortColumn_))) {
-            x::H<PlayerListNode> row = take(*record, at++);
-            const bool fresh = !row;
-            if (fresh)
+        const std::vector<PlayerInfo*> records = game->GetPlayers(Filter(), OrderOf(sortColumn_));
+        rows.reserve(records.size());
+        fresh.reserve(records.size());
+        for (const PlayerInfo* record : records) {
+            x::H<PlayerListNode> row = take(*record, rows.size());
+            const bool made = !row;
+            if (made)
                 row = NewRow();
             if (!row)
                 break;
-            AddNode(row.GetPtr(), false);
-            if (fresh) {
-                row->SetPlayer(*record, mode_, width);
-                row->RememberSource(*record, mode_, width);
-            }
+            rows.emplace_back(row.GetPtr());
+            fresh.push_back(made ? record : nullptr);
         }
     }
-    shown.clear();   // the rows no record wanted go now, as they would have with the others
+    // The rows no record wanted leave the list here and go with `shown`.
+    ReplaceNodes(rows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!fresh[i])
+            continue;
+        auto* row = static_cast<PlayerListNode*>(rows[i].GetPtr());
+        row->SetPlayer(*fresh[i], mode_, width);
+        row->RememberSource(*fresh[i], mode_, width);
+    }
+    shown.clear();
     UpdateRect();
     LayOutRows(false);   // the update below places every cell on the screen
     SetScrollState(saved);
