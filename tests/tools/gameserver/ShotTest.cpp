@@ -72,6 +72,22 @@ protected:
         }));
     }
 
+    // Ann places the cue ball in hand behind the yellow, on the line from the left baulk
+    // pocket, and pots it.
+    void PotTheYellow()
+    {
+        const datagen::PocketShape pocket = datagen::TablePockets()[2];
+        const datagen::BallPlace yellow = datagen::StartingBalls()[16];
+        const float dx = pocket.cx - yellow.x, dz = pocket.cz - yellow.z;
+        const float n = std::sqrt(dx * dx + dz * dz);
+        const float cueX = yellow.x - 0.2f * dx / n, cueZ = yellow.z - 0.2f * dz / n;
+        x::H<snMsg::GameMovedBallMessage> placed(new snMsg::GameMovedBallMessage);
+        const float at[3] = {cueX, table::kBallRadius, cueZ};
+        placed->pos = g::FloatsToFixed(at);
+        ann->Send(*placed);
+        ann->Send(*Stroke(cueX, cueZ, dx, dz, 0.4f, 77));
+    }
+
     std::unique_ptr<ScriptedClient> ann, bob;
 };
 
@@ -166,17 +182,7 @@ TEST_F(Shots, APotKeepsTheTurn)
     TwoAtTable(5);   // the colours game: yellow is on, the cue ball in hand
     ann->Take();
     bob->Take();
-    // The cue ball in hand behind the yellow, on the line from the left baulk pocket.
-    const datagen::PocketShape pocket = datagen::TablePockets()[2];
-    const datagen::BallPlace yellow = datagen::StartingBalls()[16];
-    const float dx = pocket.cx - yellow.x, dz = pocket.cz - yellow.z;
-    const float n = std::sqrt(dx * dx + dz * dz);
-    const float cueX = yellow.x - 0.2f * dx / n, cueZ = yellow.z - 0.2f * dz / n;
-    x::H<snMsg::GameMovedBallMessage> placed(new snMsg::GameMovedBallMessage);
-    const float at[3] = {cueX, table::kBallRadius, cueZ};
-    placed->pos = g::FloatsToFixed(at);
-    ann->Send(*placed);
-    ann->Send(*Stroke(cueX, cueZ, dx, dz, 0.4f, 77));
+    PotTheYellow();
     ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return bob->Has("333"); }));
     EXPECT_TRUE(Matches(GameLines(bob->Take()), {"342 -1 …", "303 -1 substate=10", "333 -1 …"}));
     AllFinished({ann.get(), bob.get()});
@@ -199,16 +205,7 @@ TEST_F(Shots, TheTraceHoldsTheRestBeforeAPottedColourGoesBack)
     TwoAtTable();
     ann->Take();
     bob->Take();
-    const datagen::PocketShape pocket = datagen::TablePockets()[2];
-    const datagen::BallPlace yellow = datagen::StartingBalls()[16];
-    const float dx = pocket.cx - yellow.x, dz = pocket.cz - yellow.z;
-    const float n = std::sqrt(dx * dx + dz * dz);
-    const float cueX = yellow.x - 0.2f * dx / n, cueZ = yellow.z - 0.2f * dz / n;
-    x::H<snMsg::GameMovedBallMessage> placed(new snMsg::GameMovedBallMessage);
-    const float at[3] = {cueX, table::kBallRadius, cueZ};
-    placed->pos = g::FloatsToFixed(at);
-    ann->Send(*placed);
-    ann->Send(*Stroke(cueX, cueZ, dx, dz, 0.4f, 77));
+    PotTheYellow();
     ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return bob->Has("333"); }));
     AllFinished({ann.get(), bob.get()});
     auto* balls = dynamic_cast<snMsg::CorrectBallsDataMessage*>(bob->Last(snMsg::CorrectBallsDataMessage::kId));
