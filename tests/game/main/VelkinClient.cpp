@@ -5,6 +5,7 @@
 #include "base/xSmartPtr.h"
 #include "platform/os/pfFiles.h"
 #include "tests/game/main/VelkinRun.h"
+#include "tests/support/UpdaterInstall.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PngPictures.h"
 #include "tests/support/ScreenWindow.h"
@@ -76,14 +77,6 @@ ShownBox ShownQuestion(const fs::path& install, const std::string& textName)
 // Named: the suites of this folder are compiled together.
 namespace clientfiles {
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The build's bin/ as the working folder: the folders made anew, each data file a
 // symbolic link into bin/, the program a hard link (its own folder is where it finds its
 // data), and nothing the game writes there at run time (a write would go through a link
@@ -133,7 +126,6 @@ std::string Quoted(const std::string& text)
 
 using clientfiles::OnDisplay;
 using clientfiles::Quoted;
-using clientfiles::ReadAll;
 
 VelkinClient::VelkinClient(std::string name, uint16_t serverPort)
     : name_(std::move(name)), display_(kScreenWidth, kScreenHeight), cursor_(display_.Name(), kPointsWide, kPointsHigh)
@@ -254,16 +246,16 @@ void VelkinClient::Signal(int signal) const
         kill(pid_, signal);
 }
 
-std::string VelkinClient::GameLog() const { return ReadAll(install_ / "snooker.log"); }
-std::string VelkinClient::RefereeLog() const { return ReadAll(install_ / "clientRefferyLog.txt"); }
-std::string VelkinClient::Output() const { return ReadAll(fs::path(temp_.Native()) / "output.txt"); }
+std::string VelkinClient::GameLog() const { return test::ReadBytes(install_ / "snooker.log"); }
+std::string VelkinClient::RefereeLog() const { return test::ReadBytes(install_ / "clientRefferyLog.txt"); }
+std::string VelkinClient::Output() const { return test::ReadBytes(fs::path(temp_.Native()) / "output.txt"); }
 
 std::string VelkinClient::RunLogs() const { return RunLogsIn(UserFolder()); }
 
 std::vector<std::string> VelkinClient::Trace() const
 {
     std::vector<std::string> lines;
-    std::istringstream in(ReadAll(fs::path(temp_.Native()) / "trace.txt"));
+    std::istringstream in(test::ReadBytes(fs::path(temp_.Native()) / "trace.txt"));
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
@@ -278,7 +270,7 @@ bool VelkinClient::LoginScreenShown() const { return velkintest::LoginScreenShow
 
 uint64_t VelkinClient::Frames() const
 {
-    const std::string text = ReadAll(fs::path(temp_.Native()) / "frames.txt");
+    const std::string text = test::ReadBytes(fs::path(temp_.Native()) / "frames.txt");
     return text.empty() ? 0 : std::strtoull(text.c_str(), nullptr, 10);
 }
 

@@ -10,6 +10,7 @@
 #include "tests/game/main/VelkinScreens.h"
 #include "game/protocol/catalogue.h"
 #include "platform/os/pfUtf8.h"
+#include "tests/support/UpdaterInstall.h"
 #include "tests/support/LoopbackPeer.h"
 #include "tests/support/WaitUntil.h"
 
@@ -47,14 +48,6 @@ struct Player {
 // Two members and a visitor; the passwords are what no file may hold afterwards.
 constexpr Player kAlice{"alice", "al1ce-Secret"}, kBob{"bob", "b0b-Secret"}, kCarol{"carol", "car0l-Secret"};
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The game server program with the three accounts, one club, a six-shot frame, its log,
 // its solvers' trace and what it sent to each player in files of its folder.
 class GameServer : public test::LoopbackPeer {
@@ -70,7 +63,7 @@ public:
                "Bar", "--shot-limit", "6", "--log", folder_.Native("server.log"), "--trace",
                folder_.Native("trace.txt"), "--transcript", folder_.Native("transcript.txt")});
     }
-    std::string Log() const { return ReadAll(folder_.Native("server.log")); }
+    std::string Log() const { return test::ReadBytes(folder_.Native("server.log")); }
     bool Logged(const std::string& line) const { return Log().find(line) != std::string::npos; }
     fs::path Folder() const { return folder_.Native(); }
 };
@@ -261,7 +254,7 @@ std::vector<fs::path> FilesHolding(const fs::path& folder, const std::string& by
          it != end; it.increment(ignored)) {
         if (it->is_symlink() || !it->is_regular_file())
             continue;
-        if (ReadAll(it->path()).find(bytes) != std::string::npos)
+        if (test::ReadBytes(it->path()).find(bytes) != std::string::npos)
             holding.push_back(it->path());
     }
     return holding;
@@ -347,7 +340,7 @@ protected:
     std::string LastSubState(const VelkinClient& client) const
     {
         std::string last;
-        for (const std::string& line : Lines(ReadAll(server_.Folder() / "transcript.txt")))
+        for (const std::string& line : Lines(test::ReadBytes(server_.Folder() / "transcript.txt")))
             if (line.rfind(client.Name() + ": 303 ", 0) == 0)
                 last = line.substr(line.rfind(' ') + 1);
         return last;
@@ -456,7 +449,7 @@ protected:
     {
         int turns = 0;
         VelkinClient* striker = nullptr;
-        for (const std::string& line : Lines(ReadAll(server_.Folder() / "transcript.txt")))
+        for (const std::string& line : Lines(test::ReadBytes(server_.Folder() / "transcript.txt")))
             for (VelkinClient* client : seated)
                 if (line.rfind(client->Name() + ": 303 ", 0) == 0) {
                     const bool turn = line.substr(line.rfind(' ') + 1) == "substate=8";
@@ -635,7 +628,7 @@ protected:
     void ExpectTheServersOrder(const VelkinClient& client, bool whole = true)
     {
         std::vector<std::string> sent, received;
-        std::istringstream transcript(ReadAll(server_.Folder() / "transcript.txt"));
+        std::istringstream transcript(test::ReadBytes(server_.Folder() / "transcript.txt"));
         const std::string to = client.Name() + ": ";
         for (std::string line; std::getline(transcript, line);)
             if (line.rfind(to, 0) == 0)
@@ -722,17 +715,17 @@ TEST_F(VelkinEndToEnd, TwoMembersChatAtTheBarAndStartAFrameWhileAVisitorWaitsAtT
     for (int shot = 1; shot <= kShots; ++shot) {
         VelkinClient* striker = nullptr;
         ASSERT_TRUE(test::WaitUntil([&] { return (striker = Striker(shot, seated)) != nullptr; }, test::kPatience * 2))
-            << "no turn for shot " << shot << "\n" << ReadAll(server_.Folder() / "transcript.txt");
+            << "no turn for shot " << shot << "\n" << test::ReadBytes(server_.Folder() / "transcript.txt");
         ASSERT_TRUE(Strike(*striker, shot)) << striker->Name() << " did not play shot " << shot << "\n"
                                                   << server_.Log() << "\n" << striker->GameLog();
         ASSERT_TRUE(test::WaitUntil([&] {
-            serverTrace = Lines(ReadAll(server_.Folder() / "trace.txt"));
+            serverTrace = Lines(test::ReadBytes(server_.Folder() / "trace.txt"));
             return serverTrace.size() >= size_t(shot);
         })) << "the server traced no rest of shot " << shot;
         for (VelkinClient* client : comparing)
             EXPECT_TRUE(TracedAlike(*client, serverTrace[size_t(shot - 1)], matched[client]))
                 << client->Name() << " rests elsewhere after shot " << shot << ": the server's\n"
-                << serverTrace[size_t(shot - 1)] << "\n" << ReadAll(fs::path(client->Root()) / "trace.txt");
+                << serverTrace[size_t(shot - 1)] << "\n" << test::ReadBytes(fs::path(client->Root()) / "trace.txt");
         if (shot == 3)
             EXPECT_FALSE(FreeCloth(carol.Screen()).empty()) << "carol's screen shows no table";
         if (shot == 2) {

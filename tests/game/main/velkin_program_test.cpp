@@ -1,4 +1,5 @@
 #include "platform/os/pfUtf8.h"
+#include "tests/support/UpdaterInstall.h"
 #include "tests/support/TestProgram.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -57,14 +58,6 @@ std::string FirstLineOutOfOrder(const std::string& log, const std::vector<std::s
     return "";
 }
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class VelkinProgram : public testing::Test {
 protected:
     VelkinProgram() : home_("home") { velkintest::InstallVelkin(home_.Native("install")); }
@@ -80,7 +73,7 @@ protected:
         return velkintest::ExitCodeWithin(pid, 30000);
     }
     std::string Errors() const { return home_.Native("stderr.txt"); }
-    std::string Boxes() const { return ReadText(Errors()); }
+    std::string Boxes() const { return test::ReadBytes(Errors()); }
 
     velkintest::PlayerHome home_;
 };

@@ -5,6 +5,7 @@
 // slider dragged brightens the next frame, and a texture detail taken with OK resets the
 // device under the loading screen and comes back to the same table.
 #include "tests/game/main/VelkinScreens.h"
+#include "tests/support/UpdaterInstall.h"
 #include "tests/support/PngPictures.h"
 #include "tests/support/WaitUntil.h"
 
@@ -202,14 +203,6 @@ void DragAlong(Point from, int dx)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
-std::string FileText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class VelkinTable : public testing::Test {
 protected:
     void TearDown() override
@@ -267,11 +260,11 @@ protected:
         frames_.emplace_back(name, screen);
     }
 
-    std::string Logs() const { return server_.Log() + "\n" + FileText(run_.Install() / "snooker.log"); }
+    std::string Logs() const { return server_.Log() + "\n" + test::ReadBytes(run_.Install() / "snooker.log"); }
     bool ServerSaid(const std::string& line) const { return server_.Log().find(line) != std::string::npos; }
     bool GameSaid(const std::string& line) const
     {
-        return FileText(run_.Install() / "snooker.log").find(line) != std::string::npos;
+        return test::ReadBytes(run_.Install() / "snooker.log").find(line) != std::string::npos;
     }
 
     GameServer server_;
