@@ -268,18 +268,11 @@ std::vector<uint32_t> VelkinClient::Screen(int left, int top, int width, int hei
 
 bool VelkinClient::LoginScreenShown() const { return velkintest::LoginScreenShown(display_.Name()); }
 
-uint64_t VelkinClient::Frames() const
-{
-    const std::string text = test::ReadBytes(fs::path(temp_.Native()) / "frames.txt");
-    return text.empty() ? 0 : std::strtoull(text.c_str(), nullptr, 10);
-}
+uint64_t VelkinClient::Frames() const { return FramesCounted(fs::path(temp_.Native()) / "frames.txt"); }
 
 bool VelkinClient::WaitFrames(uint64_t frames) const
 {
-    if (pid_ <= 0)
-        return false;
-    const uint64_t until = Frames() + frames;
-    return test::WaitUntil([&] { return Frames() >= until; }, std::chrono::seconds(60), std::chrono::milliseconds(20));
+    return pid_ > 0 && WaitFramesCounted(fs::path(temp_.Native()) / "frames.txt", frames);
 }
 
 // One key a time, each read in a frame of its own: the game counts a key's presses per

@@ -5,6 +5,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/CursorDriver.h"
 #include "tests/support/ScreenWindow.h"
+#include "tests/support/UpdaterInstall.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -272,9 +273,22 @@ std::vector<uint32_t> ReadScreen(const std::string& display, int left, int top, 
     return test::ReadScreen(display, left, top, width, height);
 }
 
+uint64_t FramesCounted(const std::filesystem::path& file)
+{
+    const std::string text = test::ReadBytes(file);
+    return text.empty() ? 0 : std::strtoull(text.c_str(), nullptr, 10);
+}
+
+bool WaitFramesCounted(const std::filesystem::path& file, uint64_t frames)
+{
+    const uint64_t until = FramesCounted(file) + frames;
+    return test::WaitUntil([&] { return FramesCounted(file) >= until; }, std::chrono::seconds(60),
+                           std::chrono::milliseconds(20));
+}
+
 ScreenRun::ScreenRun(int width, int height)
     : display_(width, height), on_("DISPLAY", display_.Name()), software_("LIBGL_ALWAYS_SOFTWARE", "1"),
-      threads_("LP_NUM_THREADS", "0")
+      threads_("LP_NUM_THREADS", "0"), frames_("VK_FRAME_COUNT", home_.Native("frames.txt"))
 {
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("VK_GRAPHICS");
@@ -297,5 +311,7 @@ int ScreenRun::Start(const std::vector<std::u16string>& arguments)
     CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
     return pid;
 }
+
+bool ScreenRun::WaitFrames(uint64_t frames) const { return WaitFramesCounted(home_.Native("frames.txt"), frames); }
 
 } // namespace velkintest

@@ -76,6 +76,11 @@ bool PlayOffline(const std::string& display);
 // test failure saying why.
 int Start(const std::vector<std::u16string>& arguments, const std::string& program = VELKIN_PROGRAM);
 
+// The frames a test build's velkin has counted into the file its VK_FRAME_COUNT names (0
+// before its first), and a wait, within a minute, for that many more.
+uint64_t FramesCounted(const std::filesystem::path& file);
+bool WaitFramesCounted(const std::filesystem::path& file, uint64_t frames);
+
 // The first visible window of that exact title within 15 s, or "".
 std::string WaitForWindow(const std::string& title);
 
@@ -102,11 +107,13 @@ public:
     // velkin started there with the arguments, its window given the focus: its pid, or -1
     // with a test failure saying why.
     int Start(const std::vector<std::u16string>& arguments);
+    // A wait for that many more of the running velkin's frames.
+    bool WaitFrames(uint64_t frames) const;
 
 private:
     test::XvfbDisplay display_;
     PlayerHome home_{"home"};
-    test::ScopedEnv on_, software_, threads_;
+    test::ScopedEnv on_, software_, threads_, frames_;
 };
 
 } // namespace velkintest

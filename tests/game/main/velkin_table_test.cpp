@@ -183,24 +183,25 @@ void ClickAt(Point point, int button)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
-// A drag as a hand makes it: down at the start, across in small steps a frame apart, up.
-void DragAlong(Point from, int dx)
+// A drag as a hand makes it: down at the start, across in small steps, up. Each step is
+// read in a frame of its own: the slider follows the pointer where a frame finds it, and a
+// loaded machine's frames can be longer than any fixed pause.
+void DragAlong(const velkintest::ScreenRun& run, Point from, int dx)
 {
     velkintest::MovePointer(-kScreenWidth, -kScreenHeight);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.WaitFrames(2);
     velkintest::MovePointer(from.first, from.second);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.WaitFrames(2);
     velkintest::CommandOutput("xdotool mousedown 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.WaitFrames(2);
     const int step = dx < 0 ? -5 : 5;
     for (int moved = 0, k = 0; moved != dx - dx % 5; moved += step, ++k) {
         // No step repeats the one before, which SDL would drop.
         velkintest::MovePointer(step, k % 2 ? 1 : -1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        run.WaitFrames(2);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     velkintest::CommandOutput("xdotool mouseup 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.WaitFrames(2);
 }
 
 class VelkinTable : public testing::Test {
@@ -399,7 +400,7 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     ASSERT_FALSE(options.empty());
     const ui::Rect beside{8, 150, 110, 470};
     const double before = MeanBrightness(options, beside);
-    DragAlong({kGammaLeft + kGammaWidth / 10, kGammaMiddle}, -(kGammaWidth / 10 + 20));
+    DragAlong(run_, {kGammaLeft + kGammaWidth / 10, kGammaMiddle}, -(kGammaWidth / 10 + 20));
     velkintest::MovePointer(kScreenWidth, kScreenHeight);
     std::vector<uint32_t> brighter;
     EXPECT_TRUE(test::WaitUntil([&] {
