@@ -1,12 +1,15 @@
-// The player lists' refresh as the reactions run it after every change of the player
-// data: g::PlayerList::RefreshLists over four open lists (the club's players online, the
-// tables screen's, the buddies and the kick list) in a club of 1,000 players online, on
-// the recording device with the client's own layouts and row templates. The controller
-// holds seven lists of its own (its club screens and player dialogs), which every refresh
-// rebuilds too: the report's "lists" counts them all, "rows" only the four.
+// The player lists' refresh as the reactions run it after a change of the player data,
+// in a club of 1,000 players online, on the recording device with the client's own layouts
+// and row templates. Four lists are on the screen (the club's players online, the tables
+// screen's, the buddies and the kick list): one window that every frame walks holds them.
+// The controller holds seven lists of its own (its club screens and player dialogs), out
+// of sight here; the report's "lists" counts them all, "rows" only the four.
 //
-// Time a call (the report's Time column, in milliseconds). Goal: at most 5, so that a burst of
+// BM_PlayerMessage: one player's record changed (g::Game::StorePlayer, which refreshes the
+// lists) after a frame has shown the four lists. Goal: at most 5 ms, so that a burst of
 // player messages never costs a frame at 30 frames a second.
+// BM_BurstAndItsFrame: twenty such messages and the frame after them, the frame's own walk
+// of the four lists' rows included.
 //   build/bench/bench/bench_player_lists
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
@@ -20,6 +23,7 @@
 #include "platform/os/pfFiles.h"
 #include "tests/support/ClientData.h"
 #include "ui/uiLayout.h"
+#include "ui/uiWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +55,7 @@ struct Club {
         game = std::make_unique<g::Game>();
         game->SetCredentials(u"me", u"");
         game->SetClub(u"Red", 0);
-        std::vector<g::PlayerInfo> players(kPlayers);
+        players.resize(kPlayers);
         std::vector<std::u16string> buddies, kicks;
         for (int i = 0; i < kPlayers; ++i) {
             g::PlayerInfo& p = players[size_t(i)];
@@ -80,9 +84,27 @@ struct Club {
         x::H<g::BuddyList> buddyList(new g::BuddyList);
         buddyList->SetMode(5);
         lists.push_back(buddyList);
+        for (const x::H<g::PlayerList>& list : lists)
+            screen->AddChild(list.GetPtr());
+        g::PlayerList::RefreshLists(false, 0);
+        Frame();
+    }
+    // What a frame does to the lists on the screen.
+    void Frame()
+    {
+        ui::EventList events;
+        screen->Update(events);
+    }
+    // A player message: one record changed, the lists refreshed.
+    void PlayerMessage()
+    {
+        g::PlayerInfo changed = players[size_t(next % kPlayers)];
+        changed.rating += 1 + int32_t(next++ % 2);
+        game->StorePlayer(changed);
     }
     ~Club()
     {
+        screen = nullptr;
         lists.clear();
         game.reset();
         g::g_GlobalData.Reset();
@@ -93,25 +115,57 @@ struct Club {
     benchstage::UiStage stage;
     bench::ScratchFolder folder{"player-lists"};
     std::unique_ptr<g::Game> game;
+    std::vector<g::PlayerInfo> players;
+    size_t next = 0;
+    x::H<ui::Window> screen{new ui::Window};
     std::vector<x::H<g::PlayerList>> lists;
 };
 
-void BM_RefreshLists(benchmark::State& state)
+Club& TheClub(benchmark::State& state)
 {
     static Club club;
-    if (club.lists.size() != 4) {
+    if (club.lists.size() != 4)
         state.SkipWithError("the player list layout did not load");
-        return;
-    }
-    for (auto _ : state)
-        g::PlayerList::RefreshLists(false, 0);
+    return club;
+}
+
+void Report(benchmark::State& state, const Club& club)
+{
     int64_t rows = 0;
     for (const x::H<g::PlayerList>& list : club.lists)
         rows += list->GetItemCount();
     state.counters["rows"] = double(rows);
     state.counters["lists"] = double(g::PlayerList::GetListCount());
 }
-BENCHMARK(BM_RefreshLists)->Unit(benchmark::kMillisecond);
+
+void BM_PlayerMessage(benchmark::State& state)
+{
+    Club& club = TheClub(state);
+    if (club.lists.size() != 4)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        club.Frame();
+        state.ResumeTiming();
+        club.PlayerMessage();
+    }
+    Report(state, club);
+}
+BENCHMARK(BM_PlayerMessage)->Unit(benchmark::kMillisecond);
+
+void BM_BurstAndItsFrame(benchmark::State& state)
+{
+    Club& club = TheClub(state);
+    if (club.lists.size() != 4)
+        return;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i)
+            club.PlayerMessage();
+        club.Frame();
+    }
+    Report(state, club);
+}
+BENCHMARK(BM_BurstAndItsFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -284,6 +284,7 @@ int32_t GfxList::AddNode(Node* row, bool update)
     ++layoutSerial_;
     row->SetPos({0, 0}, false);
     row->SetSize({0, 0});
+    row->placedCells = 0;
     client->CompactChildren();
     const int32_t index = client->GetChildCount();
     client->AddChild(row);
@@ -309,7 +310,7 @@ void GfxList::Clear()
         SetFocus();
 }
 
-void GfxList::ReplaceNodes(const std::vector<x::H<Node>>& rows)
+void GfxList::ReplaceNodes(const std::vector<x::H<Node>>& rows, bool keepPlaces)
 {
     if (!client)
         return;
@@ -331,10 +332,11 @@ void GfxList::ReplaceNodes(const std::vector<x::H<Node>>& rows)
         if (entry && !stays(entry.GetPtr()))
             entry->SetParent(nullptr);
     if (hadRows) {
-        // What Clear does once the rows are gone.
+        // What Clear does once the rows are gone; kept places keep the scroll too.
         selectedItem = -1;
         selectionChanged_ = false;
-        UpdateRect();
+        if (!keepPlaces)
+            UpdateRect();
         if (focusInside)
             SetFocus();
     }
@@ -343,17 +345,23 @@ void GfxList::ReplaceNodes(const std::vector<x::H<Node>>& rows)
         Node* row = held.GetPtr();
         if (!row)
             continue;
+        if (stays(row) && row->GetParent() == client.GetPtr() && keepPlaces) {
+            client->childs.emplace_back(row);
+            continue;
+        }
         if (stays(row) && row->GetParent() == client.GetPtr()) {
             // AddNode's move to the corner without moving the cells: a row that stays keeps
             // its cells where they are, and the next update gives them their screen places.
             row->parentRelative = false;
             row->pos.SetOffset({0, 0});
             row->SetSize({0, 0});
+            row->placedCells = 0;
             client->childs.emplace_back(row);
             continue;
         }
         row->SetPos({0, 0}, false);
         row->SetSize({0, 0});
+        row->placedCells = 0;
         client->childs.emplace_back(row);
         row->SetParent(client.GetPtr());
     }
@@ -518,6 +526,7 @@ void GfxList::LayOutRows(bool screenPositions)
     if (!client)
         return;
     ++layoutSerial_;
+    cellLayout_ = 0;   // whatever PlaceRows placed, it places again
     Node* first = GetItem(0);
     float y = first ? first->pos.GetValue().y : 0;
     const float clientWidth = client->size.GetValue().x;
@@ -531,23 +540,69 @@ void GfxList::LayOutRows(bool screenPositions)
             continue;
         row->SetPos({0, y}, true);
         row->SetSize({rowWidth, itemHeight});
-        // Children beyond the columns have no column to go to and keep their place.
-        size_t column = 0;
-        for (size_t c = 0; c < row->childs.size() && column < columnX.size(); ++c) {
-            Window* cell = row->childs[c].GetPtr();
-            if (!cell)
-                continue;
-            const float left = columnX[column];
-            const float right =
-                column + 1 < columnX.size() ? columnX[column + 1] : std::max(clientWidth, columnX[column]);
-            // A cell that stays in its column is not placed again: the row's walk below
-            // gives it its screen position, and a rebuild keeps most cells where they were.
-            if (!cell->parentRelative || !RestsAt(cell->pos, V2{left, 0}))
-                cell->SetPos({left, 0}, true);
-            cell->SetSize({right - left, itemHeight});
-            ++column;
-        }
+        PlaceCells(*row, clientWidth);
         if (screenPositions)
+            row->UpdateScreenPositions();
+        row->index = index++;
+        y += itemHeight + itemSpacing;
+    }
+}
+
+void GfxList::PlaceCells(Node& row, float clientWidth)
+{
+    // Children beyond the columns have no column to go to and keep their place.
+    size_t column = 0;
+    for (size_t c = 0; c < row.childs.size() && column < columnX.size(); ++c) {
+        Window* cell = row.childs[c].GetPtr();
+        if (!cell)
+            continue;
+        const float left = columnX[column];
+        const float right = column + 1 < columnX.size() ? columnX[column + 1] : std::max(clientWidth, columnX[column]);
+        // A cell that stays in its column is not placed again: the row's walk gives it its
+        // screen position, and a rebuild keeps most cells where they were.
+        if (!cell->parentRelative || !RestsAt(cell->pos, V2{left, 0}))
+            cell->SetPos({left, 0}, true);
+        if (!RestsAt(cell->size, V2{right - left, itemHeight}))
+            cell->SetSize({right - left, itemHeight});
+        ++column;
+    }
+}
+
+void GfxList::PlaceRows()
+{
+    if (!client)
+        return;
+    // The bars first: they take their room from the client and may scroll back to fit.
+    UpdateRect();
+    // The sliders' values are how far the rows have been moved.
+    const float x0 = hSlider ? -hSlider->value.x : 0;
+    float y = vSlider ? -vSlider->value.y : 0;
+    const float clientWidth = client->size.GetValue().x;
+    const float rowWidth = !columnX.empty() && columnX.back() > clientWidth ? columnX.back() : clientWidth;
+    // A row whose cells were placed under this very layout keeps them: its cells are not
+    // even read, which is most of the time a large list takes here.
+    static uint64_t layouts = 0;
+    if (cellLayout_ == 0 || placedColumns_ != columnX || placedItemHeight_ != itemHeight ||
+        placedClientWidth_ != clientWidth) {
+        placedColumns_ = columnX;
+        placedItemHeight_ = itemHeight;
+        placedClientWidth_ = clientWidth;
+        cellLayout_ = ++layouts;
+    }
+    int32_t index = 0;
+    for (const x::H<Window>& entry : client->childs) {
+        auto* row = x::DynamicCast<Node>(entry.GetPtr());
+        if (!row)
+            continue;
+        const bool moved = !row->parentRelative || !RestsAt(row->pos, V2{x0, y});
+        if (moved)
+            row->SetPos({x0, y}, true);
+        if (!RestsAt(row->size, V2{rowWidth, itemHeight}))
+            row->SetSize({rowWidth, itemHeight});
+        if (row->placedCells != cellLayout_)
+            PlaceCells(*row, clientWidth);
+        row->placedCells = cellLayout_;
+        if (moved)
             row->UpdateScreenPositions();
         row->index = index++;
         y += itemHeight + itemSpacing;

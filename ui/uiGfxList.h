@@ -47,6 +47,9 @@ public:
         bool highlighted = false;
         bool selectable = true;
         int32_t index = 0;
+        // The cell layout its cells were last placed under by PlaceRows; 0 for none. A copy
+        // starts with none.
+        uint64_t placedCells = 0;
     };
 
     struct ScrollState {
@@ -82,7 +85,9 @@ public:
     // Clear, then AddNode(row, false) for each row in order. A row that is in the list
     // already stays in its storage instead of leaving it and coming back; a caller lays
     // the rows out before the next update gives their cells their screen positions.
-    void ReplaceNodes(const std::vector<x::H<Node>>& rows);
+    // With keepPlaces a row that stays keeps its place and the scroll stays where it is, for
+    // PlaceRows to move only what must move.
+    void ReplaceNodes(const std::vector<x::H<Node>>& rows, bool keepPlaces = false);
     Node* GetItem(int32_t index) const;
     int32_t GetItemCount() const;
     static std::u16string GetRowText(const Node* row) { return row ? row->text.str : std::u16string(); }
@@ -104,6 +109,10 @@ public:
     // UpdateList for a caller that updates the list right after: the rows get their places
     // and sizes, the walk of the update gives their cells their screen positions.
     void LayOutRows(bool screenPositions);
+    // UpdateRect, then the rows laid out under the scroll: a row or cell already in its
+    // place is left alone, a row that moves gets its cells' screen positions at once.
+    // A rebuild that keeps most rows then costs little more than the rows it changed.
+    void PlaceRows();
     void UpdateRect();
     void AttachParts();
     void ShiftHeaders(V2 value);
@@ -159,6 +168,8 @@ protected:
         bool operator==(const ClientPlace&) const = default;
     };
     ClientPlace GetClientPlace();
+    // The row's cells in the columns, each as high as a row.
+    void PlaceCells(Node& row, float clientWidth);
 
     bool selectionChanged_ = false;
     int32_t pendingSelection_ = -1;
@@ -169,6 +180,10 @@ protected:
     bool clientSettled_ = false;
     ClientPlace settledPlace_;
     GfxSlider* connectedBar_ = nullptr;
+    // What PlaceRows last placed cells by, and that layout's number, unique to the process.
+    std::vector<float> placedColumns_;
+    float placedItemHeight_ = -1, placedClientWidth_ = -1;
+    uint64_t cellLayout_ = 0;
 };
 
 } // namespace ui

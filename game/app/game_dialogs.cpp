@@ -1,5 +1,7 @@
 #include "game/app/game.h"
 
+#include "game/app/player_list.h"
+
 #include "base/xException.h"
 #include "base/xObjectXml.h"
 #include "base/xPackFile.h"
@@ -144,6 +146,7 @@ bool Game::ShowDialog(ui::GfxDialog* dialog, bool centre)
     ui::Window* menu = state ? state->GetMenu() : nullptr;
     if (!dialog || !menu)
         return false;
+    PlayerList::RebuildStaleIn(dialog);
     dialog->ShowModal(menu, centre);
     CorrectPosition(*dialog);
     return true;

@@ -7,6 +7,7 @@
 #include "ui/uiLayout.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -169,12 +170,44 @@ void PlayerList::SortByTable() { SelectColumn(2); }
 
 void PlayerList::RunOneUpdate()
 {
+    // Not a frame's walk: the list is not taken as shown by it.
     ui::EventList ignored;
-    Update(ignored);
+    GfxList::Update(ignored);
 }
 
-void PlayerList::Rebuild()
+bool PlayerList::ShownWithAncestors()
 {
+    for (ui::Window* w = this; w; w = w->GetParent())
+        if (!w->IsVisible())
+            return false;
+    return true;
+}
+
+void PlayerList::Update(ui::EventList& list)
+{
+    x::H<PlayerList> keep(this);
+    const bool shown = ShownWithAncestors();
+    // The walk that follows places the rebuilt rows on the screen.
+    if (shown && stale_)
+        RebuildRows();
+    GfxList::Update(list);
+    if (shown)
+        shownSinceRebuild_ = true;
+}
+
+void PlayerList::Render(int32_t pass)
+{
+    if (stale_ && ShownWithAncestors())
+        RebuildRows();
+    GfxList::Render(pass);
+}
+
+void PlayerList::Rebuild() { RebuildRows(); }
+
+void PlayerList::RebuildRows()
+{
+    stale_ = false;
+    shownSinceRebuild_ = false;
     const ScrollState saved = GetScrollState();
     // A row that would show the same player again is kept rather than made anew: making
     // and dropping rows is most of a rebuild, and a change of the player data touches few.
@@ -225,7 +258,7 @@ void PlayerList::Rebuild()
         }
     }
     // The rows no record wanted leave the list here and go with `shown`.
-    ReplaceNodes(rows);
+    ReplaceNodes(rows, true);
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!fresh[i])
             continue;
@@ -234,10 +267,8 @@ void PlayerList::Rebuild()
         row->RememberSource(*fresh[i], mode_, width);
     }
     shown.clear();
-    UpdateRect();
-    LayOutRows(false);   // the update below places every cell on the screen
+    PlaceRows();
     SetScrollState(saved);
-    RunOneUpdate();
 }
 
 std::u16string PlayerList::GetSelectedName() const
@@ -249,6 +280,28 @@ std::u16string PlayerList::GetSelectedName() const
 
 void PlayerList::RefreshLists(bool modeOnly, int32_t mode)
 {
+    ForEachList([&](PlayerList& list) {
+        if (modeOnly && list.mode_ != mode)
+            return;
+        if (list.shownSinceRebuild_)
+            list.Rebuild();
+        else
+            list.stale_ = true;
+    });
+}
+
+void PlayerList::RebuildStaleIn(const ui::Window* window)
+{
+    if (!window)
+        return;
+    ForEachList([&](PlayerList& list) {
+        if (list.stale_ && (&list == window || list.HasAncestor(window)))
+            list.Rebuild();
+    });
+}
+
+void PlayerList::ForEachList(const std::function<void(PlayerList&)>& visit)
+{
     // A rebuild may run a reaction that opens or closes a list: walk a copy and skip the
     // lists that went meanwhile.
     const std::vector<PlayerList*> lists = Registry();
@@ -256,10 +309,8 @@ void PlayerList::RefreshLists(bool modeOnly, int32_t mode)
         const std::vector<PlayerList*>& now = Registry();
         if (std::find(now.begin(), now.end(), list) == now.end())
             continue;
-        if (!modeOnly || list->mode_ == mode) {
-            x::H<PlayerList> keep(list);
-            keep->Rebuild();
-        }
+        x::H<PlayerList> keep(list);
+        visit(*keep);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,6 +112,10 @@ public:
     Window* Clone() const override { return MakeClone(*this); }
     void OnLoaded() override;
     void SetSize(const V2& value) override;
+    // A refresh that found the list out of sight is made good here: before the rows' walk,
+    // or before they are drawn when a list comes into sight after its frame's walk.
+    void Update(ui::EventList& list) override;
+    void Render(int32_t pass) override;
 
     virtual void Rebuild();
     virtual void LayoutHeaders();
@@ -129,8 +134,16 @@ public:
     // The name label's text of the selected row; empty without a selection.
     std::u16string GetSelectedName() const;
 
-    // Rebuilds every list, or with modeOnly those of that mode.
+    // Rebuilds every list, or with modeOnly those of that mode. A list that no frame has
+    // shown since its last rebuild (a closed dialog, another screen's list, a second
+    // refresh within one frame) is only marked and rebuilt when a frame next shows it: a
+    // burst of player messages costs each list on the screen one rebuild a frame.
     static void RefreshLists(bool modeOnly, int32_t mode);
+    // Whether a refresh is waiting for the list's next frame.
+    bool IsStale() const { return stale_; }
+    // The lists in the window's tree that a refresh is waiting for, rebuilt at once: a
+    // dialog that opens shows its players as they are.
+    static void RebuildStaleIn(const ui::Window* window);
     // A new list from the layout in place of the parent's child with that id; null when
     // the layout or the child is missing.
     static PlayerList* Create(ui::Window* parent, int32_t childId, int32_t mode);
@@ -150,6 +163,15 @@ protected:
 
     int32_t mode_ = 0;
     int32_t sortColumn_ = 0;
+
+private:
+    void RebuildRows();
+    bool ShownWithAncestors();
+    // Every list alive, each held while it is visited.
+    static void ForEachList(const std::function<void(PlayerList&)>& visit);
+
+    bool shownSinceRebuild_ = false;
+    bool stale_ = false;
 };
 
 // The player's buddies, with a club column.

@@ -81,9 +81,9 @@ TEST_F(PlayerDialogs, EachDialogGetsItsListItsTextsAndItsButtons)
     EXPECT_EQ(Caption(PrivateMessage()->buttonOk.GetPtr()), g::Lookup(u"UI.Game.Text.Send"));
     EXPECT_EQ(Caption(PrivateMessage()->buttonCancel.GetPtr()), g::Lookup(u"UI.MessageBox.Cancel"));
 
-    EXPECT_EQ(RowNames(*ListOf(game->GetKickDialog(), 0)), (std::vector<std::u16string>{u"al", u"kim"}))
+    EXPECT_EQ(ShownRows(*ListOf(game->GetKickDialog(), 0)), (std::vector<std::u16string>{u"al", u"kim"}))
         << "the lists follow the player data";
-    EXPECT_EQ(RowNames(*ListOf(game->GetBuddyListDialog(), 0)), (std::vector<std::u16string>{u"dee", u"gone"}));
+    EXPECT_EQ(ShownRows(*ListOf(game->GetBuddyListDialog(), 0)), (std::vector<std::u16string>{u"dee", u"gone"}));
 }
 
 TEST_F(PlayerDialogs, KickAndInviteSendForTheSelectedRowAndNothingWithoutOne)
@@ -105,6 +105,7 @@ TEST_F(PlayerDialogs, KickAndInviteSendForTheSelectedRowAndNothingWithoutOne)
         button->onClick.Fire(button);
         EXPECT_EQ(TakeSent(), Sent{}) << "no row selected";
         g::PlayerList* list = ListOf(c.dialog, 0);
+        ShownRows(*list);
         ASSERT_TRUE(list->SetSelectedItem(list->GetItemCount() - 1));
         button->onClick.Fire(button);
         EXPECT_EQ(TakeSent(), c.sent);
@@ -219,7 +220,7 @@ TEST_F(PlayerDialogs, PlayersOnlineAndRegisteredPlayersShowTheirRows)
     g::PlayerList::RefreshLists(false, 0);
     EXPECT_EQ(RowNames(*ListOf(game->GetPlayersOnlineDialog(), 0)), (std::vector<std::u16string>{u"bob"}));
     g::PlayerList* registered = ListOf(game->GetRegisteredPlayersDialog(), 0);
-    EXPECT_EQ(RowNames(*registered), (std::vector<std::u16string>{u"bob", u"cid"}));
+    EXPECT_EQ(ShownRows(*registered), (std::vector<std::u16string>{u"bob", u"cid"}));
     auto* cid = x::DynamicCast<g::PlayerListNode>(registered->GetItem(1));
     ASSERT_NE(cid, nullptr);
     EXPECT_EQ(Text(cid->GetTableLabel()), u"offline") << "registered in another club";

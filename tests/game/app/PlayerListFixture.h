@@ -106,6 +106,13 @@ protected:
         }
         return names;
     }
+    // The rows as the next frame shows them: that frame's walk over the list comes first.
+    static std::vector<std::u16string> ShownRows(g::PlayerList& list)
+    {
+        ui::EventList events;
+        list.Update(events);
+        return RowNames(list);
+    }
 
     x::H<zo::ImageRenderer> renderer;
 

@@ -183,19 +183,59 @@ TEST_F(PlayerLists, RefreshReachesEveryListOrThoseOfOneModeAndNeverOneThatIsGone
     EXPECT_EQ(g::PlayerList::GetListCount(), before + 3);
 
     g::PlayerList::RefreshLists(true, 8);
-    EXPECT_EQ(club->GetItemCount(), 0);
-    EXPECT_EQ(RowNames(*kick), (Names{u"al", u"kim"}));
-    EXPECT_EQ(buddies->GetItemCount(), 0);
+    EXPECT_EQ(ShownRows(*club).size(), 0u);
+    EXPECT_EQ(ShownRows(*kick), (Names{u"al", u"kim"}));
+    EXPECT_EQ(ShownRows(*buddies).size(), 0u);
 
     g::PlayerList::RefreshLists(false, 8);
-    EXPECT_EQ(club->GetItemCount(), 3);
-    EXPECT_EQ(buddies->GetItemCount(), 3);
+    EXPECT_EQ(ShownRows(*club).size(), 3u);
+    EXPECT_EQ(ShownRows(*buddies).size(), 3u);
 
     club = nullptr;   // the list goes with its layout
     EXPECT_EQ(g::PlayerList::GetListCount(), before + 2);
     game->SetKickList({u"new"});
     g::PlayerList::RefreshLists(false, 0);   // the sanitizer would see a visit to the gone one
-    EXPECT_EQ(RowNames(*kick), (Names{u"new"}));
+    EXPECT_EQ(ShownRows(*kick), (Names{u"new"}));
+}
+
+// A burst of player messages costs a list on the screen one rebuild a frame, and a list
+// out of sight none until it is seen; what is drawn is never behind the data.
+TEST_F(PlayerLists, AListIsRebuiltOnceAFrameAndOnlyWhenSeen)
+{
+    x::H<g::PlayerList> list = LoadList();
+    ASSERT_NE(list, nullptr);
+    list->SetMode(3);
+    const auto storeEve = [&] { game->StorePlayer(Record(u"eve", 2, u"Red", 1000, 0)); };
+    const auto storeFay = [&] { game->StorePlayer(Record(u"fay", 2, u"Red", 1000, 0)); };
+
+    storeEve();
+    EXPECT_TRUE(list->IsStale()) << "no frame has shown it yet";
+    EXPECT_EQ(RowNames(*list).size(), 0u);
+    EXPECT_EQ(ShownRows(*list), (Names{u"ann", u"bob", u"cid", u"eve"}));
+    EXPECT_FALSE(list->IsStale());
+
+    storeFay();
+    EXPECT_FALSE(list->IsStale()) << "the first refresh after a frame rebuilds at once";
+    EXPECT_EQ(RowNames(*list), (Names{u"ann", u"bob", u"cid", u"eve", u"fay"}));
+    game->RemovePlayer(u"eve");
+    g::PlayerList::RefreshLists(false, 0);
+    EXPECT_TRUE(list->IsStale()) << "the second in one frame waits for the frame";
+    EXPECT_EQ(ShownRows(*list), (Names{u"ann", u"bob", u"cid", u"fay"}));
+
+    // Hidden after that frame: the next refresh still rebuilds, then the hidden frames'
+    // walks leave it be; drawn once visible, it is rebuilt before it draws.
+    list->SetVisible(false);
+    game->RemovePlayer(u"fay");
+    g::PlayerList::RefreshLists(false, 0);
+    EXPECT_EQ(RowNames(*list), (Names{u"ann", u"bob", u"cid"}));
+    storeEve();
+    ASSERT_TRUE(list->IsStale());
+    EXPECT_EQ(ShownRows(*list), (Names{u"ann", u"bob", u"cid"}));
+    EXPECT_TRUE(list->IsStale());
+    list->SetVisible(true);
+    list->Render(0);
+    EXPECT_FALSE(list->IsStale());
+    EXPECT_EQ(RowNames(*list), (Names{u"ann", u"bob", u"cid", u"eve"}));
 }
 
 TEST_F(PlayerLists, PlayerMessagesRefreshTheLists)
@@ -218,28 +258,28 @@ TEST_F(PlayerLists, PlayerMessagesRefreshTheLists)
         p.playerType = 2;
     }
     deliver(basic);
-    EXPECT_EQ(RowNames(*list), (Names{u"ann", u"bob"})) << "the whole map";
+    EXPECT_EQ(ShownRows(*list), (Names{u"ann", u"bob"})) << "the whole map";
     auto* add = new snMsg::AddPlayerMessage;
     add->player.name = u"abe";
     add->player.keptText = u"Red";
     add->player.playerType = 2;
     deliver(add);
-    EXPECT_EQ(RowNames(*list), (Names{u"abe", u"ann", u"bob"})) << "one player stored";
+    EXPECT_EQ(ShownRows(*list), (Names{u"abe", u"ann", u"bob"})) << "one player stored";
     auto* remove = new snMsg::RemovePlayerMessage;
     remove->text = u"ann";
     deliver(remove);
-    EXPECT_EQ(RowNames(*list), (Names{u"abe", u"bob"})) << "one player removed";
+    EXPECT_EQ(ShownRows(*list), (Names{u"abe", u"bob"})) << "one player removed";
 
     list->SetMode(8);
     auto* kicks = new snMsg::KickListMessage;
     kicks->names = {u"kim"};
     deliver(kicks);
-    EXPECT_EQ(RowNames(*list), (Names{u"kim"}));
+    EXPECT_EQ(ShownRows(*list), (Names{u"kim"}));
     list->SetMode(5);
     auto* buddies = new snMsg::BuddyListMessage;
     buddies->names = {u"zed"};
     deliver(buddies);
-    EXPECT_EQ(RowNames(*list), (Names{u"zed"})) << "mode 5 of a plain list is kind 5";
+    EXPECT_EQ(ShownRows(*list), (Names{u"zed"})) << "mode 5 of a plain list is kind 5";
 }
 
 TEST_F(PlayerLists, ARebuildKeepsTheRowsOfUnchangedPlayersAndRefillsTheOthers)
