@@ -16,6 +16,7 @@
 //   build/bench/bench/bench_club_screen                          llvmpipe, private Xvfb
 //   LP_NUM_THREADS=1 build/bench/bench/bench_club_screen         llvmpipe, one thread
 #include "base/xStr.h"
+#include "bench/BenchClientRun.h"
 #include "bench/BenchScratch.h"
 #include "engine/frame/zoFrameTime.h"
 #include "game/app/club_mode.h"
@@ -23,15 +24,12 @@
 #include "game/app/game_program.h"
 #include "game/app/net_session.h"
 #include "game/app/state_club.h"
-#include "platform/os/pfFiles.h"
 #include "platform/window/pfMainWindow.h"
-#include "tests/support/XvfbDisplay.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <thread>
 
@@ -160,23 +158,10 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-int LlvmpipeThreads()
-{
-    const char* threads = std::getenv("LP_NUM_THREADS");
-    return threads && *threads ? std::atoi(threads) : -1;
-}
-
 void BM_ClubScreen(benchmark::State& state)
 {
-    // The display outlives the run: the client keeps its connection until the process ends.
-    static std::unique_ptr<test::XvfbDisplay> display = std::make_unique<test::XvfbDisplay>(kWidth, kHeight);
-    if (!display->Running()) {
-        state.SkipWithError(("no Xvfb: " + display->Error()).c_str());
+    if (!bench::UseSoftwareDisplay(state, kWidth, kHeight))
         return;
-    }
-    setenv("DISPLAY", display->Name().c_str(), 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("ALSOFT_DRIVERS", "null", 0);
     bench::ScratchHome home("club-screen");
     // The login, as a player who is up to date sees it, rather than the practice table.
@@ -185,12 +170,7 @@ void BM_ClubScreen(benchmark::State& state)
     x::H<BenchProgram> program;
     for (auto _ : state) {
         program = new BenchProgram;
-        // The program stands in its own folder; the data lie where the client's build put them.
-        pf::SetCurrentFolder(VK_CLIENT_DATA_DIR);
-        // A window of the screen's size: a full-screen mode would change the server's.
-        program->windowed = true;
-        program->Start(nullptr);
-        program->Run();
+        bench::RunInDataFolder(*program);
         if (!program->errorText.empty() || !program->failure.empty() || program->flightSeconds <= 0) {
             state.SkipWithError(!program->errorText.empty() ? x::ToNarrow(program->errorText).c_str()
                                 : !program->failure.empty() ? program->failure.c_str()
@@ -209,7 +189,7 @@ void BM_ClubScreen(benchmark::State& state)
         state.counters["flights"] = program->flights;
         state.counters["flying_frames"] = program->flyingFrames;
     }
-    state.counters["lp_threads"] = LlvmpipeThreads();
+    state.counters["lp_threads"] = bench::LlvmpipeThreads();
     state.counters["cores"] = std::thread::hardware_concurrency();
     state.SetLabel("llvmpipe");
     zo::SetProgram(nullptr);

@@ -17,24 +17,25 @@
 //   LP_NUM_THREADS=1 build/bench/bench/bench_table_frame         llvmpipe, one thread
 //   VK_GRAPHICS=recording taskset -c 2 build/bench/bench/bench_table_frame
 #include "base/xStr.h"
+#include "bench/BenchClientRun.h"
 #include "bench/BenchScratch.h"
 #include "engine/frame/zoFrameTime.h"
+#include "game/app/game.h"
 #include "game/app/game_program.h"
+#include "game/app/net_session.h"
+#include "game/app/state_object.h"
 #include "game/referee/snooker_game_referee.h"
 #include "game/table/frame_state_host.h"
 #include "game/table/snooker_shot_data.h"
 #include "game/table/snooker_table.h"
-#include "platform/os/pfFiles.h"
 #include "platform/window/pfMainWindow.h"
 #include "tests/support/PhysicsTable.h"
-#include "tests/support/XvfbDisplay.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <thread>
 
@@ -100,6 +101,9 @@ private:
         // The player's window has the focus, which SDL's offscreen driver never reports.
         if (frame_ == 0 && !active)
             WindowProc({pf::WindowMessageKind::Activate, 1, nullptr});
+        // Play offline, as the player presses it at the login screen.
+        if (g::Game* game = g::GetGame(); game && game->GetStateId() == g::kStateLogin)
+            game->StartOfflineGame(true);
         ++frame_;
         if (referee.GetState() != g::ERefereeState_ShotRunning) {
             BreakOff(referee, *table->solver);
@@ -138,42 +142,22 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-int LlvmpipeThreads()
-{
-    const char* threads = std::getenv("LP_NUM_THREADS");
-    return threads && *threads ? std::atoi(threads) : -1;
-}
-
 void BM_PracticeFrame(benchmark::State& state)
 {
     const bool recording = Recording();
-    // The display outlives the run: the client keeps its connection until the process ends.
-    static std::unique_ptr<test::XvfbDisplay> display;
-    if (recording) {
+    if (recording)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    } else {
-        display = std::make_unique<test::XvfbDisplay>(kWidth, kHeight);
-        if (!display->Running()) {
-            state.SkipWithError(("no Xvfb: " + display->Error()).c_str());
-            return;
-        }
-        setenv("DISPLAY", display->Name().c_str(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-    }
+    else if (!bench::UseSoftwareDisplay(state, kWidth, kHeight))
+        return;
     setenv("ALSOFT_DRIVERS", "null", 0);
     bench::ScratchHome home("table-frame");
-    zo::SetProgramArguments({u"game:snookerEnv = \"Full population\";"});
+    // Up to date, as a player who plays offline is: the login screen, then the practice.
+    zo::SetProgramArguments({u"/__up2date__", u"game:snookerEnv = \"Full population\";"});
 
     x::H<BenchProgram> program;
     for (auto _ : state) {
         program = new BenchProgram;
-        // The program stands in its own folder; the data lie where the client's build put them.
-        pf::SetCurrentFolder(VK_CLIENT_DATA_DIR);
-        // A window of the screen's size: a full-screen mode would change the server's.
-        program->windowed = true;
-        program->Start(nullptr);
-        program->Run();
+        bench::RunInDataFolder(*program);
         if (!program->errorText.empty() || program->seconds <= 0) {
             state.SkipWithError(program->errorText.empty() ? "the practice screen never stood"
                                                             : x::ToNarrow(program->errorText).c_str());
@@ -191,7 +175,7 @@ void BM_PracticeFrame(benchmark::State& state)
         state.counters["moving_frames"] = program->movingFrames;
     }
     if (!recording)
-        state.counters["lp_threads"] = LlvmpipeThreads();
+        state.counters["lp_threads"] = bench::LlvmpipeThreads();
     state.counters["cores"] = std::thread::hardware_concurrency();
     state.SetLabel(recording ? "recording" : "llvmpipe");
     zo::SetProgram(nullptr);
