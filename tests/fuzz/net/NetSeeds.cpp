@@ -94,16 +94,25 @@ void WriteNetSeeds(const std::string& folder)
     const Bytes guid = dp::wire::EncodeGuid(ne::kGameApplication);
     const Bytes desc = dp::wire::EncodeDescription(Description());
     const Bytes data = dp::wire::MakeFrame(dp::wire::kData, {5, 0x07, 0, 0, 0});
+    // The keep-alive and its answer carry nothing; one with a stray byte is read too.
+    const Bytes keepAlive = dp::wire::MakeFrame(dp::wire::kKeepAlive, {});
+    const Bytes keepAliveReply = dp::wire::MakeFrame(dp::wire::kKeepAliveReply, {});
+    const Bytes strayReply = dp::wire::MakeFrame(dp::wire::kKeepAliveReply, {0x5A});
     Seed(folder, "wire-all", 1,
          Join({dp::wire::MakeFrame(dp::wire::kEnumQuery, guid), dp::wire::MakeFrame(dp::wire::kEnumResponse, desc),
                dp::wire::MakeFrame(dp::wire::kConnectRequest, guid),
                dp::wire::MakeFrame(dp::wire::kConnectReply, dp::wire::EncodeResult(0)), data,
-               dp::wire::MakeFrame(dp::wire::kDescription, desc)}));
+               dp::wire::MakeFrame(dp::wire::kDescription, desc), keepAlive, keepAliveReply}));
     Seed(folder, "host-enum", 2, dp::wire::MakeFrame(dp::wire::kEnumQuery, guid));
     Seed(folder, "host-connect", 2, Join({dp::wire::MakeFrame(dp::wire::kConnectRequest, guid), data, data}));
+    Seed(folder, "host-keep-alive", 2,
+         Join({dp::wire::MakeFrame(dp::wire::kConnectRequest, guid), keepAliveReply, data, strayReply, keepAlive}));
     Seed(folder, "client-connect", 3,
          Join({dp::wire::MakeFrame(dp::wire::kConnectReply, dp::wire::EncodeResult(0)),
                dp::wire::MakeFrame(dp::wire::kDescription, desc), data}));
+    Seed(folder, "client-keep-alive", 3,
+         Join({dp::wire::MakeFrame(dp::wire::kConnectReply, dp::wire::EncodeResult(0)),
+               dp::wire::MakeFrame(dp::wire::kDescription, desc), keepAlive, data, keepAlive, keepAliveReply}));
     Seed(folder, "client-full", 3, dp::wire::MakeFrame(dp::wire::kConnectReply, dp::wire::EncodeResult(0x80158610)));
     Seed(folder, "client-enum", 4, dp::wire::MakeFrame(dp::wire::kEnumResponse, desc));
     Seed(folder, "escape", 5, Utf16(zo::UrlEscape(u"Club & table / 100% \\ \u00E9\u044F")));
