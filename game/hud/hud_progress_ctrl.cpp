@@ -17,7 +17,10 @@ void GProgressCtrl::DescribeClass(x::StdClass& cls) { cls.Register(u"GProgressCt
 void GProgressCtrl::HandleInput(ui::EventList& list)
 {
     ui::Keep keep(this);   // a receiver may take the bar out of its tree
-    if (zo::Mouse* mouse = zo::GetMouse(); mouse && mouse->GetKey(kBarMouseButton).IsDown(false)) {
+    // A press seen this frame counts even when its release came before the frame.
+    zo::Mouse* mouse = zo::GetMouse();
+    zo::Key* button = mouse ? &mouse->GetKey(kBarMouseButton) : nullptr;
+    if (button && (button->IsDown(false) || button->WasPressed(false))) {
         const V2 at = screenPos, extent = size.GetValue();
         const float mx = mouse->x, my = mouse->y;
         // Strict on every side, which also keeps an empty bar from dividing by zero.

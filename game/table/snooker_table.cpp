@@ -314,7 +314,9 @@ void SnookerTable::UpdateBallPicking()
     zo::Mouse* mouse = zo::GetMouse();
     if (!mouse)
         return;
-    if (mouse->GetKey(kLeftButton).IsDown(false)) {
+    // A press seen this frame counts even when its release came before the frame.
+    zo::Key& left = mouse->GetKey(kLeftButton);
+    if (left.IsDown(false) || left.WasPressed(false)) {
         const int32_t hit = BallUnderCursor();
         if (hit >= 0) {
             selectedBall_ = hit;

@@ -82,6 +82,17 @@ TEST_F(MouseSetBar, EveryHeldFrameFiresUntilTheRelease)
     Steps(2);
     EXPECT_EQ(listener.seen.size(), 4u);
 
+    // A click over before the next frame, as at a low frame rate, sets once.
+    MoveMouse(250, 110);
+    Step();
+    Hold(true);
+    Hold(false);
+    Step();
+    EXPECT_FLOAT_EQ(bar.value, 0.75f);
+    EXPECT_EQ(listener.seen.size(), 5u);
+    Step();
+    EXPECT_EQ(listener.seen.size(), 5u);
+
     // A copy starts without the receivers.
     x::H<ui::Window> copy(bar.Clone());
     auto* copied = x::DynamicCast<g::GProgressCtrl>(copy.GetPtr());

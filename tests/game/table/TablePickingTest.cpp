@@ -50,6 +50,19 @@ TEST_F(TablePickingTest, TheLeftButtonPicksTheBallUnderTheCursor)
     EXPECT_TRUE(MovedBalls().empty());
 }
 
+// At a low frame rate a click is over before the next frame: its press still picks.
+TEST_F(TablePickingTest, AClickWithinOneFramePicksTheBallUnderTheCursor)
+{
+    g::SnookerTable& t = LoadedTable();
+    t.BeginBallSelection();
+    CursorAt(BallPosition(kPinkBall));
+    Button(0, true);
+    Button(0, false);
+    Step();
+    EXPECT_EQ(t.GetSelectedBall(), kPinkBall);
+    EXPECT_EQ(t.pointer->state, g::BallPointer::Shown);
+}
+
 TEST_F(TablePickingTest, TheCueBallMovesInsideTheDOnlyAndTheReleaseReportsWhereItIs)
 {
     g::SnookerTable& t = LoadedTable();
