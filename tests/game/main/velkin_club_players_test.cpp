@@ -5,6 +5,7 @@
 #include "tests/game/main/VelkinScreens.h"
 #include "tests/support/OpenAlOutput.h"
 #include "tests/support/PngPictures.h"
+#include "tests/support/UpdaterInstall.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/tools/gameserver/ScriptedClient.h"
 
@@ -20,7 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -173,12 +173,7 @@ TEST(VelkinClubPlayers, PlayersOnlineListsBothPlayersAndTheTunePlaysOnlyInTheClu
 
     const int pid = run.Start({u"/debug", u"/__up2date__"});
     ASSERT_GT(pid, 0);
-    const auto gameLog = [&] {
-        std::ifstream in(run.Install() / "snooker.log", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
+    const auto gameLog = [&] { return test::ReadBytes(run.Install() / "snooker.log"); };
     ASSERT_TRUE(velkintest::LoginScreenComes(run.Display())) << "no login screen";
     ASSERT_FALSE(StillScreen(run.Display()).empty()) << "the login screen does not hold still";
     TypeLogin(login, "ann", "annpass7");

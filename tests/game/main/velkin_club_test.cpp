@@ -4,6 +4,7 @@
 // typed there comes back through the server into the bar's chat.
 #include "tests/game/main/VelkinScreens.h"
 #include "tests/support/PngPictures.h"
+#include "tests/support/UpdaterInstall.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,12 +98,7 @@ TEST(VelkinClub, TheEntranceShowsTheSignAndAChatLineAtTheBarComesBackThroughTheS
     ASSERT_TRUE(velkintest::LoginScreenComes(run.Display())) << "no login screen";
     ASSERT_FALSE(StillScreen(run.Display()).empty()) << "the login screen does not hold still";
     TypeLogin(login, "ann", "annpass7");
-    const auto gameLog = [&] {
-        std::ifstream in(run.Install() / "snooker.log", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
+    const auto gameLog = [&] { return test::ReadBytes(run.Install() / "snooker.log"); };
     ASSERT_TRUE(test::WaitUntil([&] { return server.Log().find("ann: 0 -> 1") != std::string::npos; }))
         << server.Log() << "\n" << gameLog();
     ASSERT_TRUE(test::WaitUntil([&] { return !velkintest::LoginScreenShown(run.Display()); })) << "the login stayed";

@@ -3,6 +3,7 @@
 // compared with its picture, and Back, which the server hears, to the login screen again.
 #include "tests/game/main/VelkinScreens.h"
 #include "tests/support/PngPictures.h"
+#include "tests/support/UpdaterInstall.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -56,12 +56,7 @@ TEST(VelkinLobby, ALoginTypedAtTheLoginScreenShowsTheServersClubsAndBackReturnsT
     ASSERT_FALSE(StillScreen(run.Display()).empty()) << "the login screen does not hold still";
 
     TypeLogin(login, "ann", "annpass7");
-    const auto gameLog = [&] {
-        std::ifstream in(run.Install() / "snooker.log", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
+    const auto gameLog = [&] { return test::ReadBytes(run.Install() / "snooker.log"); };
     EXPECT_TRUE(test::WaitUntil([&] { return server.Log().find("login 1: ann") != std::string::npos; }))
         << server.Log() << "\n" << gameLog();
 
