@@ -312,6 +312,4 @@ int ScreenRun::Start(const std::vector<std::u16string>& arguments)
     return pid;
 }
 
-bool ScreenRun::WaitFrames(uint64_t frames) const { return WaitFramesCounted(home_.Native("frames.txt"), frames); }
-
 } // namespace velkintest

@@ -105,10 +105,9 @@ public:
     PlayerHome& Home() { return home_; }
     std::filesystem::path Install() const;
     // velkin started there with the arguments, its window given the focus: its pid, or -1
-    // with a test failure saying why.
+    // with a test failure saying why. It counts its frames into the file VK_FRAME_COUNT
+    // names, set while the run lives.
     int Start(const std::vector<std::u16string>& arguments);
-    // A wait for that many more of the running velkin's frames.
-    bool WaitFrames(uint64_t frames) const;
 
 private:
     test::XvfbDisplay display_;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -109,14 +110,39 @@ inline ui::Rect OnScreen(const ui::Rect& r)
 
 // A click as a hand gives it: the cursor taken home to the top left (it is clipped once a
 // frame), a frame later out to the point, a frame later the click.
-inline void ClickAt(std::pair<int, int> point)
+// Two of velkin's frames where the test counts them (a `velkintest::ScreenRun` has
+// VK_FRAME_COUNT set), else the time a frame takes on a loaded machine: what was sent
+// before is then read in a frame of its own.
+inline bool FramesCounted()
+{
+    const char* frames = std::getenv("VK_FRAME_COUNT");
+    return frames && *frames;
+}
+inline void AFrameLater()
+{
+    if (FramesCounted())
+        velkintest::WaitFramesCounted(std::getenv("VK_FRAME_COUNT"), 2);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+// The cursor homed to the top left, then moved over the point (a frame clips all the motion
+// it reads at once), and the button (1 left, 3 right) pressed; held across frames where
+// they are counted.
+inline void ClickAt(std::pair<int, int> point, int button = 1)
 {
     velkintest::MovePointer(-kScreenWidth, -kScreenHeight);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    AFrameLater();
     velkintest::MovePointer(point.first, point.second);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    velkintest::CommandOutput("xdotool click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    AFrameLater();
+    if (FramesCounted()) {
+        velkintest::CommandOutput("xdotool mousedown " + std::to_string(button));
+        AFrameLater();
+        velkintest::CommandOutput("xdotool mouseup " + std::to_string(button));
+    } else {
+        velkintest::CommandOutput("xdotool click " + std::to_string(button));
+    }
+    AFrameLater();
 }
 
 // The caret blinks in a focused edit field: so many pixels may change on a still screen.

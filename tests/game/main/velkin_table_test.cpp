@@ -172,36 +172,25 @@ int YellowPixels(const std::vector<uint32_t>& screen, const ui::Rect& points)
     return n;
 }
 
-// A click of the button (1 left, 3 right) as ClickAt gives one.
-void ClickAt(Point point, int button)
-{
-    velkintest::MovePointer(-kScreenWidth, -kScreenHeight);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    velkintest::MovePointer(point.first, point.second);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    velkintest::CommandOutput("xdotool click " + std::to_string(button));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-}
-
 // A drag as a hand makes it: down at the start, across in small steps, up. Each step is
 // read in a frame of its own: the slider follows the pointer where a frame finds it, and a
 // loaded machine's frames can be longer than any fixed pause.
-void DragAlong(const velkintest::ScreenRun& run, Point from, int dx)
+void DragAlong(Point from, int dx)
 {
     velkintest::MovePointer(-kScreenWidth, -kScreenHeight);
-    run.WaitFrames(2);
+    velkinscreens::AFrameLater();
     velkintest::MovePointer(from.first, from.second);
-    run.WaitFrames(2);
+    velkinscreens::AFrameLater();
     velkintest::CommandOutput("xdotool mousedown 1");
-    run.WaitFrames(2);
+    velkinscreens::AFrameLater();
     const int step = dx < 0 ? -5 : 5;
     for (int moved = 0, k = 0; moved != dx - dx % 5; moved += step, ++k) {
         // No step repeats the one before, which SDL would drop.
         velkintest::MovePointer(step, k % 2 ? 1 : -1);
-        run.WaitFrames(2);
+        velkinscreens::AFrameLater();
     }
     velkintest::CommandOutput("xdotool mouseup 1");
-    run.WaitFrames(2);
+    velkinscreens::AFrameLater();
 }
 
 class VelkinTable : public testing::Test {
@@ -400,7 +389,7 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     ASSERT_FALSE(options.empty());
     const ui::Rect beside{8, 150, 110, 470};
     const double before = MeanBrightness(options, beside);
-    DragAlong(run_, {kGammaLeft + kGammaWidth / 10, kGammaMiddle}, -(kGammaWidth / 10 + 20));
+    DragAlong({kGammaLeft + kGammaWidth / 10, kGammaMiddle}, -(kGammaWidth / 10 + 20));
     velkintest::MovePointer(kScreenWidth, kScreenHeight);
     std::vector<uint32_t> brighter;
     EXPECT_TRUE(test::WaitUntil([&] {
