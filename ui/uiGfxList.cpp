@@ -310,7 +310,7 @@ void GfxList::Clear()
         SetFocus();
 }
 
-void GfxList::ReplaceNodes(const std::vector<x::H<Node>>& rows, bool keepPlaces)
+void GfxList::ReplaceNodes(const std::vector<x::H<Node>>& rows)
 {
     if (!client)
         return;
@@ -332,11 +332,9 @@ void GfxList::ReplaceNodes(const std::vector<x::H<Node>>& rows, bool keepPlaces)
         if (entry && !stays(entry.GetPtr()))
             entry->SetParent(nullptr);
     if (hadRows) {
-        // What Clear does once the rows are gone; kept places keep the scroll too.
+        // What Clear does once the rows are gone, but for the scroll, which stays.
         selectedItem = -1;
         selectionChanged_ = false;
-        if (!keepPlaces)
-            UpdateRect();
         if (focusInside)
             SetFocus();
     }
@@ -345,24 +343,13 @@ void GfxList::ReplaceNodes(const std::vector<x::H<Node>>& rows, bool keepPlaces)
         Node* row = held.GetPtr();
         if (!row)
             continue;
-        if (stays(row) && row->GetParent() == client.GetPtr() && keepPlaces) {
-            client->childs.emplace_back(row);
+        client->childs.emplace_back(row);
+        if (stays(row))
             continue;
-        }
-        if (stays(row) && row->GetParent() == client.GetPtr()) {
-            // AddNode's move to the corner without moving the cells: a row that stays keeps
-            // its cells where they are, and the next update gives them their screen places.
-            row->parentRelative = false;
-            row->pos.SetOffset({0, 0});
-            row->SetSize({0, 0});
-            row->placedCells = 0;
-            client->childs.emplace_back(row);
-            continue;
-        }
+        // AddNode's start in the corner, for PlaceRows to place.
         row->SetPos({0, 0}, false);
         row->SetSize({0, 0});
         row->placedCells = 0;
-        client->childs.emplace_back(row);
         row->SetParent(client.GetPtr());
     }
 }

@@ -82,12 +82,10 @@ public:
     int32_t AddNode(Node* row, bool update);
     void AddItem(Node* row) { AddNode(row, true); }
     void Clear();
-    // Clear, then AddNode(row, false) for each row in order. A row that is in the list
-    // already stays in its storage instead of leaving it and coming back; a caller lays
-    // the rows out before the next update gives their cells their screen positions.
-    // With keepPlaces a row that stays keeps its place and the scroll stays where it is, for
-    // PlaceRows to move only what must move.
-    void ReplaceNodes(const std::vector<x::H<Node>>& rows, bool keepPlaces = false);
+    // Clear, then AddNode(row, false) for each row in order, but a row that is in the list
+    // already stays in its storage and its place, and the scroll stays where it is: the
+    // caller then calls PlaceRows, which moves only what must move.
+    void ReplaceNodes(const std::vector<x::H<Node>>& rows);
     Node* GetItem(int32_t index) const;
     int32_t GetItemCount() const;
     static std::u16string GetRowText(const Node* row) { return row ? row->text.str : std::u16string(); }

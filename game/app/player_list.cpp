@@ -258,7 +258,7 @@ void PlayerList::RebuildRows()
         }
     }
     // The rows no record wanted leave the list here and go with `shown`.
-    ReplaceNodes(rows, true);
+    ReplaceNodes(rows);
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!fresh[i])
             continue;

@@ -61,14 +61,6 @@ protected:
             rows.emplace_back(i < 0 ? MakeRow(name + ".new") : x::H<GfxList::Node>(list.GetItem(i)));
         return rows;
     }
-    // What a rebuild does after the rows are in: layout, the scroll state, one update.
-    static void Finish(GfxList& list, const GfxList::ScrollState& saved)
-    {
-        list.UpdateRect();
-        list.LayOutRows(false);
-        list.SetScrollState(saved);
-    }
-
     // Every row and cell of the list as a person could tell: order, places on the screen,
     // sizes and hover marks, keyed by the name after the list's own prefix.
     static std::map<std::string, std::string> Picture(GfxList& list)
@@ -107,55 +99,45 @@ TEST_F(ListRebuild, KeptRowsEndWhereRowsAddedAgainWould)
         SCOPED_TRACE(c.what);
         x::H<GfxList> added = MakeList("added", 100);
         x::H<GfxList> kept = MakeList("kept", 400);
-        enum class Way { kAddedAgain, kReplaced, kReplacedInPlace };
-        auto rebuild = [&](GfxList& list, float mouseX, Way way, std::vector<int32_t>& codes) {
+        auto rebuild = [&](GfxList& list, float mouseX, bool replace, std::vector<int32_t>& codes) {
             MoveMouse(0, 0);   // each rebuild's frame sees the pointer come
             Step();
             MoveMouse(mouseX, c.mouseY);
             Step();
             const GfxList::ScrollState saved = list.GetScrollState();
             std::vector<x::H<GfxList::Node>> rows = NewOrder(list, std::string(list.name.begin(), list.name.end()));
-            if (way == Way::kAddedAgain) {
+            if (replace) {
+                list.ReplaceNodes(rows);
+                list.PlaceRows();
+            } else {
                 list.Clear();
                 for (const x::H<GfxList::Node>& row : rows)
                     list.AddNode(row.GetPtr(), false);
-            } else {
-                list.ReplaceNodes(rows, way == Way::kReplacedInPlace);
+                list.UpdateRect();
+                list.LayOutRows(false);
             }
-            if (way == Way::kReplacedInPlace) {
-                list.PlaceRows();
-                list.SetScrollState(saved);
-            } else {
-                Finish(list, saved);
-            }
+            list.SetScrollState(saved);
             ui::EventList events;
             list.Update(events);
             for (const ui::Event& e : events)
                 codes.push_back(e.code);
             return Picture(list);
         };
-        std::vector<int32_t> addedEvents;
-        const std::map<std::string, std::string> addedPicture = rebuild(*added, c.mouseX, Way::kAddedAgain, addedEvents);
-        EXPECT_EQ(addedPicture.count(".2"), 0u) << "the dropped row is gone";
-        for (const Way way : {Way::kReplaced, Way::kReplacedInPlace}) {
-            SCOPED_TRACE(way == Way::kReplaced ? "replaced" : "replaced in place");
-            std::vector<int32_t> keptEvents;
-            std::map<std::string, std::string> keptPicture = rebuild(*kept, c.mouseX + 300, way, keptEvents);
-            EXPECT_EQ(keptEvents, addedEvents);
-            // The second list stands 300 to the right.
-            for (auto& [name, text] : keptPicture) {
-                if (name == "selected" || name == "scroll")
-                    continue;
-                const size_t at = text.find('@') == std::string::npos ? 0 : text.find('@') + 1;
-                const size_t comma = text.find(',', at);
-                text = text.substr(0, at) + std::to_string(std::stof(text.substr(at, comma - at)) - 300) +
-                       text.substr(comma);
-            }
-            EXPECT_EQ(keptPicture, addedPicture);
-            EXPECT_EQ(kept->GetItemCount(), kRows);
-            root->RemoveAllChildren();
-            kept = MakeList("kept", 400);
+        std::vector<int32_t> addedEvents, keptEvents;
+        const std::map<std::string, std::string> addedPicture = rebuild(*added, c.mouseX, false, addedEvents);
+        std::map<std::string, std::string> keptPicture = rebuild(*kept, c.mouseX + 300, true, keptEvents);
+        EXPECT_EQ(keptEvents, addedEvents);
+        // The second list stands 300 to the right.
+        for (auto& [name, text] : keptPicture) {
+            if (name == "selected" || name == "scroll")
+                continue;
+            const size_t at = text.find('@') == std::string::npos ? 0 : text.find('@') + 1;
+            const size_t comma = text.find(',', at);
+            text = text.substr(0, at) + std::to_string(std::stof(text.substr(at, comma - at)) - 300) + text.substr(comma);
         }
+        EXPECT_EQ(keptPicture, addedPicture);
+        EXPECT_EQ(kept->GetItemCount(), kRows);
+        EXPECT_EQ(addedPicture.count(".2"), 0u) << "the dropped row is gone";
         root->RemoveAllChildren();
     }
 }
@@ -188,16 +170,9 @@ TEST_F(ListRebuild, RowsMovedAfterTheirUpdateAreStillPlaced)
              for (int i = l.GetItemCount() - 1; i >= 0; --i)
                  rows.emplace_back(l.GetItem(i));
              l.ReplaceNodes(rows);
-             l.LayOutRows(false);
-         }},
-        {"rows given anew in place", [](GfxList& l) {
-             std::vector<x::H<GfxList::Node>> rows;
-             for (int i = l.GetItemCount() - 1; i >= 0; --i)
-                 rows.emplace_back(l.GetItem(i));
-             l.ReplaceNodes(rows, true);
              l.PlaceRows();
          }},
-        {"new columns placed in place", [](GfxList& l) { l.columnX = {0, 30, 90}; l.PlaceRows(); }},
+        {"new columns placed", [](GfxList& l) { l.columnX = {0, 30, 90}; l.PlaceRows(); }},
         {"a row hidden", [](GfxList& l) { l.GetItem(3)->SetVisible(false); }},
     };
     for (const Case& c : cases) {

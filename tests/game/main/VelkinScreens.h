@@ -108,8 +108,6 @@ inline ui::Rect OnScreen(const ui::Rect& r)
     return {r.left * s, r.top * s, r.right * s, r.bottom * s};
 }
 
-// A click as a hand gives it: the cursor taken home to the top left (it is clipped once a
-// frame), a frame later out to the point, a frame later the click.
 // Two of velkin's frames where the test counts them (a `velkintest::ScreenRun` has
 // VK_FRAME_COUNT set), else the time a frame takes on a loaded machine: what was sent
 // before is then read in a frame of its own.
@@ -126,15 +124,21 @@ inline void AFrameLater()
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
-// The cursor homed to the top left, then moved over the point (a frame clips all the motion
-// it reads at once), and the button (1 left, 3 right) pressed; held across frames where
-// they are counted.
-inline void ClickAt(std::pair<int, int> point, int button = 1)
+// The cursor taken home to the top left, then a frame later out to the point: a frame
+// clips all the motion it reads at once.
+inline void PointAt(std::pair<int, int> point)
 {
     velkintest::MovePointer(-kScreenWidth, -kScreenHeight);
     AFrameLater();
     velkintest::MovePointer(point.first, point.second);
     AFrameLater();
+}
+
+// A click as a hand gives it, of the button (1 left, 3 right) over the point; held across
+// frames where they are counted.
+inline void ClickAt(std::pair<int, int> point, int button = 1)
+{
+    PointAt(point);
     if (FramesCounted()) {
         velkintest::CommandOutput("xdotool mousedown " + std::to_string(button));
         AFrameLater();

@@ -5,8 +5,8 @@
 // slider dragged brightens the next frame, and a texture detail taken with OK resets the
 // device under the loading screen and comes back to the same table.
 #include "tests/game/main/VelkinScreens.h"
-#include "tests/support/UpdaterInstall.h"
 #include "tests/support/PngPictures.h"
+#include "tests/support/UpdaterInstall.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -177,10 +177,7 @@ int YellowPixels(const std::vector<uint32_t>& screen, const ui::Rect& points)
 // loaded machine's frames can be longer than any fixed pause.
 void DragAlong(Point from, int dx)
 {
-    velkintest::MovePointer(-kScreenWidth, -kScreenHeight);
-    velkinscreens::AFrameLater();
-    velkintest::MovePointer(from.first, from.second);
-    velkinscreens::AFrameLater();
+    velkinscreens::PointAt(from);
     velkintest::CommandOutput("xdotool mousedown 1");
     velkinscreens::AFrameLater();
     const int step = dx < 0 ? -5 : 5;
