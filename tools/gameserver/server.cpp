@@ -14,8 +14,11 @@
 #include "game/protocol/wire.h"
 #include "platform/dplay/pfDirectPlayHost.h"
 #include "platform/os/pfUtf8.h"
+#include "game/protocol/msg_tournament.h"
+#include "tools/gameserver/players.h"
 #include "tools/gameserver/table_game.h"
 #include "tools/gameserver/table_solver.h"
+#include "tools/gameserver/tournaments.h"
 
 #include <algorithm>
 #include <array>
@@ -46,14 +49,25 @@ struct StateRow {
 const StateRow kClientMessages[] = {
     {kLogin, {snMsg::ResetClientMessage::kId, snMsg::DisconnectMessage::kId, snMsg::LoginMessage::kId}},
     {kLobby, {snMsg::DisconnectMessage::kId, snMsg::LobbyRequestMessage::kId, snMsg::RefreshClubsMessage::kId,
-              snMsg::ClubProceedMessage::kId, snMsg::Return2LoginMessage::kId}},
+              snMsg::ClubProceedMessage::kId, snMsg::Return2LoginMessage::kId, snMsg::TrnLoginMessage::kId,
+              snMsg::InviteConfirmMessage::kId}},
     {kClub, {snMsg::DisconnectMessage::kId, snMsg::Return2LobbyMessage::kId, snMsg::ClubRequestMessage::kId,
              snMsg::RefreshTablesMessage::kId, snMsg::GameSettingsMessage::kId, snMsg::JoinGameMessage::kId,
              snMsg::GSettingsCancelMessage::kId, snMsg::ChatTextMessage::kId, snMsg::NewsRequestMessage::kId,
-             snMsg::ObserveGameMessage::kId, snMsg::Top10RequestMessage::kId}},
+             snMsg::ObserveGameMessage::kId, snMsg::Top10RequestMessage::kId, snMsg::RefreshTournamentsMessage::kId,
+             snMsg::AddBuddyMessage::kId, snMsg::RemoveBuddyMessage::kId, snMsg::FullInfoRequestMessage::kId,
+             snMsg::PrivateMessage::kId, snMsg::PageModeratorMessage::kId, snMsg::ReportAbuseMessage::kId,
+             snMsg::KickPlayerMessage::kId, snMsg::KickRequestMessage::kId, snMsg::InviteConfirmMessage::kId,
+             snMsg::TrnLoginMessage::kId, snMsg::TrnLadderRequestMessage::kId, snMsg::TrnWithdrawMessage::kId,
+             snMsg::PlayerDropResponseMessage::kId}},
     {kTable, {snMsg::DisconnectMessage::kId, snMsg::GameStartMessage::kId, snMsg::GameShotDataMessage::kId,
               snMsg::GameExitMessage::kId, snMsg::FinishedPlayshotMessage::kId, snMsg::GameMovedBallMessage::kId,
-              snMsg::ChatTextMessage::kId, snMsg::RerackRequestMessage::kId, snMsg::RerackResponseMessage::kId,
+              snMsg::GameTableTapMessage::kId, snMsg::ChatTextMessage::kId, snMsg::AddBuddyMessage::kId,
+              snMsg::RemoveBuddyMessage::kId, snMsg::FullInfoRequestMessage::kId, snMsg::PrivateMessage::kId,
+              snMsg::PlayerDropResponseMessage::kId, snMsg::MissedBookedResponseMessage::kId,
+              snMsg::PageModeratorMessage::kId, snMsg::ReportAbuseMessage::kId, snMsg::RerackRequestMessage::kId,
+              snMsg::RerackResponseMessage::kId, snMsg::KickPlayerMessage::kId, snMsg::KickRequestMessage::kId,
+              snMsg::GameInviteMessage::kId, snMsg::InviteConfirmMessage::kId, snMsg::GameShotTimeEndMessage::kId,
               snMsg::GameStandUpMessage::kId, snMsg::CueDataMessage::kId}},
 };
 
@@ -92,6 +106,9 @@ bool MayJoin(uint8_t access, uint8_t type)
 
 std::string Narrow(const std::u16string& text) { return pf::Utf16ToUtf8(text); }
 
+// The keys of the server's own system-chat lines.
+constexpr char16_t kChatKeys[] = u"UI.Game.SystemChatMessages.";
+
 // A refusal: why the message was not taken.
 struct Refusal {
     std::string reason;
@@ -115,6 +132,9 @@ struct Server::Impl {
         int32_t waitingToWatch = -1;                   // a table whose shot runs
         bool finishedShot = false;
         int32_t refusedInARow = 0;
+        std::u16string tournament;   // the tournament the player is registered for
+        uint32_t invitedTo = 0;      // the inviter whose invitation waits for an answer
+        bool offered = false;        // the tournament's registration was offered
         std::vector<std::string> transcript;
     };
 
@@ -132,6 +152,10 @@ struct Server::Impl {
         TableGame::Verdict verdict;
         Clock::time_point shotDeadline;
         uint32_t conceder = 0;
+        bool matchOver = false;
+        Clock::time_point turnStarted;
+        bool shotTimeAsked = false;
+        uint32_t owner = 0;                   // who opened the table
 
         int32_t SeatsInUse() const { return settings.playersCount == 2 ? 4 : 2; }
         bool Full() const
@@ -147,7 +171,7 @@ struct Server::Impl {
         }
     };
 
-    explicit Impl(ServerOptions o) : options(std::move(o))
+    explicit Impl(ServerOptions o) : options(std::move(o)), tournaments(options.tournaments)
     {
         for (const Account& account : options.accounts)
             if (!account.password.empty())
@@ -156,9 +180,24 @@ struct Server::Impl {
 
     // --- Log and sending -------------------------------------------------------------------
 
+    // Every line starts with the local date and time, to the millisecond.
+    static std::string Stamp()
+    {
+        const auto now = std::chrono::system_clock::now();
+        const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+        const auto millis =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        char text[40];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d ", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(millis));
+        return text;
+    }
+
     void Log(const std::string& line)
     {
-        const std::string hidden = Narrow(x::HideSecrets(pf::Utf8ToUtf16(line)));
+        const std::string hidden = Stamp() + Narrow(x::HideSecrets(pf::Utf8ToUtf16(line)));
         logLines.push_back(hidden);
         if (options.log)
             options.log(hidden);
@@ -288,34 +327,92 @@ struct Server::Impl {
         Send(p, message);
     }
 
+    std::u16string ClubName(int32_t club) const
+    {
+        return club >= 0 && size_t(club) < options.clubs.size() ? options.clubs[size_t(club)] : u"";
+    }
+
+    // Every field the client's lists read: the club, the place (the bar or the tables),
+    // the table with a mark for one who only watches there, the rating and the
+    // tournament entry.
+    snMsg::PlayerRecord RecordOf(const Player& p) const
+    {
+        snMsg::PlayerRecord record;
+        const bool atTable = p.state == kTable && p.table >= 0;
+        const bool watching = atTable && p.seat < 0;
+        const SessionStats& stats = ledger.Stats(p.name);
+        record.name = p.name;
+        record.playerType = p.type;
+        record.table = static_cast<int8_t>(atTable ? p.table : -1);
+        record.keptFlag = watching ? 1 : 0;
+        // The client lists a player in its club only when the record names the club.
+        record.keptText = ClubName(p.club);
+        record.rating = stats.rating;
+        record.tournamentRanking = stats.tournamentScore;
+        record.tableStar = watching ? 1 : 0;
+        record.keptNumber1 = atTable ? kPlaceTables : kPlaceBar;
+        record.keptNumber2 = stats.framesWon;
+        record.lastText = p.tournament;
+        return record;
+    }
+
+    // Everyone in any club: the client picks its club's players by the record, and a
+    // buddy or a registered player elsewhere is still online.
     void SendPlayersInfo(Player& to)
     {
         snMsg::PlayersBasicInfoMessage message;
-        const std::u16string club =
-            to.club >= 0 && size_t(to.club) < options.clubs.size() ? options.clubs[size_t(to.club)] : u"";
-        for (Player* p : InClub(to.club)) {
-            snMsg::PlayerRecord record;
-            record.name = p->name;
-            record.playerType = p->type;
-            record.table = static_cast<int8_t>(p->state == kTable ? p->table : -1);
-            // The client lists a player in its club only when the record names the club.
-            record.keptText = club;
-            message.players.push_back(std::move(record));
-        }
+        for (const auto& [id, p] : players)
+            if (p.loggedIn && p.club >= 0 && (p.state == kClub || p.state == kTable))
+                message.players.push_back(RecordOf(p));
         Send(to, message, kPlayers);
     }
 
-    // Every member of the club sees the change: the tables list where the club's list
-    // takes it, the players wherever they are in the club.
+    // Every member of the club sees the change of its tables where the club's list takes
+    // it; everyone in a club sees the players.
     void ClubChanged(int32_t club)
     {
-        if (club < 0)
+        if (club >= 0)
+            for (Player* p : InClub(club))
+                if (p->state == kClub && p->sub == kClubList)
+                    SendTables(*p);
+        for (auto& [id, p] : players)
+            if (p.loggedIn && p.club >= 0 && (p.state == kClub || p.state == kTable) && p.playersSub == 0)
+                SendPlayersInfo(p);
+    }
+
+    Player* Online(const std::u16string& name)
+    {
+        for (auto& [id, p] : players)
+            if (p.loggedIn && p.name == name)
+                return &p;
+        return nullptr;
+    }
+
+    const Account* AccountOf(const std::u16string& name) const
+    {
+        for (const Account& a : options.accounts)
+            if (a.name == name)
+                return &a;
+        return nullptr;
+    }
+
+    // The statistics of a finished frame for everyone seated.
+    void RecordFrame(Table& t, int32_t winningTeam)
+    {
+        if (!t.game || (winningTeam != 0 && winningTeam != 1))
             return;
-        for (Player* p : InClub(club)) {
-            if (p->state == kClub && p->sub == kClubList)
-                SendTables(*p);
-            if (p->playersSub == 0)
-                SendPlayersInfo(*p);
+        for (int32_t s = 0; s < t.SeatsInUse(); ++s) {
+            const Player* p = Find(t.seats[static_cast<size_t>(s)]);
+            if (!p)
+                continue;
+            const g::FrameStateHost::PlayerCounters c = t.game->Counters(s);
+            FrameCounters counters;
+            counters.highestBreak = c.HighestBreak;
+            counters.breaks30 = c.NumBreak30_59;
+            counters.breaks60 = c.NumBreak60_99;
+            counters.centuries = c.NumCenturies;
+            counters.maximums = c.Num147;
+            ledger.RecordFrame(p->name, (s & 1) == winningTeam, counters, t.settings.rated != 0);
         }
     }
 
@@ -402,7 +499,26 @@ struct Server::Impl {
     {
         snMsg::GameBallOnTypeMessage ballOn;
         ballOn.ballOnType = t.game->BallOn();
+        ballOn.flag = t.game->AnyColour() ? 1 : 0;
         Send(p, ballOn);
+    }
+
+    void SendFreeBall(Player& p, Table& t)
+    {
+        snMsg::GameFreeballMessage freeBall;
+        freeBall.value = t.game->FreeBall() ? 1 : 0;
+        Send(p, freeBall);
+    }
+
+    // A line of the system chat to everyone at the table.
+    void TableChat(Table& t, const SystemChatLine& line)
+    {
+        for (Player* p : AtTable(t)) {
+            snMsg::ChatSystemMessage chat;
+            chat.ansitext = line.key;
+            chat.arguments = line.args;
+            Send(*p, chat, kChat);
+        }
     }
 
     void SendActive(Player& p, Table& t)
@@ -423,12 +539,24 @@ struct Server::Impl {
 
     void StartFrame(Table& t)
     {
+        if (t.matchOver) {
+            // A new match at the same table.
+            t.frames = {};
+            t.framesStarted = 0;
+            t.matchOver = false;
+        }
         if (!t.game)
             t.game = std::make_unique<TableGame>(t.settings.gameType);
         // The sides break in turn, frame by frame.
         const int32_t first = t.framesStarted % 2;
         ++t.framesStarted;
-        t.game->StartFrame(first);
+        t.game->StartFrame(first, t.SeatsInUse());
+        t.turnStarted = Clock::now();
+        t.shotTimeAsked = false;
+        for (int32_t s = 0; s < TableGame::kSeats; ++s) {
+            const Player* seated = Find(t.seats[static_cast<size_t>(s)]);
+            t.game->SetName(s, seated ? seated->name : u"");
+        }
         t.phase = Phase::Striking;
         Log("frame " + std::to_string(t.framesStarted) + " starts at table " + std::to_string(t.club) + "/" +
             std::to_string(t.index));
@@ -483,13 +611,34 @@ struct Server::Impl {
         ClubChanged(t.club);
     }
 
+    // The names of a side's seats, joined for a chat line.
+    std::u16string SideNames(const Table& t, int32_t team)
+    {
+        std::u16string names;
+        for (int32_t s = team; s < TableGame::kSeats; s += 2)
+            if (const Player* p = Find(t.seats[static_cast<size_t>(s)]))
+                names += (names.empty() ? u"" : u" & ") + p->name;
+        return names.empty() && t.game ? std::u16string(u"?") : names;
+    }
+
+    int32_t FramesToWin(const Table& t) const { return std::max<int32_t>(t.settings.raceTo, 1); }
+
     void EndFrame(Table& t, int32_t winningTeam, const std::string& why)
     {
         if (winningTeam == 0 || winningTeam == 1)
             ++t.frames[static_cast<size_t>(winningTeam)];
         t.phase = Phase::Ended;
+        t.matchOver = std::max(t.frames[0], t.frames[1]) >= FramesToWin(t);
         Log("frame ends at table " + std::to_string(t.club) + "/" + std::to_string(t.index) + " (" + why +
-            "), frames " + std::to_string(t.frames[0]) + ":" + std::to_string(t.frames[1]));
+            "), frames " + std::to_string(t.frames[0]) + ":" + std::to_string(t.frames[1]) +
+            (t.matchOver ? ", the match is over" : ""));
+        RecordFrame(t, winningTeam);
+        const std::u16string score = pf::Utf8ToUtf16(std::to_string(t.frames[0]) + ":" + std::to_string(t.frames[1]));
+        if (winningTeam == 0 || winningTeam == 1) {
+            TableChat(t, {std::u16string(kChatKeys) + u"FrameWon", {SideNames(t, winningTeam), score}});
+            if (t.matchOver)
+                TableChat(t, {std::u16string(kChatKeys) + u"MatchWon", {SideNames(t, winningTeam), score}});
+        }
         for (Player* p : AtTable(t)) {
             if (p->sub == kAtTable || p->sub == kWaiting)
                 continue;
@@ -508,26 +657,35 @@ struct Server::Impl {
         return sides[0] == sides[1] ? -1 : (sides[0] > sides[1] ? 0 : 1);
     }
 
+    // The frame as the rules left it, to everyone at the table, and the next turn.
+    void NextTurn(Table& t)
+    {
+        t.phase = Phase::Striking;
+        t.turnStarted = Clock::now();
+        t.shotTimeAsked = false;
+        for (Player* p : AtTable(t)) {
+            SendPositions(*p, t, t.game->CueBallInHand() ? 1 : 0);
+            SendScores(*p, t);
+            SendBreak(*p, t);
+            SendBallOn(*p, t);
+            SendFreeBall(*p, t);
+            SendActive(*p, t);
+            snMsg::GameShotStartMessage start;
+            Send(*p, start);
+            ToTurn(*p, t);
+        }
+    }
+
     void Corrections(Table& t)
     {
         const TableGame::Verdict& v = t.verdict;
+        for (const SystemChatLine& line : v.chat)
+            TableChat(t, line);
         const bool limit = options.frameShotLimit > 0 && t.game->Shots() >= options.frameShotLimit;
         if (v.finish || limit) {
             EndFrame(t, TeamAhead(t), v.finish ? "the rules' finish" : "the shot limit");
         } else {
-            t.phase = Phase::Striking;
-            for (Player* p : AtTable(t)) {
-                SendPositions(*p, t, v.cueBallInHand ? 1 : 0);
-                SendScores(*p, t);
-                SendBreak(*p, t);
-                SendBallOn(*p, t);
-                snMsg::GameFreeballMessage freeBall;
-                Send(*p, freeBall);
-                SendActive(*p, t);
-                snMsg::GameShotStartMessage start;
-                Send(*p, start);
-                ToTurn(*p, t);
-            }
+            NextTurn(t);
         }
         // Watchers who came while the balls ran join now.
         for (auto& [id, p] : players) {
@@ -537,6 +695,18 @@ struct Server::Impl {
             t.watchers.push_back(p.id);
             EnterTable(p, t);
         }
+    }
+
+    // The striker's time ran out: the other side may take the turn.
+    void AskShotTimeEnd(Table& t)
+    {
+        t.shotTimeAsked = true;
+        Log("the shot time runs out at table " + std::to_string(t.club) + "/" + std::to_string(t.index));
+        for (Player* p : AtTable(t))
+            if (p->seat >= 0 && (p->seat & 1) != (t.game->Striker() & 1)) {
+                snMsg::GameShotTimeEndRequestMessage ask;
+                Send(*p, ask);
+            }
     }
 
     void CheckShotFinished(Table& t)
@@ -569,8 +739,10 @@ struct Server::Impl {
             Send(*other, removed);
         }
         const bool running = t->phase == Phase::Striking || t->phase == Phase::Shot || t->phase == Phase::Asked;
-        if (seat >= 0 && running)
+        if (seat >= 0 && running) {
+            TableChat(*t, {std::u16string(kChatKeys) + u"FrameAbandoned", {p.name}});
             EndFrame(*t, (seat & 1) ^ 1, "a player left");
+        }
         // Whoever goes back to the club hears of the tables only once the table is settled:
         // a listing sent before the last seat's table closed would show it empty but open.
         std::vector<Player*> entering;
@@ -589,6 +761,256 @@ struct Server::Impl {
         for (Player* q : entering)
             MoveIntoClub(*q);
         ClubChanged(club);
+    }
+
+    // --- Players, buddies, private messages, moderators, tournaments --------------------------
+
+    Tournament* OpenTournament()
+    {
+        return tournaments.empty() ? nullptr : &tournaments.front();
+    }
+
+    // Registration is offered once a login, in the lobby, to members who are not entered.
+    void OfferTournament(Player& p)
+    {
+        Tournament* t = OpenTournament();
+        if (!t || p.type == kVisitor || p.offered || !p.tournament.empty())
+            return;
+        p.offered = true;
+        if (p.sub != 0)
+            SubState(p, 0);
+        snMsg::TrnLoginRequestMessage offer;
+        offer.type = static_cast<uint8_t>(t->format);
+        offer.tournament = t->Full() ? u"" : t->name;
+        offer.full = t->Full() ? 1 : 0;
+        Send(p, offer);
+    }
+
+    std::optional<Refusal> OnTournamentLogin(Player& p, const snMsg::TrnLoginMessage& m)
+    {
+        Tournament* t = OpenTournament();
+        if (!t)
+            return Refusal{"no tournament"};
+        if (m.spectator) {
+            SendText(p, u"You may watch " + t->name + u" from its tables");
+            return std::nullopt;
+        }
+        if (p.type == kVisitor) {
+            SendText(p, u"Visitors may not enter tournaments");
+            return Refusal{"a visitor's tournament entry"};
+        }
+        if (!p.tournament.empty()) {
+            SendText(p, u"You are already registered for " + p.tournament);
+            return Refusal{"a second tournament entry"};
+        }
+        if (t->Full()) {
+            SendText(p, u"The tournament " + t->name + u" is full");
+            return Refusal{"a full tournament"};
+        }
+        t->entrants.push_back(p.name);
+        p.tournament = t->name;
+        Log(Narrow(p.name) + " registered for the tournament " + Narrow(t->name));
+        SendText(p, u"You are registered for " + t->name);
+        ClubChanged(p.club);
+        return std::nullopt;
+    }
+
+    std::optional<Refusal> OnTournamentWithdraw(Player& p)
+    {
+        Tournament* t = OpenTournament();
+        if (!t || p.tournament.empty())
+            return Refusal{"a withdrawal without an entry"};
+        std::erase(t->entrants, p.name);
+        SendText(p, u"You have withdrawn from " + p.tournament);
+        Log(Narrow(p.name) + " withdrew from the tournament " + Narrow(p.tournament));
+        p.tournament.clear();
+        ClubChanged(p.club);
+        return std::nullopt;
+    }
+
+    // The messages taken wherever the player is in a club or at a table; false for one
+    // of another family.
+    bool OnCommunity(Player& p, snMsg::Message& m, std::optional<Refusal>& refusal)
+    {
+        switch (m.GetType()) {
+        case snMsg::FullInfoRequestMessage::kId: {
+            const std::u16string& name = static_cast<snMsg::FullInfoRequestMessage&>(m).text;
+            if (!AccountOf(name)) {
+                SendText(p, u"There is no player " + name);
+                refusal = Refusal{"information on nobody"};
+                return true;
+            }
+            snMsg::FullInfoMessage info = ledger.FullInfo(name);
+            Send(p, info, kPlayers);
+            return true;
+        }
+        case snMsg::AddBuddyMessage::kId:
+        case snMsg::RemoveBuddyMessage::kId: {
+            const std::u16string& name = static_cast<snMsg::TextFieldMessage&>(m).text;
+            if (!AccountOf(name)) {
+                SendText(p, u"There is no player " + name);
+                refusal = Refusal{"a buddy who is nobody"};
+                return true;
+            }
+            if (m.GetType() == snMsg::AddBuddyMessage::kId)
+                ledger.AddBuddy(p.name, name);
+            else
+                ledger.RemoveBuddy(p.name, name);
+            snMsg::BuddyListMessage list;
+            list.names = ledger.Buddies(p.name);
+            Send(p, list, kPlayers);
+            return true;
+        }
+        case snMsg::PrivateMessage::kId: {
+            const auto& message = static_cast<snMsg::PrivateMessage&>(m);
+            Player* to = Online(message.player);
+            // Only a player in a club or at a table has the chat that shows it.
+            if (!to || to->club < 0 || (to->state != kClub && to->state != kTable)) {
+                SendText(p, message.player + u" is not online");
+                refusal = Refusal{"a private message to nobody online"};
+                return true;
+            }
+            snMsg::PrivateMessage out;
+            out.player = p.name;
+            out.message = message.message;
+            Send(*to, out, kChat);
+            Log("private message from " + Narrow(p.name) + " to " + Narrow(to->name));
+            return true;
+        }
+        case snMsg::PageModeratorMessage::kId:
+        case snMsg::ReportAbuseMessage::kId:
+            Log((m.GetType() == snMsg::PageModeratorMessage::kId ? "moderator paged by " : "abuse reported by ") +
+                Narrow(p.name));
+            SendText(p, u"The moderators have been told");
+            return true;
+        case snMsg::PlayerDropResponseMessage::kId: refusal = Refusal{"an answer without a question"}; return true;
+        case snMsg::InviteConfirmMessage::kId: refusal = OnInviteAnswer(p, static_cast<snMsg::InviteConfirmMessage&>(m)); return true;
+        default: break;
+        }
+        if (p.state != kClub)
+            return false;
+        switch (m.GetType()) {
+        case snMsg::RefreshTournamentsMessage::kId: {
+            if (p.sub != kClubList) {
+                refusal = Refusal{"tournaments asked for outside the list"};
+                return true;
+            }
+            snMsg::TournamentsDataMessage data;
+            for (const Tournament& t : tournaments)
+                data.tournaments.push_back(ScheduleItem(t));
+            Send(p, data);
+            return true;
+        }
+        case snMsg::TrnLadderRequestMessage::kId: {
+            Tournament* t = OpenTournament();
+            if (!t || p.sub != kClubList) {
+                SendText(p, u"There is no tournament");
+                refusal = Refusal{"a ladder without a tournament"};
+                return true;
+            }
+            snMsg::TrnLadderMessage ladder = Ladder(*t);
+            Send(p, ladder);
+            return true;
+        }
+        case snMsg::TrnLoginMessage::kId: refusal = OnTournamentLogin(p, static_cast<snMsg::TrnLoginMessage&>(m)); return true;
+        case snMsg::TrnWithdrawMessage::kId: refusal = OnTournamentWithdraw(p); return true;
+        case snMsg::KickPlayerMessage::kId: refusal = OnClubKick(p, static_cast<snMsg::KickPlayerMessage&>(m).text); return true;
+        case snMsg::KickRequestMessage::kId:
+            SendText(p, u"Players are kicked from a table");
+            refusal = Refusal{"a kick list outside a table"};
+            return true;
+        default: return false;
+        }
+    }
+
+    // A chairman sends a player of the club back to the lobby.
+    std::optional<Refusal> OnClubKick(Player& p, const std::u16string& name)
+    {
+        Player* target = Online(name);
+        if (p.type != kChairman) {
+            SendText(p, u"Only a chairman may kick a player from the club");
+            return Refusal{"a kick by a player who may not kick"};
+        }
+        if (!target || target == &p || target->club != p.club || (target->state != kClub && target->state != kTable)) {
+            SendText(p, name + u" is not in the club");
+            return Refusal{"a kick of nobody in the club"};
+        }
+        Log(Narrow(p.name) + " kicks " + Narrow(target->name) + " from the club");
+        const int32_t club = target->club;
+        if (target->state == kTable)
+            LeaveTable(*target, false);
+        SendText(*target, p.name + u" sent you out of the club");
+        StateChange(*target, kLobby);
+        target->club = -1;
+        target->pendingTable = target->pendingSeat = target->waitingToWatch = -1;
+        ClubChanged(club);
+        return std::nullopt;
+    }
+
+    // The table's owner or a chairman sends a player at the table back to the club.
+    std::optional<Refusal> OnTableKick(Player& p, Table& t, const std::u16string& name)
+    {
+        if (p.id != t.owner && p.type != kChairman) {
+            SendText(p, u"Only the table's owner or a chairman may kick");
+            return Refusal{"a kick by a player who may not kick"};
+        }
+        Player* target = Online(name);
+        if (!target || target == &p || target->state != kTable || target->club != t.club || target->table != t.index) {
+            SendText(p, name + u" is not at the table");
+            return Refusal{"a kick of nobody at the table"};
+        }
+        Log(Narrow(p.name) + " kicks " + Narrow(target->name) + " from table " + std::to_string(t.index));
+        SendText(*target, p.name + u" asked you to leave the table");
+        LeaveTable(*target, true);
+        return std::nullopt;
+    }
+
+    std::optional<Refusal> OnInvite(Player& p, Table& t, const std::u16string& name)
+    {
+        Player* to = Online(name);
+        if (p.seat < 0 || t.Full()) {
+            SendText(p, u"There is no free seat to invite to");
+            return Refusal{"an invitation without a free seat"};
+        }
+        if (!to || to == &p || to->club != t.club || to->state != kClub || to->sub != kClubList || Seated(*to)) {
+            SendText(p, name + u" is not free in the club");
+            return Refusal{"an invitation of nobody free"};
+        }
+        if (!MayJoin(t.settings.access, to->type)) {
+            SendText(p, u"The table is not open to " + name);
+            return Refusal{"an invitation to a closed table"};
+        }
+        to->invitedTo = p.id;
+        snMsg::InviteRequestMessage invite;
+        invite.player = p.name;
+        Send(*to, invite);
+        Log(Narrow(p.name) + " invites " + Narrow(to->name) + " to table " + std::to_string(t.index));
+        return std::nullopt;
+    }
+
+    std::optional<Refusal> OnInviteAnswer(Player& p, const snMsg::InviteConfirmMessage& m)
+    {
+        Player* inviter = Find(p.invitedTo);
+        p.invitedTo = 0;
+        if (!inviter || inviter->name != m.name)
+            return Refusal{"an answer without an invitation"};
+        if (!m.ok) {
+            SendText(*inviter, p.name + u" declined the invitation");
+            return std::nullopt;
+        }
+        Table* t = inviter->state == kTable ? FindTable(inviter->club, inviter->table) : nullptr;
+        int32_t free = -1;
+        for (int32_t s = 0; t && free < 0 && s < t->SeatsInUse(); ++s)
+            if (t->seats[static_cast<size_t>(s)] == 0)
+                free = s;
+        if (free < 0 || p.state != kClub || p.sub != kClubList || Seated(p)) {
+            SendText(p, u"The seat is no longer free");
+            return Refusal{"an invitation no longer open"};
+        }
+        t->seats[static_cast<size_t>(free)] = p.id;
+        p.seat = free;
+        EnterTable(p, *t);
+        return std::nullopt;
     }
 
     // --- Messages from clients ---------------------------------------------------------------
@@ -612,6 +1034,10 @@ struct Server::Impl {
         p.loggedIn = true;
         p.name = account->name;
         p.type = account->playerType;
+        p.tournament.clear();
+        for (const Tournament& t : tournaments)
+            if (std::find(t.entrants.begin(), t.entrants.end(), p.name) != t.entrants.end())
+                p.tournament = t.name;
         Log("login " + std::to_string(p.id) + ": " + Narrow(p.name) + " (player type " + std::to_string(p.type) + ")");
         snMsg::PhysSyncMessage sync;
         sync.data = block;
@@ -723,6 +1149,7 @@ struct Server::Impl {
         p.pendingTable = p.pendingSeat = -1;
         t.seats[static_cast<size_t>(seat)] = p.id;
         p.seat = seat;
+        t.owner = p.id;
         Table& made = tables.emplace(std::make_pair(t.club, t.index), std::move(t)).first->second;
         Log("table " + std::to_string(made.club) + "/" + std::to_string(made.index) + " made by " + Narrow(p.name));
         EnterTable(p, made);
@@ -756,14 +1183,13 @@ struct Server::Impl {
             return Refusal{"a shot out of turn"};
         if (m.ball != 0)
             return Refusal{"a shot of another ball than the cue ball"};
-        const int32_t next = (t.game->Striker() + 1) % t.SeatsInUse();
         for (Player* q : AtTable(t)) {
             q->finishedShot = false;
             SubState(*q, kShot);
             if (q != &p)
                 Send(*q, m);
         }
-        t.verdict = t.game->PlayShot(m.ball, m.point, m.dir, m.force, m.seed, next);
+        t.verdict = t.game->PlayShot(m.ball, m.point, m.dir, m.force, m.seed, m.ballType);
         trace.push_back(t.game->TraceLine(static_cast<int32_t>(trace.size()) + 1));
         if (options.trace)
             options.trace(trace.back());
@@ -807,6 +1233,20 @@ struct Server::Impl {
                 return Refusal{"a start without a finished frame"};
             StartFrame(t);
             return std::nullopt;
+        // The practice referee never puts the balls back after a miss, and an online frame
+        // is judged as practice judges it: the server asks no such question.
+        case snMsg::MissedBookedResponseMessage::kId: return Refusal{"an answer without a question"};
+        case snMsg::GameShotTimeEndMessage::kId: {
+            if (t.phase != Phase::Striking || !t.shotTimeAsked || p.seat < 0 || (p.seat & 1) == (t.game->Striker() & 1))
+                return Refusal{"a shot time's end without a question"};
+            t.shotTimeAsked = false;
+            if (static_cast<snMsg::GameShotTimeEndMessage&>(m).value == 1) {
+                Log("the shot time is over at table " + std::to_string(t.index) + ": " + Narrow(p.name) + " takes the turn");
+                t.game->PassTurn(p.seat);
+                NextTurn(t);
+            }
+            return std::nullopt;
+        }
         case snMsg::RerackRequestMessage::kId: {
             const auto& rerack = static_cast<snMsg::RerackRequestMessage&>(m);
             if (rerack.value != 1 || t.phase != Phase::Striking || p.seat < 0)
@@ -830,6 +1270,7 @@ struct Server::Impl {
                 return Refusal{"an answer without a question"};
             const auto& answer = static_cast<snMsg::RerackResponseMessage&>(m);
             if (answer.value == 1) {
+                TableChat(t, {std::u16string(kChatKeys) + u"FrameConceded", {conceder->name}});
                 EndFrame(t, (conceder->seat & 1) ^ 1, "a concession");
                 return std::nullopt;
             }
@@ -841,6 +1282,28 @@ struct Server::Impl {
         }
         case snMsg::GameExitMessage::kId:
         case snMsg::GameStandUpMessage::kId: LeaveTable(p, true); return std::nullopt;
+        case snMsg::KickRequestMessage::kId: {
+            if (p.id != t.owner && p.type != kChairman) {
+                SendText(p, u"Only the table's owner or a chairman may kick");
+                return Refusal{"a kick list for a player who may not kick"};
+            }
+            snMsg::KickListMessage list;
+            for (Player* q : AtTable(t))
+                if (q != &p)
+                    list.names.push_back(q->name);
+            Send(p, list);
+            return std::nullopt;
+        }
+        case snMsg::KickPlayerMessage::kId: return OnTableKick(p, t, static_cast<snMsg::KickPlayerMessage&>(m).text);
+        case snMsg::GameInviteMessage::kId: return OnInvite(p, t, static_cast<snMsg::GameInviteMessage&>(m).text);
+        case snMsg::GameTableTapMessage::kId:
+            for (Player* q : AtTable(t))
+                if (q != &p) {
+                    snMsg::TableTapIndexMessage tap;
+                    tap.value = p.seat;
+                    Send(*q, tap);
+                }
+            return std::nullopt;
         default: return Refusal{"not taken at a table"};
         }
     }
@@ -852,6 +1315,11 @@ struct Server::Impl {
             Leave(p, "disconnected");
             return std::nullopt;
         }
+        if (p.state == kClub || p.state == kTable) {
+            std::optional<Refusal> refusal;
+            if (OnCommunity(p, m, refusal))
+                return refusal;
+        }
         switch (p.state) {
         case kLogin:
             if (id == snMsg::LoginMessage::kId)
@@ -860,6 +1328,10 @@ struct Server::Impl {
         case kLobby:
             if (id == snMsg::ClubProceedMessage::kId)
                 return OnClubProceed(p, static_cast<snMsg::ClubProceedMessage&>(m).text);
+            if (id == snMsg::TrnLoginMessage::kId)
+                return OnTournamentLogin(p, static_cast<snMsg::TrnLoginMessage&>(m));
+            if (id == snMsg::InviteConfirmMessage::kId)
+                return Refusal{"an answer without an invitation"};
             if (id == snMsg::Return2LoginMessage::kId) {
                 if (p.sub == 2)
                     SubState(p, 0);
@@ -870,6 +1342,7 @@ struct Server::Impl {
             } else {
                 snMsg::ClubsInfoMessage clubs = ClubsInfo();
                 Send(p, clubs);
+                OfferTournament(p);
             }
             return std::nullopt;
         case kClub:
@@ -904,9 +1377,7 @@ struct Server::Impl {
             case snMsg::Top10RequestMessage::kId: {
                 if (p.sub != kClubList)
                     return Refusal{"the top ten asked for outside the list"};
-                snMsg::Top10Message top;
-                for (size_t i = 0; i < options.accounts.size() && i < 10; ++i)
-                    top.entries[i * 4].name = options.accounts[i].name;
+                snMsg::Top10Message top = ledger.TopTen(options.accounts);
                 Send(p, top);
                 return std::nullopt;
             }
@@ -991,12 +1462,18 @@ struct Server::Impl {
         p.pendingTable = p.waitingToWatch = -1;
         p.loggedIn = false;
         p.name.clear();
+        p.invitedTo = 0;
+        p.offered = false;
         ClubChanged(club);
     }
 
     void Tick()
     {
         const Clock::time_point now = Clock::now();
+        for (auto& [key, t] : tables)
+            if (t.phase == Phase::Striking && t.settings.shotTime > 0 && !t.shotTimeAsked &&
+                now >= t.turnStarted + std::chrono::seconds(t.settings.shotTime))
+                AskShotTimeEnd(t);
         for (auto& [key, t] : tables)
             if (t.phase == Phase::Shot && now >= t.shotDeadline) {
                 Log("table " + std::to_string(t.club) + "/" + std::to_string(t.index) +
@@ -1007,6 +1484,8 @@ struct Server::Impl {
     }
 
     ServerOptions options;
+    PlayerLedger ledger;
+    std::vector<Tournament> tournaments;
     g::PhysSyncData block;
     std::map<uint32_t, Player> players;
     std::map<std::pair<int32_t, int32_t>, Table> tables;
@@ -1082,7 +1561,13 @@ bool Server::Start()
     {
         std::lock_guard lock(impl_->mutex);
         impl_->host = std::move(host);
-        impl_->Log("listening on 127.0.0.1:" + std::to_string(impl_->host->Port()));
+        std::string clubs;
+        for (const std::u16string& club : o.clubs)
+            clubs += (clubs.empty() ? "" : ", ") + Narrow(club);
+        impl_->Log("listening on 127.0.0.1:" + std::to_string(impl_->host->Port()) + " with " +
+                   std::to_string(o.accounts.size()) + " accounts, clubs: " + clubs + " (" +
+                   std::to_string(o.tablesPerClub) + " tables each)" +
+                   (impl_->tournaments.empty() ? "" : ", tournament: " + Narrow(impl_->tournaments.front().name)));
     }
     impl_->ticker = std::thread([impl] {
         std::unique_lock lock(impl->mutex);

@@ -6,6 +6,7 @@
 // keeps a transcript of everything it sent to each player and a trace of its solvers.
 #include "game/protocol/message.h"
 #include "tools/gameserver/accounts.h"
+#include "tools/gameserver/tournaments.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -30,6 +31,8 @@ struct ServerOptions {
     int32_t tablesPerClub = 4;
     int32_t frameShotLimit = 0;                // shots in a frame before it ends; 0 no limit
     int32_t finishedShotTimeoutMs = 20000;     // how long a shot's replay may take the clients
+    // The tournaments the server offers; the first is open for registration.
+    std::vector<Tournament> tournaments;
     // How often each player is asked for a keep-alive reply and how long one may send
     // nothing before it is dropped as stalled; 0: the host's own.
     int32_t keepAliveIntervalMs = 0;

@@ -129,7 +129,9 @@ TEST_F(Shots, AFoulPassesTheTurnAndTheServersPositionsAreASeparateSolversBitForB
     EXPECT_TRUE(Matches(GameLines(ann->Take()), {"303 -1 substate=10"}));
     EXPECT_TRUE(Matches(GameLines(bob->Take()), {"395 -1 ball=0 yaw=0.5 pitch=0", "303 -1 substate=10", "333 -1 ball=0 ball_type=0 …"}));
     AllFinished({ann.get(), bob.get()});
+    // The referee's line for the foul goes to the chat of both before the corrections.
     const std::vector<std::string> corrections = {
+        "346 4 ansitext=UI.Game.SystemChatMessages.XFouled arguments=1 arguments[0]=Ann",
         "334 -1 positions=22 …",   "332 -1 score[0]=0 score[1]=4 score[2]=0 score[3]=0",
         "388 -1 data=0",           "364 -1 ball on type=1 flag=0",
         "372 -1 param=0",          "341 -1 player=1",
@@ -280,7 +282,10 @@ TEST_F(Shots, TheShotLimitAndAConcessionEndTheFrame)
         std::swap(striker, other);
     }
     // Three fouls, two of them Ann's: 8 to Bob, 4 to Ann; the frame goes to Bob's side.
-    const std::vector<std::string> end = {"393 -1 text=", "303 -1 substate=12", "365 -1 score1=0 score2=1 max=3"};
+    const std::vector<std::string> end = {
+        "346 4 ansitext=UI.Game.SystemChatMessages.XFouled arguments=1 arguments[0]=Ann",
+        "346 4 ansitext=UI.Game.SystemChatMessages.FrameWon arguments=2 arguments[0]=Bob arguments[1]=0:1",
+        "393 -1 text=", "303 -1 substate=12", "365 -1 score1=0 score2=1 max=3"};
     std::vector<std::string> toAnn = {"303 -1 substate=10"}, toBob = {"303 -1 substate=10", "333 -1 …"};
     toAnn.insert(toAnn.end(), end.begin(), end.end());
     toBob.insert(toBob.end(), end.begin(), end.end());
@@ -304,8 +309,12 @@ TEST_F(Shots, TheShotLimitAndAConcessionEndTheFrame)
     agreed->value = 1;
     bob->Send(*agreed);
     ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return ann->Has("365") && bob->Has("365"); }));
-    EXPECT_TRUE(Matches(ann->Take(), {"393 -1 text=", "303 -1 substate=12", "365 -1 score1=0 score2=2 max=3"}));
-    EXPECT_TRUE(Matches(bob->Take(), {"393 -1 text=", "303 -1 substate=12", "365 -1 score1=0 score2=2 max=3"}));
+    const std::vector<std::string> conceded = {
+        "346 4 ansitext=UI.Game.SystemChatMessages.FrameConceded arguments=1 arguments[0]=Ann",
+        "346 4 ansitext=UI.Game.SystemChatMessages.FrameWon arguments=2 arguments[0]=Bob arguments[1]=0:2",
+        "393 -1 text=", "303 -1 substate=12", "365 -1 score1=0 score2=2 max=3"};
+    EXPECT_TRUE(Matches(ann->Take(), conceded));
+    EXPECT_TRUE(Matches(bob->Take(), conceded));
     EXPECT_NE(Log().find("(a concession), frames 0:2"), std::string::npos);
 }
 
