@@ -15,7 +15,6 @@ namespace gs {
 
 namespace {
 
-constexpr char16_t kChatPrefix[] = u"UI.Game.SystemChatMessages.";
 
 int32_t TypeOf(int32_t ball)
 {
@@ -119,9 +118,6 @@ std::vector<SystemChatLine> FrameJudge::Judge()
     r.EvaluateShot();
     g::GameCallbacks.systemChat = saved;
     collecting = nullptr;
-    for (SystemChatLine& line : lines)
-        if (line.key.rfind(kChatPrefix, 0) != 0)
-            line.key = kChatPrefix + line.key;
     return lines;
 }
 
