@@ -586,6 +586,7 @@ struct Server::Impl {
         SendScores(p, t);
         SendFrames(p, t);
         SendBallOn(p, t);
+        SendFreeBall(p, t);
         SendActive(p, t);
         SendBreak(p, t);
         SubState(p, kWatching);
@@ -1074,6 +1075,12 @@ struct Server::Impl {
         Send(p, summon);
         p.club = static_cast<int32_t>(found - options.clubs.begin());
         EnterClub(p);
+        // The buddies kept from an earlier login: the client starts every login without.
+        if (std::vector<std::u16string> buddies = ledger.Buddies(p.name); !buddies.empty()) {
+            snMsg::BuddyListMessage list;
+            list.names = std::move(buddies);
+            Send(p, list, kPlayers);
+        }
         return std::nullopt;
     }
 

@@ -230,14 +230,20 @@ TEST_F(Community, BuddyListsAreKeptPerAccountForTheServersLife)
     ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("300"); }));
     EXPECT_EQ(LastText(*ann), u"There is no player Nobody");
 
-    // Logged out and in again, the list is still there.
+    // Logged out and in again, the list is still there and comes with the club.
     ann->Send<snMsg::DisconnectMessage>();
     ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return server->PlayerOf(u"Ann") == 0; }));
-    ann = InClub(u"Ann", u"annpass");
+    ann = LoggedIn(u"Ann", u"annpass");
+    x::H<snMsg::ClubProceedMessage> proceed(new snMsg::ClubProceedMessage);
+    proceed->text = u"Bar";
+    ann->Send(*proceed);
+    ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("351 5"); }));
+    EXPECT_EQ(buddies(), (std::vector<std::u16string>{u"Cid", u"Vic"}));
     ann->Send(*Named<snMsg::RemoveBuddyMessage>(u"Zed"));
     ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("300"); }));
+    ann->Take();
     ann->Send(*Named<snMsg::AddBuddyMessage>(u"Bob"));
-    ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Last(snMsg::BuddyListMessage::kId) != nullptr; }));
+    ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("351 5"); }));
     EXPECT_EQ(buddies(), (std::vector<std::u16string>{u"Cid", u"Vic", u"Bob"}));
 }
 

@@ -243,7 +243,8 @@ TEST_F(Shots, AWatcherWhoComesWhileTheBallsRunJoinsWithTheCorrections)
                          "338 -1 player=Ann team=0 index=0", "338 -1 player=Bob team=1 index=0",
                          "338 -1 player=Cid team=-1 index=-1", "334 -1 positions=22 …",
                          "332 -1 score[0]=0 score[1]=4 score[2]=0 score[3]=0", "365 -1 score1=0 score2=0 max=3",
-                         "364 -1 ball on type=1 flag=0", "341 -1 player=1", "388 -1 data=0", "303 -1 substate=9"}));
+                         "364 -1 ball on type=1 flag=0", "372 -1 param=0", "341 -1 player=1", "388 -1 data=0",
+                         "303 -1 substate=9"}));
     // The players hear of the watcher; the next shot waits for the watcher's replay too.
     ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("338 -1 player=Cid team=-1 index=-1"); }));
     ann->Take();
