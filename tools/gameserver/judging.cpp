@@ -51,8 +51,6 @@ FrameJudge::FrameJudge(const x::H<g::SnookerSolver>& solver, const std::vector<s
         ball->Type = TypeOf(static_cast<int32_t>(i));
         node->SetNodeControl(ball.GetPtr());
         ball->Bind(solver.GetPtr());
-        // Where the caller put it, not a step off through the solver's own radius.
-        solver->SetBallPosition(static_cast<int32_t>(i), places[i].data());
         table_->balls.push_back(ball);
         nodes_.push_back(node);
     }

@@ -42,7 +42,8 @@ public:
     static constexpr int32_t kSeats = 4;
 
     // The solver gets one ball a place, in order (the cue ball, the reds, the colours
-    // yellow to black), the types following the same order.
+    // yellow to black), the types following the same order; each rests on the cloth at
+    // the solver's own radius, whatever the place's height.
     FrameJudge(const x::H<g::SnookerSolver>& solver, const std::vector<std::array<float, 3>>& places);
     ~FrameJudge();
     FrameJudge(const FrameJudge&) = delete;
