@@ -283,9 +283,10 @@ TEST_F(Community, TheTablesOwnerOrAChairmanKicksAndOthersAreToldTheyMayNot)
     EXPECT_EQ(list->names, (std::vector<std::u16string>{u"Dan", u"Cid"}));
     cid->Take();
     bob->Send(*Named<snMsg::KickPlayerMessage>(u"Cid"));
-    ASSERT_TRUE(PumpUntil({bob.get(), cid.get()}, [&] { return cid->Has("302 -1 hour=12 minute=34 second=56 procid=2"); }));
+    ASSERT_TRUE(PumpUntil({bob.get(), cid.get()}, [&] {
+        return cid->Has("302 -1 hour=12 minute=34 second=56 procid=2") && bob->Has("337 -1 player=Cid");
+    }));
     EXPECT_EQ(LastText(*cid), u"Bob asked you to leave the table");
-    EXPECT_TRUE(bob->Has("337 -1 player=Cid"));
     // A kick of somebody who is not there is told.
     bob->Send(*Named<snMsg::KickPlayerMessage>(u"Cid"));
     ASSERT_TRUE(PumpUntil({bob.get()}, [&] { return bob->Has("300"); }));
