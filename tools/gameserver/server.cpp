@@ -153,6 +153,7 @@ struct Server::Impl {
         Clock::time_point shotDeadline;
         uint32_t conceder = 0;
         bool matchOver = false;
+        bool askedRerack = false;             // the question asked: a re-rack, else a concession
         Clock::time_point turnStarted;
         bool shotTimeAsked = false;
         uint32_t owner = 0;                   // who opened the table
@@ -1066,8 +1067,10 @@ struct Server::Impl {
     std::optional<Refusal> OnClubProceed(Player& p, const std::u16string& name)
     {
         const auto found = std::find(options.clubs.begin(), options.clubs.end(), name);
-        if (found == options.clubs.end())
+        if (found == options.clubs.end()) {
+            SendText(p, u"There is no club " + name);
             return Refusal{"no such club"};
+        }
         if (p.sub == 2)
             SubState(p, 0);
         snMsg::SummonClubNameMessage summon;
@@ -1236,7 +1239,11 @@ struct Server::Impl {
             CheckShotFinished(t);
             return std::nullopt;
         case snMsg::GameStartMessage::kId:
-            if (t.phase != Phase::Ended || p.seat < 0 || !t.Full())
+            if (t.phase == Phase::Ended && p.seat >= 0 && !t.Full()) {
+                SendText(p, u"The frame starts once every seat is taken");
+                return Refusal{"a start at a table with a free seat"};
+            }
+            if (t.phase != Phase::Ended || p.seat < 0)
                 return Refusal{"a start without a finished frame"};
             StartFrame(t);
             return std::nullopt;
@@ -1255,18 +1262,21 @@ struct Server::Impl {
             return std::nullopt;
         }
         case snMsg::RerackRequestMessage::kId: {
+            // 1 concedes the frame, 0 asks for a re-rack; the other side answers.
             const auto& rerack = static_cast<snMsg::RerackRequestMessage&>(m);
-            if (rerack.value != 1 || t.phase != Phase::Striking || p.seat < 0)
-                return Refusal{"a concession out of turn"};
+            if ((rerack.value != 0 && rerack.value != 1) || t.phase != Phase::Striking || p.seat < 0)
+                return Refusal{"a concession or re-rack out of turn"};
             t.phase = Phase::Asked;
             t.conceder = p.id;
-            Log(Narrow(p.name) + " concedes at table " + std::to_string(t.index));
+            t.askedRerack = rerack.value == 0;
+            Log(Narrow(p.name) + (t.askedRerack ? " asks for a re-rack" : " concedes") + " at table " +
+                std::to_string(t.index));
             for (Player* q : AtTable(t)) {
                 if (q->seat < 0 || (q->seat & 1) == (p.seat & 1))
                     continue;
                 SubState(*q, kAsked);
                 snMsg::RerackRequestMessage ask;
-                ask.value = 1;
+                ask.value = t.askedRerack ? 0 : 1;
                 Send(*q, ask);
             }
             return std::nullopt;
@@ -1276,11 +1286,20 @@ struct Server::Impl {
             if (t.phase != Phase::Asked || p.sub != kAsked || !conceder)
                 return Refusal{"an answer without a question"};
             const auto& answer = static_cast<snMsg::RerackResponseMessage&>(m);
+            if (answer.value == 1 && t.askedRerack) {
+                // The same frame again, broken off by the same side.
+                Log("the frame is re-racked at table " + std::to_string(t.index));
+                --t.framesStarted;
+                StartFrame(t);
+                return std::nullopt;
+            }
             if (answer.value == 1) {
                 TableChat(t, {std::u16string(kChatKeys) + u"FrameConceded", {conceder->name}});
                 EndFrame(t, (conceder->seat & 1) ^ 1, "a concession");
                 return std::nullopt;
             }
+            if (Player* asker = Find(t.conceder))
+                SendText(*asker, p.name + (t.askedRerack ? u" declined the re-rack" : u" declined the concession"));
             t.phase = Phase::Striking;
             for (Player* q : AtTable(t))
                 if (q->sub == kAsked)
@@ -1389,8 +1408,10 @@ struct Server::Impl {
                 return std::nullopt;
             }
             case snMsg::Return2LobbyMessage::kId: {
-                if (Seated(p))
+                if (Seated(p)) {
+                    SendText(p, u"Leave the table before the club");
                     return Refusal{"leaving the club while at a table"};
+                }
                 const int32_t club = p.club;
                 StateChange(p, kLobby);
                 p.club = -1;

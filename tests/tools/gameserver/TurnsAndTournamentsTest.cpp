@@ -129,6 +129,40 @@ TEST_F(Turns, AShotTimeThatRunsOutLetsTheOtherSideTakeTheTurn)
     EXPECT_NE(Log().find("the shot time is over at table 0: Bob takes the turn"), std::string::npos);
 }
 
+TEST_F(Turns, AReRackIsAskedOfTheOtherSideAndADeclineIsToldAndAnAcceptanceRacksTheSameFrame)
+{
+    StartServer();
+    std::unique_ptr<ScriptedClient> ann, bob;
+    snMsg::GameRecord game;
+    game.playersCount = 1;
+    game.access = 1;
+    game.raceTo = 2;
+    SeatAnnAndBob(ann, bob, game);
+    x::H<snMsg::RerackRequestMessage> ask(new snMsg::RerackRequestMessage);
+    ask->value = 0;
+    for (const bool accepts : {false, true}) {
+        SCOPED_TRACE(accepts);
+        ann->Take();
+        bob->Take();
+        ann->Send(*ask);
+        ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return bob->Has("370 -1 type=0"); }));
+        EXPECT_TRUE(bob->Has("303 -1 substate=11"));
+        x::H<snMsg::RerackResponseMessage> answer(new snMsg::RerackResponseMessage);
+        answer->value = accepts ? 1 : 0;
+        bob->Send(*answer);
+        if (!accepts) {
+            ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return ann->Has("300") && bob->Has("303 -1 substate=9"); }));
+            EXPECT_EQ(LastText(*ann), u"Bob declined the re-rack");
+        } else {
+            // The same frame again: no frame counted, Ann breaks off once more.
+            ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return ann->Has("303 -1 substate=8") && bob->Has("303 -1 substate=9"); }));
+            EXPECT_TRUE(ann->Has("303 -1 substate=6"));
+            EXPECT_TRUE(ann->Has("365 -1 score1=0 score2=0 max=2"));
+            EXPECT_NE(Log().find("the frame is re-racked at table 0"), std::string::npos);
+        }
+    }
+}
+
 class Tournaments : public gstest::ServerTest {
 protected:
     void SetUp() override
