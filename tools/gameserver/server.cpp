@@ -109,9 +109,11 @@ std::string Narrow(const std::u16string& text) { return pf::Utf16ToUtf8(text); }
 // The keys of the server's own system-chat lines.
 constexpr char16_t kChatKeys[] = u"UI.Game.SystemChatMessages.";
 
-// A refusal: why the message was not taken.
+// A refusal: why the message was not taken. One the player was told of is a person's
+// mistake, not a client's: it does not count toward dropping the sender.
 struct Refusal {
     std::string reason;
+    bool counts = true;
 };
 
 } // namespace
@@ -241,6 +243,12 @@ struct Server::Impl {
         snMsg::TextMessage message;
         message.text = text;
         Send(p, message);
+    }
+
+    Refusal Told(Player& p, const std::u16string& text, const std::string& reason)
+    {
+        SendText(p, text);
+        return Refusal{reason, false};
     }
 
     void SubState(Player& p, int32_t sub, int32_t target = -1)
@@ -798,16 +806,13 @@ struct Server::Impl {
             return std::nullopt;
         }
         if (p.type == kVisitor) {
-            SendText(p, u"Visitors may not enter tournaments");
-            return Refusal{"a visitor's tournament entry"};
+            return Told(p, u"Visitors may not enter tournaments", "a visitor's tournament entry");
         }
         if (!p.tournament.empty()) {
-            SendText(p, u"You are already registered for " + p.tournament);
-            return Refusal{"a second tournament entry"};
+            return Told(p, u"You are already registered for " + p.tournament, "a second tournament entry");
         }
         if (t->Full()) {
-            SendText(p, u"The tournament " + t->name + u" is full");
-            return Refusal{"a full tournament"};
+            return Told(p, u"The tournament " + t->name + u" is full", "a full tournament");
         }
         t->entrants.push_back(p.name);
         p.tournament = t->name;
@@ -838,8 +843,7 @@ struct Server::Impl {
         case snMsg::FullInfoRequestMessage::kId: {
             const std::u16string& name = static_cast<snMsg::FullInfoRequestMessage&>(m).text;
             if (!AccountOf(name)) {
-                SendText(p, u"There is no player " + name);
-                refusal = Refusal{"information on nobody"};
+                refusal = Told(p, u"There is no player " + name, "information on nobody");
                 return true;
             }
             snMsg::FullInfoMessage info = ledger.FullInfo(name);
@@ -850,8 +854,7 @@ struct Server::Impl {
         case snMsg::RemoveBuddyMessage::kId: {
             const std::u16string& name = static_cast<snMsg::TextFieldMessage&>(m).text;
             if (!AccountOf(name)) {
-                SendText(p, u"There is no player " + name);
-                refusal = Refusal{"a buddy who is nobody"};
+                refusal = Told(p, u"There is no player " + name, "a buddy who is nobody");
                 return true;
             }
             if (m.GetType() == snMsg::AddBuddyMessage::kId)
@@ -868,8 +871,7 @@ struct Server::Impl {
             Player* to = Online(message.player);
             // Only a player in a club or at a table has the chat that shows it.
             if (!to || to->club < 0 || (to->state != kClub && to->state != kTable)) {
-                SendText(p, message.player + u" is not online");
-                refusal = Refusal{"a private message to nobody online"};
+                refusal = Told(p, message.player + u" is not online", "a private message to nobody online");
                 return true;
             }
             snMsg::PrivateMessage out;
@@ -906,8 +908,7 @@ struct Server::Impl {
         case snMsg::TrnLadderRequestMessage::kId: {
             Tournament* t = OpenTournament();
             if (!t || p.sub != kClubList) {
-                SendText(p, u"There is no tournament");
-                refusal = Refusal{"a ladder without a tournament"};
+                refusal = Told(p, u"There is no tournament", "a ladder without a tournament");
                 return true;
             }
             snMsg::TrnLadderMessage ladder = Ladder(*t);
@@ -918,8 +919,7 @@ struct Server::Impl {
         case snMsg::TrnWithdrawMessage::kId: refusal = OnTournamentWithdraw(p); return true;
         case snMsg::KickPlayerMessage::kId: refusal = OnClubKick(p, static_cast<snMsg::KickPlayerMessage&>(m).text); return true;
         case snMsg::KickRequestMessage::kId:
-            SendText(p, u"Players are kicked from a table");
-            refusal = Refusal{"a kick list outside a table"};
+            refusal = Told(p, u"Players are kicked from a table", "a kick list outside a table");
             return true;
         default: return false;
         }
@@ -930,12 +930,10 @@ struct Server::Impl {
     {
         Player* target = Online(name);
         if (p.type != kChairman) {
-            SendText(p, u"Only a chairman may kick a player from the club");
-            return Refusal{"a kick by a player who may not kick"};
+            return Told(p, u"Only a chairman may kick a player from the club", "a kick by a player who may not kick");
         }
         if (!target || target == &p || target->club != p.club || (target->state != kClub && target->state != kTable)) {
-            SendText(p, name + u" is not in the club");
-            return Refusal{"a kick of nobody in the club"};
+            return Told(p, name + u" is not in the club", "a kick of nobody in the club");
         }
         Log(Narrow(p.name) + " kicks " + Narrow(target->name) + " from the club");
         const int32_t club = target->club;
@@ -953,13 +951,11 @@ struct Server::Impl {
     std::optional<Refusal> OnTableKick(Player& p, Table& t, const std::u16string& name)
     {
         if (p.id != t.owner && p.type != kChairman) {
-            SendText(p, u"Only the table's owner or a chairman may kick");
-            return Refusal{"a kick by a player who may not kick"};
+            return Told(p, u"Only the table's owner or a chairman may kick", "a kick by a player who may not kick");
         }
         Player* target = Online(name);
         if (!target || target == &p || target->state != kTable || target->club != t.club || target->table != t.index) {
-            SendText(p, name + u" is not at the table");
-            return Refusal{"a kick of nobody at the table"};
+            return Told(p, name + u" is not at the table", "a kick of nobody at the table");
         }
         Log(Narrow(p.name) + " kicks " + Narrow(target->name) + " from table " + std::to_string(t.index));
         SendText(*target, p.name + u" asked you to leave the table");
@@ -971,16 +967,13 @@ struct Server::Impl {
     {
         Player* to = Online(name);
         if (p.seat < 0 || t.Full()) {
-            SendText(p, u"There is no free seat to invite to");
-            return Refusal{"an invitation without a free seat"};
+            return Told(p, u"There is no free seat to invite to", "an invitation without a free seat");
         }
         if (!to || to == &p || to->club != t.club || to->state != kClub || to->sub != kClubList || Seated(*to)) {
-            SendText(p, name + u" is not free in the club");
-            return Refusal{"an invitation of nobody free"};
+            return Told(p, name + u" is not free in the club", "an invitation of nobody free");
         }
         if (!MayJoin(t.settings.access, to->type)) {
-            SendText(p, u"The table is not open to " + name);
-            return Refusal{"an invitation to a closed table"};
+            return Told(p, u"The table is not open to " + name, "an invitation to a closed table");
         }
         to->invitedTo = p.id;
         snMsg::InviteRequestMessage invite;
@@ -1006,8 +999,7 @@ struct Server::Impl {
             if (t->seats[static_cast<size_t>(s)] == 0)
                 free = s;
         if (free < 0 || p.state != kClub || p.sub != kClubList || Seated(p)) {
-            SendText(p, u"The seat is no longer free");
-            return Refusal{"an invitation no longer open"};
+            return Told(p, u"The seat is no longer free", "an invitation no longer open");
         }
         t->seats[static_cast<size_t>(free)] = p.id;
         p.seat = free;
@@ -1068,8 +1060,7 @@ struct Server::Impl {
     {
         const auto found = std::find(options.clubs.begin(), options.clubs.end(), name);
         if (found == options.clubs.end()) {
-            SendText(p, u"There is no club " + name);
-            return Refusal{"no such club"};
+            return Told(p, u"There is no club " + name, "no such club");
         }
         if (p.sub == 2)
             SubState(p, 0);
@@ -1090,8 +1081,7 @@ struct Server::Impl {
     std::optional<Refusal> OnChat(Player& p, const std::u16string& text)
     {
         if (p.state == kClub && p.type == kVisitor) {
-            SendText(p, u"Visitors may not chat in the bar");
-            return Refusal{"a visitor's chat in the bar"};
+            return Told(p, u"Visitors may not chat in the bar", "a visitor's chat in the bar");
         }
         std::vector<Player*> to;
         if (p.state == kClub) {
@@ -1120,8 +1110,7 @@ struct Server::Impl {
         const int32_t seat = m.team + 2 * m.player;
         for (const auto& [id, other] : players)
             if (other.pendingTable == m.table && other.club == p.club) {
-                SendText(p, u"The table is being set up");
-                return Refusal{"table being set up"};
+                return Told(p, u"The table is being set up", "table being set up");
             }
         Table* t = FindTable(p.club, m.table);
         if (!t) {
@@ -1131,12 +1120,10 @@ struct Server::Impl {
             return std::nullopt;
         }
         if (!MayJoin(t->settings.access, p.type)) {
-            SendText(p, u"This table is not open to you");
-            return Refusal{"table access"};
+            return Told(p, u"This table is not open to you", "table access");
         }
         if (seat >= t->SeatsInUse() || t->seats[static_cast<size_t>(seat)] != 0) {
-            SendText(p, u"The seat is taken");
-            return Refusal{"seat taken"};
+            return Told(p, u"The seat is taken", "seat taken");
         }
         t->seats[static_cast<size_t>(seat)] = p.id;
         p.seat = seat;
@@ -1174,8 +1161,7 @@ struct Server::Impl {
         if (!t)
             return Refusal{"no game at that table"};
         if (!MayWatch(t->settings.access, p.type)) {
-            SendText(p, u"This table is not open to you");
-            return Refusal{"table access"};
+            return Told(p, u"This table is not open to you", "table access");
         }
         if (t->phase == Phase::Shot) {
             p.waitingToWatch = t->index;
@@ -1240,8 +1226,7 @@ struct Server::Impl {
             return std::nullopt;
         case snMsg::GameStartMessage::kId:
             if (t.phase == Phase::Ended && p.seat >= 0 && !t.Full()) {
-                SendText(p, u"The frame starts once every seat is taken");
-                return Refusal{"a start at a table with a free seat"};
+                return Told(p, u"The frame starts once every seat is taken", "a start at a table with a free seat");
             }
             if (t.phase != Phase::Ended || p.seat < 0)
                 return Refusal{"a start without a finished frame"};
@@ -1310,8 +1295,7 @@ struct Server::Impl {
         case snMsg::GameStandUpMessage::kId: LeaveTable(p, true); return std::nullopt;
         case snMsg::KickRequestMessage::kId: {
             if (p.id != t.owner && p.type != kChairman) {
-                SendText(p, u"Only the table's owner or a chairman may kick");
-                return Refusal{"a kick list for a player who may not kick"};
+                return Told(p, u"Only the table's owner or a chairman may kick", "a kick list for a player who may not kick");
             }
             snMsg::KickListMessage list;
             for (Player* q : AtTable(t))
@@ -1409,8 +1393,7 @@ struct Server::Impl {
             }
             case snMsg::Return2LobbyMessage::kId: {
                 if (Seated(p)) {
-                    SendText(p, u"Leave the table before the club");
-                    return Refusal{"leaving the club while at a table"};
+                    return Told(p, u"Leave the table before the club", "leaving the club while at a table");
                 }
                 const int32_t club = p.club;
                 StateChange(p, kLobby);
@@ -1472,7 +1455,10 @@ struct Server::Impl {
             return;
         }
         if (std::optional<Refusal> refusal = Handle(*p, *message)) {
-            Refuse(*p, type, refusal->reason);
+            if (refusal->counts)
+                Refuse(*p, type, refusal->reason);
+            else
+                Log("message " + std::to_string(type) + " from " + std::to_string(id) + " refused: " + refusal->reason);
             return;
         }
         if (Player* still = Find(id))

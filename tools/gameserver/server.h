@@ -1,9 +1,12 @@
 #pragma once
 // A local game server over the DirectPlay host on 127.0.0.1: accounts and logins, the
-// lobby's clubs, each club's tables with seats and watchers, chat, the relay of aim and
-// shots, its own solver replaying every shot and judging it, corrections, frame ends and
-// leaving. It sends each message only where the client's protocol state takes it, and
-// keeps a transcript of everything it sent to each player and a trace of its solvers.
+// lobby's clubs, each club's tables (one against one or two against two) with seats and
+// watchers, chat, private messages, buddies, player information, top tens, kicks,
+// invitations, tournaments, the relay of aim and shots, its own solver replaying every
+// shot and the game's referee judging it, corrections, shot-time ends, frames and
+// matches, concessions, re-racks and leaving. It sends each message only where the
+// client's protocol state takes it, answers each request or tells the player why not,
+// and keeps a transcript of everything it sent to each player and a trace of its solvers.
 #include "game/protocol/message.h"
 #include "tools/gameserver/accounts.h"
 #include "tools/gameserver/tournaments.h"

@@ -189,6 +189,24 @@ TEST_F(Community, PrivateMessagesReachAPlayerOnlineAndElseTheSenderIsTold)
             EXPECT_FALSE(bob->Has("361"));
         }
     }
+    // A person's mistakes, however many, are told and never drop the sender: only a
+    // client's malformed or out-of-state messages count toward that.
+    ann->Take();
+    for (int i = 0; i < gs::kMaxRefusedInARow + 2; ++i) {
+        x::H<snMsg::PrivateMessage> message(new snMsg::PrivateMessage);
+        message->player = u"Zed";
+        message->message = u"psst";
+        ann->Send(*message);
+    }
+    ASSERT_TRUE(PumpUntil({ann.get()}, [&] {
+        return std::count_if(ann->lines.begin(), ann->lines.end(), [](const std::string& l) {
+                   return l == "300 -1 text=Zed is not online";
+               }) == gs::kMaxRefusedInARow + 3;
+    }));
+    EXPECT_FALSE(ann->lost);
+    EXPECT_NE(server->PlayerOf(u"Ann"), 0u);
+    EXPECT_EQ(Log().find("dropped after"), std::string::npos);
+
     // The log names who wrote to whom, never what.
     EXPECT_NE(Log().find("private message from Ann to Bob"), std::string::npos);
     EXPECT_EQ(Log().find("psst"), std::string::npos);
