@@ -791,8 +791,13 @@ struct Server::Impl {
             SubState(p, 0);
         snMsg::TrnLoginRequestMessage offer;
         offer.type = static_cast<uint8_t>(t->format);
-        offer.tournament = t->Full() ? u"" : t->name;
+        // Two against two: no name, so that the client opens its team dialog with the
+        // teams that still have a place.
+        offer.tournament = t->Full() || t->format == 2 ? u"" : t->name;
         offer.full = t->Full() ? 1 : 0;
+        for (const TournamentTeam& team : t->teams)
+            if (team.members.size() < kTeamSize)
+                offer.teams.push_back(team.name);
         Send(p, offer);
     }
 
@@ -805,20 +810,49 @@ struct Server::Impl {
             SendText(p, u"You may watch " + t->name + u" from its tables");
             return std::nullopt;
         }
-        if (p.type == kVisitor) {
+        if (p.type == kVisitor)
             return Told(p, u"Visitors may not enter tournaments", "a visitor's tournament entry");
-        }
-        if (!p.tournament.empty()) {
+        if (!p.tournament.empty())
             return Told(p, u"You are already registered for " + p.tournament, "a second tournament entry");
-        }
-        if (t->Full()) {
+        if (t->format == 2) {
+            if (std::optional<Refusal> refused = JoinTeam(p, *t, m))
+                return refused;
+        } else if (t->Full()) {
             return Told(p, u"The tournament " + t->name + u" is full", "a full tournament");
+        } else {
+            t->entrants.push_back(p.name);
+            SendText(p, u"You are registered for " + t->name);
         }
-        t->entrants.push_back(p.name);
         p.tournament = t->name;
         Log(Narrow(p.name) + " registered for the tournament " + Narrow(t->name));
-        SendText(p, u"You are registered for " + t->name);
         ClubChanged(p.club);
+        return std::nullopt;
+    }
+
+    // A team founded with its password, or joined with it.
+    std::optional<Refusal> JoinTeam(Player& p, Tournament& t, const snMsg::TrnLoginMessage& m)
+    {
+        if (m.login.empty() || m.login.size() > kMaxTeamName)
+            return Told(p, u"A team needs a name of 1 to 32 letters", "a team without a fit name");
+        auto team = std::find_if(t.teams.begin(), t.teams.end(), [&](const TournamentTeam& e) { return e.name == m.login; });
+        if (m.newTeam) {
+            if (team != t.teams.end())
+                return Told(p, u"There is a team " + m.login + u" already", "a second team of one name");
+            if (t.Full())
+                return Told(p, u"The tournament " + t.name + u" is full", "a full tournament");
+            if (!m.password.empty())
+                x::AddSecret(m.password);
+            t.teams.push_back({m.login, m.password, {p.name}});
+            t.entrants.push_back(m.login);
+            SendText(p, u"Your team " + m.login + u" is registered for " + t.name);
+            return std::nullopt;
+        }
+        if (team == t.teams.end() || team->password != m.password)
+            return Told(p, u"Wrong team or password", "a team's wrong name or password");
+        if (team->members.size() >= kTeamSize)
+            return Told(p, u"The team " + m.login + u" is full", "a full team");
+        team->members.push_back(p.name);
+        SendText(p, u"You play for " + m.login + u" in " + t.name);
         return std::nullopt;
     }
 
@@ -828,6 +862,15 @@ struct Server::Impl {
         if (!t || p.tournament.empty())
             return Refusal{"a withdrawal without an entry"};
         std::erase(t->entrants, p.name);
+        for (TournamentTeam& team : t->teams)
+            std::erase(team.members, p.name);
+        // A team nobody plays for is gone.
+        std::erase_if(t->teams, [&](const TournamentTeam& team) {
+            if (!team.members.empty())
+                return false;
+            std::erase(t->entrants, team.name);
+            return true;
+        });
         SendText(p, u"You have withdrawn from " + p.tournament);
         Log(Narrow(p.name) + " withdrew from the tournament " + Narrow(p.tournament));
         p.tournament.clear();
@@ -929,12 +972,10 @@ struct Server::Impl {
     std::optional<Refusal> OnClubKick(Player& p, const std::u16string& name)
     {
         Player* target = Online(name);
-        if (p.type != kChairman) {
+        if (p.type != kChairman)
             return Told(p, u"Only a chairman may kick a player from the club", "a kick by a player who may not kick");
-        }
-        if (!target || target == &p || target->club != p.club || (target->state != kClub && target->state != kTable)) {
+        if (!target || target == &p || target->club != p.club || (target->state != kClub && target->state != kTable))
             return Told(p, name + u" is not in the club", "a kick of nobody in the club");
-        }
         Log(Narrow(p.name) + " kicks " + Narrow(target->name) + " from the club");
         const int32_t club = target->club;
         if (target->state == kTable)
@@ -950,13 +991,11 @@ struct Server::Impl {
     // The table's owner or a chairman sends a player at the table back to the club.
     std::optional<Refusal> OnTableKick(Player& p, Table& t, const std::u16string& name)
     {
-        if (p.id != t.owner && p.type != kChairman) {
+        if (p.id != t.owner && p.type != kChairman)
             return Told(p, u"Only the table's owner or a chairman may kick", "a kick by a player who may not kick");
-        }
         Player* target = Online(name);
-        if (!target || target == &p || target->state != kTable || target->club != t.club || target->table != t.index) {
+        if (!target || target == &p || target->state != kTable || target->club != t.club || target->table != t.index)
             return Told(p, name + u" is not at the table", "a kick of nobody at the table");
-        }
         Log(Narrow(p.name) + " kicks " + Narrow(target->name) + " from table " + std::to_string(t.index));
         SendText(*target, p.name + u" asked you to leave the table");
         LeaveTable(*target, true);
@@ -966,15 +1005,12 @@ struct Server::Impl {
     std::optional<Refusal> OnInvite(Player& p, Table& t, const std::u16string& name)
     {
         Player* to = Online(name);
-        if (p.seat < 0 || t.Full()) {
+        if (p.seat < 0 || t.Full())
             return Told(p, u"There is no free seat to invite to", "an invitation without a free seat");
-        }
-        if (!to || to == &p || to->club != t.club || to->state != kClub || to->sub != kClubList || Seated(*to)) {
+        if (!to || to == &p || to->club != t.club || to->state != kClub || to->sub != kClubList || Seated(*to))
             return Told(p, name + u" is not free in the club", "an invitation of nobody free");
-        }
-        if (!MayJoin(t.settings.access, to->type)) {
+        if (!MayJoin(t.settings.access, to->type))
             return Told(p, u"The table is not open to " + name, "an invitation to a closed table");
-        }
         to->invitedTo = p.id;
         snMsg::InviteRequestMessage invite;
         invite.player = p.name;
@@ -998,9 +1034,8 @@ struct Server::Impl {
         for (int32_t s = 0; t && free < 0 && s < t->SeatsInUse(); ++s)
             if (t->seats[static_cast<size_t>(s)] == 0)
                 free = s;
-        if (free < 0 || p.state != kClub || p.sub != kClubList || Seated(p)) {
+        if (free < 0 || p.state != kClub || p.sub != kClubList || Seated(p))
             return Told(p, u"The seat is no longer free", "an invitation no longer open");
-        }
         t->seats[static_cast<size_t>(free)] = p.id;
         p.seat = free;
         EnterTable(p, *t);
@@ -1029,9 +1064,13 @@ struct Server::Impl {
         p.name = account->name;
         p.type = account->playerType;
         p.tournament.clear();
-        for (const Tournament& t : tournaments)
-            if (std::find(t.entrants.begin(), t.entrants.end(), p.name) != t.entrants.end())
+        for (const Tournament& t : tournaments) {
+            bool entered = std::find(t.entrants.begin(), t.entrants.end(), p.name) != t.entrants.end();
+            for (const TournamentTeam& team : t.teams)
+                entered = entered || std::find(team.members.begin(), team.members.end(), p.name) != team.members.end();
+            if (entered)
                 p.tournament = t.name;
+        }
         Log("login " + std::to_string(p.id) + ": " + Narrow(p.name) + " (player type " + std::to_string(p.type) + ")");
         snMsg::PhysSyncMessage sync;
         sync.data = block;
@@ -1059,9 +1098,8 @@ struct Server::Impl {
     std::optional<Refusal> OnClubProceed(Player& p, const std::u16string& name)
     {
         const auto found = std::find(options.clubs.begin(), options.clubs.end(), name);
-        if (found == options.clubs.end()) {
+        if (found == options.clubs.end())
             return Told(p, u"There is no club " + name, "no such club");
-        }
         if (p.sub == 2)
             SubState(p, 0);
         snMsg::SummonClubNameMessage summon;
@@ -1080,9 +1118,8 @@ struct Server::Impl {
 
     std::optional<Refusal> OnChat(Player& p, const std::u16string& text)
     {
-        if (p.state == kClub && p.type == kVisitor) {
+        if (p.state == kClub && p.type == kVisitor)
             return Told(p, u"Visitors may not chat in the bar", "a visitor's chat in the bar");
-        }
         std::vector<Player*> to;
         if (p.state == kClub) {
             for (Player* q : InClub(p.club))
@@ -1109,9 +1146,8 @@ struct Server::Impl {
             return Refusal{"no such seat"};
         const int32_t seat = m.team + 2 * m.player;
         for (const auto& [id, other] : players)
-            if (other.pendingTable == m.table && other.club == p.club) {
+            if (other.pendingTable == m.table && other.club == p.club)
                 return Told(p, u"The table is being set up", "table being set up");
-            }
         Table* t = FindTable(p.club, m.table);
         if (!t) {
             p.pendingTable = m.table;
@@ -1119,12 +1155,10 @@ struct Server::Impl {
             SubState(p, kClubSettings);
             return std::nullopt;
         }
-        if (!MayJoin(t->settings.access, p.type)) {
+        if (!MayJoin(t->settings.access, p.type))
             return Told(p, u"This table is not open to you", "table access");
-        }
-        if (seat >= t->SeatsInUse() || t->seats[static_cast<size_t>(seat)] != 0) {
+        if (seat >= t->SeatsInUse() || t->seats[static_cast<size_t>(seat)] != 0)
             return Told(p, u"The seat is taken", "seat taken");
-        }
         t->seats[static_cast<size_t>(seat)] = p.id;
         p.seat = seat;
         EnterTable(p, *t);
@@ -1160,9 +1194,8 @@ struct Server::Impl {
         Table* t = FindTable(p.club, index);
         if (!t)
             return Refusal{"no game at that table"};
-        if (!MayWatch(t->settings.access, p.type)) {
+        if (!MayWatch(t->settings.access, p.type))
             return Told(p, u"This table is not open to you", "table access");
-        }
         if (t->phase == Phase::Shot) {
             p.waitingToWatch = t->index;
             Log("watcher " + Narrow(p.name) + " waits for the shot at table " + std::to_string(t->index));
@@ -1225,9 +1258,8 @@ struct Server::Impl {
             CheckShotFinished(t);
             return std::nullopt;
         case snMsg::GameStartMessage::kId:
-            if (t.phase == Phase::Ended && p.seat >= 0 && !t.Full()) {
+            if (t.phase == Phase::Ended && p.seat >= 0 && !t.Full())
                 return Told(p, u"The frame starts once every seat is taken", "a start at a table with a free seat");
-            }
             if (t.phase != Phase::Ended || p.seat < 0)
                 return Refusal{"a start without a finished frame"};
             StartFrame(t);
@@ -1294,9 +1326,8 @@ struct Server::Impl {
         case snMsg::GameExitMessage::kId:
         case snMsg::GameStandUpMessage::kId: LeaveTable(p, true); return std::nullopt;
         case snMsg::KickRequestMessage::kId: {
-            if (p.id != t.owner && p.type != kChairman) {
+            if (p.id != t.owner && p.type != kChairman)
                 return Told(p, u"Only the table's owner or a chairman may kick", "a kick list for a player who may not kick");
-            }
             snMsg::KickListMessage list;
             for (Player* q : AtTable(t))
                 if (q != &p)
@@ -1392,9 +1423,8 @@ struct Server::Impl {
                 return std::nullopt;
             }
             case snMsg::Return2LobbyMessage::kId: {
-                if (Seated(p)) {
+                if (Seated(p))
                     return Told(p, u"Leave the table before the club", "leaving the club while at a table");
-                }
                 const int32_t club = p.club;
                 StateChange(p, kLobby);
                 p.club = -1;
@@ -1534,6 +1564,10 @@ Server::~Server()
     for (const Account& account : impl_->options.accounts)
         if (!account.password.empty())
             x::RemoveSecret(account.password);
+    for (const Tournament& t : impl_->tournaments)
+        for (const TournamentTeam& team : t.teams)
+            if (!team.password.empty())
+                x::RemoveSecret(team.password);
 }
 
 bool Server::Start()

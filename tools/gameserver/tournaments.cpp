@@ -79,8 +79,15 @@ snMsg::TrnLadderMessage Ladder(const Tournament& tournament)
 {
     snMsg::TrnLadderMessage ladder;
     ladder.type = static_cast<uint8_t>(tournament.format);
-    ladder.columns.push_back(tournament.entrants);
-    ladder.columns.push_back(tournament.entrants);
+    std::vector<std::u16string> draw = tournament.entrants;
+    if (tournament.format == 2) {
+        draw.clear();
+        for (const TournamentTeam& team : tournament.teams)
+            for (size_t i = 0; i < kTeamSize; ++i)
+                draw.push_back(i < team.members.size() ? team.members[i] : u"");
+    }
+    ladder.columns.push_back(draw);
+    ladder.columns.push_back(draw);
     ladder.columns.emplace_back();
     return ladder;
 }

@@ -269,4 +269,84 @@ TEST_F(Tournaments, TheLobbyOffersItTheClubShowsItAndAPlayerRegistersAndWithdraw
     EXPECT_EQ(LastText(*vic), u"Visitors may not enter tournaments");
 }
 
+class PairsTournament : public gstest::ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        gs::Tournament pairs;
+        std::string error;
+        ASSERT_TRUE(gs::ParseTournament("Pairs,2,2,4,2027-04-01 20:00", pairs, error)) << error;
+        options.tournaments.push_back(pairs);
+    }
+    static x::H<snMsg::TrnLoginMessage> Entry(const std::u16string& team, const std::u16string& password, bool found)
+    {
+        x::H<snMsg::TrnLoginMessage> entry(new snMsg::TrnLoginMessage);
+        entry->login = team;
+        entry->password = password;
+        entry->newTeam = found ? 1 : 0;
+        return entry;
+    }
+};
+
+TEST_F(PairsTournament, TeamsAreFoundedAndJoinedWithTheirPasswordsAndTheLadderPairsTheirMembers)
+{
+    StartServer();
+    std::unique_ptr<ScriptedClient> ann = LoggedIn(u"Ann", u"annpass");
+    ann->Send<snMsg::LobbyRequestMessage>();
+    ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("380"); }));
+    auto* offer = dynamic_cast<snMsg::TrnLoginRequestMessage*>(ann->Last(snMsg::TrnLoginRequestMessage::kId));
+    // No name: the client's team dialog, with no team yet.
+    EXPECT_EQ(offer->type, 2);
+    EXPECT_TRUE(offer->tournament.empty());
+    EXPECT_TRUE(offer->teams.empty());
+    ann->Send(*Entry(u"Reds", u"t3am-secret", true));
+    ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return LastText(*ann) == u"Your team Reds is registered for Pairs"; }));
+
+    // Bob is offered the team, and is refused with a wrong password, then joins it.
+    std::unique_ptr<ScriptedClient> bob = LoggedIn(u"Bob", u"bobpass");
+    bob->Send<snMsg::LobbyRequestMessage>();
+    ASSERT_TRUE(PumpUntil({bob.get()}, [&] { return bob->Has("380"); }));
+    offer = dynamic_cast<snMsg::TrnLoginRequestMessage*>(bob->Last(snMsg::TrnLoginRequestMessage::kId));
+    EXPECT_EQ(offer->teams, std::vector<std::u16string>{u"Reds"});
+    struct Case {
+        std::u16string team, password;
+        bool found;
+        const char16_t* told;
+    } cases[] = {
+        {u"Reds", u"guess", false, u"Wrong team or password"},
+        {u"Reds", u"t3am-secret", true, u"There is a team Reds already"},
+        {u"", u"", true, u"A team needs a name of 1 to 32 letters"},
+        {u"Reds", u"t3am-secret", false, u"You play for Reds in Pairs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(pf::Utf16ToUtf8(c.told));
+        bob->Take();
+        bob->Send(*Entry(c.team, c.password, c.found));
+        ASSERT_TRUE(PumpUntil({bob.get()}, [&] { return bob->Has("300"); }));
+        EXPECT_EQ(LastText(*bob), c.told);
+    }
+    // Full now: Cid cannot join it.
+    std::unique_ptr<ScriptedClient> cid = LoggedIn(u"Cid", u"cidpass");
+    cid->Send(*Entry(u"Reds", u"t3am-secret", false));
+    ASSERT_TRUE(PumpUntil({cid.get()}, [&] { return cid->Has("300"); }));
+    EXPECT_EQ(LastText(*cid), u"The team Reds is full");
+
+    x::H<snMsg::ClubProceedMessage> proceed(new snMsg::ClubProceedMessage);
+    proceed->text = u"Bar";
+    bob->Send(*proceed);
+    ASSERT_TRUE(PumpUntil({bob.get()}, [&] { return bob->Has("325 5"); }));
+    bob->Send<snMsg::TrnLadderRequestMessage>();
+    bob->Send<snMsg::RefreshTournamentsMessage>();
+    ASSERT_TRUE(PumpUntil({bob.get()}, [&] { return bob->Has("382") && bob->Has("320"); }));
+    auto* ladder = dynamic_cast<snMsg::TrnLadderMessage*>(bob->Last(snMsg::TrnLadderMessage::kId));
+    EXPECT_EQ(ladder->type, 2);
+    EXPECT_EQ(ladder->columns[0], (std::vector<std::u16string>{u"Ann", u"Bob"}));
+    auto* schedule = dynamic_cast<snMsg::TournamentsDataMessage*>(bob->Last(snMsg::TournamentsDataMessage::kId));
+    EXPECT_EQ(schedule->tournaments[0].firstNumber, 1u);   // one team of four places
+    EXPECT_EQ(schedule->tournaments[0].format, 2u);
+    // The team's password never reaches the log.
+    EXPECT_EQ(Log().find("t3am-secret"), std::string::npos);
+}
+
 } // namespace
