@@ -10,6 +10,7 @@
 #include "game/table/snooker_table.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace gs {
 
@@ -23,8 +24,9 @@ int32_t TypeOf(int32_t ball)
     return ball < kFirstColourBall ? EBallType_Red : EBallType_Yellow + (ball - kFirstColourBall);
 }
 
-// The referee posts its lines through the game's callback table; the judge holds the
-// server's lock while it judges, so one collector at a time is enough.
+// The referee posts its lines through the game's one callback table: the judges of all
+// servers in the process take turns at it.
+std::mutex collectingMutex;
 std::vector<SystemChatLine>* collecting = nullptr;
 
 void Collect(int32_t, const std::u16string& key, const std::vector<std::u16string>& args)
@@ -110,6 +112,7 @@ std::vector<SystemChatLine> FrameJudge::Judge()
 {
     g::SnookerGameReferee& r = *referee_;
     std::vector<SystemChatLine> lines;
+    std::lock_guard lock(collectingMutex);
     const auto saved = g::GameCallbacks.systemChat;
     collecting = &lines;
     g::GameCallbacks.systemChat = &Collect;
