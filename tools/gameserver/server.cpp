@@ -1448,7 +1448,9 @@ struct Server::Impl {
         if (p.refusedInARow >= kMaxRefusedInARow) {
             Log("player " + std::to_string(p.id) + " dropped after " + std::to_string(kMaxRefusedInARow) +
                 " refused messages in a row");
-            host->Drop(p.id);
+            // Null while the host is being destroyed: its last deliveries still come.
+            if (host)
+                host->Drop(p.id);
         }
     }
 
