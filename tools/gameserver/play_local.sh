@@ -31,7 +31,7 @@ while getopts "n:b:d:p:t:h" option; do
     d) session="$OPTARG" ;;
     p) port="$OPTARG" ;;
     t) tournament="$OPTARG" ;;
-    *) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
     esac
 done
 if ! [[ "$players" =~ ^[1-8]$ ]]; then
