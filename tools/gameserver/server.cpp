@@ -667,6 +667,16 @@ struct Server::Impl {
         return sides[0] == sides[1] ? -1 : (sides[0] > sides[1] ? 0 : 1);
     }
 
+    // A turn or a frame that starts without a shot: the clients' table leaves the striking
+    // and the watching sub-states only through the shot's, which takes every message of
+    // the next turn and the way to a new frame.
+    void ThroughTheShot(Table& t)
+    {
+        for (Player* p : AtTable(t))
+            if (p->sub == kStriking || p->sub == kWatching)
+                SubState(*p, kShot);
+    }
+
     // The frame as the rules left it, to everyone at the table, and the next turn.
     void NextTurn(Table& t)
     {
@@ -978,8 +988,9 @@ struct Server::Impl {
             return Told(p, name + u" is not in the club", "a kick of nobody in the club");
         Log(Narrow(p.name) + " kicks " + Narrow(target->name) + " from the club");
         const int32_t club = target->club;
+        // From a table through the club: the client's lobby is reached from its club.
         if (target->state == kTable)
-            LeaveTable(*target, false);
+            LeaveTable(*target, true);
         SendText(*target, p.name + u" sent you out of the club");
         StateChange(*target, kLobby);
         target->club = -1;
@@ -1274,6 +1285,7 @@ struct Server::Impl {
             if (static_cast<snMsg::GameShotTimeEndMessage&>(m).value == 1) {
                 Log("the shot time is over at table " + std::to_string(t.index) + ": " + Narrow(p.name) + " takes the turn");
                 t.game->PassTurn(p.seat);
+                ThroughTheShot(t);
                 NextTurn(t);
             }
             return std::nullopt;
@@ -1307,6 +1319,7 @@ struct Server::Impl {
                 // The same frame again, broken off by the same side.
                 Log("the frame is re-racked at table " + std::to_string(t.index));
                 --t.framesStarted;
+                ThroughTheShot(t);
                 StartFrame(t);
                 return std::nullopt;
             }
@@ -1326,6 +1339,9 @@ struct Server::Impl {
         case snMsg::GameExitMessage::kId:
         case snMsg::GameStandUpMessage::kId: LeaveTable(p, true); return std::nullopt;
         case snMsg::KickRequestMessage::kId: {
+            // The list is taken only while no shot runs and no question is open.
+            if (p.sub != kAtTable && p.sub != kWaiting && p.sub != kStriking && p.sub != kWatching)
+                return Told(p, u"Wait until the balls rest", "a kick list while the balls run");
             if (p.id != t.owner && p.type != kChairman)
                 return Told(p, u"Only the table's owner or a chairman may kick", "a kick list for a player who may not kick");
             snMsg::KickListMessage list;

@@ -92,6 +92,11 @@ TEST_F(Community, PlayerRecordsCarryTheClubThePlaceTheTableTheWatcherAndTheRatin
         EXPECT_EQ(r->playerType, c.type);
         EXPECT_EQ(r->rating, 1000);
     }
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*cid), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*vic), std::vector<std::string>{});
 }
 
 TEST_F(Community, AFramePlayedShowsInTheInformationTheRatingsAndTheTopTen)
@@ -155,6 +160,9 @@ TEST_F(Community, AFramePlayedShowsInTheInformationTheRatingsAndTheTopTen)
     }
     EXPECT_TRUE(top->entries[4 * 4].name.empty());
     EXPECT_TRUE(top->entries[1].name.empty());
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 TEST_F(Community, PrivateMessagesReachAPlayerOnlineAndElseTheSenderIsTold)
@@ -210,6 +218,10 @@ TEST_F(Community, PrivateMessagesReachAPlayerOnlineAndElseTheSenderIsTold)
     // The log names who wrote to whom, never what.
     EXPECT_NE(Log().find("private message from Ann to Bob"), std::string::npos);
     EXPECT_EQ(Log().find("psst"), std::string::npos);
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*cid), std::vector<std::string>{});
 }
 
 TEST_F(Community, BuddyListsAreKeptPerAccountForTheServersLife)
@@ -263,6 +275,8 @@ TEST_F(Community, BuddyListsAreKeptPerAccountForTheServersLife)
     ann->Send(*Named<snMsg::AddBuddyMessage>(u"Bob"));
     ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("351 5"); }));
     EXPECT_EQ(buddies(), (std::vector<std::u16string>{u"Cid", u"Vic", u"Bob"}));
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
 }
 
 TEST_F(Community, TheTablesOwnerOrAChairmanKicksAndOthersAreToldTheyMayNot)
@@ -318,6 +332,11 @@ TEST_F(Community, TheTablesOwnerOrAChairmanKicksAndOthersAreToldTheyMayNot)
     ann->Send(*Named<snMsg::KickPlayerMessage>(u"Cid"));
     ASSERT_TRUE(PumpUntil({ann.get(), cid.get()}, [&] { return cid->Has("302 -1 hour=12 minute=34 second=56 procid=1"); }));
     EXPECT_EQ(LastText(*cid), u"Ann sent you out of the club");
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*cid), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*dan), std::vector<std::string>{});
 }
 
 TEST_F(Community, AnInvitationIsAskedAndItsAnswerSeatsTheGuestOrIsToldTheHost)
@@ -364,6 +383,10 @@ TEST_F(Community, AnInvitationIsAskedAndItsAnswerSeatsTheGuestOrIsToldTheHost)
     stray->ok = 1;
     cid->Send(*stray);
     ASSERT_TRUE(PumpUntil({cid.get()}, [&] { return Log().find("refused: an answer without an invitation") != std::string::npos; }));
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*cid), std::vector<std::string>{});
 }
 
 } // namespace

@@ -100,6 +100,11 @@ TEST_F(Turns, TwoAgainstTwoTakeTheirTurnsSideBySideAndTheFrameEndsForASide)
     auto* scores = dynamic_cast<snMsg::GameScoreMessage*>(ann->Last(snMsg::GameScoreMessage::kId));
     ASSERT_NE(scores, nullptr);
     EXPECT_EQ(scores->scores, (std::array<int32_t, 4>{4, 8, 4, 4}));
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*cid), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*dan), std::vector<std::string>{});
 }
 
 TEST_F(Turns, AShotTimeThatRunsOutLetsTheOtherSideTakeTheTurn)
@@ -127,6 +132,9 @@ TEST_F(Turns, AShotTimeThatRunsOutLetsTheOtherSideTakeTheTurn)
     EXPECT_TRUE(bob->Has("341 -1 player=1"));
     EXPECT_TRUE(ann->Has("332 -1 score[0]=0 score[1]=0"));
     EXPECT_NE(Log().find("the shot time is over at table 0: Bob takes the turn"), std::string::npos);
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 TEST_F(Turns, AReRackIsAskedOfTheOtherSideAndADeclineIsToldAndAnAcceptanceRacksTheSameFrame)
@@ -161,6 +169,9 @@ TEST_F(Turns, AReRackIsAskedOfTheOtherSideAndADeclineIsToldAndAnAcceptanceRacksT
             EXPECT_NE(Log().find("the frame is re-racked at table 0"), std::string::npos);
         }
     }
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 class Tournaments : public gstest::ServerTest {
@@ -267,6 +278,9 @@ TEST_F(Tournaments, TheLobbyOffersItTheClubShowsItAndAPlayerRegistersAndWithdraw
     vic->Send(*enter);
     ASSERT_TRUE(PumpUntil({vic.get()}, [&] { return vic->Has("300"); }));
     EXPECT_EQ(LastText(*vic), u"Visitors may not enter tournaments");
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*vic), std::vector<std::string>{});
 }
 
 class PairsTournament : public gstest::ServerTest {
@@ -347,6 +361,10 @@ TEST_F(PairsTournament, TeamsAreFoundedAndJoinedWithTheirPasswordsAndTheLadderPa
     EXPECT_EQ(schedule->tournaments[0].format, 2u);
     // The team's password never reaches the log.
     EXPECT_EQ(Log().find("t3am-secret"), std::string::npos);
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*cid), std::vector<std::string>{});
 }
 
 } // namespace
