@@ -79,6 +79,8 @@ TEST_F(Rulings, RefusedMessagesAreLoggedAndDroppedAndTenInARowDropTheirSender)
     ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return raw.Closed(); }));
     EXPECT_NE(Log().find("player 2 dropped after 10 refused messages in a row"), std::string::npos) << Log();
     EXPECT_EQ(raw.Payloads(), 0u);
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
 }
 
 TEST_F(Rulings, AStalledWatcherIsDroppedAndTheTableGoesOn)
@@ -127,6 +129,9 @@ TEST_F(Rulings, AStalledWatcherIsDroppedAndTheTableGoesOn)
     EXPECT_TRUE(ann->Has("337 -1 player=Cid"));
     EXPECT_EQ(server->PlayerOf(u"Cid"), 0u);
     EXPECT_NE(Log().find("the link is gone"), std::string::npos) << Log();
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 TEST_F(Rulings, StandingUpMidFrameEndsItAndTheLastToLeaveClosesTheTable)
@@ -173,6 +178,9 @@ TEST_F(Rulings, StandingUpMidFrameEndsItAndTheLastToLeaveClosesTheTable)
     // One against one and open to all again, so a client offers its Join buttons.
     EXPECT_EQ(tables->tables.at(0).access, 1);
     EXPECT_EQ(tables->tables.at(0).playersCount, 1);
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 } // namespace

@@ -176,6 +176,9 @@ TEST_F(Shots, AFoulPassesTheTurnAndTheServersPositionsAreASeparateSolversBitForB
     }
     const std::string text = Log();
     EXPECT_NE(text.find("shot 1 at table 0/0 by Ann: points 0, foul 4, the turn passes"), std::string::npos) << text;
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 TEST_F(Shots, APotKeepsTheTurn)
@@ -196,6 +199,9 @@ TEST_F(Shots, APotKeepsTheTurn)
     ASSERT_NE(balls, nullptr);
     EXPECT_LT(balls->positions[16].y.raw, 0) << "the yellow stays down";
     EXPECT_GT(balls->positions[0].y.raw, 0) << "the cue ball stays up";
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 // With the reds on the table a potted yellow goes back on its spot; the trace holds the
@@ -221,6 +227,9 @@ TEST_F(Shots, TheTraceHoldsTheRestBeforeAPottedColourGoesBack)
         fields.push_back(word);
     ASSERT_EQ(fields.size(), 23u) << trace[0];
     EXPECT_EQ(fields[1 + 16], "potted") << trace[0];
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 TEST_F(Shots, AWatcherWhoComesWhileTheBallsRunJoinsWithTheCorrections)
@@ -263,6 +272,10 @@ TEST_F(Shots, AWatcherWhoComesWhileTheBallsRunJoinsWithTheCorrections)
     EXPECT_FALSE(ann->Has("303 -1 substate=8"));
     AllFinished({cid.get()});
     ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("303 -1 substate=8"); }));
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*cid), std::vector<std::string>{});
 }
 
 // Each way a frame ends: FrameEnd, then the frame-over sub-state, then the frames count.
@@ -317,6 +330,9 @@ TEST_F(Shots, TheShotLimitAndAConcessionEndTheFrame)
     EXPECT_TRUE(Matches(ann->Take(), conceded));
     EXPECT_TRUE(Matches(bob->Take(), conceded));
     EXPECT_NE(Log().find("(a concession), frames 0:2"), std::string::npos);
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 } // namespace
