@@ -6,11 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./install.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVK_TESTS=OFF
-# The two programs only: the player needs nothing else of the tree.
+# The player's programs only, and the local game server beside them for trying the
+# online game (tools/gameserver/play_local.sh): nothing else of the tree.
 targets=(quenlo)
-if cmake --build build/release --target help | grep -q '^velkin:'; then
-    targets+=(velkin)
-fi
+for target in velkin gameserver; do
+    if cmake --build build/release --target help | grep -q "^$target:"; then
+        targets+=("$target")
+    fi
+done
 cmake --build build/release --target "${targets[@]}"
 cd build/release/bin
 exec ./quenlo

@@ -22,9 +22,11 @@ bool IsLoopback(const std::string& address) { return address == "127.0.0.1" || a
 std::string Usage()
 {
     return "gameserver [--port N] [--address 127.0.0.1] [--accounts FILE] [--club NAME]... [--tables N]\n"
-           "           [--shot-limit N] [--log FILE] [--trace FILE] [--transcript FILE]\n"
+           "           [--shot-limit N] [--tournament SPEC] [--log FILE] [--trace FILE] [--transcript FILE]\n"
            "A local game server on 127.0.0.1. The accounts file holds a line a player:\n"
            "name,password,type (type 1 visitor to 4 chairman; an empty password is a visitor).\n"
+           "--tournament declares one: \"name,level,format,places,YYYY-MM-DD HH:MM\" (level 1 amateur or\n"
+           "2 professional, format 1 one against one or 2 two against two).\n"
            "--trace writes a line of the balls' places after every shot, --transcript a line\n"
            "\"name: message\" for every message sent.\n";
 }
@@ -56,6 +58,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& opti
             options.server.tablesPerClub = number;
         } else if (name == "--shot-limit" && Number(value, 0, 100000, number)) {
             options.server.frameShotLimit = number;
+        } else if (name == "--tournament") {
+            Tournament tournament;
+            if (options.server.tournaments.size() >= kMaxTournaments || !ParseTournament(value, tournament, error))
+                return error += error.empty() ? "too many tournaments" : "", false;
+            options.server.tournaments.push_back(std::move(tournament));
         } else if (name == "--log") {
             options.logFile = value;
         } else if (name == "--trace") {

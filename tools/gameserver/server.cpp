@@ -14,8 +14,11 @@
 #include "game/protocol/wire.h"
 #include "platform/dplay/pfDirectPlayHost.h"
 #include "platform/os/pfUtf8.h"
+#include "game/protocol/msg_tournament.h"
+#include "tools/gameserver/players.h"
 #include "tools/gameserver/table_game.h"
 #include "tools/gameserver/table_solver.h"
+#include "tools/gameserver/tournaments.h"
 
 #include <algorithm>
 #include <array>
@@ -46,14 +49,25 @@ struct StateRow {
 const StateRow kClientMessages[] = {
     {kLogin, {snMsg::ResetClientMessage::kId, snMsg::DisconnectMessage::kId, snMsg::LoginMessage::kId}},
     {kLobby, {snMsg::DisconnectMessage::kId, snMsg::LobbyRequestMessage::kId, snMsg::RefreshClubsMessage::kId,
-              snMsg::ClubProceedMessage::kId, snMsg::Return2LoginMessage::kId}},
+              snMsg::ClubProceedMessage::kId, snMsg::Return2LoginMessage::kId, snMsg::TrnLoginMessage::kId,
+              snMsg::InviteConfirmMessage::kId}},
     {kClub, {snMsg::DisconnectMessage::kId, snMsg::Return2LobbyMessage::kId, snMsg::ClubRequestMessage::kId,
              snMsg::RefreshTablesMessage::kId, snMsg::GameSettingsMessage::kId, snMsg::JoinGameMessage::kId,
              snMsg::GSettingsCancelMessage::kId, snMsg::ChatTextMessage::kId, snMsg::NewsRequestMessage::kId,
-             snMsg::ObserveGameMessage::kId, snMsg::Top10RequestMessage::kId}},
+             snMsg::ObserveGameMessage::kId, snMsg::Top10RequestMessage::kId, snMsg::RefreshTournamentsMessage::kId,
+             snMsg::AddBuddyMessage::kId, snMsg::RemoveBuddyMessage::kId, snMsg::FullInfoRequestMessage::kId,
+             snMsg::PrivateMessage::kId, snMsg::PageModeratorMessage::kId, snMsg::ReportAbuseMessage::kId,
+             snMsg::KickPlayerMessage::kId, snMsg::KickRequestMessage::kId, snMsg::InviteConfirmMessage::kId,
+             snMsg::TrnLoginMessage::kId, snMsg::TrnLadderRequestMessage::kId, snMsg::TrnWithdrawMessage::kId,
+             snMsg::PlayerDropResponseMessage::kId}},
     {kTable, {snMsg::DisconnectMessage::kId, snMsg::GameStartMessage::kId, snMsg::GameShotDataMessage::kId,
               snMsg::GameExitMessage::kId, snMsg::FinishedPlayshotMessage::kId, snMsg::GameMovedBallMessage::kId,
-              snMsg::ChatTextMessage::kId, snMsg::RerackRequestMessage::kId, snMsg::RerackResponseMessage::kId,
+              snMsg::GameTableTapMessage::kId, snMsg::ChatTextMessage::kId, snMsg::AddBuddyMessage::kId,
+              snMsg::RemoveBuddyMessage::kId, snMsg::FullInfoRequestMessage::kId, snMsg::PrivateMessage::kId,
+              snMsg::PlayerDropResponseMessage::kId, snMsg::MissedBookedResponseMessage::kId,
+              snMsg::PageModeratorMessage::kId, snMsg::ReportAbuseMessage::kId, snMsg::RerackRequestMessage::kId,
+              snMsg::RerackResponseMessage::kId, snMsg::KickPlayerMessage::kId, snMsg::KickRequestMessage::kId,
+              snMsg::GameInviteMessage::kId, snMsg::InviteConfirmMessage::kId, snMsg::GameShotTimeEndMessage::kId,
               snMsg::GameStandUpMessage::kId, snMsg::CueDataMessage::kId}},
 };
 
@@ -92,9 +106,14 @@ bool MayJoin(uint8_t access, uint8_t type)
 
 std::string Narrow(const std::u16string& text) { return pf::Utf16ToUtf8(text); }
 
-// A refusal: why the message was not taken.
+// The keys of the server's own system-chat lines.
+constexpr char16_t kChatKeys[] = u"UI.Game.SystemChatMessages.";
+
+// A refusal: why the message was not taken. One the player was told of is a person's
+// mistake, not a client's: it does not count toward dropping the sender.
 struct Refusal {
     std::string reason;
+    bool counts = true;
 };
 
 } // namespace
@@ -115,6 +134,9 @@ struct Server::Impl {
         int32_t waitingToWatch = -1;                   // a table whose shot runs
         bool finishedShot = false;
         int32_t refusedInARow = 0;
+        std::u16string tournament;   // the tournament the player is registered for
+        uint32_t invitedTo = 0;      // the inviter whose invitation waits for an answer
+        bool offered = false;        // the tournament's registration was offered
         std::vector<std::string> transcript;
     };
 
@@ -132,6 +154,11 @@ struct Server::Impl {
         TableGame::Verdict verdict;
         Clock::time_point shotDeadline;
         uint32_t conceder = 0;
+        bool matchOver = false;
+        bool askedRerack = false;             // the question asked: a re-rack, else a concession
+        Clock::time_point turnStarted;
+        bool shotTimeAsked = false;
+        uint32_t owner = 0;                   // who opened the table
 
         int32_t SeatsInUse() const { return settings.playersCount == 2 ? 4 : 2; }
         bool Full() const
@@ -147,7 +174,7 @@ struct Server::Impl {
         }
     };
 
-    explicit Impl(ServerOptions o) : options(std::move(o))
+    explicit Impl(ServerOptions o) : options(std::move(o)), tournaments(options.tournaments)
     {
         for (const Account& account : options.accounts)
             if (!account.password.empty())
@@ -156,9 +183,24 @@ struct Server::Impl {
 
     // --- Log and sending -------------------------------------------------------------------
 
+    // Every line starts with the local date and time, to the millisecond.
+    static std::string Stamp()
+    {
+        const auto now = std::chrono::system_clock::now();
+        const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+        const auto millis =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        char text[40];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d ", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(millis));
+        return text;
+    }
+
     void Log(const std::string& line)
     {
-        const std::string hidden = Narrow(x::HideSecrets(pf::Utf8ToUtf16(line)));
+        const std::string hidden = Stamp() + Narrow(x::HideSecrets(pf::Utf8ToUtf16(line)));
         logLines.push_back(hidden);
         if (options.log)
             options.log(hidden);
@@ -201,6 +243,12 @@ struct Server::Impl {
         snMsg::TextMessage message;
         message.text = text;
         Send(p, message);
+    }
+
+    Refusal Told(Player& p, const std::u16string& text, const std::string& reason)
+    {
+        SendText(p, text);
+        return Refusal{reason, false};
     }
 
     void SubState(Player& p, int32_t sub, int32_t target = -1)
@@ -288,34 +336,92 @@ struct Server::Impl {
         Send(p, message);
     }
 
+    std::u16string ClubName(int32_t club) const
+    {
+        return club >= 0 && size_t(club) < options.clubs.size() ? options.clubs[size_t(club)] : u"";
+    }
+
+    // Every field the client's lists read: the club, the place (the bar or the tables),
+    // the table with a mark for one who only watches there, the rating and the
+    // tournament entry.
+    snMsg::PlayerRecord RecordOf(const Player& p) const
+    {
+        snMsg::PlayerRecord record;
+        const bool atTable = p.state == kTable && p.table >= 0;
+        const bool watching = atTable && p.seat < 0;
+        const SessionStats& stats = ledger.Stats(p.name);
+        record.name = p.name;
+        record.playerType = p.type;
+        record.table = static_cast<int8_t>(atTable ? p.table : -1);
+        record.keptFlag = watching ? 1 : 0;
+        // The client lists a player in its club only when the record names the club.
+        record.keptText = ClubName(p.club);
+        record.rating = stats.rating;
+        record.tournamentRanking = stats.tournamentScore;
+        record.tableStar = watching ? 1 : 0;
+        record.keptNumber1 = atTable ? kPlaceTables : kPlaceBar;
+        record.keptNumber2 = stats.framesWon;
+        record.lastText = p.tournament;
+        return record;
+    }
+
+    // Everyone in any club: the client picks its club's players by the record, and a
+    // buddy or a registered player elsewhere is still online.
     void SendPlayersInfo(Player& to)
     {
         snMsg::PlayersBasicInfoMessage message;
-        const std::u16string club =
-            to.club >= 0 && size_t(to.club) < options.clubs.size() ? options.clubs[size_t(to.club)] : u"";
-        for (Player* p : InClub(to.club)) {
-            snMsg::PlayerRecord record;
-            record.name = p->name;
-            record.playerType = p->type;
-            record.table = static_cast<int8_t>(p->state == kTable ? p->table : -1);
-            // The client lists a player in its club only when the record names the club.
-            record.keptText = club;
-            message.players.push_back(std::move(record));
-        }
+        for (const auto& [id, p] : players)
+            if (p.loggedIn && p.club >= 0 && (p.state == kClub || p.state == kTable))
+                message.players.push_back(RecordOf(p));
         Send(to, message, kPlayers);
     }
 
-    // Every member of the club sees the change: the tables list where the club's list
-    // takes it, the players wherever they are in the club.
+    // Every member of the club sees the change of its tables where the club's list takes
+    // it; everyone in a club sees the players.
     void ClubChanged(int32_t club)
     {
-        if (club < 0)
+        if (club >= 0)
+            for (Player* p : InClub(club))
+                if (p->state == kClub && p->sub == kClubList)
+                    SendTables(*p);
+        for (auto& [id, p] : players)
+            if (p.loggedIn && p.club >= 0 && (p.state == kClub || p.state == kTable) && p.playersSub == 0)
+                SendPlayersInfo(p);
+    }
+
+    Player* Online(const std::u16string& name)
+    {
+        for (auto& [id, p] : players)
+            if (p.loggedIn && p.name == name)
+                return &p;
+        return nullptr;
+    }
+
+    const Account* AccountOf(const std::u16string& name) const
+    {
+        for (const Account& a : options.accounts)
+            if (a.name == name)
+                return &a;
+        return nullptr;
+    }
+
+    // The statistics of a finished frame for everyone seated.
+    void RecordFrame(Table& t, int32_t winningTeam)
+    {
+        if (!t.game || (winningTeam != 0 && winningTeam != 1))
             return;
-        for (Player* p : InClub(club)) {
-            if (p->state == kClub && p->sub == kClubList)
-                SendTables(*p);
-            if (p->playersSub == 0)
-                SendPlayersInfo(*p);
+        for (int32_t s = 0; s < t.SeatsInUse(); ++s) {
+            const Player* p = Find(t.seats[static_cast<size_t>(s)]);
+            if (!p)
+                continue;
+            const g::FrameStateHost::PlayerCounters c = t.game->Counters(s);
+            FrameCounters counters;
+            counters.highestBreak = c.HighestBreak;
+            counters.breaks30 = c.NumBreak30_59;
+            counters.breaks60 = c.NumBreak60_99;
+            counters.centuries = c.NumCenturies;
+            counters.maximums = c.Num147;
+            ledger.RecordFrame(p->name, (s & 1) == winningTeam, counters, t.settings.rated != 0);
         }
     }
 
@@ -402,7 +508,26 @@ struct Server::Impl {
     {
         snMsg::GameBallOnTypeMessage ballOn;
         ballOn.ballOnType = t.game->BallOn();
+        ballOn.flag = t.game->AnyColour() ? 1 : 0;
         Send(p, ballOn);
+    }
+
+    void SendFreeBall(Player& p, Table& t)
+    {
+        snMsg::GameFreeballMessage freeBall;
+        freeBall.value = t.game->FreeBall() ? 1 : 0;
+        Send(p, freeBall);
+    }
+
+    // A line of the system chat to everyone at the table.
+    void TableChat(Table& t, const SystemChatLine& line)
+    {
+        for (Player* p : AtTable(t)) {
+            snMsg::ChatSystemMessage chat;
+            chat.ansitext = line.key;
+            chat.arguments = line.args;
+            Send(*p, chat, kChat);
+        }
     }
 
     void SendActive(Player& p, Table& t)
@@ -423,12 +548,24 @@ struct Server::Impl {
 
     void StartFrame(Table& t)
     {
+        if (t.matchOver) {
+            // A new match at the same table.
+            t.frames = {};
+            t.framesStarted = 0;
+            t.matchOver = false;
+        }
         if (!t.game)
             t.game = std::make_unique<TableGame>(t.settings.gameType);
         // The sides break in turn, frame by frame.
         const int32_t first = t.framesStarted % 2;
         ++t.framesStarted;
-        t.game->StartFrame(first);
+        t.game->StartFrame(first, t.SeatsInUse());
+        t.turnStarted = Clock::now();
+        t.shotTimeAsked = false;
+        for (int32_t s = 0; s < TableGame::kSeats; ++s) {
+            const Player* seated = Find(t.seats[static_cast<size_t>(s)]);
+            t.game->SetName(s, seated ? seated->name : u"");
+        }
         t.phase = Phase::Striking;
         Log("frame " + std::to_string(t.framesStarted) + " starts at table " + std::to_string(t.club) + "/" +
             std::to_string(t.index));
@@ -458,6 +595,7 @@ struct Server::Impl {
         SendScores(p, t);
         SendFrames(p, t);
         SendBallOn(p, t);
+        SendFreeBall(p, t);
         SendActive(p, t);
         SendBreak(p, t);
         SubState(p, kWatching);
@@ -483,13 +621,34 @@ struct Server::Impl {
         ClubChanged(t.club);
     }
 
+    // The names of a side's seats, joined for a chat line.
+    std::u16string SideNames(const Table& t, int32_t team)
+    {
+        std::u16string names;
+        for (int32_t s = team; s < TableGame::kSeats; s += 2)
+            if (const Player* p = Find(t.seats[static_cast<size_t>(s)]))
+                names += (names.empty() ? u"" : u" & ") + p->name;
+        return names.empty() && t.game ? std::u16string(u"?") : names;
+    }
+
+    int32_t FramesToWin(const Table& t) const { return std::max<int32_t>(t.settings.raceTo, 1); }
+
     void EndFrame(Table& t, int32_t winningTeam, const std::string& why)
     {
         if (winningTeam == 0 || winningTeam == 1)
             ++t.frames[static_cast<size_t>(winningTeam)];
         t.phase = Phase::Ended;
+        t.matchOver = std::max(t.frames[0], t.frames[1]) >= FramesToWin(t);
         Log("frame ends at table " + std::to_string(t.club) + "/" + std::to_string(t.index) + " (" + why +
-            "), frames " + std::to_string(t.frames[0]) + ":" + std::to_string(t.frames[1]));
+            "), frames " + std::to_string(t.frames[0]) + ":" + std::to_string(t.frames[1]) +
+            (t.matchOver ? ", the match is over" : ""));
+        RecordFrame(t, winningTeam);
+        const std::u16string score = pf::Utf8ToUtf16(std::to_string(t.frames[0]) + ":" + std::to_string(t.frames[1]));
+        if (winningTeam == 0 || winningTeam == 1) {
+            TableChat(t, {std::u16string(kChatKeys) + u"FrameWon", {SideNames(t, winningTeam), score}});
+            if (t.matchOver)
+                TableChat(t, {std::u16string(kChatKeys) + u"MatchWon", {SideNames(t, winningTeam), score}});
+        }
         for (Player* p : AtTable(t)) {
             if (p->sub == kAtTable || p->sub == kWaiting)
                 continue;
@@ -508,26 +667,45 @@ struct Server::Impl {
         return sides[0] == sides[1] ? -1 : (sides[0] > sides[1] ? 0 : 1);
     }
 
+    // A turn or a frame that starts without a shot: the clients' table leaves the striking
+    // and the watching sub-states only through the shot's, which takes every message of
+    // the next turn and the way to a new frame.
+    void ThroughTheShot(Table& t)
+    {
+        for (Player* p : AtTable(t))
+            if (p->sub == kStriking || p->sub == kWatching)
+                SubState(*p, kShot);
+    }
+
+    // The frame as the rules left it, to everyone at the table, and the next turn.
+    void NextTurn(Table& t)
+    {
+        t.phase = Phase::Striking;
+        t.turnStarted = Clock::now();
+        t.shotTimeAsked = false;
+        for (Player* p : AtTable(t)) {
+            SendPositions(*p, t, t.game->CueBallInHand() ? 1 : 0);
+            SendScores(*p, t);
+            SendBreak(*p, t);
+            SendBallOn(*p, t);
+            SendFreeBall(*p, t);
+            SendActive(*p, t);
+            snMsg::GameShotStartMessage start;
+            Send(*p, start);
+            ToTurn(*p, t);
+        }
+    }
+
     void Corrections(Table& t)
     {
         const TableGame::Verdict& v = t.verdict;
+        for (const SystemChatLine& line : v.chat)
+            TableChat(t, line);
         const bool limit = options.frameShotLimit > 0 && t.game->Shots() >= options.frameShotLimit;
         if (v.finish || limit) {
             EndFrame(t, TeamAhead(t), v.finish ? "the rules' finish" : "the shot limit");
         } else {
-            t.phase = Phase::Striking;
-            for (Player* p : AtTable(t)) {
-                SendPositions(*p, t, v.cueBallInHand ? 1 : 0);
-                SendScores(*p, t);
-                SendBreak(*p, t);
-                SendBallOn(*p, t);
-                snMsg::GameFreeballMessage freeBall;
-                Send(*p, freeBall);
-                SendActive(*p, t);
-                snMsg::GameShotStartMessage start;
-                Send(*p, start);
-                ToTurn(*p, t);
-            }
+            NextTurn(t);
         }
         // Watchers who came while the balls ran join now.
         for (auto& [id, p] : players) {
@@ -537,6 +715,18 @@ struct Server::Impl {
             t.watchers.push_back(p.id);
             EnterTable(p, t);
         }
+    }
+
+    // The striker's time ran out: the other side may take the turn.
+    void AskShotTimeEnd(Table& t)
+    {
+        t.shotTimeAsked = true;
+        Log("the shot time runs out at table " + std::to_string(t.club) + "/" + std::to_string(t.index));
+        for (Player* p : AtTable(t))
+            if (p->seat >= 0 && (p->seat & 1) != (t.game->Striker() & 1)) {
+                snMsg::GameShotTimeEndRequestMessage ask;
+                Send(*p, ask);
+            }
     }
 
     void CheckShotFinished(Table& t)
@@ -569,8 +759,10 @@ struct Server::Impl {
             Send(*other, removed);
         }
         const bool running = t->phase == Phase::Striking || t->phase == Phase::Shot || t->phase == Phase::Asked;
-        if (seat >= 0 && running)
+        if (seat >= 0 && running) {
+            TableChat(*t, {std::u16string(kChatKeys) + u"FrameAbandoned", {p.name}});
             EndFrame(*t, (seat & 1) ^ 1, "a player left");
+        }
         // Whoever goes back to the club hears of the tables only once the table is settled:
         // a listing sent before the last seat's table closed would show it empty but open.
         std::vector<Player*> entering;
@@ -589,6 +781,276 @@ struct Server::Impl {
         for (Player* q : entering)
             MoveIntoClub(*q);
         ClubChanged(club);
+    }
+
+    // --- Players, buddies, private messages, moderators, tournaments --------------------------
+
+    Tournament* OpenTournament()
+    {
+        return tournaments.empty() ? nullptr : &tournaments.front();
+    }
+
+    // Registration is offered once a login, in the lobby, to members who are not entered.
+    void OfferTournament(Player& p)
+    {
+        Tournament* t = OpenTournament();
+        if (!t || p.type == kVisitor || p.offered || !p.tournament.empty())
+            return;
+        p.offered = true;
+        if (p.sub != 0)
+            SubState(p, 0);
+        snMsg::TrnLoginRequestMessage offer;
+        offer.type = static_cast<uint8_t>(t->format);
+        // Two against two: no name, so that the client opens its team dialog with the
+        // teams that still have a place.
+        offer.tournament = t->Full() || t->format == 2 ? u"" : t->name;
+        offer.full = t->Full() ? 1 : 0;
+        for (const TournamentTeam& team : t->teams)
+            if (team.members.size() < kTeamSize)
+                offer.teams.push_back(team.name);
+        Send(p, offer);
+    }
+
+    std::optional<Refusal> OnTournamentLogin(Player& p, const snMsg::TrnLoginMessage& m)
+    {
+        Tournament* t = OpenTournament();
+        if (!t)
+            return Refusal{"no tournament"};
+        if (m.spectator) {
+            SendText(p, u"You may watch " + t->name + u" from its tables");
+            return std::nullopt;
+        }
+        if (p.type == kVisitor)
+            return Told(p, u"Visitors may not enter tournaments", "a visitor's tournament entry");
+        if (!p.tournament.empty())
+            return Told(p, u"You are already registered for " + p.tournament, "a second tournament entry");
+        if (t->format == 2) {
+            if (std::optional<Refusal> refused = JoinTeam(p, *t, m))
+                return refused;
+        } else if (t->Full()) {
+            return Told(p, u"The tournament " + t->name + u" is full", "a full tournament");
+        } else {
+            t->entrants.push_back(p.name);
+            SendText(p, u"You are registered for " + t->name);
+        }
+        p.tournament = t->name;
+        Log(Narrow(p.name) + " registered for the tournament " + Narrow(t->name));
+        ClubChanged(p.club);
+        return std::nullopt;
+    }
+
+    // A team founded with its password, or joined with it.
+    std::optional<Refusal> JoinTeam(Player& p, Tournament& t, const snMsg::TrnLoginMessage& m)
+    {
+        if (m.login.empty() || m.login.size() > kMaxTeamName)
+            return Told(p, u"A team needs a name of 1 to 32 letters", "a team without a fit name");
+        auto team = std::find_if(t.teams.begin(), t.teams.end(), [&](const TournamentTeam& e) { return e.name == m.login; });
+        if (m.newTeam) {
+            if (team != t.teams.end())
+                return Told(p, u"There is a team " + m.login + u" already", "a second team of one name");
+            if (t.Full())
+                return Told(p, u"The tournament " + t.name + u" is full", "a full tournament");
+            if (!m.password.empty())
+                x::AddSecret(m.password);
+            t.teams.push_back({m.login, m.password, {p.name}});
+            t.entrants.push_back(m.login);
+            SendText(p, u"Your team " + m.login + u" is registered for " + t.name);
+            return std::nullopt;
+        }
+        if (team == t.teams.end() || team->password != m.password)
+            return Told(p, u"Wrong team or password", "a team's wrong name or password");
+        if (team->members.size() >= kTeamSize)
+            return Told(p, u"The team " + m.login + u" is full", "a full team");
+        team->members.push_back(p.name);
+        SendText(p, u"You play for " + m.login + u" in " + t.name);
+        return std::nullopt;
+    }
+
+    std::optional<Refusal> OnTournamentWithdraw(Player& p)
+    {
+        Tournament* t = OpenTournament();
+        if (!t || p.tournament.empty())
+            return Refusal{"a withdrawal without an entry"};
+        std::erase(t->entrants, p.name);
+        for (TournamentTeam& team : t->teams)
+            std::erase(team.members, p.name);
+        // A team nobody plays for is gone.
+        std::erase_if(t->teams, [&](const TournamentTeam& team) {
+            if (!team.members.empty())
+                return false;
+            std::erase(t->entrants, team.name);
+            return true;
+        });
+        SendText(p, u"You have withdrawn from " + p.tournament);
+        Log(Narrow(p.name) + " withdrew from the tournament " + Narrow(p.tournament));
+        p.tournament.clear();
+        ClubChanged(p.club);
+        return std::nullopt;
+    }
+
+    // The messages taken wherever the player is in a club or at a table; false for one
+    // of another family.
+    bool OnCommunity(Player& p, snMsg::Message& m, std::optional<Refusal>& refusal)
+    {
+        switch (m.GetType()) {
+        case snMsg::FullInfoRequestMessage::kId: {
+            const std::u16string& name = static_cast<snMsg::FullInfoRequestMessage&>(m).text;
+            if (!AccountOf(name)) {
+                refusal = Told(p, u"There is no player " + name, "information on nobody");
+                return true;
+            }
+            snMsg::FullInfoMessage info = ledger.FullInfo(name);
+            Send(p, info, kPlayers);
+            return true;
+        }
+        case snMsg::AddBuddyMessage::kId:
+        case snMsg::RemoveBuddyMessage::kId: {
+            const std::u16string& name = static_cast<snMsg::TextFieldMessage&>(m).text;
+            if (!AccountOf(name)) {
+                refusal = Told(p, u"There is no player " + name, "a buddy who is nobody");
+                return true;
+            }
+            if (m.GetType() == snMsg::AddBuddyMessage::kId)
+                ledger.AddBuddy(p.name, name);
+            else
+                ledger.RemoveBuddy(p.name, name);
+            snMsg::BuddyListMessage list;
+            list.names = ledger.Buddies(p.name);
+            Send(p, list, kPlayers);
+            return true;
+        }
+        case snMsg::PrivateMessage::kId: {
+            const auto& message = static_cast<snMsg::PrivateMessage&>(m);
+            Player* to = Online(message.player);
+            // Only a player in a club or at a table has the chat that shows it.
+            if (!to || to->club < 0 || (to->state != kClub && to->state != kTable)) {
+                refusal = Told(p, message.player + u" is not online", "a private message to nobody online");
+                return true;
+            }
+            snMsg::PrivateMessage out;
+            out.player = p.name;
+            out.message = message.message;
+            Send(*to, out, kChat);
+            Log("private message from " + Narrow(p.name) + " to " + Narrow(to->name));
+            return true;
+        }
+        case snMsg::PageModeratorMessage::kId:
+        case snMsg::ReportAbuseMessage::kId:
+            Log((m.GetType() == snMsg::PageModeratorMessage::kId ? "moderator paged by " : "abuse reported by ") +
+                Narrow(p.name));
+            SendText(p, u"The moderators have been told");
+            return true;
+        case snMsg::PlayerDropResponseMessage::kId: refusal = Refusal{"an answer without a question"}; return true;
+        case snMsg::InviteConfirmMessage::kId: refusal = OnInviteAnswer(p, static_cast<snMsg::InviteConfirmMessage&>(m)); return true;
+        default: break;
+        }
+        if (p.state != kClub)
+            return false;
+        switch (m.GetType()) {
+        case snMsg::RefreshTournamentsMessage::kId: {
+            if (p.sub != kClubList) {
+                refusal = Refusal{"tournaments asked for outside the list"};
+                return true;
+            }
+            snMsg::TournamentsDataMessage data;
+            for (const Tournament& t : tournaments)
+                data.tournaments.push_back(ScheduleItem(t));
+            Send(p, data);
+            return true;
+        }
+        case snMsg::TrnLadderRequestMessage::kId: {
+            Tournament* t = OpenTournament();
+            if (!t || p.sub != kClubList) {
+                refusal = Told(p, u"There is no tournament", "a ladder without a tournament");
+                return true;
+            }
+            snMsg::TrnLadderMessage ladder = Ladder(*t);
+            Send(p, ladder);
+            return true;
+        }
+        case snMsg::TrnLoginMessage::kId: refusal = OnTournamentLogin(p, static_cast<snMsg::TrnLoginMessage&>(m)); return true;
+        case snMsg::TrnWithdrawMessage::kId: refusal = OnTournamentWithdraw(p); return true;
+        case snMsg::KickPlayerMessage::kId: refusal = OnClubKick(p, static_cast<snMsg::KickPlayerMessage&>(m).text); return true;
+        case snMsg::KickRequestMessage::kId:
+            refusal = Told(p, u"Players are kicked from a table", "a kick list outside a table");
+            return true;
+        default: return false;
+        }
+    }
+
+    // A chairman sends a player of the club back to the lobby.
+    std::optional<Refusal> OnClubKick(Player& p, const std::u16string& name)
+    {
+        Player* target = Online(name);
+        if (p.type != kChairman)
+            return Told(p, u"Only a chairman may kick a player from the club", "a kick by a player who may not kick");
+        if (!target || target == &p || target->club != p.club || (target->state != kClub && target->state != kTable))
+            return Told(p, name + u" is not in the club", "a kick of nobody in the club");
+        Log(Narrow(p.name) + " kicks " + Narrow(target->name) + " from the club");
+        const int32_t club = target->club;
+        // From a table through the club: the client's lobby is reached from its club.
+        if (target->state == kTable)
+            LeaveTable(*target, true);
+        SendText(*target, p.name + u" sent you out of the club");
+        StateChange(*target, kLobby);
+        target->club = -1;
+        target->pendingTable = target->pendingSeat = target->waitingToWatch = -1;
+        ClubChanged(club);
+        return std::nullopt;
+    }
+
+    // The table's owner or a chairman sends a player at the table back to the club.
+    std::optional<Refusal> OnTableKick(Player& p, Table& t, const std::u16string& name)
+    {
+        if (p.id != t.owner && p.type != kChairman)
+            return Told(p, u"Only the table's owner or a chairman may kick", "a kick by a player who may not kick");
+        Player* target = Online(name);
+        if (!target || target == &p || target->state != kTable || target->club != t.club || target->table != t.index)
+            return Told(p, name + u" is not at the table", "a kick of nobody at the table");
+        Log(Narrow(p.name) + " kicks " + Narrow(target->name) + " from table " + std::to_string(t.index));
+        SendText(*target, p.name + u" asked you to leave the table");
+        LeaveTable(*target, true);
+        return std::nullopt;
+    }
+
+    std::optional<Refusal> OnInvite(Player& p, Table& t, const std::u16string& name)
+    {
+        Player* to = Online(name);
+        if (p.seat < 0 || t.Full())
+            return Told(p, u"There is no free seat to invite to", "an invitation without a free seat");
+        if (!to || to == &p || to->club != t.club || to->state != kClub || to->sub != kClubList || Seated(*to))
+            return Told(p, name + u" is not free in the club", "an invitation of nobody free");
+        if (!MayJoin(t.settings.access, to->type))
+            return Told(p, u"The table is not open to " + name, "an invitation to a closed table");
+        to->invitedTo = p.id;
+        snMsg::InviteRequestMessage invite;
+        invite.player = p.name;
+        Send(*to, invite);
+        Log(Narrow(p.name) + " invites " + Narrow(to->name) + " to table " + std::to_string(t.index));
+        return std::nullopt;
+    }
+
+    std::optional<Refusal> OnInviteAnswer(Player& p, const snMsg::InviteConfirmMessage& m)
+    {
+        Player* inviter = Find(p.invitedTo);
+        p.invitedTo = 0;
+        if (!inviter || inviter->name != m.name)
+            return Refusal{"an answer without an invitation"};
+        if (!m.ok) {
+            SendText(*inviter, p.name + u" declined the invitation");
+            return std::nullopt;
+        }
+        Table* t = inviter->state == kTable ? FindTable(inviter->club, inviter->table) : nullptr;
+        int32_t free = -1;
+        for (int32_t s = 0; t && free < 0 && s < t->SeatsInUse(); ++s)
+            if (t->seats[static_cast<size_t>(s)] == 0)
+                free = s;
+        if (free < 0 || p.state != kClub || p.sub != kClubList || Seated(p))
+            return Told(p, u"The seat is no longer free", "an invitation no longer open");
+        t->seats[static_cast<size_t>(free)] = p.id;
+        p.seat = free;
+        EnterTable(p, *t);
+        return std::nullopt;
     }
 
     // --- Messages from clients ---------------------------------------------------------------
@@ -612,6 +1074,14 @@ struct Server::Impl {
         p.loggedIn = true;
         p.name = account->name;
         p.type = account->playerType;
+        p.tournament.clear();
+        for (const Tournament& t : tournaments) {
+            bool entered = std::find(t.entrants.begin(), t.entrants.end(), p.name) != t.entrants.end();
+            for (const TournamentTeam& team : t.teams)
+                entered = entered || std::find(team.members.begin(), team.members.end(), p.name) != team.members.end();
+            if (entered)
+                p.tournament = t.name;
+        }
         Log("login " + std::to_string(p.id) + ": " + Narrow(p.name) + " (player type " + std::to_string(p.type) + ")");
         snMsg::PhysSyncMessage sync;
         sync.data = block;
@@ -640,7 +1110,7 @@ struct Server::Impl {
     {
         const auto found = std::find(options.clubs.begin(), options.clubs.end(), name);
         if (found == options.clubs.end())
-            return Refusal{"no such club"};
+            return Told(p, u"There is no club " + name, "no such club");
         if (p.sub == 2)
             SubState(p, 0);
         snMsg::SummonClubNameMessage summon;
@@ -648,15 +1118,19 @@ struct Server::Impl {
         Send(p, summon);
         p.club = static_cast<int32_t>(found - options.clubs.begin());
         EnterClub(p);
+        // The buddies kept from an earlier login: the client starts every login without.
+        if (std::vector<std::u16string> buddies = ledger.Buddies(p.name); !buddies.empty()) {
+            snMsg::BuddyListMessage list;
+            list.names = std::move(buddies);
+            Send(p, list, kPlayers);
+        }
         return std::nullopt;
     }
 
     std::optional<Refusal> OnChat(Player& p, const std::u16string& text)
     {
-        if (p.state == kClub && p.type == kVisitor) {
-            SendText(p, u"Visitors may not chat in the bar");
-            return Refusal{"a visitor's chat in the bar"};
-        }
+        if (p.state == kClub && p.type == kVisitor)
+            return Told(p, u"Visitors may not chat in the bar", "a visitor's chat in the bar");
         std::vector<Player*> to;
         if (p.state == kClub) {
             for (Player* q : InClub(p.club))
@@ -683,10 +1157,8 @@ struct Server::Impl {
             return Refusal{"no such seat"};
         const int32_t seat = m.team + 2 * m.player;
         for (const auto& [id, other] : players)
-            if (other.pendingTable == m.table && other.club == p.club) {
-                SendText(p, u"The table is being set up");
-                return Refusal{"table being set up"};
-            }
+            if (other.pendingTable == m.table && other.club == p.club)
+                return Told(p, u"The table is being set up", "table being set up");
         Table* t = FindTable(p.club, m.table);
         if (!t) {
             p.pendingTable = m.table;
@@ -694,14 +1166,10 @@ struct Server::Impl {
             SubState(p, kClubSettings);
             return std::nullopt;
         }
-        if (!MayJoin(t->settings.access, p.type)) {
-            SendText(p, u"This table is not open to you");
-            return Refusal{"table access"};
-        }
-        if (seat >= t->SeatsInUse() || t->seats[static_cast<size_t>(seat)] != 0) {
-            SendText(p, u"The seat is taken");
-            return Refusal{"seat taken"};
-        }
+        if (!MayJoin(t->settings.access, p.type))
+            return Told(p, u"This table is not open to you", "table access");
+        if (seat >= t->SeatsInUse() || t->seats[static_cast<size_t>(seat)] != 0)
+            return Told(p, u"The seat is taken", "seat taken");
         t->seats[static_cast<size_t>(seat)] = p.id;
         p.seat = seat;
         EnterTable(p, *t);
@@ -723,6 +1191,7 @@ struct Server::Impl {
         p.pendingTable = p.pendingSeat = -1;
         t.seats[static_cast<size_t>(seat)] = p.id;
         p.seat = seat;
+        t.owner = p.id;
         Table& made = tables.emplace(std::make_pair(t.club, t.index), std::move(t)).first->second;
         Log("table " + std::to_string(made.club) + "/" + std::to_string(made.index) + " made by " + Narrow(p.name));
         EnterTable(p, made);
@@ -736,10 +1205,8 @@ struct Server::Impl {
         Table* t = FindTable(p.club, index);
         if (!t)
             return Refusal{"no game at that table"};
-        if (!MayWatch(t->settings.access, p.type)) {
-            SendText(p, u"This table is not open to you");
-            return Refusal{"table access"};
-        }
+        if (!MayWatch(t->settings.access, p.type))
+            return Told(p, u"This table is not open to you", "table access");
         if (t->phase == Phase::Shot) {
             p.waitingToWatch = t->index;
             Log("watcher " + Narrow(p.name) + " waits for the shot at table " + std::to_string(t->index));
@@ -756,14 +1223,13 @@ struct Server::Impl {
             return Refusal{"a shot out of turn"};
         if (m.ball != 0)
             return Refusal{"a shot of another ball than the cue ball"};
-        const int32_t next = (t.game->Striker() + 1) % t.SeatsInUse();
         for (Player* q : AtTable(t)) {
             q->finishedShot = false;
             SubState(*q, kShot);
             if (q != &p)
                 Send(*q, m);
         }
-        t.verdict = t.game->PlayShot(m.ball, m.point, m.dir, m.force, m.seed, next);
+        t.verdict = t.game->PlayShot(m.ball, m.point, m.dir, m.force, m.seed, m.ballType);
         trace.push_back(t.game->TraceLine(static_cast<int32_t>(trace.size()) + 1));
         if (options.trace)
             options.trace(trace.back());
@@ -803,23 +1269,43 @@ struct Server::Impl {
             CheckShotFinished(t);
             return std::nullopt;
         case snMsg::GameStartMessage::kId:
-            if (t.phase != Phase::Ended || p.seat < 0 || !t.Full())
+            if (t.phase == Phase::Ended && p.seat >= 0 && !t.Full())
+                return Told(p, u"The frame starts once every seat is taken", "a start at a table with a free seat");
+            if (t.phase != Phase::Ended || p.seat < 0)
                 return Refusal{"a start without a finished frame"};
             StartFrame(t);
             return std::nullopt;
+        // The practice referee never puts the balls back after a miss, and an online frame
+        // is judged as practice judges it: the server asks no such question.
+        case snMsg::MissedBookedResponseMessage::kId: return Refusal{"an answer without a question"};
+        case snMsg::GameShotTimeEndMessage::kId: {
+            if (t.phase != Phase::Striking || !t.shotTimeAsked || p.seat < 0 || (p.seat & 1) == (t.game->Striker() & 1))
+                return Refusal{"a shot time's end without a question"};
+            t.shotTimeAsked = false;
+            if (static_cast<snMsg::GameShotTimeEndMessage&>(m).value == 1) {
+                Log("the shot time is over at table " + std::to_string(t.index) + ": " + Narrow(p.name) + " takes the turn");
+                t.game->PassTurn(p.seat);
+                ThroughTheShot(t);
+                NextTurn(t);
+            }
+            return std::nullopt;
+        }
         case snMsg::RerackRequestMessage::kId: {
+            // 1 concedes the frame, 0 asks for a re-rack; the other side answers.
             const auto& rerack = static_cast<snMsg::RerackRequestMessage&>(m);
-            if (rerack.value != 1 || t.phase != Phase::Striking || p.seat < 0)
-                return Refusal{"a concession out of turn"};
+            if ((rerack.value != 0 && rerack.value != 1) || t.phase != Phase::Striking || p.seat < 0)
+                return Refusal{"a concession or re-rack out of turn"};
             t.phase = Phase::Asked;
             t.conceder = p.id;
-            Log(Narrow(p.name) + " concedes at table " + std::to_string(t.index));
+            t.askedRerack = rerack.value == 0;
+            Log(Narrow(p.name) + (t.askedRerack ? " asks for a re-rack" : " concedes") + " at table " +
+                std::to_string(t.index));
             for (Player* q : AtTable(t)) {
                 if (q->seat < 0 || (q->seat & 1) == (p.seat & 1))
                     continue;
                 SubState(*q, kAsked);
                 snMsg::RerackRequestMessage ask;
-                ask.value = 1;
+                ask.value = t.askedRerack ? 0 : 1;
                 Send(*q, ask);
             }
             return std::nullopt;
@@ -829,10 +1315,21 @@ struct Server::Impl {
             if (t.phase != Phase::Asked || p.sub != kAsked || !conceder)
                 return Refusal{"an answer without a question"};
             const auto& answer = static_cast<snMsg::RerackResponseMessage&>(m);
+            if (answer.value == 1 && t.askedRerack) {
+                // The same frame again, broken off by the same side.
+                Log("the frame is re-racked at table " + std::to_string(t.index));
+                --t.framesStarted;
+                ThroughTheShot(t);
+                StartFrame(t);
+                return std::nullopt;
+            }
             if (answer.value == 1) {
+                TableChat(t, {std::u16string(kChatKeys) + u"FrameConceded", {conceder->name}});
                 EndFrame(t, (conceder->seat & 1) ^ 1, "a concession");
                 return std::nullopt;
             }
+            if (Player* asker = Find(t.conceder))
+                SendText(*asker, p.name + (t.askedRerack ? u" declined the re-rack" : u" declined the concession"));
             t.phase = Phase::Striking;
             for (Player* q : AtTable(t))
                 if (q->sub == kAsked)
@@ -841,6 +1338,29 @@ struct Server::Impl {
         }
         case snMsg::GameExitMessage::kId:
         case snMsg::GameStandUpMessage::kId: LeaveTable(p, true); return std::nullopt;
+        case snMsg::KickRequestMessage::kId: {
+            // The list is taken only while no shot runs and no question is open.
+            if (p.sub != kAtTable && p.sub != kWaiting && p.sub != kStriking && p.sub != kWatching)
+                return Told(p, u"Wait until the balls rest", "a kick list while the balls run");
+            if (p.id != t.owner && p.type != kChairman)
+                return Told(p, u"Only the table's owner or a chairman may kick", "a kick list for a player who may not kick");
+            snMsg::KickListMessage list;
+            for (Player* q : AtTable(t))
+                if (q != &p)
+                    list.names.push_back(q->name);
+            Send(p, list);
+            return std::nullopt;
+        }
+        case snMsg::KickPlayerMessage::kId: return OnTableKick(p, t, static_cast<snMsg::KickPlayerMessage&>(m).text);
+        case snMsg::GameInviteMessage::kId: return OnInvite(p, t, static_cast<snMsg::GameInviteMessage&>(m).text);
+        case snMsg::GameTableTapMessage::kId:
+            for (Player* q : AtTable(t))
+                if (q != &p) {
+                    snMsg::TableTapIndexMessage tap;
+                    tap.value = p.seat;
+                    Send(*q, tap);
+                }
+            return std::nullopt;
         default: return Refusal{"not taken at a table"};
         }
     }
@@ -852,6 +1372,11 @@ struct Server::Impl {
             Leave(p, "disconnected");
             return std::nullopt;
         }
+        if (p.state == kClub || p.state == kTable) {
+            std::optional<Refusal> refusal;
+            if (OnCommunity(p, m, refusal))
+                return refusal;
+        }
         switch (p.state) {
         case kLogin:
             if (id == snMsg::LoginMessage::kId)
@@ -860,6 +1385,10 @@ struct Server::Impl {
         case kLobby:
             if (id == snMsg::ClubProceedMessage::kId)
                 return OnClubProceed(p, static_cast<snMsg::ClubProceedMessage&>(m).text);
+            if (id == snMsg::TrnLoginMessage::kId)
+                return OnTournamentLogin(p, static_cast<snMsg::TrnLoginMessage&>(m));
+            if (id == snMsg::InviteConfirmMessage::kId)
+                return Refusal{"an answer without an invitation"};
             if (id == snMsg::Return2LoginMessage::kId) {
                 if (p.sub == 2)
                     SubState(p, 0);
@@ -870,6 +1399,7 @@ struct Server::Impl {
             } else {
                 snMsg::ClubsInfoMessage clubs = ClubsInfo();
                 Send(p, clubs);
+                OfferTournament(p);
             }
             return std::nullopt;
         case kClub:
@@ -904,15 +1434,13 @@ struct Server::Impl {
             case snMsg::Top10RequestMessage::kId: {
                 if (p.sub != kClubList)
                     return Refusal{"the top ten asked for outside the list"};
-                snMsg::Top10Message top;
-                for (size_t i = 0; i < options.accounts.size() && i < 10; ++i)
-                    top.entries[i * 4].name = options.accounts[i].name;
+                snMsg::Top10Message top = ledger.TopTen(options.accounts);
                 Send(p, top);
                 return std::nullopt;
             }
             case snMsg::Return2LobbyMessage::kId: {
                 if (Seated(p))
-                    return Refusal{"leaving the club while at a table"};
+                    return Told(p, u"Leave the table before the club", "leaving the club while at a table");
                 const int32_t club = p.club;
                 StateChange(p, kLobby);
                 p.club = -1;
@@ -936,7 +1464,9 @@ struct Server::Impl {
         if (p.refusedInARow >= kMaxRefusedInARow) {
             Log("player " + std::to_string(p.id) + " dropped after " + std::to_string(kMaxRefusedInARow) +
                 " refused messages in a row");
-            host->Drop(p.id);
+            // Null while the host is being destroyed: its last deliveries still come.
+            if (host)
+                host->Drop(p.id);
         }
     }
 
@@ -973,7 +1503,10 @@ struct Server::Impl {
             return;
         }
         if (std::optional<Refusal> refusal = Handle(*p, *message)) {
-            Refuse(*p, type, refusal->reason);
+            if (refusal->counts)
+                Refuse(*p, type, refusal->reason);
+            else
+                Log("message " + std::to_string(type) + " from " + std::to_string(id) + " refused: " + refusal->reason);
             return;
         }
         if (Player* still = Find(id))
@@ -991,12 +1524,18 @@ struct Server::Impl {
         p.pendingTable = p.waitingToWatch = -1;
         p.loggedIn = false;
         p.name.clear();
+        p.invitedTo = 0;
+        p.offered = false;
         ClubChanged(club);
     }
 
     void Tick()
     {
         const Clock::time_point now = Clock::now();
+        for (auto& [key, t] : tables)
+            if (t.phase == Phase::Striking && t.settings.shotTime > 0 && !t.shotTimeAsked &&
+                now >= t.turnStarted + std::chrono::seconds(t.settings.shotTime))
+                AskShotTimeEnd(t);
         for (auto& [key, t] : tables)
             if (t.phase == Phase::Shot && now >= t.shotDeadline) {
                 Log("table " + std::to_string(t.club) + "/" + std::to_string(t.index) +
@@ -1007,6 +1546,8 @@ struct Server::Impl {
     }
 
     ServerOptions options;
+    PlayerLedger ledger;
+    std::vector<Tournament> tournaments;
     g::PhysSyncData block;
     std::map<uint32_t, Player> players;
     std::map<std::pair<int32_t, int32_t>, Table> tables;
@@ -1041,6 +1582,10 @@ Server::~Server()
     for (const Account& account : impl_->options.accounts)
         if (!account.password.empty())
             x::RemoveSecret(account.password);
+    for (const Tournament& t : impl_->tournaments)
+        for (const TournamentTeam& team : t.teams)
+            if (!team.password.empty())
+                x::RemoveSecret(team.password);
 }
 
 bool Server::Start()
@@ -1082,7 +1627,13 @@ bool Server::Start()
     {
         std::lock_guard lock(impl_->mutex);
         impl_->host = std::move(host);
-        impl_->Log("listening on 127.0.0.1:" + std::to_string(impl_->host->Port()));
+        std::string clubs;
+        for (const std::u16string& club : o.clubs)
+            clubs += (clubs.empty() ? "" : ", ") + Narrow(club);
+        impl_->Log("listening on 127.0.0.1:" + std::to_string(impl_->host->Port()) + " with " +
+                   std::to_string(o.accounts.size()) + " accounts, clubs: " + clubs + " (" +
+                   std::to_string(o.tablesPerClub) + " tables each)" +
+                   (impl_->tournaments.empty() ? "" : ", tournament: " + Narrow(impl_->tournaments.front().name)));
     }
     impl_->ticker = std::thread([impl] {
         std::unique_lock lock(impl->mutex);

@@ -1,11 +1,15 @@
 #pragma once
 // A local game server over the DirectPlay host on 127.0.0.1: accounts and logins, the
-// lobby's clubs, each club's tables with seats and watchers, chat, the relay of aim and
-// shots, its own solver replaying every shot and judging it, corrections, frame ends and
-// leaving. It sends each message only where the client's protocol state takes it, and
-// keeps a transcript of everything it sent to each player and a trace of its solvers.
+// lobby's clubs, each club's tables (one against one or two against two) with seats and
+// watchers, chat, private messages, buddies, player information, top tens, kicks,
+// invitations, tournaments, the relay of aim and shots, its own solver replaying every
+// shot and the game's referee judging it, corrections, shot-time ends, frames and
+// matches, concessions, re-racks and leaving. It sends each message only where the
+// client's protocol state takes it, answers each request or tells the player why not,
+// and keeps a transcript of everything it sent to each player and a trace of its solvers.
 #include "game/protocol/message.h"
 #include "tools/gameserver/accounts.h"
+#include "tools/gameserver/tournaments.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -30,6 +34,8 @@ struct ServerOptions {
     int32_t tablesPerClub = 4;
     int32_t frameShotLimit = 0;                // shots in a frame before it ends; 0 no limit
     int32_t finishedShotTimeoutMs = 20000;     // how long a shot's replay may take the clients
+    // The tournaments the server offers; the first is open for registration.
+    std::vector<Tournament> tournaments;
     // How often each player is asked for a keep-alive reply and how long one may send
     // nothing before it is dropped as stalled; 0: the host's own.
     int32_t keepAliveIntervalMs = 0;

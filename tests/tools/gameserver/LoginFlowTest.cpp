@@ -81,6 +81,10 @@ TEST_F(LoginFlow, TheClubIsEnteredThroughTheSubStatesThatTakeEachMessageAndChatR
     EXPECT_TRUE(Matches(vic->Take(), {"345 4 ansitext=Bob: hello", "300 -1 text=Visitors may not chat in the bar"}));
     // The refusal is logged once the answer is out.
     EXPECT_TRUE(PumpUntil({vic.get()}, [&] { return Log().find("refused: a visitor's chat in the bar") != std::string::npos; }));
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*vic), std::vector<std::string>{});
 }
 
 } // namespace

@@ -7,7 +7,11 @@
 
 #include "game/protocol/msg_single.h"
 
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
+
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -65,6 +69,38 @@ TEST(GameServerProgram, TwoPlayersLogInFromTheAccountsFileAndChatAndNoPasswordRe
     EXPECT_NE(sent.find("\nBob: 345 4 ansitext=Ann: good evening\n"), std::string::npos) << sent;
     EXPECT_NE(sent.find("\nAnn: 345 4 ansitext=Ann: good evening\n"), std::string::npos) << sent;
     EXPECT_EQ(sent.find("s3cret"), std::string::npos) << sent;
+}
+
+// The start-up line says where it listens and what it serves; every line of the server
+// starts with the date and time.
+TEST(GameServerProgram, ItsLogIsStampedAndItsFirstLineNamesThePortTheClubsAndTheTournament)
+{
+    test::TempFolder folder;
+    std::ofstream(folder.Native("accounts.txt")) << "Ann,s3cret-ann,4\n";
+    test::ChildProcess program;
+    const uint16_t port = test::UnusedLoopbackPort();
+    program.Start({VK_GAMESERVER, "--port", std::to_string(port), "--accounts", folder.Native("accounts.txt"), "--club",
+                   "Bar", "--club", "Hall", "--tournament", "Spring Cup,1,1,8,2027-03-20 18:30", "--log",
+                   folder.Native("server.log")});
+    ASSERT_TRUE(test::ChildProcess::WaitAccepting(port, 20000));
+    std::string log;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        std::ifstream in(folder.Native("server.log"));
+        std::stringstream text;
+        text << in.rdbuf();
+        log = text.str();
+        return log.find("listening") != std::string::npos;
+    }, std::chrono::seconds(10), std::chrono::milliseconds(20)));
+    const std::string first = log.substr(0, log.find('\n'));
+    EXPECT_TRUE(std::regex_match(first, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} listening on 127\.0\.0\.1:)" +
+                                                   std::to_string(port) +
+                                                   " with 1 accounts, clubs: Bar, Hall \\(4 tables each\\), tournament: Spring Cup")))
+        << first;
+    // A bad declaration is refused before anything listens.
+    const std::string out = test::CommandOutput(std::string("'") + VK_GAMESERVER +
+                                                "' --port 0 --tournament 'Cup,9,1,8,2027-03-20 18:30' 2>&1; echo \"status=$?\"");
+    EXPECT_NE(out.find("a tournament is"), std::string::npos) << out;
+    EXPECT_NE(out.find("status=2"), std::string::npos) << out;
 }
 
 TEST(GameServerProgram, AnAddressOtherThanLoopbackIsRefused)

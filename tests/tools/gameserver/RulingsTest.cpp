@@ -79,6 +79,8 @@ TEST_F(Rulings, RefusedMessagesAreLoggedAndDroppedAndTenInARowDropTheirSender)
     ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return raw.Closed(); }));
     EXPECT_NE(Log().find("player 2 dropped after 10 refused messages in a row"), std::string::npos) << Log();
     EXPECT_EQ(raw.Payloads(), 0u);
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
 }
 
 TEST_F(Rulings, AStalledWatcherIsDroppedAndTheTableGoesOn)
@@ -127,6 +129,9 @@ TEST_F(Rulings, AStalledWatcherIsDroppedAndTheTableGoesOn)
     EXPECT_TRUE(ann->Has("337 -1 player=Cid"));
     EXPECT_EQ(server->PlayerOf(u"Cid"), 0u);
     EXPECT_NE(Log().find("the link is gone"), std::string::npos) << Log();
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 TEST_F(Rulings, StandingUpMidFrameEndsItAndTheLastToLeaveClosesTheTable)
@@ -141,19 +146,27 @@ TEST_F(Rulings, StandingUpMidFrameEndsItAndTheLastToLeaveClosesTheTable)
     ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return ann->Has("365") && bob->Has("303 -1 substate=0"); }));
     EXPECT_TRUE(Matches(WithoutLists(bob->Take()), {"302 -1 hour=12 minute=34 second=56 procid=2", "303 -1 substate=0"}));
     EXPECT_TRUE(Matches(WithoutLists(ann->Take()),
-                        {"337 -1 player=Bob", "393 -1 text=", "303 -1 substate=12", "365 -1 score1=1 score2=0 max=1"}));
+                        {"337 -1 player=Bob",
+                         "346 4 ansitext=UI.Game.SystemChatMessages.FrameAbandoned arguments=1 arguments[0]=Bob",
+                         "346 4 ansitext=UI.Game.SystemChatMessages.FrameWon arguments=2 arguments[0]=Ann arguments[1]=1:0",
+                         "346 4 ansitext=UI.Game.SystemChatMessages.MatchWon arguments=2 arguments[0]=Ann arguments[1]=1:0",
+                         "393 -1 text=", "303 -1 substate=12", "365 -1 score1=1 score2=0 max=1"}));
 
-    // Bob comes back to the free seat: the next frame starts.
+    // Bob comes back to the free seat: the match was over, a new one starts.
     x::H<snMsg::JoinGameMessage> join(new snMsg::JoinGameMessage);
     join->team = 1;
     bob->Send(*join);
-    ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return ann->Has("303 -1 substate=9") && bob->Has("303 -1 substate=8"); }));
+    ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return ann->Has("303 -1 substate=8") && bob->Has("303 -1 substate=9"); }));
     ann->Take();
     bob->Take();
     ann->Send<snMsg::DisconnectMessage>();
     ASSERT_TRUE(PumpUntil({bob.get()}, [&] { return bob->Has("325 5 players=1"); }));
     EXPECT_TRUE(Matches(WithoutLists(bob->Take()),
-                        {"337 -1 player=Ann", "393 -1 text=", "303 -1 substate=12", "365 -1 score1=1 score2=1 max=1"}));
+                        {"337 -1 player=Ann",
+                         "346 4 ansitext=UI.Game.SystemChatMessages.FrameAbandoned arguments=1 arguments[0]=Ann",
+                         "346 4 ansitext=UI.Game.SystemChatMessages.FrameWon arguments=2 arguments[0]=Bob arguments[1]=0:1",
+                         "346 4 ansitext=UI.Game.SystemChatMessages.MatchWon arguments=2 arguments[0]=Bob arguments[1]=0:1",
+                         "393 -1 text=", "303 -1 substate=12", "365 -1 score1=0 score2=1 max=1"}));
     bob->Send<snMsg::GameExitMessage>();
     ASSERT_TRUE(PumpUntil({bob.get()}, [&] { return bob->Has("325"); }));
     const std::vector<std::string> back = bob->Take();
@@ -165,6 +178,9 @@ TEST_F(Rulings, StandingUpMidFrameEndsItAndTheLastToLeaveClosesTheTable)
     // One against one and open to all again, so a client offers its Join buttons.
     EXPECT_EQ(tables->tables.at(0).access, 1);
     EXPECT_EQ(tables->tables.at(0).playersCount, 1);
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "game/protocol/client.h"
 #include "game/protocol/msg_login.h"
 #include "game/protocol/msg_single.h"
+#include "game/protocol/state_graph.h"
 #include "platform/dplay/pfDirectPlay.h"
 #include "platform/os/pfUtf8.h"
 #include "tests/engine/net/NetTestSupport.h"
@@ -141,6 +142,40 @@ private:
     snMsg::Client client_;
     size_t taken_ = 0;
 };
+
+// The messages a client received that its protocol graph would not have taken where it
+// stood, and the sub-state changes the graph has no way for, in the order they came: the
+// graph built afresh and walked as the game's reactions walk it (a state change to the
+// linked process, a sub-state change within the target, the summons to the table).
+inline std::vector<std::string> NotTakenByTheGraph(const ScriptedClient& client)
+{
+    snMsg::BuildProtocolGraph();
+    std::vector<std::string> faults;
+    for (size_t i = 0; i < client.received.size(); ++i) {
+        snMsg::Message& m = *client.received[i];
+        const int32_t id = static_cast<int32_t>(m.GetType());
+        snMsg::State* target = snMsg::currentState ? snMsg::currentState->FindChild(m.targetState) : nullptr;
+        snMsg::SubState* sub = target ? target->GetCurrentSubState() : nullptr;
+        if (!sub || !sub->GetHandler() || !sub->GetHandler()->Accepts(id)) {
+            faults.push_back(client.lines[i] + " (not taken in state " +
+                             std::to_string(snMsg::currentState ? snMsg::currentState->GetId() : -1) + "/" +
+                             std::to_string(sub ? sub->GetId() : -1) + ")");
+            continue;
+        }
+        if (auto* change = dynamic_cast<snMsg::StateChangeMessage*>(&m)) {
+            if (change->procid >= 0 && change->procid <= 3 && !snMsg::EnterLinkedState(change->procid))
+                faults.push_back(client.lines[i] + " (no linked state)");
+        } else if (auto* subChange = dynamic_cast<snMsg::SubStateChangeMessage*>(&m)) {
+            if (target->GetCurrentSubState()->GetId() != subChange->value &&
+                !snMsg::ChangeSubStateOf(m.targetState, subChange->value))
+                faults.push_back(client.lines[i] + " (no way there)");
+        } else if (id == snMsg::SummonPlayerMessage::kId) {
+            snMsg::SummonToGameTable();
+        }
+    }
+    snMsg::currentState = nullptr;
+    return faults;
+}
 
 // Pumps every client until the condition holds; false when it does not within the
 // patience of the suite.

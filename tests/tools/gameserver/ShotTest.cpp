@@ -129,7 +129,9 @@ TEST_F(Shots, AFoulPassesTheTurnAndTheServersPositionsAreASeparateSolversBitForB
     EXPECT_TRUE(Matches(GameLines(ann->Take()), {"303 -1 substate=10"}));
     EXPECT_TRUE(Matches(GameLines(bob->Take()), {"395 -1 ball=0 yaw=0.5 pitch=0", "303 -1 substate=10", "333 -1 ball=0 ball_type=0 …"}));
     AllFinished({ann.get(), bob.get()});
+    // The referee's line for the foul goes to the chat of both before the corrections.
     const std::vector<std::string> corrections = {
+        "346 4 ansitext=UI.Game.SystemChatMessages.XFouled arguments=1 arguments[0]=Ann",
         "334 -1 positions=22 …",   "332 -1 score[0]=0 score[1]=4 score[2]=0 score[3]=0",
         "388 -1 data=0",           "364 -1 ball on type=1 flag=0",
         "372 -1 param=0",          "341 -1 player=1",
@@ -174,6 +176,9 @@ TEST_F(Shots, AFoulPassesTheTurnAndTheServersPositionsAreASeparateSolversBitForB
     }
     const std::string text = Log();
     EXPECT_NE(text.find("shot 1 at table 0/0 by Ann: points 0, foul 4, the turn passes"), std::string::npos) << text;
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 TEST_F(Shots, APotKeepsTheTurn)
@@ -194,6 +199,9 @@ TEST_F(Shots, APotKeepsTheTurn)
     ASSERT_NE(balls, nullptr);
     EXPECT_LT(balls->positions[16].y.raw, 0) << "the yellow stays down";
     EXPECT_GT(balls->positions[0].y.raw, 0) << "the cue ball stays up";
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 // With the reds on the table a potted yellow goes back on its spot; the trace holds the
@@ -219,6 +227,9 @@ TEST_F(Shots, TheTraceHoldsTheRestBeforeAPottedColourGoesBack)
         fields.push_back(word);
     ASSERT_EQ(fields.size(), 23u) << trace[0];
     EXPECT_EQ(fields[1 + 16], "potted") << trace[0];
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 TEST_F(Shots, AWatcherWhoComesWhileTheBallsRunJoinsWithTheCorrections)
@@ -241,7 +252,8 @@ TEST_F(Shots, AWatcherWhoComesWhileTheBallsRunJoinsWithTheCorrections)
                          "338 -1 player=Ann team=0 index=0", "338 -1 player=Bob team=1 index=0",
                          "338 -1 player=Cid team=-1 index=-1", "334 -1 positions=22 …",
                          "332 -1 score[0]=0 score[1]=4 score[2]=0 score[3]=0", "365 -1 score1=0 score2=0 max=3",
-                         "364 -1 ball on type=1 flag=0", "341 -1 player=1", "388 -1 data=0", "303 -1 substate=9"}));
+                         "364 -1 ball on type=1 flag=0", "372 -1 param=0", "341 -1 player=1", "388 -1 data=0",
+                         "303 -1 substate=9"}));
     // The players hear of the watcher; the next shot waits for the watcher's replay too.
     ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("338 -1 player=Cid team=-1 index=-1"); }));
     ann->Take();
@@ -260,6 +272,10 @@ TEST_F(Shots, AWatcherWhoComesWhileTheBallsRunJoinsWithTheCorrections)
     EXPECT_FALSE(ann->Has("303 -1 substate=8"));
     AllFinished({cid.get()});
     ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("303 -1 substate=8"); }));
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*cid), std::vector<std::string>{});
 }
 
 // Each way a frame ends: FrameEnd, then the frame-over sub-state, then the frames count.
@@ -280,7 +296,10 @@ TEST_F(Shots, TheShotLimitAndAConcessionEndTheFrame)
         std::swap(striker, other);
     }
     // Three fouls, two of them Ann's: 8 to Bob, 4 to Ann; the frame goes to Bob's side.
-    const std::vector<std::string> end = {"393 -1 text=", "303 -1 substate=12", "365 -1 score1=0 score2=1 max=3"};
+    const std::vector<std::string> end = {
+        "346 4 ansitext=UI.Game.SystemChatMessages.XFouled arguments=1 arguments[0]=Ann",
+        "346 4 ansitext=UI.Game.SystemChatMessages.FrameWon arguments=2 arguments[0]=Bob arguments[1]=0:1",
+        "393 -1 text=", "303 -1 substate=12", "365 -1 score1=0 score2=1 max=3"};
     std::vector<std::string> toAnn = {"303 -1 substate=10"}, toBob = {"303 -1 substate=10", "333 -1 …"};
     toAnn.insert(toAnn.end(), end.begin(), end.end());
     toBob.insert(toBob.end(), end.begin(), end.end());
@@ -304,9 +323,16 @@ TEST_F(Shots, TheShotLimitAndAConcessionEndTheFrame)
     agreed->value = 1;
     bob->Send(*agreed);
     ASSERT_TRUE(PumpUntil({ann.get(), bob.get()}, [&] { return ann->Has("365") && bob->Has("365"); }));
-    EXPECT_TRUE(Matches(ann->Take(), {"393 -1 text=", "303 -1 substate=12", "365 -1 score1=0 score2=2 max=3"}));
-    EXPECT_TRUE(Matches(bob->Take(), {"393 -1 text=", "303 -1 substate=12", "365 -1 score1=0 score2=2 max=3"}));
+    const std::vector<std::string> conceded = {
+        "346 4 ansitext=UI.Game.SystemChatMessages.FrameConceded arguments=1 arguments[0]=Ann",
+        "346 4 ansitext=UI.Game.SystemChatMessages.FrameWon arguments=2 arguments[0]=Bob arguments[1]=0:2",
+        "393 -1 text=", "303 -1 substate=12", "365 -1 score1=0 score2=2 max=3"};
+    EXPECT_TRUE(Matches(ann->Take(), conceded));
+    EXPECT_TRUE(Matches(bob->Take(), conceded));
     EXPECT_NE(Log().find("(a concession), frames 0:2"), std::string::npos);
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 } // namespace

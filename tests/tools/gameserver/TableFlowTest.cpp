@@ -88,6 +88,9 @@ TEST_F(TableFlow, SettingsAreCancelledOrMakeTheTableAndAPrivateTableIsRefusedToA
     }));
     EXPECT_TRUE(Matches(WithoutPlayerLists(bob->Take()),
                         {"300 -1 text=This table is not open to you", "300 -1 text=This table is not open to you"}));
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*bob), std::vector<std::string>{});
 }
 
 // A table nobody has opened is listed public: the client enables Join by the access, and
@@ -105,6 +108,8 @@ TEST_F(TableFlow, AFreeTableIsListedOpenToAnyoneAndOneAgainstOne)
                          "tables[0].players[1]= tables[0].players[2]= tables[0].players[3]= tables[0].watchers=0 "
                          "tables[1].table=1 tables[1].game type=0 tables[1].players count=1 tables[1].difficulty=0 "
                          "tables[1].table colour=0 tables[1].access=1 …"}));
+    // Every message came where the client's protocol graph takes it.
+    EXPECT_EQ(gstest::NotTakenByTheGraph(*ann), std::vector<std::string>{});
 }
 
 } // namespace
