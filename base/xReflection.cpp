@@ -4,13 +4,61 @@
 #include "base/xCodePage.h"
 #include "base/xLogOutput.h"
 
+#include "platform/os/pfUtf8.h"
+
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace x {
 
+namespace {
+
+// Made on first use: the first error may come before this file's own initialisers ran.
+struct ReflectionErrorBox {
+    std::mutex lock;
+    ReflectionErrorFunc box = nullptr;
+    std::vector<std::u16string> waiting;
+};
+
+ReflectionErrorBox& ErrorBox()
+{
+    static ReflectionErrorBox errorBox;
+    return errorBox;
+}
+
+} // namespace
+
 void LogReflectionError(const std::u16string& text)
 {
+    const std::string line = "Reflection error: " + pf::Utf16ToUtf8(text) + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
     LogOutput(u"^1Reflection error: " + text + u"\n");
+    ReflectionErrorFunc box = nullptr;
+    {
+        std::lock_guard guard(ErrorBox().lock);
+        box = ErrorBox().box;
+        if (!box)
+            ErrorBox().waiting.push_back(text);
+    }
+    if (box)
+        box(text);
+}
+
+void SetReflectionErrorBox(ReflectionErrorFunc box)
+{
+    std::vector<std::u16string> waiting;
+    {
+        std::lock_guard guard(ErrorBox().lock);
+        ErrorBox().box = box;
+        if (box)
+            waiting.swap(ErrorBox().waiting);
+    }
+    for (const std::u16string& text : waiting)
+        box(text);
 }
 
 ReflectionErrorFunc ReflectionError = &LogReflectionError;

@@ -23,11 +23,15 @@ class Tag;
 using Factory = ManipulatedObject* (*)();
 
 // Shows a reflection error (a double registration, a taken name or factory, a member
-// added too early or twice) at once, in a modal box captioned "Reflection error" with
-// the stop icon. Logs until the window layer installs its message box.
+// added too early or twice). Such errors happen during static initialisation, before
+// the log or any window exists: the text goes to standard error at once, and to the
+// modal box captioned "Reflection error" with the stop icon as soon as the window layer
+// puts its box in; the box then shows first every error that came before it.
 using ReflectionErrorFunc = void (*)(const std::u16string& text);
 extern ReflectionErrorFunc ReflectionError;
 void LogReflectionError(const std::u16string& text);
+// Null takes the box out again; later errors wait for the next one.
+void SetReflectionErrorBox(ReflectionErrorFunc box);
 
 // The base of every reflected object.
 class ManipulatedObject : public RefCount {

@@ -252,6 +252,16 @@ SpinnerEdit::SpinnerEdit(const V2& position, const V2& extent, bool integer, boo
     AddChild(Spinner.GetPtr());
 }
 
+void SpinnerEdit::OnLoaded()
+{
+    Window::OnLoaded();
+    // A layout gives the parts as properties only: they join the tree as the constructor's
+    // do, the edit first, so that they are updated, drawn and pressed.
+    for (Window* part : {static_cast<Window*>(Edit.GetPtr()), static_cast<Window*>(Spinner.GetPtr())})
+        if (part && part->GetParent() != this)
+            AddChild(part);
+}
+
 bool SpinnerEdit::SetFocus() { return Edit ? Edit->Window::SetFocus() : false; }
 
 void SpinnerEdit::SetValue(float number)

@@ -69,6 +69,7 @@ public:
     SpinnerEdit(const V2& position, const V2& extent, bool integer, bool makeChildren);
 
     Window* Clone() const override { return MakeClone(*this); }
+    void OnLoaded() override;
     bool SetFocus() override;
     void UpdateSelf(EventList& list) override;
     bool OnPress(EventList& list, bool byMouse) override;

@@ -2,6 +2,7 @@
 #include "base/xSmartPtr.h"
 #include "engine/devices/zoCOMInterface.h"
 #include "engine/devices/zoDeviceInfo.h"
+#include "engine/scene/text/zoText.h"
 #include "platform/gfx/pfGfx.h"
 #include "platform/window/pfDialog.h"
 
@@ -32,14 +33,21 @@ public:
 
     // The video options dialog, modal over the main window; Exit asks the program to quit.
     void ShowVideoOptionsDialog();
+    // The current language's "strings.xml" when a language list exists and the file reads;
+    // else no table, and the English texts stand.
     void LoadDialogTexts();
     void SetDialogTexts(pf::Dialog& dialog);
+    // Null while there is no table.
+    Text* GetDialogTexts() const { return dialogTexts_.GetPtr(); }
+    // The key "VideoOptionsDialog." + word through the table; the word itself without one.
+    std::u16string DialogText(const std::u16string& word, const std::u16string& english) const;
 
 private:
     void Open(pf::IDirect3D9* object);
 
     std::vector<x::H<AdapterInfo>> adapters_;
     int32_t currentAdapter_ = 0;
+    x::H<Text> dialogTexts_;
 };
 
 // The process's Direct3D object; null before the program makes it and after shut-down.

@@ -1,6 +1,7 @@
 #include "engine/devices/zoVideoOptions.h"
 
 #include "base/xFormat.h"
+#include "base/xLogOutput.h"
 #include "engine/devices/zoFormatInfo.h"
 #include "engine/devices/zoGfx.h"
 #include "engine/frame/zoProgram.h"
@@ -21,29 +22,30 @@ struct ControlRow {
     DialogControlKind kind;
     const char16_t* text;
     int32_t x, y, width, height;
+    const char16_t* key = nullptr;   // the last word of its text key; lists have none
 };
 
 // The template's controls with their English texts; the lists leave room below them
 // for their open entries.
 const ControlRow kControls[] = {
-//    id                           kind                         text                  x    y    w    h
-    { kVideoLanguageLabel,         DialogControlKind::Label,    u"Language",          12,  12, 110, 22 },
+//    id                           kind                         text                  x    y    w    h   key
+    { kVideoLanguageLabel,         DialogControlKind::Label,    u"Language",          12,  12, 110, 22, u"Language" },
     { kVideoLanguageList,          DialogControlKind::DropDown, u"",                 130,  12, 238, 22 },
-    { kVideoRenderingDeviceLabel,  DialogControlKind::Label,    u"Rendering device",  12,  44, 356, 20 },
-    { kVideoAdapterLabel,          DialogControlKind::Label,    u"Adapter",           24,  68, 100, 22 },
+    { kVideoRenderingDeviceLabel,  DialogControlKind::Label,    u"Rendering device",  12,  44, 356, 20, u"RenderingDevice" },
+    { kVideoAdapterLabel,          DialogControlKind::Label,    u"Adapter",           24,  68, 100, 22, u"Adapter" },
     { kVideoAdapterList,           DialogControlKind::DropDown, u"",                 130,  68, 238, 22 },
-    { kVideoDeviceLabel,           DialogControlKind::Label,    u"Device",            24,  96, 100, 22 },
+    { kVideoDeviceLabel,           DialogControlKind::Label,    u"Device",            24,  96, 100, 22, u"Device" },
     { kVideoDeviceList,            DialogControlKind::DropDown, u"",                 130,  96, 238, 22 },
-    { kVideoRenderingModeLabel,    DialogControlKind::Label,    u"Rendering mode",    12, 128, 356, 20 },
-    { kVideoColorDepthLabel,       DialogControlKind::Label,    u"Color Depth",       24, 152, 100, 22 },
+    { kVideoRenderingModeLabel,    DialogControlKind::Label,    u"Rendering mode",    12, 128, 356, 20, u"RenderingMode" },
+    { kVideoColorDepthLabel,       DialogControlKind::Label,    u"Color Depth",       24, 152, 100, 22, u"ColorDepth" },
     { kVideoColorDepthList,        DialogControlKind::DropDown, u"",                 130, 152, 238, 22 },
-    { kVideoResolutionLabel,       DialogControlKind::Label,    u"Resolution",        24, 180, 100, 22 },
+    { kVideoResolutionLabel,       DialogControlKind::Label,    u"Resolution",        24, 180, 100, 22, u"Resolution" },
     { kVideoResolutionList,        DialogControlKind::DropDown, u"",                 130, 180, 238, 22 },
-    { kVideoRefreshRateLabel,      DialogControlKind::Label,    u"Refresh Rate",      24, 208, 100, 22 },
+    { kVideoRefreshRateLabel,      DialogControlKind::Label,    u"Refresh Rate",      24, 208, 100, 22, u"RefreshRate" },
     { kVideoRefreshRateList,       DialogControlKind::DropDown, u"",                 130, 208, 238, 22 },
-    { kVideoOk,                    DialogControlKind::Button,   u"OK",                44, 400,  90, 26 },
-    { kVideoCancel,                DialogControlKind::Button,   u"Cancel",           144, 400,  90, 26 },
-    { kVideoExit,                  DialogControlKind::Button,   u"Exit",             244, 400,  90, 26 },
+    { kVideoOk,                    DialogControlKind::Button,   u"OK",                44, 400,  90, 26, u"OK" },
+    { kVideoCancel,                DialogControlKind::Button,   u"Cancel",           144, 400,  90, 26, u"Cancel" },
+    { kVideoExit,                  DialogControlKind::Button,   u"Exit",             244, 400,  90, 26, u"Exit" },
 };
 constexpr int32_t kDialogWidth = 380, kDialogHeight = 440;
 
@@ -96,7 +98,7 @@ void VideoOptionsProcedure::OnInit(pf::Dialog& dialog)
 
     dialog.ResetContent(kVideoLanguageList);
     for (int32_t i = 0; languages_ && i < languages_->GetCount(); ++i)
-        dialog.AddEntry(kVideoLanguageList, languages_->GetName(i), i);
+        dialog.AddEntry(kVideoLanguageList, gfx_.DialogText(languages_->GetName(i), languages_->GetName(i)), i);
     dialog.Select(kVideoLanguageList, initialLanguage_);
 
     dialog.ResetContent(kVideoAdapterList);
@@ -157,7 +159,8 @@ void VideoOptionsProcedure::FillDeviceTypes(pf::Dialog& dialog)
     dialog.ResetContent(kVideoDeviceList);
     if (const AdapterInfo* adapter = gfx_.GetAdapter(adapter_))
         for (size_t i = 0; i < adapter->devices.size(); ++i)
-            dialog.AddEntry(kVideoDeviceList, adapter->devices[i]->GetTypeName(), int64_t(i));
+            dialog.AddEntry(kVideoDeviceList,
+                            gfx_.DialogText(adapter->devices[i]->name, adapter->devices[i]->GetTypeName()), int64_t(i));
     dialog.Select(kVideoDeviceList, device_);
 }
 
@@ -281,16 +284,35 @@ void Gfx::ShowVideoOptionsDialog()
         program->Quit();
 }
 
-// No text table exists yet: the English texts of the template stand.
-void Gfx::LoadDialogTexts() {}
+void Gfx::LoadDialogTexts()
+{
+    dialogTexts_ = nullptr;
+    const Environment* environment = GetEnvironment();
+    const LangInfo* languages = environment ? environment->GetLangInfo() : nullptr;
+    if (!languages || !languages->IsValidIndex(languages->GetCurrent()))
+        return;
+    const std::u16string path = languages->GetLanguageFolder() + u"strings.xml";
+    try {
+        dialogTexts_ = new Text(path.c_str());
+    } catch (const x::Exception& e) {
+        // A language without its table still gets a dialog, in English.
+        x::LogOutput(u"^1" + e.GetText() + u"\n");
+    }
+}
+
+std::u16string Gfx::DialogText(const std::u16string& word, const std::u16string& english) const
+{
+    return dialogTexts_ ? dialogTexts_->Get(u"VideoOptionsDialog." + word) : english;
+}
 
 void Gfx::SetDialogTexts(pf::Dialog& dialog)
 {
     const Program* program = GetProgram();
-    dialog.SetCaption((program ? program->GetName() : std::u16string()) + u" options");
+    const std::u16string title = program ? program->GetName() : std::u16string();
+    dialog.SetCaption(dialogTexts_ ? title + u" " + DialogText(u"Options", {}) : title + u" options");
     for (const ControlRow& row : kControls)
-        if (row.kind != DialogControlKind::DropDown)
-            dialog.SetText(row.id, row.text);
+        if (row.key)
+            dialog.SetText(row.id, DialogText(row.key, row.text));
 }
 
 } // namespace zo

@@ -7,6 +7,7 @@
 #include "engine/net/zoNetLock.h"
 #include "engine/net/zoNetLog.h"
 #include "engine/net/zoSystemMessages.h"
+#include "engine/scene/sff/zoDebugPanel.h"
 #include "platform/dplay/pfDirectPlayWire.h"
 #include "platform/os/pfAsciiCase.h"
 #include "platform/os/pfLittleEndian.h"
@@ -276,6 +277,33 @@ std::u16string CustomDPClient::ConnectionReport(const pf::dplay::ConnectionInfo&
     return report;
 }
 
+std::vector<std::u16string> CustomDPClient::StatisticsLines(const pf::dplay::ConnectionInfo& info)
+{
+    using C = pf::dplay::ConnectionInfo;
+    const auto n = [&](size_t counter) { return x::UIntToString(info.counters[counter]); };
+    const auto pair = [&](size_t bytes, size_t packets) { return n(bytes) + u"  " + n(packets); };
+    return {
+        u"----Client info-----",
+        u"Round trip latency MS = " + n(C::kRoundTripLatencyMs),
+        u"Throughput BPS = " + n(C::kThroughputBps),
+        u"Peak throughput BPS = " + n(C::kPeakThroughputBps),
+        u"Sent guaranteed = " + pair(C::kBytesSentGuaranteed, C::kPacketsSentGuaranteed),
+        u"Sent nonguaranteed = " + pair(C::kBytesSentNonGuaranteed, C::kPacketsSentNonGuaranteed),
+        u"Retried = " + pair(C::kBytesRetried, C::kPacketsRetried),
+        u"Dropped = " + pair(C::kBytesDropped, C::kPacketsDropped),
+        u"Msg transmit high = " + n(C::kMessagesTransmittedHighPriority),
+        u"Msg timed out high = " + n(C::kMessagesTimedOutHighPriority),
+        u"Msg transmit normal = " + n(C::kMessagesTransmittedNormalPriority),
+        u"Msg timed out normal = " + n(C::kMessagesTimedOutNormalPriority),
+        u"Msg transmit low = " + n(C::kMessagesTransmittedLowPriority),
+        u"Msg timed out low = " + n(C::kMessagesTimedOutLowPriority),
+        u"Received guaranteed = " + pair(C::kBytesReceivedGuaranteed, C::kPacketsReceivedGuaranteed),
+        u"Received nonguaranteed = " + pair(C::kBytesReceivedNonGuaranteed, C::kPacketsReceivedNonGuaranteed),
+        u"Messages received = " + n(C::kMessagesReceived) + u"\n",
+        u"-------------",
+    };
+}
+
 void CustomDPClient::Close()
 {
     NetLog(u"Closing DirectPlay8 client...");
@@ -315,6 +343,14 @@ void CustomDPClient::Update()
         events_.clear();
     }
     servers_.RemoveExpired(x::TickCountMs());
+    DebugPanel* panel = GetDebugPanel();
+    const ConsoleValues* values = GetConsoleValues();
+    if (!panel || !values || !values->Bool(u"net:clientStatistics").value_or(false))
+        return;
+    pf::dplay::ConnectionInfo info;
+    if (client_ && client_->GetConnectionInfo(info))
+        for (const std::u16string& line : StatisticsLines(info))
+            panel->AddText(line);
 }
 
 void CustomDPClient::Send(NetMsg::Message* message, uint32_t flags)

@@ -40,6 +40,8 @@ public:
 
     // The connection counters as the run log shows them on close.
     static std::u16string ConnectionReport(const pf::dplay::ConnectionInfo& info);
+    // The same counters as the debug panel's overlay shows them, one line a row.
+    static std::vector<std::u16string> StatisticsLines(const pf::dplay::ConnectionInfo& info);
 
 private:
     struct Event {

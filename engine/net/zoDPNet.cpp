@@ -1,17 +1,30 @@
 #include "engine/net/zoDPNet.h"
 
 #include "base/xException.h"
+#include "engine/frame/zoDXException.h"
 #include "engine/net/zoNetLog.h"
 
 namespace zo {
 
 namespace {
 
-void Check(pf::dplay::HRESULT result, const char16_t* text)
+// Every call's result is the engine's last result, whether it is tested or not.
+pf::dplay::HRESULT Stored(pf::dplay::HRESULT result)
 {
-    if (result != pf::dplay::kOk && result != pf::dplay::kPending)
-        throw x::Exception(std::u16string(text) + pf::dplay::ResultText(result), result);
+    SetLastDXResult(result);
+    return result;
 }
+
+bool Failed(pf::dplay::HRESULT result) { return result != pf::dplay::kOk && result != pf::dplay::kPending; }
+
+void Check(pf::dplay::HRESULT result, const std::u16string& text)
+{
+    if (Failed(Stored(result)))
+        throw DXException(text, result);
+}
+
+// Where the wrappers fail without a text of their own, the text is the place.
+std::u16string Here(int32_t line) { return x::LocatedErrorText(u"zoDPNet", line); }
 
 } // namespace
 
@@ -20,7 +33,7 @@ DPAddress::DPAddress() : address_(std::make_shared<pf::dplay::Address>()) {}
 DPAddress::DPAddress(std::shared_ptr<pf::dplay::Address> existing) : address_(std::move(existing))
 {
     if (!address_)
-        throw x::Exception(u"DPAddress::DPAddress() - " + pf::dplay::ResultText(pf::dplay::kErrInvalidParam));
+        Check(pf::dplay::kErrInvalidParam, u"DPAddress::DPAddress() - ");
 }
 
 void DPAddress::SetServiceProvider(const pf::dplay::Guid& provider)
@@ -39,12 +52,12 @@ void DPAddress::SetServiceProvider(int32_t index)
 
 void DPAddress::SetDevice(const pf::dplay::Guid& device)
 {
-    Check(address_->SetDevice(device), u"Error (file = zoDPNet, SetDevice) - ");
+    Check(address_->SetDevice(device), Here(__LINE__));
 }
 
 void DPAddress::Add(const char16_t* name, const pf::dplay::Address::Component& value)
 {
-    Check(address_->AddComponent(name, value), u"Error (file = zoDPNet, AddComponent) - ");
+    Check(address_->AddComponent(name, value), Here(__LINE__));
 }
 
 void DPAddress::SetPort(int32_t port) { Add(u"port", static_cast<uint32_t>(port)); }
@@ -57,7 +70,7 @@ void DPAddress::SetStopBits(const std::u16string& text) { Add(u"stopbits", text)
 
 bool DPAddress::GetServiceProvider(pf::dplay::Guid& provider) const
 {
-    return address_->GetSP(provider) == pf::dplay::kOk;
+    return Stored(address_->GetSP(provider)) == pf::dplay::kOk;
 }
 
 DPClient::DPClient() = default;
@@ -72,7 +85,7 @@ DPClient::~DPClient()
 
 void DPClient::Initialize(void* context, pf::dplay::MessageHandler handler)
 {
-    Check(client_.Initialize(context, handler, 0), u"Error (file = zoDPNet, Initialize) - ");
+    Check(client_.Initialize(context, handler, 0), Here(__LINE__));
 }
 
 void DPClient::EnumHosts(const pf::dplay::Guid& application, DPAddress& host, DPAddress& device)
@@ -81,45 +94,45 @@ void DPClient::EnumHosts(const pf::dplay::Guid& application, DPAddress& host, DP
     desc.application = application;
     Check(client_.EnumHosts(desc, host.Get(), device.Get(), pf::dplay::kInfinite, 0, pf::dplay::kInfinite,
                             &enumHandle_, 0),
-          u"Error (file = zoDPNet, EnumHosts) - ");
+          Here(__LINE__));
     enumerating_ = true;
 }
 
 void DPClient::Connect(const pf::dplay::Guid& application, DPAddress& host, DPAddress& device,
                        pf::dplay::Handle& handle)
 {
-    client_.CancelAsyncOperation(0, pf::dplay::kCancelConnect);
+    Stored(client_.CancelAsyncOperation(0, pf::dplay::kCancelConnect));
     pf::dplay::ApplicationDesc desc;
     desc.application = application;
-    Check(client_.Connect(desc, host.Get(), device.Get(), &handle, 0), u"Error (file = zoDPNet, Connect) - ");
+    Check(client_.Connect(desc, host.Get(), device.Get(), &handle, 0), Here(__LINE__));
 }
 
 void DPClient::Send(const x::mStream& stream, uint32_t flags)
 {
-    const pf::dplay::HRESULT result = client_.Send(stream.buffer, stream.size, 0, &sendHandle_, flags);
-    if (result != pf::dplay::kOk && result != pf::dplay::kPending)
-        NetLog(u"^1DPClient::Send() - " + pf::dplay::ResultText(result) + u"\n");
+    const pf::dplay::HRESULT result = Stored(client_.Send(stream.buffer, stream.size, 0, &sendHandle_, flags));
+    if (Failed(result))
+        NetLog(u"^1DPClient::Send() - " + GetHResultText(result) + u"\n");
 }
 
 bool DPClient::GetConnectionInfo(pf::dplay::ConnectionInfo& info)
 {
     info = {};
-    return client_.GetConnectionInfo(&info, 0) == pf::dplay::kOk;
+    return Stored(client_.GetConnectionInfo(&info, 0)) == pf::dplay::kOk;
 }
 
 bool DPClient::GetServiceProviderCaps(const pf::dplay::Guid& provider, pf::dplay::ProviderCaps& caps)
 {
     caps = {};
-    return client_.GetSPCaps(provider, &caps, 0) == pf::dplay::kOk;
+    return Stored(client_.GetSPCaps(provider, &caps, 0)) == pf::dplay::kOk;
 }
 
 bool DPClient::GetApplicationDesc(pf::dplay::ApplicationDesc& desc)
 {
     uint32_t size = 0;
-    if (client_.GetApplicationDesc(nullptr, &size, 0) != pf::dplay::kErrBufferTooSmall)
+    if (Stored(client_.GetApplicationDesc(nullptr, &size, 0)) != pf::dplay::kErrBufferTooSmall)
         return false;
     desc = {};
-    return client_.GetApplicationDesc(&desc, &size, 0) == pf::dplay::kOk;
+    return Stored(client_.GetApplicationDesc(&desc, &size, 0)) == pf::dplay::kOk;
 }
 
 void DPClient::Close()
@@ -128,11 +141,11 @@ void DPClient::Close()
         return;
     closed_ = true;
     if (enumerating_) {
-        client_.CancelAsyncOperation(enumHandle_, pf::dplay::kCancelEnum);
+        Stored(client_.CancelAsyncOperation(enumHandle_, pf::dplay::kCancelEnum));
         enumerating_ = false;
     }
-    client_.CancelAsyncOperation(0, pf::dplay::kCancelAllOperations);
-    Check(client_.Close(0), u"Error (file = zoDPNet, Close) - ");
+    Stored(client_.CancelAsyncOperation(0, pf::dplay::kCancelAllOperations));
+    Check(client_.Close(0), Here(__LINE__));
 }
 
 void DPServerList::Add(const DPServerInfo& info)

@@ -88,6 +88,49 @@ void ParticleMesh::End()
         effect->End();
 }
 
+namespace {
+
+// The quads of a list, as many locks as it takes: each particle's centre, colour and the
+// two corner offsets come from `corners`, which fills k1 and k2 and answers the record's
+// centre and colour.
+template <class List, class Corners>
+void DrawQuads(DynamicBuffer<VertexBuffer, VertexC>& buffer, const List& particles, Corners corners)
+{
+    auto next = particles.begin();
+    size_t left = particles.size();
+    while (left > 0) {
+        const int32_t count = int32_t(std::min<size_t>(left, ParticleMesh::kQuadsPerLock));
+        VertexC* v = buffer.Lock(4 * count);
+        if (!v)
+            return;
+        for (int32_t i = 0; i < count; ++i, ++next, v += 4) {
+            x::Vector3_<float> k1, k2;
+            const auto [position, colour] = corners(*next, k1, k2);
+            Put(v[0], position + k1, colour, 0, 1);
+            Put(v[1], position + k2, colour, 1, 1);
+            Put(v[2], position - k1, colour, 1, 0);
+            Put(v[3], position - k2, colour, 0, 0);
+            ++particlesDrawn;
+        }
+        const int32_t first = buffer.Unlock();
+        for (int32_t i = 0; i < count; ++i)
+            buffer.Draw(pf::D3DPT_TRIANGLEFAN, first + 4 * i, 2);
+        left -= size_t(count);
+    }
+}
+
+// The corners of a quad of half size s turned by a about the view axis.
+void Rotated(float s, float a, const x::Vector3_<float>& right, const x::Vector3_<float>& up,
+             x::Vector3_<float>& k1, x::Vector3_<float>& k2)
+{
+    const float c = std::cos(a);
+    const float n = std::sin(a);
+    k1 = s * ((c + n) * up + (n - c) * right);
+    k2 = s * ((c - n) * up + (c + n) * right);
+}
+
+} // namespace
+
 void ParticleMesh::DrawParticles(const ParticleList& particles, bool rotate)
 {
     GfxDevice* device = GetGfxDevice();
@@ -97,38 +140,15 @@ void ParticleMesh::DrawParticles(const ParticleList& particles, bool rotate)
     device->SetVertexBuffer(0, &quadBuffer_->GetVertexBuffer(), sizeof(VertexC));
     const x::Vector3_<float> right = Row(cameraMatrix_, 0);
     const x::Vector3_<float> up = Row(cameraMatrix_, 1);
-    auto next = particles.begin();
-    size_t left = particles.size();
-    while (left > 0) {
-        const int32_t count = int32_t(std::min<size_t>(left, kQuadsPerLock));
-        VertexC* v = quadBuffer_->Lock(4 * count);
-        if (!v)
-            return;
-        for (int32_t i = 0; i < count; ++i, ++next, v += 4) {
-            const Particle& p = *next;
-            const float s = p.radius;
-            x::Vector3_<float> k1, k2;
-            if (rotate) {
-                const float c = std::cos(p.angle);
-                const float n = std::sin(p.angle);
-                k1 = s * ((c + n) * up + (n - c) * right);
-                k2 = s * ((c - n) * up + (c + n) * right);
-            } else {
-                k1 = s * cornerUL_;
-                k2 = s * cornerUR_;
-            }
-            const uint32_t colour = ColorToARGB(p.color);
-            Put(v[0], p.position + k1, colour, 0, 1);
-            Put(v[1], p.position + k2, colour, 1, 1);
-            Put(v[2], p.position - k1, colour, 1, 0);
-            Put(v[3], p.position - k2, colour, 0, 0);
-            ++particlesDrawn;
+    DrawQuads(*quadBuffer_, particles, [&](const Particle& p, x::Vector3_<float>& k1, x::Vector3_<float>& k2) {
+        if (rotate) {
+            Rotated(p.radius, p.angle, right, up, k1, k2);
+        } else {
+            k1 = p.radius * cornerUL_;
+            k2 = p.radius * cornerUR_;
         }
-        const int32_t first = quadBuffer_->Unlock();
-        for (int32_t i = 0; i < count; ++i)
-            quadBuffer_->Draw(pf::D3DPT_TRIANGLEFAN, first + 4 * i, 2);
-        left -= size_t(count);
-    }
+        return std::pair{p.position, ColorToARGB(p.color)};
+    });
 }
 
 void ParticleMesh::DrawStateParticles(const StateParticleList& particles)
@@ -138,31 +158,13 @@ void ParticleMesh::DrawStateParticles(const StateParticleList& particles)
         return;
     device->SetFVF(VertexC::kFVF);
     device->SetVertexBuffer(0, &quadBuffer_->GetVertexBuffer(), sizeof(VertexC));
-    if (particles.size() > size_t(kQuadsPerLock))
-        return;
-    const int32_t count = int32_t(particles.size());
-    VertexC* v = quadBuffer_->Lock(4 * count);
-    if (!v)
-        return;
     const x::Vector3_<float> right = Row(cameraMatrix_, 0);
     const x::Vector3_<float> up = Row(cameraMatrix_, 1);
-    for (const StateParticle& p : particles) {
-        const float s = p.scale[0];
-        const float c = std::cos(p.orientation.z);
-        const float n = std::sin(p.orientation.z);
-        const x::Vector3_<float> k1 = s * ((c + n) * up + (n - c) * right);
-        const x::Vector3_<float> k2 = s * ((c - n) * up + (c + n) * right);
-        const uint32_t colour = ColorToARGB(p.color);
-        Put(v[0], p.position + k1, colour, 0, 1);
-        Put(v[1], p.position + k2, colour, 1, 1);
-        Put(v[2], p.position - k1, colour, 1, 0);
-        Put(v[3], p.position - k2, colour, 0, 0);
-        v += 4;
-        ++particlesDrawn;
-    }
-    const int32_t first = quadBuffer_->Unlock();
-    for (int32_t i = 0; i < count; ++i)
-        quadBuffer_->Draw(pf::D3DPT_TRIANGLEFAN, first + 4 * i, 2);
+    DrawQuads(*quadBuffer_, particles,
+              [&](const StateParticle& p, x::Vector3_<float>& k1, x::Vector3_<float>& k2) {
+                  Rotated(p.scale[0], p.orientation.z, right, up, k1, k2);
+                  return std::pair{p.position, ColorToARGB(p.color)};
+              });
 }
 
 void RunMaterialPasses(Material* material, const std::function<void()>& draw)

@@ -39,8 +39,7 @@ public:
     void Begin();
     void End();
     void DrawParticles(const ParticleList& particles, bool rotate);
-    // Always turned by each particle's third angle; a list that does not fit one lock
-    // is not drawn at all.
+    // Always turned by each particle's third angle.
     void DrawStateParticles(const StateParticleList& particles);
 
     void ReleaseDeviceObjects() override;

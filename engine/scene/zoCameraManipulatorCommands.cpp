@@ -2,6 +2,7 @@
 
 #include "base/xException.h"
 #include "engine/anim/zoMatrixC.h"
+#include "engine/scene/zoCamera.h"
 #include "engine/scene/zoCameraManipulators.h"
 #include "engine/scene/zoFlyAroundCameraManipulator.h"
 #include "engine/scene/zoNode.h"
@@ -114,11 +115,27 @@ void SetTimePhase(x::script::Stack& stack)
     });
 }
 
-} // namespace
+void SetParams(x::script::Stack& stack)
+{
+    const double ratio = PopReal(stack);
+    const double fieldOfView = PopReal(stack);
+    Guarded([&] {
+        Camera* camera = Camera::current.Get();
+        if (!camera) {
+            ConsolePrint(u"Couldn't set camera params. No camera");
+            return;
+        }
+        x::Matrix4x4 projection;
+        projection.SetPerspectiveFov(static_cast<float>(fieldOfView), static_cast<float>(ratio), 0.1f, 10000.0f);
+        camera->SetProjection(projection);
+    });
+}
 
+} // namespace
 
 void InstallCameraCommands()
 {
+    SetCommandBody(u"void camera:SetParams(real, real);", &SetParams);
     SetCommandBody(u"void camera:Bind(string, string);", &Bind);
     SetCommandBody(u"void camera:Unbind();", &Unbind);
     SetCommandBody(u"void camera:SetPlaybackSpeed(real);", &SetPlaybackSpeed);

@@ -1,6 +1,7 @@
 #include "engine/scene/zoFlyAroundCameraManipulator.h"
 
 #include "base/xColor.h"
+#include "engine/frame/zoFrameTime.h"
 #include "engine/render/zoLineRenderer.h"
 #include "engine/scene/sff/zoDebugPanel.h"
 #include "engine/scene/zoCamera.h"
@@ -34,6 +35,7 @@ void Rebind(x::WH<Node>& handle, Node* node)
 } // namespace
 
 FlyAroundCameraManipulator::FlyAroundCameraManipulator()
+    : trail_(new MoveTrail({1, 1, 0, 1}, 1.0f, true))
 {
     eyeSmoother_.enabled = false;
     targetSmoother_.enabled = false;
@@ -55,6 +57,8 @@ void FlyAroundCameraManipulator::Update()
     LineRenderer* lines = GetLineRenderer();
     if (!lines || !camerainput::Switch(u"camera:showPosition"))
         return;
+    trail_->AddPoint(eye, FrameTime);
+    trail_->Draw();
     x::Vector3_<float> side = x::Cross(x::Vector3_<float>{0, 1, 0}, target - eye);
     side.Normalize();
     const Line debugLines[] = {

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/xMatrix.h"
 #include "base/xSmartPtr.h"
+#include "engine/scene/sff/zoMoveTrail.h"
 #include "engine/scene/zoPositionSmoother.h"
 
 namespace zo {
@@ -28,6 +29,8 @@ public:
     virtual PositionSmoother* GetUpSmoother() { return &upSmoother_; }
 
     const x::Matrix4x4& GetView() const { return view_; }
+    // Where the eye has been while its position was shown.
+    const MoveTrail& GetTrail() const { return *trail_; }
 
 private:
     bool IsBound() const;
@@ -39,6 +42,7 @@ private:
     x::WH<Node> eyeNode_;
     x::WH<Node> targetNode_;
     x::WH<Node> upNode_;
+    x::H<MoveTrail> trail_;
 };
 
 } // namespace zo

@@ -5,6 +5,7 @@
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoKeyboard.h"
+#include "engine/devices/zoStateServices.h"
 #include "engine/frame/zoProgram.h"
 #include "engine/render/zoPipeline.h"
 #include "engine/scene/sff/zoTextSink.h"
@@ -313,7 +314,7 @@ void PVS_Builder::RenderView(const x::Vector3_<float>& direction, const x::Vecto
     samplingFlag = true;
 }
 
-void PVS_Builder::DrawLines(const std::vector<std::u16string>& lines)
+void PVS_Builder::DrawLines(const std::vector<std::u16string>& lines, bool progress)
 {
     textY = 0;
     lineStep = 20;
@@ -323,6 +324,10 @@ void PVS_Builder::DrawLines(const std::vector<std::u16string>& lines)
     canvas->Begin();
     TextSink& font = canvas->GetFont();
     font.SetTextColor({1.0f, 0.6f, 0.6f, 1.0f});
+    const ConsoleValues* values = GetConsoleValues();
+    if (progress && values && values->Bool(u"gfx:showRenderTargets").value_or(false))
+        if (StateTools* tools = GetStateServices().tools)
+            tools->DrawRenderTargets();
     for (const std::u16string& line : lines) {
         font.DrawText(0, textY, line.c_str(), 0.8f);
         textY += lineStep;
@@ -336,7 +341,8 @@ void PVS_Builder::DrawProgress()
     // A source that expects no points shows none done.
     const double done = expected > 0 ? double(pointsDone) / double(expected) * 100.0 : 0.0;
     DrawLines({x::FormatString(u" Processing points %.2f %% (VisibleSet ID=%i, X=%i, Y=%i, Z=%i)", done, setId,
-                               cell.X, cell.Y, cell.Z)});
+                               cell.X, cell.Y, cell.Z)},
+              true);
 }
 
 void PVS_Builder::WaitForKey()

@@ -76,7 +76,8 @@ public:
 private:
     void Sample();
     void RenderRecords(size_t count);
-    void DrawLines(const std::vector<std::u16string>& lines);
+    // The progress screen also shows the render targets' thumbnails when asked.
+    void DrawLines(const std::vector<std::u16string>& lines, bool progress = false);
     bool Debugging() const;
 
     std::vector<NodeDistance> records_;

@@ -113,6 +113,18 @@ const ResultText kResults[] = {
     {VFW_E_WRONG_STATE, u"VFW_E_WRONG_STATE", u"The operation could not be performed because the filter is in the wrong state"},
     {VFW_E_UNKNOWN_FILE_TYPE, u"VFW_E_UNKNOWN_FILE_TYPE", u"The media type of this file is not recognized"},
     {VFW_E_UNSUPPORTED_STREAM, u"VFW_E_UNSUPPORTED_STREAM", u"The file format is not supported"},
+    // DirectPlay 8 (its own constants live with the transport in platform/dplay).
+    {MakeResult(0x0015800E), u"DPNSUCCESS_PENDING", u"The asynchronous operation has started"},
+    {MakeResult(0x80158060), u"DPNERR_BUFFERTOOSMALL", u"The supplied buffer is not large enough"},
+    {MakeResult(0x801580C0), u"DPNERR_CONNECTIONLOST", u"The connection has been lost"},
+    {MakeResult(0x80158160), u"DPNERR_DOESNOTEXIST", u"The requested element does not exist"},
+    {MakeResult(0x80158200), u"DPNERR_INVALIDAPPLICATION", u"The application GUID is not valid"},
+    {MakeResult(0x80158210), u"DPNERR_INVALIDHANDLE", u"The handle is not valid"},
+    {MakeResult(0x80158320), u"DPNERR_UNINITIALIZED", u"The object has not been initialised"},
+    {MakeResult(0x80158400), u"DPNERR_NOCONNECTION", u"No communication link was established"},
+    {MakeResult(0x80158430), u"DPNERR_NORESPONSE", u"There was no response from the destination"},
+    {MakeResult(0x80158590), u"DPNERR_USERCANCEL", u"The operation was cancelled"},
+    {MakeResult(0x80158610), u"DPNERR_SESSIONFULL", u"The session has reached its maximum number of players"},
 };
 
 const ResultText* Find(HResult hr)

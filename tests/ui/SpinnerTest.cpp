@@ -308,6 +308,14 @@ TEST(SpinnerLayout, ALayoutNamesTheSpinnerAndTheNumberFieldWithTheirProperties)
     ASSERT_TRUE(field->Edit);
     ASSERT_TRUE(field->Spinner);
     EXPECT_EQ(field->Spinner->name, u"numberSpinner");
+    // The parts are the field's children, the edit first, as the constructor makes them.
+    ASSERT_EQ(field->GetChildCount(), 2);
+    EXPECT_EQ(field->GetChild(0), field->Edit.GetPtr());
+    EXPECT_EQ(field->GetChild(1), field->Spinner.GetPtr());
+    EXPECT_EQ(field->Edit->GetParent(), field);
+    EXPECT_EQ(field->Spinner->GetParent(), field);
+    field->OnLoaded();   // a second pass adds nothing
+    EXPECT_EQ(field->GetChildCount(), 2);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/xCodePage.h"
 #include "base/xException.h"
+#include "base/xLogOutput.h"
 #include "base/xMathText.h"
 #include "base/xPackFile.h"
 #include "base/xPackManager.h"
@@ -97,8 +98,9 @@ void Charset::ReadGlyphFile(const std::u16string& fileName, const x::Vector2_<fl
     try {
         ReadGlyphs(*file, fileName, offset);
     } catch (const x::fStreamException&) {
-        // The stream knows only that a read failed; which file, and why, is ours to say.
-        Fail(u"Font::", fileName, u" - the file ends early");
+        // The stream's error goes on as it is; the log says which file it was.
+        x::LogOutput(u"^1Font::" + fileName + u" - the file ends early\n");
+        throw;
     }
 }
 

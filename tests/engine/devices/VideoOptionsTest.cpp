@@ -145,6 +145,80 @@ TEST_F(VideoOptions, TheLanguageListServesOnlyForTwoLanguagesOrMore)
     EXPECT_EQ(test::Narrow(two->GetName(two->GetCurrent())), "russian");
 }
 
+TEST_F(VideoOptions, TheCaptionsAndEntriesComeFromTheLanguagesTextTable)
+{
+    x::H<zo::LangInfo> languages = Languages({"deutsch", "plain", "zulu"});
+    folder_.Write("language/deutsch/strings.xml",
+                  "<strings><VideoOptionsDialog Options=\"Optionen\" Language=\"Sprache\" "
+                  "RenderingDevice=\"Grafikkarte\" Adapter=\"Adapter\" Device=\"Ger\xC3\xA4t\" "
+                  "RenderingMode=\"Darstellung\" ColorDepth=\"Farbtiefe\" Resolution=\"Aufl\xC3\xB6sung\" "
+                  "RefreshRate=\"Bildfrequenz\" OK=\"Gut\" Cancel=\"Abbrechen\" Exit=\"Ende\" "
+                  "deutsch=\"Deutsch\" plain=\"Schlicht\" zulu=\"isiZulu\" HardwareAcceleration=\"Hardware\" "
+                  "SoftwareRendering=\"Software\"/></strings>");
+    folder_.Write("language/zulu/strings.xml", "<strings><VideoOptionsDialog Options=\"Izinketho\"/></strings>");
+    const std::filesystem::path before = std::filesystem::current_path();
+    pf::SetCurrentFolder(folder_.Native());
+    environment->SetLangInfo(languages);
+
+    ASSERT_TRUE(languages->SetCurrent(0));
+    Run({}, languages.GetPtr());
+    EXPECT_EQ(test::Narrow(dialog.GetCaption()), "Test Optionen");
+    const std::pair<int32_t, const char*> captions[] = {
+        {zo::kVideoLanguageLabel, "Sprache"},     {zo::kVideoRenderingDeviceLabel, "Grafikkarte"},
+        {zo::kVideoDeviceLabel, "Ger\xC3\xA4t"},   {zo::kVideoRenderingModeLabel, "Darstellung"},
+        {zo::kVideoColorDepthLabel, "Farbtiefe"}, {zo::kVideoResolutionLabel, "Aufl\xC3\xB6sung"},
+        {zo::kVideoRefreshRateLabel, "Bildfrequenz"}, {zo::kVideoOk, "Gut"},
+        {zo::kVideoCancel, "Abbrechen"},          {zo::kVideoExit, "Ende"},
+    };
+    for (const auto& [id, text] : captions)
+        EXPECT_EQ(test::Narrow(dialog.Find(id)->text), text) << id;
+    EXPECT_EQ(Texts(zo::kVideoDeviceList), (std::vector<std::string>{"Hardware", "Software"}));
+    EXPECT_EQ(Texts(zo::kVideoLanguageList), (std::vector<std::string>{"Deutsch", "Schlicht", "isiZulu"}));
+    // A language without a table of its own shows the English texts.
+    ASSERT_TRUE(languages->SetCurrent(1));
+    dialog = zo::MakeVideoOptionsDialog();
+    Run({}, languages.GetPtr());
+    EXPECT_EQ(test::Narrow(dialog.GetCaption()), "Test options");
+    EXPECT_EQ(test::Narrow(dialog.Find(zo::kVideoLanguageLabel)->text), "Language");
+    EXPECT_EQ(Texts(zo::kVideoLanguageList), (std::vector<std::string>{"deutsch", "plain", "zulu"}));
+    EXPECT_EQ(Texts(zo::kVideoDeviceList), (std::vector<std::string>{"HAL", "SW"}));
+
+    // A table that lacks a key fails as its lookup does.
+    ASSERT_TRUE(languages->SetCurrent(2));
+    dialog = zo::MakeVideoOptionsDialog();
+    try {
+        Run({}, languages.GetPtr());
+        ADD_FAILURE() << "ran without its texts";
+    } catch (const x::Exception& e) {
+        EXPECT_EQ(test::Narrow(e.GetText()), "Can't find string with name = VideoOptionsDialog.Language");
+    }
+
+    environment->SetLangInfo(nullptr);
+    pf::SetCurrentFolder(before.string());
+}
+
+TEST_F(VideoOptions, TheShippedEnglishTableHoldsEveryKeyOfTheDialog)
+{
+#ifdef VK_CLIENT_DATA_DIR
+    const std::filesystem::path before = std::filesystem::current_path();
+    pf::SetCurrentFolder(VK_CLIENT_DATA_DIR);
+    x::g_PackManager = new x::PackManager;
+    x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));
+    x::H<zo::LangInfo> languages = new zo::LangInfo;
+    languages->Load(u"language\\");
+    environment->SetLangInfo(languages);
+    EXPECT_NO_THROW(Run({}, languages.GetPtr()));
+    EXPECT_EQ(test::Narrow(dialog.GetCaption()), "Test options");
+    EXPECT_EQ(test::Narrow(dialog.Find(zo::kVideoColorDepthLabel)->text), "Color Depth");
+    EXPECT_EQ(Texts(zo::kVideoLanguageList), (std::vector<std::string>{"English"}));
+    EXPECT_EQ(Texts(zo::kVideoDeviceList), (std::vector<std::string>{"Hardware acceleration", "Software rendering"}));
+    environment->SetLangInfo(nullptr);
+    pf::SetCurrentFolder(before.string());
+#else
+    GTEST_SKIP() << "no client data";
+#endif
+}
+
 TEST_F(VideoOptions, ExitFromTheShownDialogAsksTheProgramToQuit)
 {
     OpenWindow(true);

@@ -1,4 +1,5 @@
 #include "base/xStr.h"
+#include "engine/frame/zoDXException.h"
 #include "engine/net/zoCustomDPClient.h"
 #include "engine/net/zoNetClient.h"
 #include "engine/net/zoNetSettings.h"
@@ -11,11 +12,13 @@
 #include "tests/support/ConsoleValuesTable.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/RecordingDebugPanel.h"
 #include "tests/support/WaitUntil.h"
 
 #include <sys/socket.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -240,6 +243,90 @@ TEST_F(DirectPlayTest, CloseWritesTheConnectionReport)
     EXPECT_NE(text.find("^2Ok\n"), std::string::npos);
 }
 
+TEST_F(DirectPlayTest, TheStatisticsOverlayIsWrittenToThePanelOnlyWhenAskedFor)
+{
+    dp::Host host(HostDesc(kName));
+    ASSERT_TRUE(host.Start());
+    PointAt(host);
+    x::H<CustomDPClient> client = Connected(host);
+    ASSERT_TRUE(nettest::PumpUntil(*client, [&] { return client->IsConnected(); }));
+    NetMsg::SetPlayerID out(5);
+    client->Send(&out, dp::kSendGuaranteed);
+
+    console_.SetBool(u"net:clientStatistics", true);
+    client->Update();   // no panel: nothing to write to, nothing fails
+
+    test::RecordingDebugPanel panel;
+    console_.SetBool(u"net:clientStatistics", false);
+    client->Update();
+    EXPECT_TRUE(panel.texts.empty());
+
+    console_.SetBool(u"net:clientStatistics", true);
+    client->Update();
+    ASSERT_EQ(panel.texts.size(), 18u);
+    EXPECT_EQ(panel.texts.front(), u"----Client info-----");
+    EXPECT_TRUE(panel.texts[1].starts_with(u"Round trip latency MS = "));
+    EXPECT_TRUE(panel.texts[2].starts_with(u"Throughput BPS = "));
+    EXPECT_TRUE(panel.texts[3].starts_with(u"Peak throughput BPS = "));
+    EXPECT_EQ(panel.texts[4], u"Sent guaranteed = 2  1");
+    EXPECT_EQ(panel.texts[5], u"Sent nonguaranteed = 0  0");
+    EXPECT_EQ(panel.texts[6], u"Retried = 0  0");
+    EXPECT_EQ(panel.texts[7], u"Dropped = 0  0");
+    const std::u16string single[] = {u"Msg transmit high = ", u"Msg timed out high = ", u"Msg transmit normal = ",
+                                     u"Msg timed out normal = ", u"Msg transmit low = ", u"Msg timed out low = "};
+    for (size_t i = 0; i < std::size(single); ++i)
+        EXPECT_TRUE(panel.texts[8 + i].starts_with(single[i])) << i;
+    EXPECT_TRUE(panel.texts[14].starts_with(u"Received guaranteed = "));
+    EXPECT_TRUE(panel.texts[15].starts_with(u"Received nonguaranteed = "));
+    EXPECT_EQ(panel.texts[16], u"Messages received = 0\n");
+    EXPECT_EQ(panel.texts.back(), u"-------------");
+
+    // Every update writes the overlay afresh; a closed client has no counters to show.
+    client->Update();
+    EXPECT_EQ(panel.texts.size(), 36u);
+    client->Close();
+    client->Update();
+    EXPECT_EQ(panel.texts.size(), 36u);
+}
+
+TEST(DPNet, FailedCallsRaiseTheDeviceErrorWithTheirPlaceAndLeaveTheirResult)
+{
+    x::H<DPAddress> host = new DPAddress;
+    host->SetServiceProvider(0);
+    x::H<DPAddress> device = new DPAddress;
+    device->SetServiceProvider(0);
+    x::H<DPClient> client = new DPClient;   // never initialised
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char16_t* start;
+        const char16_t* result = u" (HRESULT: ";
+    };
+    pf::dplay::Handle handle = 0;
+    const Case cases[] = {
+        {"enumerate", [&] { client->EnumHosts(ne::kGameApplication, *host, *device); },
+         u"Error (file = zoDPNet, line = ", u" (HRESULT: DPNERR_UNINITIALIZED; Description: "},
+        {"connect", [&] { client->Connect(ne::kGameApplication, *host, *device, handle); },
+         u"Error (file = zoDPNet, line = "},
+        {"close", [&] { client->Close(); }, u"Error (file = zoDPNet, line = "},
+        {"address", [] { DPAddress around(nullptr); }, u"DPAddress::DPAddress() - "},
+    };
+    for (const Case& c : cases) {
+        SetLastDXResult(pf::S_OK);
+        SCOPED_TRACE(c.what);
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << " did not fail";
+        } catch (const DXException& error) {
+            EXPECT_TRUE(error.GetText().starts_with(c.start)) << c.what << ": " << x::ToNarrow(error.GetText());
+            EXPECT_NE(error.GetText().find(c.result), std::u16string::npos) << x::ToNarrow(error.GetText());
+            EXPECT_NE(GetLastDXResult(), pf::S_OK) << c.what;
+        }
+    }
+    EXPECT_EQ(GetLastDXResult(), dp::kErrInvalidParam);
+    SetLastDXResult(pf::S_OK);
+}
+
 TEST_F(DirectPlayTest, InitFailuresAreLoggedAndReportedAsFalse)
 {
     struct Case {
@@ -248,9 +335,9 @@ TEST_F(DirectPlayTest, InitFailuresAreLoggedAndReportedAsFalse)
         const char* logged;
     };
     const Case cases[] = {
-        {u"Modem", 1, "DPNERR_UNSUPPORTED"},
-        {u"IPX", 2, "DPNERR_UNSUPPORTED"},
-        {u"Serial", 3, "DPNERR_UNSUPPORTED"},
+        {u"Modem", 1, "^1Error (file = zoDPNet, line = "},
+        {u"IPX", 2, "(HRESULT: E_NOTIMPL; Description: Not implemented)"},
+        {u"Serial", 3, "(HRESULT: E_NOTIMPL; Description: Not implemented)"},
         {u"Telegraph", 4, "CustomDPServer::Init() - unknown service provider"},
     };
     for (const Case& c : cases) {

@@ -84,11 +84,19 @@ TEST_F(ParticleFixture, AFacingShapeDrawsOneQuadPerParticleWithItsMaterial)
     EXPECT_NEAR(v[0].x, 1, 1e-5);
     EXPECT_NEAR(v[0].y, 1, 1e-5);
 
-    // More than one lock holds is not drawn at all.
+    // A list longer than one lock holds is drawn whole, in locks of that many: the ring
+    // discards for each, so the last particle's quad starts again at vertex 0.
     zo::particlesDrawn = 0;
-    zo::StateParticleList many = Line(zo::ParticleMesh::kQuadsPerLock + 1);
+    script->calls.clear();
+    constexpr int32_t kMany = zo::ParticleMesh::kQuadsPerLock + 1;
+    zo::StateParticleList many = Line(kMany);
     shape.Render(many);
-    EXPECT_EQ(zo::particlesDrawn, 0u);
+    EXPECT_EQ(zo::particlesDrawn, uint32_t(kMany));
+    EXPECT_EQ(Locks().size(), 2u);
+    EXPECT_EQ(script->Calls("DrawPrimitive(").size(), size_t(kMany));
+    v = Vertices(0);
+    EXPECT_FLOAT_EQ((v[0].x + v[2].x) / 2, float(kMany - 1));
+    zo::particlesDrawn = 0;
     zo::StateParticleList full = Line(zo::ParticleMesh::kQuadsPerLock);
     shape.Render(full);
     EXPECT_EQ(zo::particlesDrawn, uint32_t(zo::ParticleMesh::kQuadsPerLock));

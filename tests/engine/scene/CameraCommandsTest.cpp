@@ -2,6 +2,7 @@
 #include "CameraFixture.h"
 
 #include "base/xException.h"
+#include "base/xStr.h"
 #include "engine/anim/zoMatrixC.h"
 #include "engine/devices/zoStateServices.h"
 #include "engine/scene/zoCameraManipulatorCommands.h"
@@ -124,6 +125,31 @@ TEST_F(CameraCommands, BindFindsTheNodesByTypeInTheCurrentScene)
     EXPECT_EQ(camera.GetEyeNode(), nullptr);
     EXPECT_EQ(camera.GetTargetNode(), nullptr);
     EXPECT_EQ(Run(u"camera:SetPlaybackSpeed(1.0);"), L{}) << "no nodes: nothing to set";
+}
+
+TEST_F(CameraCommands, SetParamsGivesTheCurrentCameraAPerspectiveOrSaysThereIsNone)
+{
+    struct Case {
+        const char16_t* call;
+        float fieldOfView, ratio;
+    };
+    const Case cases[] = {
+        {u"camera:SetParams(1.0, 0.75);", 1.0f, 0.75f},
+        {u"camera:SetParams(0.5, 1.25);", 0.5f, 1.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(x::ToNarrow(c.call));
+        EXPECT_EQ(Run(c.call), L{});
+        x::Matrix4x4 expected;
+        expected.SetPerspectiveFov(c.fieldOfView, c.ratio, 0.1f, 10000.0f);
+        const x::Matrix4x4 projection = zo::Camera::current->GetProjection();
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_FLOAT_EQ(projection.m[row][column], expected.m[row][column]) << row << column;
+    }
+
+    zo::Camera::current = nullptr;
+    EXPECT_EQ(Run(u"camera:SetParams(1.0, 0.75);"), (L{u"Couldn't set camera params. No camera"}));
 }
 
 TEST_F(CameraCommands, FailuresArePrintedAndGoNoFurther)

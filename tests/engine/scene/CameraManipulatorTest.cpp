@@ -495,13 +495,39 @@ TEST_F(FlyAround, DrawsItsLinesUnderTheSwitch)
     EXPECT_TRUE(panel.lines.empty());
     SetBool(u"camera:showPosition", true);
     fa.Update();
-    zo::SetLineRenderer(nullptr);
     ASSERT_EQ(panel.lines.size(), 3u);
     ExpectNear(panel.lines[0].to, {0, 0, 10});
     EXPECT_EQ(panel.lines[0].colour.b, 1);
     ExpectNear(panel.lines[1].to, {0, 100, 0});
     ExpectNear(panel.lines[2].to, {100, 0, 0});
     EXPECT_EQ(panel.lines[2].colour.r, 1);
+    EXPECT_EQ(fa.GetTrail().GetPoints().size(), 1u);
+
+    // Each shown frame adds the eye to the trail, drawn in yellow with a cross at each older point.
+    m.m[3][2] = 0;
+    m.m[3][0] = 4;
+    eye->SetWorldMatrix(m);
+    panel.lines.clear();
+    fa.Update();
+    zo::SetLineRenderer(nullptr);
+    ASSERT_EQ(panel.lines.size(), 6u);
+    const test::RecordingDebugPanel::Line& segment = panel.lines[0];
+    ExpectNear(segment.from, {4, 0, 0});
+    ExpectNear(segment.to, {0, 0, 0});
+    EXPECT_TRUE(segment.colour.r == 1 && segment.colour.g == 1 && segment.colour.b == 0 && segment.colour.a == 1);
+    ExpectNear(panel.lines[1].from, {-5, -5, -5});
+    ExpectNear(panel.lines[1].to, {5, 5, 5});
+    ExpectNear(panel.lines[2].from, {5, -5, 5});
+    ExpectNear(panel.lines[3].to, {0, 0, 10});   // then the eye's lines as before
+    ASSERT_EQ(fa.GetTrail().GetPoints().size(), 2u);
+    EXPECT_FLOAT_EQ(fa.GetTrail().GetPoints()[0].step, zo::FrameTime);
+
+    // Hidden, the trail stands still.
+    SetBool(u"camera:showPosition", false);
+    zo::SetLineRenderer(renderer.GetPtr());
+    fa.Update();
+    zo::SetLineRenderer(nullptr);
+    EXPECT_EQ(fa.GetTrail().GetPoints().size(), 2u);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tests/engine/scene/NodeFixtures.h"
+#include "engine/devices/zoStateServices.h"
 #include "tests/support/ConsoleValuesTable.h"
 #include "tests/support/RecordingInputHost.h"
 
@@ -93,6 +94,42 @@ public:
     x::Color4_<float> colour;
 };
 
+// The tools' render-target thumbnails, counted with the canvas pass they were drawn in.
+class ThumbnailTools : public zo::StateTools {
+public:
+    explicit ThumbnailTools(const RecordingCanvas& canvas) : canvas_(canvas)
+    {
+        zo::StateServices services = zo::GetStateServices();
+        services.tools = this;
+        zo::SetStateServices(services);
+    }
+    ~ThumbnailTools() override
+    {
+        zo::StateServices services = zo::GetStateServices();
+        services.tools = nullptr;
+        zo::SetStateServices(services);
+    }
+    void DrawRenderTargets() override { drawnInPass.push_back(canvas_.passes); }
+    void BeginFrame() override {}
+    void EndFrame() override {}
+    void ReportSections() override {}
+    void RenderPanelLines() override {}
+    void RenderPanelLabels() override {}
+    void RenderPanel() override {}
+    void ClearPanelFrame() override {}
+    void UpdatePropertyPanel() override {}
+    void UpdateWindowSelector() override {}
+    void UpdateObjectSelector() override {}
+    void DrawWindowSelector() override {}
+    void DrawObjectSelector() override {}
+    void DrawPropertyPanel() override {}
+
+    std::vector<int> drawnInPass;
+
+private:
+    const RecordingCanvas& canvas_;
+};
+
 class PVSBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -183,6 +220,45 @@ TEST_F(PVSBuilderTest, PointsInOneCellAreSampledOnceMostPixelsFirst)
     ASSERT_EQ(canvas.texts.size(), 1u);
     EXPECT_EQ(canvas.texts[0], u" Processing points 50.00 % (VisibleSet ID=0, X=0, Y=0, Z=0)");
     EXPECT_EQ(canvas.colour, (x::Color4_<float>{1.0f, 0.6f, 0.6f, 1.0f}));
+}
+
+TEST_F(PVSBuilderTest, TheProgressScreenShowsTheRenderTargetsWhenAsked)
+{
+    Mesh(u"a", {2, 0, 0}, [](V3) { return 5; });
+    test::ConsoleValuesTable values;
+    RecordingCanvas canvas;
+    ThumbnailTools tools(canvas);
+    struct Case {
+        bool shown;
+        std::vector<int> passes;
+    };
+    for (const Case& c : {Case{false, {}}, Case{true, {1}}}) {
+        SCOPED_TRACE(c.shown);
+        values.SetBool(u"gfx:showRenderTargets", c.shown);
+        canvas.passes = 0;
+        tools.drawnInPass.clear();
+        std::unique_ptr<zo::pvs::PVS_Builder> builder(NewBuilder({{0.1f, 0, 0}}, 10, 0));
+        ASSERT_NE(Run(*builder), nullptr);
+        EXPECT_EQ(canvas.passes, 1);
+        EXPECT_EQ(tools.drawnInPass, c.passes) << "inside the progress screen's pass";
+    }
+
+}
+
+// The step-through's text blocks are no progress screen: they show no thumbnails.
+TEST_F(PVSBuilderTest, TheStepThroughShowsTheRenderTargetsOnlyOnItsProgressScreens)
+{
+    ScriptedMesh* a = Mesh(u"a", {2, 0, 0}, [](V3) { return 5; });
+    test::ConsoleValuesTable values;
+    values.SetBool(u"gfx:showRenderTargets", true);
+    values.SetInt(u"scene:PVSDebugPoint", 0);
+    RecordingCanvas canvas;
+    ThumbnailTools tools(canvas);
+    a->onPlainDraw = [] { Press(pf::kKeySpace); };   // every frame looked at is answered
+    std::unique_ptr<zo::pvs::PVS_Builder> builder(NewBuilder({{0.1f, 0, 0}}, 10, 0));
+    ASSERT_NE(Run(*builder), nullptr);
+    EXPECT_EQ(canvas.passes, 6 * 2) << "each view: its progress screen and one node's text block";
+    EXPECT_EQ(tools.drawnInPass, (std::vector<int>{1, 3, 5, 7, 9, 11}));
 }
 
 TEST_F(PVSBuilderTest, MergingGivesEverySetItsNeighboursInAscendingOrder)

@@ -1,10 +1,12 @@
 // Glyph files of every version and their errors, the XML description and the sharing
 // of a charset by its file name.
 #include "tests/ui/2d/FontFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include "engine/frame/zoResourceControl.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using test::FffBuilder;
@@ -102,20 +104,41 @@ TEST_F(Charset, GlyphsReadBeforeAnErrorStay)
     EXPECT_EQ(kept->glyphs.size(), 2u);
     EXPECT_EQ(zo::ResourceControl::Instance()->Find(u"cut.fff"), nullptr);   // never named
 
-    // A file that ends inside a record, or claims more records than it holds: the error
-    // names the file and why, not the stream's bare read error.
-    std::vector<uint8_t> bytes = FffBuilder().Glyph('a', 0, 0, 4, 4).Glyph('b', 0, 0, 4, 4).Build();
-    bytes.resize(bytes.size() - 3);
-    folder.Write("short.fff", bytes);
-    EXPECT_EQ(test::Narrow(ErrorOf("short.fff", &kept)), "Font::short.fff - the file ends early");
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->glyphs.size(), 1u);
-    folder.Write("many.fff", FffBuilder().GlyphCount(0x7FFFFFFF).Glyph('a', 0, 0, 4, 4).Build());
-    EXPECT_EQ(test::Narrow(ErrorOf("many.fff", &kept)), "Font::many.fff - the file ends early");
-    EXPECT_EQ(kept->glyphs.size(), 1u);
-    bytes.resize(6);   // inside the version
-    folder.Write("header.fff", bytes);
-    EXPECT_EQ(test::Narrow(ErrorOf("header.fff")), "Font::header.fff - the file ends early");
+    // A file that ends inside a record, or claims more records than it holds, raises the
+    // stream's read error; the log names the file.
+    struct Short {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        size_t glyphsKept;
+    };
+    std::vector<uint8_t> cut = FffBuilder().Glyph('a', 0, 0, 4, 4).Glyph('b', 0, 0, 4, 4).Build();
+    cut.resize(cut.size() - 3);
+    std::vector<uint8_t> header = cut;
+    header.resize(6);   // inside the version
+    const Short shorts[] = {
+        {"short.fff", cut, 1},
+        {"many.fff", FffBuilder().GlyphCount(0x7FFFFFFF).Glyph('a', 0, 0, 4, 4).Build(), 1},
+        {"header.fff", header, 0},
+    };
+    for (const Short& c : shorts) {
+        SCOPED_TRACE(c.name);
+        folder.Write(c.name, c.bytes);
+        test::LogCapture log;
+        x::H<zo::Charset> charset;
+        try {
+            zo::LoadCharset(charset, std::u16string(c.name, c.name + std::strlen(c.name)), true, true);
+            ADD_FAILURE() << "loaded";
+        } catch (const x::fStreamException& e) {
+            EXPECT_EQ(e.GetKind(), x::fStreamException::readError);
+            EXPECT_EQ(test::Narrow(e.GetText()), "fStreamException: readError");
+        }
+        if (c.glyphsKept > 0) {
+            ASSERT_TRUE(charset);
+            EXPECT_EQ(charset->glyphs.size(), c.glyphsKept);
+        }
+        EXPECT_NE(log.Text().find("Font::" + std::string(c.name) + " - the file ends early"), std::string::npos)
+            << log.Text();
+    }
     // A negative count reads no record.
     folder.Write("none.fff", FffBuilder().GlyphCount(-5).Build());
     EXPECT_EQ(ErrorOf("none.fff", &kept), u"");
