@@ -267,6 +267,9 @@ void Game::ConfirmDropPlayer(const std::u16string& name)
 void Game::ReturnToLogin(const std::u16string& text)
 {
     SetState(kStateLogin);
+    // A refused login is answered while the login screen is current already: entering it
+    // does not happen again, so the session is ended here.
+    RequestNetShutdown(u"");
     if (!text.empty())
         ShowMessageBox(text, kBoxOk, kAskNothing);
 }
