@@ -108,6 +108,8 @@ void Game::BuildHelp()
     if (!help_)
         return;
     help_->ShowButtons(1);
+    // The layout's OK has no caption of its own.
+    SetCaption(help_->buttonOk.GetPtr(), Lookup(u"UI.MessageBox.Ok"));
     if (help_->label)
         help_->label->SetText(Lookup(u"UI.Menu.Club.Help.TextTitle"));
     auto* text = ui::FindChildAs<ui::GfxMultilineText>(help_.GetPtr(), kHelpTextId);
