@@ -123,7 +123,15 @@ protected:
         return screen;
     }
     std::vector<uint32_t> Look() const { return velkintest::ReadScreen(run_.Display(), 0, 0, kScreenWidth, kScreenHeight); }
-    void Keep(const std::string& name, const std::vector<uint32_t>& screen) { frames_.emplace_back(name, screen); }
+    void Keep(const std::string& name, const std::vector<uint32_t>& screen)
+    {
+        for (auto& [kept, frame] : frames_)
+            if (kept == name) {
+                frame = screen;
+                return;
+            }
+        frames_.emplace_back(name, screen);
+    }
 
     std::string Logs() const { return server_.Log() + "\n" + test::ReadBytes(run_.Install() / "snooker.log"); }
     bool ServerSaid(const std::string& line) const { return server_.Log().find(line) != std::string::npos; }
