@@ -13,6 +13,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +65,31 @@ int WhitePixels(const std::vector<uint32_t>& screen, const ui::Rect& points)
         }
     return n;
 }
+
+// The largest change of the mean brightness from one pixel row of the rectangle (in the
+// game's points) to the next.
+double LargestStep(const std::vector<uint32_t>& screen, const ui::Rect& points)
+{
+    if (screen.size() != size_t(kScreenWidth) * kScreenHeight)
+        return 1e9;
+    double largest = 0, last = -1;
+    for (int y = int(points.top * kPixelsPerPoint); y < int(points.bottom * kPixelsPerPoint); ++y) {
+        double sum = 0;
+        int n = 0;
+        for (int x = int(points.left * kPixelsPerPoint); x < int(points.right * kPixelsPerPoint); ++x, ++n) {
+            const uint32_t p = screen[size_t(y) * kScreenWidth + x];
+            sum += double((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
+        }
+        const double mean = n ? sum / n : 0;
+        if (last >= 0)
+            largest = std::max(largest, std::abs(mean - last));
+        last = mean;
+    }
+    return largest;
+}
+// A gradient over the dialog's height moves less than a level a row; the rim of a row
+// beneath showing through moves many.
+constexpr double kSmoothStep = 2;
 
 // The settings dialog is centred (420 by 392 points); its lists are 196 by 22 at 200
 // across, the last 22 points their button.
@@ -202,6 +229,9 @@ TEST_F(VelkinClubScreens, TheClockGoesOnOverTheTablesAndTheSettingsShowEveryChoi
         SCOPED_TRACE(list.name);
         EXPECT_GT(WhitePixels(shown, SettingsList(list.top)), 20);
     }
+    // The dialog's face hides the list beneath: down its left margin it is the smooth
+    // gradient of its ground, with no row of the tables showing through.
+    EXPECT_LE(LargestStep(shown, {kSettingsLeft + 3, kSettingsTop + 30, kSettingsLeft + 20, kSettingsTop + 340}), kSmoothStep);
 }
 
 // Each refusal comes as the server's disconnect with its text in a box. While the box is
