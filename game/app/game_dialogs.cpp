@@ -149,6 +149,11 @@ bool Game::ShowDialog(ui::GfxDialog* dialog, bool centre)
     if (!dialog || !menu)
         return false;
     PlayerList::RebuildStaleIn(dialog);
+    // A popup menu whose choice opens the dialog has closed but not yet ended: ended now,
+    // it gives the focus back before the dialog takes it, not a frame later from under it.
+    if (x::H<ui::Window> closing = menu->modalChild; closing && !menu->modalActive &&
+                                                    x::DynamicCast<ui::GfxContextMenu>(closing.GetPtr()))
+        closing->EndModal();
     dialog->ShowModal(menu, centre);
     CorrectPosition(*dialog);
     return true;
