@@ -63,6 +63,12 @@ void fStream::Close()
         throw fStreamException(fStreamException::writeError);
 }
 
+void fStream::Flush()
+{
+    if (file_ && std::fflush(file_) != 0)
+        throw fStreamException(fStreamException::writeError);
+}
+
 int32_t fStream::Read(void* destination, uint32_t n)
 {
     if (!file_)

@@ -26,6 +26,8 @@ public:
     virtual void Open(const std::u16string& name, const char* mode);
     virtual bool TryOpen(const std::u16string& name, const char* mode);
     virtual void Close();
+    // What the runtime holds back handed to the system, where a killed process keeps it.
+    void Flush();
     // UTF-16 units with every "\n" written as CR LF; answers the bytes written.
     virtual int32_t WriteText(const char16_t* chars, uint32_t count);
     int32_t WriteText(std::u16string_view text)

@@ -100,6 +100,8 @@ void Log::WriteHidden(const std::u16string* text, int32_t indentation)
         out += *text;
         try {
             stream_.WriteText(out);
+            // A run that is killed keeps every line written before.
+            stream_.Flush();
         } catch (const Exception&) {
         }
     }

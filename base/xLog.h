@@ -10,8 +10,8 @@ namespace x::file {
 // when the file is missing, larger than the size limit or does not begin with FF FE.
 // Lines are indented in steps of two spaces; blocks are titled and put in braces.
 // Nothing a log does fails towards its caller: a file that cannot be opened costs only
-// the text of that write, and the next write tries again. Registered secrets are
-// written as "********".
+// the text of that write, and the next write tries again. Every write reaches the file
+// at once. Registered secrets are written as "********".
 class Log : public RefCount {
 public:
     explicit Log(const char16_t* name = nullptr);   // null: "errors.log"

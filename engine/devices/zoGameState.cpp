@@ -93,9 +93,10 @@ void GameState::Frame()
         return;
     Prepare();
     Update();
-    const Program* program = GetProgram();
-    if (!program || program->active)
-        Render();
+    // Drawn whether the window has the focus or not: the pump runs an inactive program
+    // at its background rate, and a window beside another program still shows the chat,
+    // the clock and the opponent's shot as they come.
+    Render();
     Present();
 }
 

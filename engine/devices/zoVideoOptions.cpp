@@ -280,7 +280,8 @@ void Gfx::ShowVideoOptionsDialog()
     const int32_t result = dialogs ? dialogs->Run(dialog, procedure, window ? window->Native() : nullptr) : pf::IDCANCEL;
     if (showCursor)
         window->SetCursorShown(false);
-    if (result == kVideoExit)
+    // Asked to end while it shows (SIGTERM): the start-up ends as Exit ends it.
+    if (result == kVideoExit || result == pf::kDialogQuit)
         program->Quit();
 }
 

@@ -138,6 +138,11 @@ void ClubGameSettings::Build()
         level->SetSelectedItem(0);
     if (ui::GfxComboBox* colour = Combo(dialog, kTableColour))
         colour->SetSelectedItem(2);
+    // A list the layout leaves without a choice shows the first item, which is what OK
+    // sends for it: the dialog never opens with an empty box.
+    for (int32_t id : {kGameType, kPlayersCount, kAccess})
+        if (ui::GfxComboBox* combo = Combo(dialog, id); combo && combo->GetSelectedItem() < 0)
+            combo->SetSelectedItem(0);
     SetCaption(dialog->buttonOk.GetPtr(), Lookup(u"UI.MessageBox.Ok"));
     SetCaption(dialog->buttonCancel.GetPtr(), Lookup(u"UI.MessageBox.Cancel"));
     OnTimerSwitch();

@@ -108,6 +108,8 @@ void Game::BuildHelp()
     if (!help_)
         return;
     help_->ShowButtons(1);
+    // The layout's OK has no caption of its own.
+    SetCaption(help_->buttonOk.GetPtr(), Lookup(u"UI.MessageBox.Ok"));
     if (help_->label)
         help_->label->SetText(Lookup(u"UI.Menu.Club.Help.TextTitle"));
     auto* text = ui::FindChildAs<ui::GfxMultilineText>(help_.GetPtr(), kHelpTextId);
@@ -147,6 +149,11 @@ bool Game::ShowDialog(ui::GfxDialog* dialog, bool centre)
     if (!dialog || !menu)
         return false;
     PlayerList::RebuildStaleIn(dialog);
+    // A popup menu whose choice opens the dialog has closed but not yet ended: ended now,
+    // it gives the focus back before the dialog takes it, not a frame later from under it.
+    if (x::H<ui::Window> closing = menu->modalChild; closing && !menu->modalActive &&
+                                                    x::DynamicCast<ui::GfxContextMenu>(closing.GetPtr()))
+        closing->EndModal();
     dialog->ShowModal(menu, centre);
     CorrectPosition(*dialog);
     return true;
@@ -267,6 +274,9 @@ void Game::ConfirmDropPlayer(const std::u16string& name)
 void Game::ReturnToLogin(const std::u16string& text)
 {
     SetState(kStateLogin);
+    // A refused login is answered while the login screen is current already: entering it
+    // does not happen again, so the session is ended here.
+    RequestNetShutdown(u"");
     if (!text.empty())
         ShowMessageBox(text, kBoxOk, kAskNothing);
 }

@@ -5,6 +5,7 @@
 #include "game/app/net_session.h"
 #include "game/app/player_list.h"
 #include "game/app/wnd_private_message.h"
+#include "ui/uiGfxEdit.h"
 
 namespace g {
 
@@ -145,8 +146,11 @@ void Game::ShowPrivateMessageDialog(const std::u16string& name)
     if (!dialog || !FindPlayer(name))
         return;
     dialog->SetAddressee(name);
-    if (ShowDialog(dialog, true))
-        dialog->FocusFirstChild();
+    // The line to send takes the keys at once: the caption before it takes the focus too.
+    if (ShowDialog(dialog, true)) {
+        if (ui::GfxEdit* edit = dialog->GetEdit(); !edit || !edit->SetFocus())
+            dialog->FocusFirstChild();
+    }
 }
 
 } // namespace g

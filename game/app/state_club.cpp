@@ -253,6 +253,9 @@ void ClubState::BuildSubScreens()
 void ClubState::LoadClubMenu()
 {
     LoadMenu(kMenuLayout);
+    // Found now, while the menu holds its own children alone: a place's panel, put in
+    // later, may use the same id for one of its windows (the tables' list does).
+    clock_ = x::DynamicCast<ui::GfxLabel>(GetMenu()->FindChild(kTimeId));
     for (const ButtonText& button : kButtonTexts)
         SetButtonText(button.id, button.key);
 }
@@ -393,7 +396,7 @@ void ClubState::UpdateClock()
     clockTime_ += zo::FrameTime;
     if (clockTime_ > kClockDelay) {
         const snMsg::SystemTime time = GetGame().GetClubTime();
-        if (auto* label = x::DynamicCast<ui::GfxLabel>(GetMenu()->FindChild(kTimeId)))
+        if (x::H<ui::GfxLabel> label = clock_.Lock())
             label->SetText(Lookup(u"UI.Menu.Club.TextTime") +
                            pf::FormatClockTime({time.hour, time.minute, time.second}));
     }

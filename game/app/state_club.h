@@ -15,6 +15,7 @@
 
 namespace ui {
 class GfxDialog;
+class GfxLabel;
 }
 
 namespace zo {
@@ -139,6 +140,7 @@ private:
     std::array<V3, kClubModeCount> placeEyes_{};
     std::array<V3, kClubModeCount> placeTargets_{};
     x::WH<ui::Window> rememberedFocus_;
+    x::WH<ui::GfxLabel> clock_;
     std::vector<x::H<zo::EffectTextureParam>> nameSign_;
     std::u16string lastClubName_;
     std::unique_ptr<ClubGameSettings> gameSettings_;

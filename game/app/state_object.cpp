@@ -10,6 +10,7 @@
 #include "game/app/keys.h"
 #include "game/app/text_table.h"
 #include "platform/input/pfKeyCodes.h"
+#include "ui/2d/zoFont.h"
 #include "ui/2d/zoGlobalData.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxDialog.h"
@@ -21,7 +22,10 @@ namespace g {
 
 namespace {
 
-constexpr float kHintTextScale = 0.5f;
+// The hint is read in the screens' own face at its size: the console's small font at
+// half its size, which a new label would get, is too small to read over the screen.
+constexpr char16_t kHintFont[] = u"language\\english\\fonts\\sans14.xml";
+constexpr float kHintTextScale = 1.0f;
 constexpr float kHintPadding = 4;   // above and below the hint's one line
 constexpr float kScreenWidth = 640;
 
@@ -229,6 +233,10 @@ void StateObject::SetupHint(const x::Color4_<float>& background, float bottomEdg
     if (!hint_) {
         hint_ = new ui::GfxLabel;
         hint_->SetEnabled(false);
+        x::H<zo::Font> font(new zo::Font);
+        font->SetFileName(kHintFont);
+        if (font->GetHeight() > 0)
+            hint_->text.font = font;
     }
     hint_->SetTextColor({0, 0, 0, 1});
     hint_->SetTextScale(kHintTextScale);

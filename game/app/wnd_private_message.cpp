@@ -5,6 +5,8 @@
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxEdit.h"
 
+#include <algorithm>
+
 namespace g {
 
 void WndPrivateMessage::DescribeClass(x::StdClass& cls)
@@ -29,7 +31,19 @@ bool WndPrivateMessage::AcceptShow()
 {
     // The addressee is the player's own name: put in after the text, never read as a format.
     SetText(Lookup(u"UI.Game.Text.SendPrivateMessageTo") + addressee_, true);
+    FitEdit();
     return true;
+}
+
+// The dialog takes the width of its message: the edit keeps its margin on the right.
+void WndPrivateMessage::FitEdit()
+{
+    ui::GfxEdit* edit = GetEdit();
+    if (!edit)
+        return;
+    const V2 at = edit->pos.GetValue();
+    const float width = std::max(kEditNarrowest, size.GetValue().x - at.x - kEditMargin);
+    edit->SetSize({width, edit->size.GetValue().y});
 }
 
 // Enter in the edit is this dialog's alone: it never reaches the screen below as a click.

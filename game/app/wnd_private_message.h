@@ -14,6 +14,9 @@ namespace g {
 class WndPrivateMessage : public x::ImplementType<WndPrivateMessage, ui::GfxDialog> {
 public:
     static constexpr int32_t kEditId = 201;
+    // Between the edit and the dialog's right edge, as between the caption and its left.
+    static constexpr float kEditMargin = 20;
+    static constexpr float kEditNarrowest = 40;
 
     static void DescribeClass(x::StdClass& cls);
 
@@ -34,6 +37,8 @@ public:
     ui::GfxEdit* GetEdit();
 
 private:
+    void FitEdit();
+
     std::u16string addressee_;
 };
 

@@ -17,6 +17,9 @@ namespace pf {
 enum class DialogControlKind { Label, Button, DropDown };
 
 constexpr int32_t IDOK = 1, IDCANCEL = 2;
+// The answer of a dialog that the window system ended because the program is asked to
+// end (a signal, the session closing): its caller ends the program.
+constexpr int32_t kDialogQuit = -1;
 constexpr int32_t BN_CLICKED = 0, CBN_SELCHANGE = 1;
 
 struct DialogEntry {

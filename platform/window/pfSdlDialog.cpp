@@ -174,7 +174,7 @@ public:
             if (!WaitSdlEvent(&event, kWaitMilliseconds))
                 continue;
             if (event.type == SDL_QUIT) {
-                dialog.End(IDCANCEL);
+                dialog.End(kDialogQuit);
             } else if (event.type == SDL_WINDOWEVENT && event.window.windowID == windowId &&
                        event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 if (!dialog.Press(IDCANCEL))

@@ -155,6 +155,23 @@ TEST(Log, CloseAfterWriteReopensForEveryWrite)
     EXPECT_FALSE(dir.Exists("e.log"));
 }
 
+// A log that stays open still has every write on disk: a killed run keeps its lines.
+TEST(Log, EveryWriteIsOnDiskWhileTheLogStaysOpen)
+{
+    test::TempFolder dir;
+    x::file::HtmlLog html(dir.Path(u"run.html"));
+    x::file::Log plain(dir.Path(u"p.log"));
+    std::u16string written;
+    for (int i = 0; i < 3; ++i) {
+        const std::u16string line = u"line " + std::u16string(1, char16_t(u'0' + i));
+        html << line;
+        plain.WriteLine(line);
+        written += line;
+        EXPECT_EQ(Units(dir, "run.html"), u"\xFEFF" + kPage + written);
+    }
+    EXPECT_EQ(Units(dir, "p.log"), u"\xFEFFline 0\r\nline 1\r\nline 2\r\n");
+}
+
 TEST(Log, OpeningFailuresCostOnlyThatTextAndAreRetried)
 {
     test::TempFolder dir;

@@ -21,6 +21,15 @@ Canvas Panel()
     return c;
 }
 
+// The same ground without its translucency, for the dialogs: what lies beneath a dialog
+// never shows through its face.
+Canvas DialogPanel()
+{
+    Canvas c(32, 32);
+    c.VerticalGradient(0, 0, 32, 32, {44, 60, 92, 255}, {12, 18, 32, 255});
+    return c;
+}
+
 // Four faces of a button one above the other, 32 rows each: normal, under the mouse,
 // pressed and disabled.
 Canvas Button()
@@ -130,7 +139,7 @@ bool WriteHudImages(const std::string& root, std::string& failed)
         const char* name;
         Canvas (*draw)();
     } kImages[] = {
-        {"panel", Panel},       {"button", Button}, {"bar", Bar},   {"accuracy", Accuracy}, {"pointer", Pointer},
+        {"panel", Panel},       {"dialog", DialogPanel}, {"button", Button}, {"bar", Bar},   {"accuracy", Accuracy}, {"pointer", Pointer},
         {"crosshair", Crosshair}, {"ball", Ball},   {"arrows", Arrows}, {"marker", Marker},
     };
     for (const auto& image : kImages) {

@@ -204,13 +204,18 @@ TEST_F(GameStateTest, ToolModeBelowFiveFpsStopsTheSceneUntilItEnds)
         << "picking objects keeps the free-fly camera still";
 }
 
-TEST_F(GameStateTest, InactiveProgramUpdatesButDrawsNothing)
+// A window beside another program still shows what happens: the frame is drawn whole.
+TEST_F(GameStateTest, InactiveProgramUpdatesAndDrawsAsAnActiveOne)
 {
+    const std::vector<std::string> hooks = {"OnPrepare", "OnUpdate",   "OnRenderScene", "OnRenderHUD",
+                                            "OnRenderMenu", "DrawConsole", "OnPresent"};
+    program->active = true;
+    const std::vector<std::string> active = Frame(hooks);
+    const std::vector<std::string> activeCalls = DeviceCalls();
     program->active = false;
-    EXPECT_EQ(Frame({"OnPrepare", "OnUpdate", "OnRenderScene", "OnRenderHUD", "OnRenderMenu", "DrawConsole",
-                     "OnPresent"}),
-              (std::vector<std::string>{"OnPrepare 0.020000", "OnUpdate 0.020000", "OnPresent 0.020000"}));
-    EXPECT_EQ(DeviceCalls(), (std::vector<std::string>{"Present()"}));
+    EXPECT_EQ(Frame(hooks), active);
+    EXPECT_EQ(DeviceCalls(), activeCalls);
+    EXPECT_NE(std::find(active.begin(), active.end(), "OnRenderScene 0.020000"), active.end());
 
     // A lost device that cannot be reset yet still runs and presents the frame.
     program->active = true;

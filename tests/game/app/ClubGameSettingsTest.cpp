@@ -73,6 +73,18 @@ TEST_F(ClubGameSettingsTest, ItOpensWithItsTextsAmateurGreenAndRated)
     EXPECT_EQ(Tick(Settings::kTimer)->text.str, g::Lookup(u"UI.Menu.Club.GameSettings.TextAddTimer"));
     ASSERT_EQ(Combo(Settings::kAccess)->menu->GetItemCount(), 4);
     EXPECT_EQ(ui::GfxList::GetRowText(Combo(Settings::kAccess)->menu->GetItem(3)), g::Lookup(u"UI.Game.Access.Member"));
+    // The lists the layout leaves open show their first item, which OK would send.
+    struct Shown {
+        int32_t id;
+        const char16_t* key;
+    } shown[] = {{Settings::kGameType, u"UI.Game.Type.Snooker"},
+                 {Settings::kPlayersCount, u"UI.Game.PlayersCount.Count1x1"},
+                 {Settings::kAccess, u"UI.Game.Access.Public"}};
+    for (const Shown& list : shown) {
+        SCOPED_TRACE(list.id);
+        EXPECT_EQ(Combo(list.id)->GetSelectedItem(), 0);
+        EXPECT_EQ(Combo(list.id)->GetSelectedText(), g::Lookup(list.key));
+    }
 }
 
 TEST_F(ClubGameSettingsTest, OkCorrectsFramesToWinAndTheShotTimeAndStaysOpen)

@@ -2,6 +2,7 @@
 // while it is up and where it stands; the confirmations and the dialogs built with it.
 #include "GameFixture.h"
 
+#include "base/xStr.h"
 #include "engine/frame/zoProgram.h"
 #include "platform/input/pfKeyCodes.h"
 #include "script/xScriptVar.h"
@@ -250,6 +251,19 @@ TEST_F(MessageBoxTest, TheHelpShowsTheHelpFileOfTheData)
     EXPECT_EQ(help->label->text.str, g::Lookup(u"UI.Menu.Club.Help.TextTitle"));
     game->ShowHelp();
     EXPECT_TRUE(help->IsActiveModal());
+    ASSERT_TRUE(help->buttonOk);
+    EXPECT_EQ(help->buttonOk->text.str, g::Lookup(u"UI.MessageBox.Ok"));
+    // The whole text in the box at once, without a scroll.
+    EXPECT_LE(float(text->lines.size()) * text->LineHeight(), text->size.GetValue().y) << text->lines.size();
+    // It tells the controls the table has, the camera's and the cue's elevation among
+    // them, and none it lacks.
+    std::u16string all;
+    for (const std::u16string& line : text->lines)
+        all += line + u" ";
+    for (const char16_t* told : {u"elevation", u"power bar", u"Alt", u"Ctrl", u"wheel", u"Tab", u"nominate"})
+        EXPECT_NE(all.find(told), std::u16string::npos) << x::ToNarrow(told);
+    for (const char16_t* untrue : {u"pull back", u"right button turns"})
+        EXPECT_EQ(all.find(untrue), std::u16string::npos) << x::ToNarrow(untrue);
 }
 
 TEST_F(MessageBoxTest, TheModeratorsCallTakesTheInvitersNameAsItStandsAndAnswersAsModerator)

@@ -2,7 +2,9 @@
 // player choose, and what each choice asks of the server.
 #include "PlayerListFixture.h"
 
+#include "game/app/wnd_private_message.h"
 #include "ui/uiGfxContextMenu.h"
+#include "ui/uiGfxEdit.h"
 
 #ifdef VK_CLIENT_DATA_DIR
 
@@ -151,6 +153,47 @@ TEST_F(PlayerListPopup, AChoiceAfterTheListWasRebuiltStillNamesThePlayer)
     TakeSent();
     m->onItemChosen.Fire(2);
     ASSERT_EQ(TakeSent().size(), 1u);
+}
+
+// As a person chooses it: the row's menu over the screen's own menu, closed by the choice
+// before the dialog opens; the menu's end comes a frame later and must not take the
+// focus back from the line to send, which takes the typing at once.
+TEST_F(PlayerListPopup, APrivateMessageChosenFromARowsMenuTakesTheTypingAtOnce)
+{
+    game->SetState(g::kStateLobby);
+    ui::Window* screen = game->GetCurrentState()->GetMenu();
+    ASSERT_NE(screen, nullptr);
+    x::H<g::BuddyList> buddies(new g::BuddyList);
+    buddies->size.SetOffset({400, 200});
+    screen->AddChild(buddies.GetPtr());
+    game->SetBuddyList({u"dee", u"bob"});
+    buddies->SetMode(5);
+    buddies->Rebuild();
+    g::PlayerListNode* bob = nullptr;
+    for (int32_t i = 0; i < buddies->GetItemCount(); ++i)
+        if (auto* row = x::DynamicCast<g::PlayerListNode>(buddies->GetItem(i)); row && row->GetNameLabel()->text.str == u"bob")
+            bob = row;
+    ASSERT_NE(bob, nullptr);
+    ui::EventList events;
+    bob->OnContextPress(events, true);
+    x::H<ui::GfxContextMenu> popup(x::DynamicCast<ui::GfxContextMenu>(screen->modalChild.GetPtr()));
+    ASSERT_TRUE(popup);
+    ui::GfxContextMenu::CloseMenuOf(popup.GetPtr());
+    popup->onItemChosen.Fire(3);
+    auto* dialog = x::DynamicCast<g::WndPrivateMessage>(game->GetPrivateMessageDialog());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsActiveModal());
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Frame();
+        EXPECT_EQ(ui::FocusWindow, dialog->GetEdit());
+    }
+    // The line fits the dialog, whatever width its message gave it.
+    ui::GfxEdit* edit = dialog->GetEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_LE(edit->pos.GetValue().x + edit->size.GetValue().x, dialog->size.GetValue().x);
+    dialog->Close();
+    screen->RemoveChildren(screen->IndexOfChild(buddies.GetPtr()), 1);
 }
 
 } // namespace

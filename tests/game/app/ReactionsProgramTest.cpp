@@ -200,6 +200,25 @@ TEST_F(ReactionsProgram, ADisconnectLeavesTheTableAndReturnsToTheLogin)
     }
 }
 
+// The server refuses a login by a disconnect while the login screen is current already:
+// the connection ends all the same, and the status line no longer says "Connected.".
+TEST_F(ReactionsProgram, ARefusedLoginEndsTheConnectionAtTheLoginScreen)
+{
+    ASSERT_TRUE(Enter(g::kStateLogin));
+    ASSERT_NO_FATAL_FAILURE(Online());   // Next: a fresh connection from the login screen
+    ASSERT_TRUE(game->HasClient());
+    ASSERT_FALSE(game->IsShutdownPending());
+    auto m = Make<snMsg::DisconnectMessage>();
+    m->text = u"Wrong name or password";
+    Deliver(*m);
+    EXPECT_EQ(game->GetStateId(), g::kStateLogin);
+    EXPECT_EQ(BoxText(), "Wrong name or password");
+    EXPECT_TRUE(game->IsShutdownPending());
+    Frame();
+    EXPECT_FALSE(game->HasClient());
+    EXPECT_EQ(BoxText(), "Wrong name or password") << "the box stays for the player";
+}
+
 TEST_F(ReactionsProgram, ASummonTakesThePlayerToTheGameTable)
 {
     WalkTo({1, 2});

@@ -176,11 +176,15 @@ TEST_F(StateObjectTest, AHintIsCutToItsWidthAndStaysTenSecondsAfterItWasLastShow
     state->SetupHint({0.5f, 0.6f, 0.7f, 0.7f}, 460, 280, false);
     ui::GfxLabel* hint = state->GetHint();
     ASSERT_NE(hint, nullptr);
-    hint->text.font = new zo::Font;
-    hint->text.font->Load(u"language\\english\\fonts\\sans14.xml");
-    ASSERT_TRUE(hint->text.font->charset);
+    // The screens' own face at its size, not the console's small one at half of it.
+    ASSERT_TRUE(hint->text.font && hint->text.font->charset);
+    zo::Font sans;
+    sans.Load(u"language\\english\\fonts\\sans14.xml");
+    EXPECT_EQ(hint->text.font->GetHeight(), sans.GetHeight());
+    const float scale = hint->text.scale.GetValue();
+    EXPECT_EQ(scale, 1.0f);
     const zo::Font& font = *hint->text.font;
-    const float h = font.GetHeight() * 0.5f + 4;
+    const float h = font.GetHeight() * scale + 4;
 
     const std::u16string longText(200, u'W');
     state->ShowHint(longText);
@@ -189,8 +193,8 @@ TEST_F(StateObjectTest, AHintIsCutToItsWidthAndStaysTenSecondsAfterItWasLastShow
     const size_t kept = shown.size() - 3;
     EXPECT_EQ(shown, longText.substr(0, kept) + u"...");
     // Three characters fewer than those that fit.
-    EXPECT_LE(font.GetTextWidth(longText.substr(0, kept + 3).c_str(), 0.5f), 280);
-    EXPECT_GT(font.GetTextWidth(longText.substr(0, kept + 4).c_str(), 0.5f), 280);
+    EXPECT_LE(font.GetTextWidth(longText.substr(0, kept + 3).c_str(), scale), 280);
+    EXPECT_GT(font.GetTextWidth(longText.substr(0, kept + 4).c_str(), scale), 280);
     EXPECT_EQ(hint->GetPos(), (ui::Window::V2{0, 460 - h}));
     EXPECT_EQ(hint->size.GetValue(), (ui::Window::V2{280, h}));
     EXPECT_TRUE(hint->IsVisible());

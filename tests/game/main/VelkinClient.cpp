@@ -53,6 +53,11 @@ std::u16string ShippedText(const fs::path& install, const std::string& name)
 
 ShownBox ShownQuestion(const fs::path& install, const std::string& textName)
 {
+    return ShownBoxOf(install, ShippedText(install, textName), 3);
+}
+
+ShownBox ShownBoxOf(const fs::path& install, const std::u16string& text, uint32_t buttons)
+{
     const fs::path before = fs::current_path();
     pf::SetCurrentFolder(install.string());
     x::g_PackManager = new x::PackManager;
@@ -61,8 +66,8 @@ ShownBox ShownQuestion(const fs::path& install, const std::string& textName)
     {
         x::H<ui::Window> layout = ui::LoadLayout(u"ui\\MessageBox.xml");
         if (auto* box = x::DynamicCast<ui::GfxDialog>(layout.GetPtr()); box && box->buttonOk) {
-            box->ShowButtons(3);
-            box->SetText(ShippedText(install, textName), true);
+            box->ShowButtons(buttons);
+            box->SetText(text, true);
             box->ShowModal(nullptr, true);
             ui::EventList ignored;
             box->Update(ignored);

@@ -27,6 +27,9 @@ struct ShownBox {
     ui::Rect box, yes;
 };
 ShownBox ShownQuestion(const std::filesystem::path& install, const std::string& textName);
+// The same box with the text and buttons given (bit 0 OK, 1 Cancel, 2 Ignore): a notice
+// with OK alone is 1; `yes` is then its OK.
+ShownBox ShownBoxOf(const std::filesystem::path& install, const std::u16string& text, uint32_t buttons);
 
 class VelkinClient {
 public:

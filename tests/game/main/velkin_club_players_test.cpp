@@ -3,20 +3,17 @@
 // online shows both of them; the club's tune plays while the player is in the club and
 // stops when Back takes him to the lobby, as OpenAL's wave file shows.
 #include "tests/game/main/VelkinScreens.h"
+#include "tests/game/main/WaitingPlayer.h"
 #include "tests/support/OpenAlOutput.h"
 #include "tests/support/PngPictures.h"
 #include "tests/support/UpdaterInstall.h"
 #include "tests/support/WaitUntil.h"
-#include "tests/tools/gameserver/ScriptedClient.h"
-
-#include "game/protocol/msg_single.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -39,47 +36,7 @@ using velkinscreens::OnScreen;
 using velkinscreens::Rects;
 using velkinscreens::StillScreen;
 using velkinscreens::TypeLogin;
-
-// The second player: logged in and waiting in "Bar", its messages taken in the
-// background as a running client takes them.
-class WaitingPlayer {
-public:
-    explicit WaitingPlayer(uint16_t port) : loopback_(port) {}
-    ~WaitingPlayer()
-    {
-        stop_ = true;
-        if (pump_.joinable())
-            pump_.join();
-    }
-
-    // Connected, logged in and in the club; false with a test failure when not.
-    bool EnterBar(const std::u16string& name, const std::u16string& password)
-    {
-        client_.Connect();
-        if (::testing::Test::HasFatalFailure())
-            return false;
-        client_.LogIn(name, password);
-        x::H<snMsg::ClubProceedMessage> proceed(new snMsg::ClubProceedMessage);
-        proceed->text = u"Bar";
-        client_.Send(*proceed);
-        const bool inClub = gstest::PumpUntil({&client_}, [&] { return client_.Has("325 5 players=1"); });
-        EXPECT_TRUE(inClub) << "the second player did not reach the club";
-        if (inClub)
-            pump_ = std::thread([this] {
-                while (!stop_) {
-                    client_.Update();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                }
-            });
-        return inClub;
-    }
-
-private:
-    gstest::Loopback loopback_;
-    gstest::ScriptedClient client_;
-    std::atomic<bool> stop_{false};
-    std::thread pump_;
-};
+using velkinscreens::WaitingPlayer;
 
 // The pixels of the rectangle that differ between two screens.
 int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const ui::Rect& rect)

@@ -278,8 +278,11 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     ASSERT_EQ(login.size(), 3u);
     ASSERT_EQ(lobby.size(), 2u);
     ASSERT_EQ(club.size(), 1u);
-    // The tables screen stands 20, 64 into the club's menu, its list at its top left.
+    // The tables screen stands 20, 64 into the club's menu, its list at its top left. The
+    // club's clock above it goes on every second: it is left out of the still screens.
     const ui::Rect list{20, 64, 20 + 600, 64 + 206};
+    const auto clock = Rects(run_.Install(), u"ui\\menu\\MenuClub.xml", {201});
+    ASSERT_EQ(clock.size(), 1u);
 
     pid_ = run_.Start({u"/debug", u"/__up2date__"});
     ASSERT_GT(pid_, 0);
@@ -293,7 +296,7 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     ClickAt({lobby[0].first, lobby[0].second + 32});
     ClickAt(lobby[1]);
     ASSERT_TRUE(test::WaitUntil([&] { return ServerSaid("ann: 1 -> 2"); })) << Logs();
-    ASSERT_FALSE(Still("entrance").empty()) << "the entrance does not hold still";
+    ASSERT_FALSE(Still("entrance", &clock[0]).empty()) << "the entrance does not hold still";
 
     // Tables: the camera flies there and the screen comes once it holds still, a row for
     // each of the server's tables, each with its first Join, and the list empty below.
@@ -305,7 +308,7 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     };
     std::vector<uint32_t> tables;
     EXPECT_TRUE(test::WaitUntil([&] {
-        tables = Still("tables");
+        tables = Still("tables", &clock[0]);
         const double empty = MeanBrightness(tables, joinOf(kTablesPerClub));
         for (int i = 0; i < kTablesPerClub; ++i)
             if (MeanBrightness(tables, joinOf(i)) < empty + kButtonOverList)
@@ -321,7 +324,7 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     velkintest::MovePointer(kScreenWidth, kScreenHeight);
     const ui::Rect settings{110, 44, 110 + 420, 44 + 392};
     EXPECT_TRUE(test::WaitUntil([&] {
-        const std::vector<uint32_t> now = Still("settings");
+        const std::vector<uint32_t> now = Still("settings", &clock[0]);
         return Differing(now, tables, settings) > Area(settings) / 2;
     })) << "no settings dialog\n" << Logs();
 

@@ -1,0 +1,57 @@
+#pragma once
+// A second player beside velkin: a bare protocol client logged in and waiting in the club
+// "Bar", its messages taken in the background as a running client takes them.
+#include "game/protocol/msg_single.h"
+#include "tests/tools/gameserver/ScriptedClient.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace velkinscreens {
+
+class WaitingPlayer {
+public:
+    explicit WaitingPlayer(uint16_t port) : loopback_(port) {}
+    ~WaitingPlayer()
+    {
+        stop_ = true;
+        if (pump_.joinable())
+            pump_.join();
+    }
+    WaitingPlayer(const WaitingPlayer&) = delete;
+    WaitingPlayer& operator=(const WaitingPlayer&) = delete;
+
+    // Connected, logged in and in the club; false with a test failure when not.
+    bool EnterBar(const std::u16string& name, const std::u16string& password)
+    {
+        client_.Connect();
+        if (::testing::Test::HasFatalFailure())
+            return false;
+        client_.LogIn(name, password);
+        x::H<snMsg::ClubProceedMessage> proceed(new snMsg::ClubProceedMessage);
+        proceed->text = u"Bar";
+        client_.Send(*proceed);
+        const bool inClub = gstest::PumpUntil({&client_}, [&] { return client_.Has("325 5 players=1"); });
+        EXPECT_TRUE(inClub) << "the second player did not reach the club";
+        if (inClub)
+            pump_ = std::thread([this] {
+                while (!stop_) {
+                    client_.Update();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            });
+        return inClub;
+    }
+
+private:
+    gstest::Loopback loopback_;
+    gstest::ScriptedClient client_;
+    std::atomic<bool> stop_{false};
+    std::thread pump_;
+};
+
+} // namespace velkinscreens
