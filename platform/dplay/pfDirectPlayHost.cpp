@@ -24,34 +24,6 @@ std::u16string DurationText(int32_t ms)
     return std::u16string(text.begin(), text.end());
 }
 
-enum class SendOutcome : uint8_t { Sent, Stalled, Gone };
-
-// Sends all of it without blocking the thread past the time-out since the last byte the
-// peer took.
-SendOutcome SendWithin(net::Socket socket, const std::vector<uint8_t>& bytes, int32_t timeoutMs)
-{
-    size_t done = 0;
-    Clock::time_point progress = Clock::now();
-    while (done < bytes.size()) {
-        const ssize_t n = send(socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            progress = Clock::now();
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
-            return SendOutcome::Gone;
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - progress).count();
-        if (waited >= timeoutMs)
-            return SendOutcome::Stalled;
-        pollfd ready{socket, POLLOUT, 0};
-        poll(&ready, 1, static_cast<int>(timeoutMs - waited));
-    }
-    return SendOutcome::Sent;
-}
-
 // A frame longer than a client reads would end its session.
 bool Fits(const std::vector<uint8_t>& payload)
 {
@@ -187,7 +159,7 @@ bool Host::OnPendingFrame(Pending& pending, wire::Kind kind, const wire::Bytes& 
             answer.currentPlayers = static_cast<uint32_t>(players_.size());
         }
         // A fresh socket has room for a description: never wait on it here.
-        SendWithin(pending.socket, wire::MakeFrame(wire::kEnumResponse, wire::EncodeDescription(answer)), 0);
+        wire::SendWithin(pending.socket, wire::MakeFrame(wire::kEnumResponse, wire::EncodeDescription(answer)), 0);
         return false;
     }
     if (kind != wire::kConnectRequest)
@@ -202,7 +174,7 @@ bool Host::OnPendingFrame(Pending& pending, wire::Kind kind, const wire::Bytes& 
             result = kErrSessionFull;
     }
     if (result != kOk) {
-        SendWithin(pending.socket, wire::MakeFrame(wire::kConnectReply, wire::EncodeResult(result)), 0);
+        wire::SendWithin(pending.socket, wire::MakeFrame(wire::kConnectReply, wire::EncodeResult(result)), 0);
         return false;
     }
     Admit(pending);
@@ -341,13 +313,13 @@ void Host::SendQueued(Peer& peer)
         }
         if (failed)
             continue;
-        const SendOutcome outcome = SendWithin(peer.socket, frame, kSendTimeoutMs);
-        if (outcome == SendOutcome::Sent)
+        const wire::SendOutcome outcome = wire::SendWithin(peer.socket, frame, kSendTimeoutMs);
+        if (outcome == wire::SendOutcome::Sent)
             continue;
         failed = true;
-        if (outcome == SendOutcome::Stalled)
+        if (outcome == wire::SendOutcome::Stalled)
             wire::Log(u"^1DirectPlay: a player took nothing for 2 s, dropped\n");
-        EndWith(peer, outcome == SendOutcome::Stalled ? "took nothing for 2 s" : "the connection failed on sending");
+        EndWith(peer, outcome == wire::SendOutcome::Stalled ? "took nothing for 2 s" : "the connection failed on sending");
         shutdown(peer.socket, SHUT_RDWR);
     }
 }

@@ -2,10 +2,12 @@
 
 #include "platform/os/pfLittleEndian.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 
 namespace pf::dplay::wire {
@@ -159,6 +161,31 @@ bool SendAll(net::Socket socket, const Bytes& bytes)
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+SendOutcome SendWithin(net::Socket socket, const Bytes& bytes, int32_t timeoutMs)
+{
+    size_t done = 0;
+    auto progress = std::chrono::steady_clock::now();
+    while (done < bytes.size()) {
+        const ssize_t n = send(socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            progress = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            return SendOutcome::Gone;
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - progress).count();
+        if (waited >= timeoutMs)
+            return SendOutcome::Stalled;
+        pollfd ready{socket, POLLOUT, 0};
+        poll(&ready, 1, static_cast<int>(timeoutMs - waited));
+    }
+    return SendOutcome::Sent;
 }
 
 bool ReceiveFrame(net::Socket socket, int32_t timeoutMs, Kind& kind, Bytes& fields)

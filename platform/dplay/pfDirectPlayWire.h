@@ -40,6 +40,9 @@ bool DecodeDescription(const Bytes& data, size_t& at, ApplicationDesc& desc);
 
 // Sends all of it; false when the connection is gone.
 bool SendAll(net::Socket socket, const Bytes& bytes);
+enum class SendOutcome : uint8_t { Sent, Stalled, Gone };
+// Sends all of it without blocking past the time-out since the last byte the peer took.
+SendOutcome SendWithin(net::Socket socket, const Bytes& bytes, int32_t timeoutMs);
 // Reads one frame from a blocking socket, waiting at most the time for each piece.
 // False on time-out, close, failure or a length outside kMinFrame..kMaxFrame.
 bool ReceiveFrame(net::Socket socket, int32_t timeoutMs, Kind& kind, Bytes& fields);
