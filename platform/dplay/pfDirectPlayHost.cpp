@@ -227,6 +227,7 @@ void Host::EndWith(Peer& peer, const std::string& why)
     std::lock_guard lock(peer.queueMutex);
     if (peer.why.empty())
         peer.why = why;
+    peer.ending = true;
 }
 
 void Host::Serve(Peer& peer)
@@ -242,7 +243,8 @@ void Host::Serve(Peer& peer)
     // and a player that sends a frame a byte at a time is silent all along.
     Clock::time_point asked = Clock::now();
     std::optional<Clock::time_point> silentSince;
-    while (!stop_) {
+    // A session being ended (dropped, stalled) hands over none of what it still holds.
+    while (!stop_ && !peer.ending) {
         uint32_t length = 0;
         const wire::FrameReader::Status got = peer.reader.Take(kind, fields, &length);
         if (got == wire::FrameReader::Status::BadLength) {
@@ -336,6 +338,7 @@ bool Host::Enqueue(Peer& peer, std::vector<uint8_t> frame)
             wire::Log(u"^1DirectPlay: a player's queue is full, dropped\n");
             if (peer.why.empty())
                 peer.why = "left more than " + std::to_string(kMaxQueuedBytes) + " bytes unread";
+            peer.ending = true;
             shutdown(peer.socket, SHUT_RDWR);
             return false;
         }

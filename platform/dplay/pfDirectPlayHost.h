@@ -91,6 +91,7 @@ private:
         bool keepAliveQueued = false;   // one at most waits, however long the player stalls
         bool closing = false;
         std::string why;                // the first reason the session ends, under queueMutex
+        std::atomic<bool> ending{false};   // nothing more is handed over once it is set
         wire::FrameReader reader;       // holds what came behind the request to join
     };
     struct Pending {

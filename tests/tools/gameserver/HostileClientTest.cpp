@@ -107,10 +107,12 @@ TEST_F(Hostile, PasswordGuessesAreThrottledPerConnectionAndPerAccount)
     ASSERT_TRUE(guesser.connected);
     for (int i = 0; i < 200 && !guesser.Closed(); ++i)
         guesser.Send(*Login(u"Ann", u"guess" + std::u16string(1, char16_t(u'a' + i % 26))));
-    ASSERT_TRUE(WaitFor([&] { return guesser.Closed(); })) << Log();
-    EXPECT_NE(Log().find("dropped after 3 failed logins"), std::string::npos) << Log();
-    EXPECT_LE(Count("login refused 1: Ann"), 2u) << "only two tries were looked at";
-    EXPECT_GE(Count("refused: login: another try within 1 s of a failed one"), 1u) << Log();
+    ASSERT_TRUE(WaitFor([&] { return guesser.Closed() && Count("connection 1 ends: dropped by the server") == 1; }))
+        << Log();
+    EXPECT_EQ(Count("login refused 1: Ann"), 2u) << "only two tries were looked at";
+    EXPECT_EQ(Count("message 305 from 1 refused: login: another try within 1 s of a failed one"), 1u) << Log();
+    EXPECT_EQ(Count("connection 1 dropped after 3 failed logins"), 1u) << Log();
+    EXPECT_EQ(Count("connection 1 dropped after"), 1u) << "nothing more is taken from it";
 
     // More connections, two guesses each: the account locks after five failures, and
     // while it is locked not even the right password lets anyone in.
