@@ -52,9 +52,11 @@ void Guard::LoggedIn(uint32_t connection, const std::u16string& account)
 
 void Guard::LoggedOut(uint32_t connection)
 {
-    Connection& c = connections_[connection];
-    c.loggedIn = false;
-    c.since = Clock::now();
+    const auto found = connections_.find(connection);
+    if (found == connections_.end())
+        return;   // gone already
+    found->second.loggedIn = false;
+    found->second.since = Clock::now();
 }
 
 void Guard::Gone(uint32_t connection) { connections_.erase(connection); }

@@ -1016,6 +1016,7 @@ struct Server::Impl {
         p.pendingTable = p.waitingToWatch = -1;
         p.loggedIn = false;
         p.name.clear();
+        guard.LoggedOut(p.id);
         ClubChanged(club);
     }
 

@@ -5,6 +5,7 @@
 #include "tests/tools/gameserver/RawClient.h"
 #include "tests/tools/gameserver/ServerFixture.h"
 
+#include "game/protocol/catalogue.h"
 #include "game/protocol/msg_login.h"
 #include "game/protocol/msg_single.h"
 
@@ -66,6 +67,30 @@ TEST_F(Hostile, ConnectionsThatNeverLogInTakeNoPlayersPlaceAndAreDroppedAfterThe
         << Log();
     EXPECT_GE(Count("not logged in within 1500 ms"), 1u) << Log();
     EXPECT_NE(server->PlayerOf(u"Ann"), 0u) << "the player stays";
+}
+
+TEST_F(Hostile, AConnectionThatLeavesItsLoginBehindHasTheDeadlineAgain)
+{
+    options.guard.loginDeadlineMs = 1000;
+    StartServer();
+    struct Case {
+        const char* what;
+        uint32_t leave;
+    };
+    for (const Case c : {Case{"disconnected", snMsg::DisconnectMessage::kId}, Case{"back to the login", snMsg::Return2LoginMessage::kId}}) {
+        SCOPED_TRACE(c.what);
+        RawClient raw(server->Port(), true);
+        ASSERT_TRUE(raw.connected);
+        raw.Send(*Login(u"Bob", u"bobpass"));
+        ASSERT_TRUE(WaitFor([&] { return server->PlayerOf(u"Bob") != 0; })) << Log();
+        // Logged in, the connection stays past the deadline.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_FALSE(raw.Closed());
+        x::H<snMsg::Message> leave(snMsg::FindCatalogueEntry(c.leave)->make());
+        raw.Send(*leave);
+        ASSERT_TRUE(WaitFor([&] { return raw.Closed(); })) << Log();
+        EXPECT_NE(Log().find("not logged in within 1 s"), std::string::npos) << Log();
+    }
 }
 
 TEST_F(Hostile, ConnectionsThatNeverFinishAskingToJoinCostNoThreadAndAreDroppedInTime)
