@@ -224,21 +224,17 @@ TEST_F(Hostile, ChatAndLobbyMovesFasterThanTheirRateAreRefused)
 
 TEST_F(Hostile, EverySessionTheTransportEndsIsLoggedWithItsReason)
 {
-    // The silence far from the time a send may stall: the reader that takes nothing
-    // answers nothing either.
-    options.keepAliveIntervalMs = 50;
-    options.silenceTimeoutMs = 5000;
-    StartServer();
-    std::unique_ptr<ScriptedClient> ann = LoggedIn(u"Ann", u"annpass");
     struct Case {
         const char* what;
+        int32_t silenceMs;   // far from the send time-out where the other is the reason
         std::function<void(RawClient&, uint32_t player)> act;
         const char* why;
     };
     const Case cases[] = {
-        {"a frame longer than any",
+        {"a frame longer than any", 30000,
          [](RawClient& raw, uint32_t) { raw.SendRaw({0xFF, 0xFF, 0xFF, 0xFF, 5}); }, "ends: sent a frame length of 4294967295"},
-        {"a player that reads nothing",
+        // It answers no keep-alive either: its silence is left long.
+        {"a player that reads nothing", 60000,
          [this](RawClient&, uint32_t player) {
              x::H<snMsg::ChatTextMessage> bulk(new snMsg::ChatTextMessage);
              bulk->text.assign(32 * 1024, u'x');
@@ -246,10 +242,13 @@ TEST_F(Hostile, EverySessionTheTransportEndsIsLoggedWithItsReason)
              }
          },
          "ends: took nothing for 2 s"},
-        {"a player that answers nothing", [](RawClient&, uint32_t) {}, "ends: sent nothing whole for 5 s"},
+        {"a player that answers nothing", 1500, [](RawClient&, uint32_t) {}, "ends: sent nothing whole for 1500 ms"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        options.keepAliveIntervalMs = 50;
+        options.silenceTimeoutMs = c.silenceMs;
+        StartServer();
         RawClient raw(server->Port(), false);
         ASSERT_TRUE(raw.connected);
         raw.Send(*Login(u"Bob", u"bobpass"));
@@ -257,8 +256,10 @@ TEST_F(Hostile, EverySessionTheTransportEndsIsLoggedWithItsReason)
         const uint32_t bob = server->PlayerOf(u"Bob");
         c.act(raw, bob);
         const std::string line = "connection " + std::to_string(bob) + " " + c.why;
-        ASSERT_TRUE(WaitFor([&] { return Log().find(line) != std::string::npos; })) << Log();
+        ASSERT_TRUE(WaitFor([&] { return Log().find(line) != std::string::npos; }, std::chrono::seconds(30))) << Log();
         ASSERT_TRUE(WaitFor([&] { return server->PlayerOf(u"Bob") == 0; }));
+        server.reset();
+        loopback.reset();
     }
 }
 
