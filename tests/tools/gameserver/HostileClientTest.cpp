@@ -46,7 +46,7 @@ protected:
 TEST_F(Hostile, ConnectionsThatNeverLogInTakeNoPlayersPlaceAndAreDroppedAfterTheDeadline)
 {
     options.keepAliveIntervalMs = 50;
-    options.guard.loginDeadlineMs = 1500;
+    options.guard.loginDeadlineMs = 3000;
     StartServer();
     // More than the server has players' places, each answering its keep-alives.
     std::vector<std::unique_ptr<gstest::IdleClient>> idle;
@@ -65,7 +65,7 @@ TEST_F(Hostile, ConnectionsThatNeverLogInTakeNoPlayersPlaceAndAreDroppedAfterThe
     EXPECT_GE(Count("connections wait for a login"), 4u) << Log();
     ASSERT_TRUE(WaitFor([&] { return std::all_of(idle.begin(), idle.end(), [](const auto& c) { return c->Closed(); }); }))
         << Log();
-    EXPECT_GE(Count("not logged in within 1500 ms"), 1u) << Log();
+    EXPECT_GE(Count("not logged in within 3 s"), 1u) << Log();
     EXPECT_NE(server->PlayerOf(u"Ann"), 0u) << "the player stays";
 }
 
@@ -125,7 +125,8 @@ TEST_F(Hostile, ConnectionsThatNeverFinishAskingToJoinCostNoThreadAndAreDroppedI
 
 TEST_F(Hostile, PasswordGuessesAreThrottledPerConnectionAndPerAccount)
 {
-    options.guard.accountLockMs = 1500;
+    // Long enough for a client to connect within it on a loaded machine.
+    options.guard.accountLockMs = 5000;
     StartServer();
     // One connection that guesses as fast as it can is dropped after three failures.
     RawClient guesser(server->Port(), true);
@@ -149,7 +150,8 @@ TEST_F(Hostile, PasswordGuessesAreThrottledPerConnectionAndPerAccount)
         next.Send(*Login(u"Ann", u"wrong2"));
         ASSERT_TRUE(next.WaitFor(snMsg::DisconnectMessage::kId, -1, 2, 5000));
     }
-    ASSERT_TRUE(WaitFor([&] { return Count("the account Ann is locked for 1500 ms after 5 failed logins") == 1; })) << Log();
+    ASSERT_TRUE(WaitFor([&] { return Count("the account Ann is locked for 5 s after 5 failed logins") == 1; })) << Log();
+    const auto locked = std::chrono::steady_clock::now();
     {
         ScriptedClient ann;
         ann.Connect();
@@ -159,7 +161,7 @@ TEST_F(Hostile, PasswordGuessesAreThrottledPerConnectionAndPerAccount)
         EXPECT_EQ(server->PlayerOf(u"Ann"), 0u);
     }
     // Once the lock is over the right password is taken again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    std::this_thread::sleep_until(locked + std::chrono::milliseconds(5100));
     std::unique_ptr<ScriptedClient> ann = LoggedIn(u"Ann", u"annpass");
     EXPECT_NE(server->PlayerOf(u"Ann"), 0u) << Log();
 }
