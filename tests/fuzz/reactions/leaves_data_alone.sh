@@ -6,13 +6,14 @@ set -eu
 harness=$1 data=$2 seeds=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/data"
 for part in engine language scene sounds textures ui effects actors; do
-    [ -d "$data/$part" ] && cp -R "$data/$part" "$work/"
+    [ -d "$data/$part" ] && cp -R "$data/$part" "$work/data/"
 done
-touch "$work/.before"
-VK_CLIENT_DATA=$work "$harness" "$seeds" > "$work/.out" 2>&1 || { cat "$work/.out"; exit 1; }
-grep -q "controller present" "$work/.out" || { echo "no controller"; cat "$work/.out"; exit 1; }
-written=$(find "$work" -newer "$work/.before" ! -name .out)
+touch "$work/before"
+VK_CLIENT_DATA=$work/data "$harness" "$seeds" > "$work/out" 2>&1 || { cat "$work/out"; exit 1; }
+grep -q "controller present" "$work/out" || { echo "no controller"; cat "$work/out"; exit 1; }
+written=$(find "$work/data" -newer "$work/before")
 if [ -n "$written" ]; then
     echo "written in the data given: $written"
     exit 1
