@@ -1,4 +1,5 @@
 #pragma once
+#include "base/xColor.h"
 #include "base/xContext.h"
 #include "base/xSmartPtr.h"
 #include "base/xVector.h"

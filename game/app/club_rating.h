@@ -9,6 +9,7 @@
 
 namespace ui {
 class GfxComboBox;
+class GfxLabel;
 }
 
 namespace g {

@@ -1,6 +1,8 @@
 // velkin: the snooker client. Its program object runs the whole client; the entry only
 // makes it, runs it and lets it go.
 #include "engine/frame/zoMessageBoxes.h"
+#include "engine/frame/zoProgram.h"
+#include "game/main/end_on_signal.h"
 #include "game/app/game_program.h"
 #include "platform/os/pfMessageBox.h"
 #include "platform/os/pfUtf8.h"
@@ -31,6 +33,15 @@ void ReportUnseenMessage(const std::string& line)
 
 int main(int argc, char** argv)
 {
+    // A signal asks the program to end as closing its window does; a main thread held up
+    // past the grace ends with the process all the same.
+    vk::EndOnSignal(std::chrono::seconds(15), [] {
+        zo::Program* program = zo::GetProgram();
+        pf::MessageQueue* queue = program ? program->GetMessageQueue() : nullptr;
+        if (queue)
+            queue->Post(pf::WindowMessageKind::Quit);
+        return queue != nullptr;
+    });
     std::string error;
     std::unique_ptr<pf::MessageBoxes> boxes = pf::MakeScriptedMessageBoxesFromEnvironment(error);
     if (!error.empty()) {

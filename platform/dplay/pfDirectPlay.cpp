@@ -8,7 +8,10 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include <sys/socket.h>
 
 namespace pf::dplay {
 
@@ -244,13 +247,102 @@ public:
             incoming_.clear();
             incomingBytes_ = 0;
         }
+        {
+            std::lock_guard lock(outMutex_);
+            out_.clear();
+            outBytes_ = 0;
+            outClosing_ = false;
+            replyQueued_ = false;
+            outSocket_ = socket;
+        }
         // Reading starts before the handler hears of the connection: the game may be slow
-        // to take that too.
+        // to take that too. Sending has its own thread: no caller ever waits on a host
+        // that takes nothing.
+        std::thread sender([this, socket] { SendSession(socket); });
         std::thread reader([this, socket, timeout] { ReadSession(socket, timeout); });
         Deliver(kMsgConnectComplete, &complete);
         DeliverSession();
         reader.join();
+        {
+            std::lock_guard lock(outMutex_);
+            outClosing_ = true;
+        }
+        outReady_.notify_all();
+        sender.join();
+        {
+            std::lock_guard lock(outMutex_);
+            outSocket_ = net::kInvalidSocket;
+        }
         DropSocket();
+        net::Close(socket);
+    }
+
+    // Sends what the session queued, in order; a host that takes nothing for the send
+    // time-out ends the session, and the reader then reports it lost.
+    void SendSession(net::Socket socket)
+    {
+        const auto timeout = static_cast<int32_t>(GetTcpSettings().sendTimeoutMs);
+        for (;;) {
+            wire::Bytes frame;
+            {
+                std::unique_lock lock(outMutex_);
+                outReady_.wait(lock, [&] { return !out_.empty() || outClosing_; });
+                if (outClosing_)
+                    return;
+                frame = std::move(out_.front());
+                out_.pop_front();
+                outBytes_ -= frame.size();
+                if (frame.size() == wire::kMinFrame && frame[4] == wire::kKeepAliveReply)
+                    replyQueued_ = false;
+            }
+            const wire::SendOutcome outcome = wire::SendWithin(socket, frame, timeout);
+            if (outcome == wire::SendOutcome::Sent)
+                continue;
+            if (outcome == wire::SendOutcome::Stalled) {
+                const std::string ms = std::to_string(timeout);
+                wire::Log(u"^1DirectPlay: the host took nothing for " + std::u16string(ms.begin(), ms.end()) +
+                          u" ms, the session ends\n");
+            }
+            EndSending(socket);
+            return;
+        }
+    }
+
+    // Under outMutex_ or not: shuts the connection, which the reader hears of.
+    void EndSending(net::Socket socket)
+    {
+        {
+            std::lock_guard lock(outMutex_);
+            outClosing_ = true;
+            out_.clear();
+            outBytes_ = 0;
+        }
+        shutdown(socket, SHUT_RDWR);
+    }
+
+    // Queues a frame for the sender; false when the session is ending. A queue past its
+    // bound ends the session: the host has long stopped reading.
+    bool Enqueue(wire::Bytes frame, bool reply = false)
+    {
+        net::Socket socket = net::kInvalidSocket;
+        {
+            std::lock_guard lock(outMutex_);
+            if (outClosing_ || outSocket_ == net::kInvalidSocket)
+                return false;
+            if (reply && replyQueued_)
+                return true;   // one answer waits already
+            if (outBytes_ + frame.size() <= kMaxOutgoingBytes) {
+                replyQueued_ = replyQueued_ || reply;
+                outBytes_ += frame.size();
+                out_.push_back(std::move(frame));
+                outReady_.notify_one();
+                return true;
+            }
+            socket = outSocket_;
+        }
+        wire::Log(u"^1DirectPlay: the host left too much unread, the session ends\n");
+        EndSending(socket);
+        return false;
     }
 
     // Reads the host's frames and answers its keep-alives at once; the handler takes the
@@ -270,9 +362,7 @@ public:
                 break;
             }
             if (kind == wire::kKeepAlive) {
-                std::lock_guard lock(mutex_);
-                if (socket_ != net::kInvalidSocket)
-                    wire::SendAll(socket_, wire::MakeFrame(wire::kKeepAliveReply, {}));
+                Enqueue(wire::MakeFrame(wire::kKeepAliveReply, {}), true);
                 continue;
             }
             if (kind != wire::kData && kind != wire::kDescription)
@@ -344,23 +434,26 @@ public:
         }
     }
 
+    // The session's socket is no longer the callers': the session thread closes it once
+    // its reader and sender are done with it.
     void DropSocket()
     {
         std::lock_guard lock(mutex_);
-        if (socket_ != net::kInvalidSocket)
-            net::Close(socket_);
         socket_ = net::kInvalidSocket;
     }
 
     HRESULT Send(const uint8_t* data, uint32_t size, Handle* handle)
     {
-        std::lock_guard lock(mutex_);
-        if (socket_ == net::kInvalidSocket)
-            return kErrNoConnection;
-        if (size + 5 > wire::kMaxFrame)
-            return kErrInvalidParam;
-        if (!wire::SendAll(socket_, wire::MakeFrame(wire::kData, wire::Bytes(data, data + size))))
+        {
+            std::lock_guard lock(mutex_);
+            if (socket_ == net::kInvalidSocket)
+                return kErrNoConnection;
+            if (size + 5 > wire::kMaxFrame)
+                return kErrInvalidParam;
+        }
+        if (!Enqueue(wire::MakeFrame(wire::kData, wire::Bytes(data, data + size))))
             return kErrConnectionLost;
+        std::lock_guard lock(mutex_);
         info_.counters[ConnectionInfo::kBytesSentGuaranteed] += size;
         ++info_.counters[ConnectionInfo::kPacketsSentGuaranteed];
         if (handle)
@@ -446,6 +539,8 @@ private:
     };
     // Payloads waiting for the handler.
     static constexpr size_t kMaxIncomingBytes = 16u << 20;
+    // Frames waiting for the host: far more than a game sends while its host reads.
+    static constexpr size_t kMaxOutgoingBytes = 4u << 20;
 
     void* context_ = nullptr;
     MessageHandler handler_ = nullptr;
@@ -457,6 +552,13 @@ private:
     std::condition_variable incomingRoom_;
     std::deque<Incoming> incoming_;
     size_t incomingBytes_ = 0;
+    std::mutex outMutex_;
+    std::condition_variable outReady_;
+    std::deque<wire::Bytes> out_;
+    size_t outBytes_ = 0;
+    bool outClosing_ = false;
+    bool replyQueued_ = false;   // one keep-alive answer at most waits
+    net::Socket outSocket_ = net::kInvalidSocket;
     bool enumerating_ = false;
     bool closing_ = false;
     std::atomic<bool> sessionStop_{false};

@@ -151,6 +151,9 @@ struct TcpSettings {
     uint16_t defaultPort = 2302;
     uint32_t enumRetryIntervalMs = 1500;
     uint32_t responseTimeoutMs = 1000;
+    // How long the host may take nothing of what the session sends before the session
+    // ends as lost.
+    uint32_t sendTimeoutMs = 10000;
 };
 TcpSettings& GetTcpSettings();
 

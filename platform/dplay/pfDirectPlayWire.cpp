@@ -2,7 +2,13 @@
 
 #include "platform/os/pfLittleEndian.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cerrno>
 
 namespace pf::dplay::wire {
 
@@ -157,6 +163,31 @@ bool SendAll(net::Socket socket, const Bytes& bytes)
     return true;
 }
 
+SendOutcome SendWithin(net::Socket socket, const Bytes& bytes, int32_t timeoutMs)
+{
+    size_t done = 0;
+    auto progress = std::chrono::steady_clock::now();
+    while (done < bytes.size()) {
+        const ssize_t n = send(socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            progress = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            return SendOutcome::Gone;
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - progress).count();
+        if (waited >= timeoutMs)
+            return SendOutcome::Stalled;
+        pollfd ready{socket, POLLOUT, 0};
+        poll(&ready, 1, static_cast<int>(timeoutMs - waited));
+    }
+    return SendOutcome::Sent;
+}
+
 bool ReceiveFrame(net::Socket socket, int32_t timeoutMs, Kind& kind, Bytes& fields)
 {
     uint8_t head[5];
@@ -170,8 +201,55 @@ bool ReceiveFrame(net::Socket socket, int32_t timeoutMs, Kind& kind, Bytes& fiel
     if (!ReceiveExactly(socket, timeoutMs, head + 4, 1))
         return false;
     kind = static_cast<Kind>(head[4]);
-    fields.resize(length - 5);
-    return fields.empty() || ReceiveExactly(socket, timeoutMs, fields.data(), fields.size());
+    // Grown as the bytes come, not by the length claimed: a peer that claims a megabyte
+    // and sends a byte now and then costs what it sent.
+    constexpr size_t kStep = 64u << 10;
+    fields.clear();
+    while (fields.size() < length - 5) {
+        const size_t at = fields.size();
+        fields.resize(std::min<size_t>(length - 5, at + kStep));
+        if (!ReceiveExactly(socket, timeoutMs, fields.data() + at, fields.size() - at))
+            return false;
+    }
+    return true;
+}
+
+FrameReader::Status FrameReader::Take(Kind& kind, Bytes& fields, uint32_t* length)
+{
+    const size_t have = buffer_.size() - start_;
+    if (have < 4)
+        return Status::NeedMore;
+    const uint32_t claimed = ReadLe32(buffer_.data() + start_);
+    if (length)
+        *length = claimed;
+    if (claimed < kMinFrame || claimed > maxFrame_)
+        return Status::BadLength;
+    if (have < claimed)
+        return Status::NeedMore;
+    kind = static_cast<Kind>(buffer_[start_ + 4]);
+    fields.assign(buffer_.begin() + static_cast<std::ptrdiff_t>(start_ + 5),
+                  buffer_.begin() + static_cast<std::ptrdiff_t>(start_ + claimed));
+    start_ += claimed;
+    if (start_ == buffer_.size()) {
+        buffer_.clear();
+        start_ = 0;
+    }
+    return Status::Frame;
+}
+
+bool FrameReader::Fill(net::Socket socket)
+{
+    if (start_ > 0) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
+        start_ = 0;
+    }
+    uint8_t block[16384];
+    const ssize_t n = recv(socket, block, sizeof block, MSG_DONTWAIT);
+    if (n > 0) {
+        Append(block, static_cast<size_t>(n));
+        return true;
+    }
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
 }
 
 } // namespace pf::dplay::wire

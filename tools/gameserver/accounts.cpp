@@ -1,6 +1,11 @@
 #include "tools/gameserver/accounts.h"
 
 #include "platform/os/pfUtf8.h"
+#include "tools/gameserver/peer_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include <fstream>
 #include <iterator>
@@ -46,6 +51,11 @@ std::vector<Account> ParseAccounts(const std::string& text, std::vector<std::str
             errors.push_back(where + "name or password empty or too long");
             continue;
         }
+        // Names reach every player's screen and the log.
+        if (!IsPlainName(account.name)) {
+            errors.push_back(where + "a name with control characters or a '^'");
+            continue;
+        }
         if (type.size() != 1 || type[0] < '1' || type[0] > '4') {
             errors.push_back(where + "player type not 1 to 4");
             continue;
@@ -62,9 +72,14 @@ std::vector<Account> ParseAccounts(const std::string& text, std::vector<std::str
 
 std::vector<Account> ReadAccountsFile(const std::string& path, std::vector<std::string>& errors)
 {
+    std::error_code failure;
+    if (std::filesystem::is_directory(path, failure)) {
+        errors.push_back("the accounts file " + path + " is a folder, not a file");
+        return {};
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        errors.push_back("cannot read the accounts file " + path);
+        errors.push_back("cannot read the accounts file " + path + ": " + std::strerror(errno));
         return {};
     }
     std::string text;

@@ -2,7 +2,9 @@
 
 #include "platform/os/pfUtf8.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 namespace gs {
 
@@ -33,16 +35,38 @@ std::string Usage()
 
 bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& options, std::string& error)
 {
+    // Each option with what it allows, for the message that refuses a value.
+    struct Ranged {
+        const char* name;
+        int32_t low, high;
+    };
+    static const Ranged kNumbers[] = {{"--port", 0, 65535}, {"--tables", 1, 32}, {"--shot-limit", 0, 100000}};
+    static const char* const kTexts[] = {"--address", "--accounts", "--club", "--log", "--trace", "--transcript"};
+    constexpr size_t kMaxClubs = 16;
     std::vector<std::u16string> clubs;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
+        const Ranged* ranged = nullptr;
+        for (const Ranged& r : kNumbers)
+            ranged = name == r.name ? &r : ranged;
+        const bool text = std::find(std::begin(kTexts), std::end(kTexts), name) != std::end(kTexts);
+        if (!ranged && !text) {
+            error = "unknown option " + name + "; the options are --port, --address, --accounts, --club, --tables, "
+                    "--shot-limit, --log, --trace, --transcript and --help";
+            return false;
+        }
         if (i + 1 >= args.size()) {
             error = "the option " + name + " needs a value";
             return false;
         }
         const std::string& value = args[++i];
         int32_t number = 0;
-        if (name == "--port" && Number(value, 0, 65535, number)) {
+        if (ranged && !Number(value, ranged->low, ranged->high, number)) {
+            error = "bad value for " + name + ": " + value + "; a whole number from " + std::to_string(ranged->low) +
+                    " to " + std::to_string(ranged->high);
+            return false;
+        }
+        if (name == "--port") {
             options.server.port = static_cast<uint16_t>(number);
         } else if (name == "--address") {
             if (!IsLoopback(value)) {
@@ -52,11 +76,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& opti
             options.address = value;
         } else if (name == "--accounts") {
             options.accountsFile = value;
-        } else if (name == "--club" && !value.empty() && clubs.size() < 16) {
+        } else if (name == "--club") {
+            if (value.empty() || clubs.size() >= kMaxClubs) {
+                error = value.empty() ? "the option --club needs a name"
+                                      : "too many clubs: at most " + std::to_string(kMaxClubs);
+                return false;
+            }
             clubs.push_back(pf::Utf8ToUtf16(value));
-        } else if (name == "--tables" && Number(value, 1, 32, number)) {
+        } else if (name == "--tables") {
             options.server.tablesPerClub = number;
-        } else if (name == "--shot-limit" && Number(value, 0, 100000, number)) {
+        } else if (name == "--shot-limit") {
             options.server.frameShotLimit = number;
         } else if (name == "--tournament") {
             Tournament tournament;
@@ -67,11 +96,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& opti
             options.logFile = value;
         } else if (name == "--trace") {
             options.traceFile = value;
-        } else if (name == "--transcript") {
-            options.transcriptFile = value;
         } else {
-            error = "bad option or value: " + name + " " + value;
-            return false;
+            options.transcriptFile = value;
         }
     }
     if (!clubs.empty())
@@ -82,7 +108,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& opti
         for (const std::string& problem : problems)
             error += problem + "\n";
         if (options.server.accounts.empty()) {
-            error += "no accounts in " + options.accountsFile;
+            error += "no accounts in " + options.accountsFile + ": it needs a line name,password,type for each player";
             return false;
         }
     }

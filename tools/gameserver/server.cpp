@@ -16,6 +16,8 @@
 #include "platform/os/pfUtf8.h"
 #include "game/protocol/msg_tournament.h"
 #include "tools/gameserver/players.h"
+#include "tools/gameserver/peer_text.h"
+#include "tools/gameserver/shot_bounds.h"
 #include "tools/gameserver/table_game.h"
 #include "tools/gameserver/table_solver.h"
 #include "tools/gameserver/tournaments.h"
@@ -174,11 +176,10 @@ struct Server::Impl {
         }
     };
 
-    explicit Impl(ServerOptions o) : options(std::move(o)), tournaments(options.tournaments)
+    explicit Impl(ServerOptions o)
+        : options(std::move(o)), tournaments(options.tournaments),
+          guard(options.guard, [this](const std::string& line) { Log(line); })
     {
-        for (const Account& account : options.accounts)
-            if (!account.password.empty())
-                x::AddSecret(account.password);
     }
 
     // --- Log and sending -------------------------------------------------------------------
@@ -850,8 +851,6 @@ struct Server::Impl {
                 return Told(p, u"There is a team " + m.login + u" already", "a second team of one name");
             if (t.Full())
                 return Told(p, u"The tournament " + t.name + u" is full", "a full tournament");
-            if (!m.password.empty())
-                x::AddSecret(m.password);
             t.teams.push_back({m.login, m.password, {p.name}});
             t.entrants.push_back(m.login);
             SendText(p, u"Your team " + m.login + u" is registered for " + t.name);
@@ -929,7 +928,11 @@ struct Server::Impl {
             }
             snMsg::PrivateMessage out;
             out.player = p.name;
-            out.message = message.message;
+            out.message = ShownPeerText(message.message);
+            if (out.message.empty()) {
+                refusal = Refusal{"an empty private message"};
+                return true;
+            }
             Send(*to, out, kChat);
             Log("private message from " + Narrow(p.name) + " to " + Narrow(to->name));
             return true;
@@ -1061,16 +1064,32 @@ struct Server::Impl {
         for (const Account& a : options.accounts)
             if (a.name == m.login)
                 account = &a;
-        bool online = false;
-        for (const auto& [id, other] : players)
-            online = online || (other.loggedIn && other.name == m.login);
-        if (!account || account->password != m.password || online) {
-            Log("login refused " + std::to_string(p.id) + ": " + Narrow(m.login));
+        if (std::optional<std::string> wait = guard.MayTryLogin(p.id, account ? &account->name : nullptr)) {
             snMsg::DisconnectMessage refused;
-            refused.text = online ? u"The player is already online" : u"Wrong name or password";
+            refused.text = u"Too many failed logins: try again later";
             Send(p, refused);
+            if (guard.LoginFailed(p.id, nullptr))
+                host->Drop(p.id);
+            return Refusal{"login: " + *wait};
+        }
+        bool online = false;
+        uint32_t loggedIn = 0;
+        for (const auto& [id, other] : players) {
+            online = online || (other.loggedIn && other.name == m.login);
+            loggedIn += other.loggedIn;
+        }
+        const bool wrong = !account || account->password != m.password;
+        if (wrong || online || loggedIn >= kMaxPlayers) {
+            Log("login refused " + std::to_string(p.id) + ": " + LoggedLogin(m.login, options.accounts) +
+                (wrong ? "" : online ? " is already online" : " finds the server full"));
+            snMsg::DisconnectMessage refused;
+            refused.text = wrong ? u"Wrong name or password" : online ? u"The player is already online" : u"The server is full";
+            Send(p, refused);
+            if (wrong && guard.LoginFailed(p.id, account ? &account->name : nullptr))
+                host->Drop(p.id);
             return std::nullopt;
         }
+        guard.LoggedIn(p.id, account->name);
         p.loggedIn = true;
         p.name = account->name;
         p.type = account->playerType;
@@ -1127,8 +1146,11 @@ struct Server::Impl {
         return std::nullopt;
     }
 
-    std::optional<Refusal> OnChat(Player& p, const std::u16string& text)
+    std::optional<Refusal> OnChat(Player& p, const std::u16string& said)
     {
+        const std::u16string text = ShownPeerText(said);
+        if (text.empty())
+            return Refusal{"an empty chat line"};
         if (p.state == kClub && p.type == kVisitor)
             return Told(p, u"Visitors may not chat in the bar", "a visitor's chat in the bar");
         std::vector<Player*> to;
@@ -1223,6 +1245,9 @@ struct Server::Impl {
             return Refusal{"a shot out of turn"};
         if (m.ball != 0)
             return Refusal{"a shot of another ball than the cue ball"};
+        if (std::optional<std::string> out =
+                ShotOutOfBounds(m.point, m.dir, m.force, t.game->Positions()[0], block.constants.ballRadius))
+            return Refusal{*out};
         for (Player* q : AtTable(t)) {
             q->finishedShot = false;
             SubState(*q, kShot);
@@ -1395,6 +1420,7 @@ struct Server::Impl {
                 StateChange(p, kLogin);
                 p.loggedIn = false;
                 p.name.clear();
+                guard.LoggedOut(p.id);
                 return std::nullopt;
             } else {
                 snMsg::ClubsInfoMessage clubs = ClubsInfo();
@@ -1502,6 +1528,10 @@ struct Server::Impl {
             Refuse(*p, type, "out of state " + std::to_string(p->state));
             return;
         }
+        if (!guard.Allow(id, KindOfMessage(type))) {
+            Refuse(*p, type, "too fast");
+            return;
+        }
         if (std::optional<Refusal> refusal = Handle(*p, *message)) {
             if (refusal->counts)
                 Refuse(*p, type, refusal->reason);
@@ -1526,11 +1556,14 @@ struct Server::Impl {
         p.name.clear();
         p.invitedTo = 0;
         p.offered = false;
+        guard.LoggedOut(p.id);
         ClubChanged(club);
     }
 
     void Tick()
     {
+        for (uint32_t overdue : guard.Overdue())
+            host->Drop(overdue);
         const Clock::time_point now = Clock::now();
         for (auto& [key, t] : tables)
             if (t.phase == Phase::Striking && t.settings.shotTime > 0 && !t.shotTimeAsked &&
@@ -1558,6 +1591,7 @@ struct Server::Impl {
     bool stopping = false;
     std::thread ticker;
     std::unique_ptr<pf::dplay::Host> host;
+    Guard guard;
 };
 
 Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options)))
@@ -1578,14 +1612,14 @@ Server::~Server()
     impl_->tick.notify_all();
     if (impl_->ticker.joinable())
         impl_->ticker.join();
-    impl_->host.reset();
-    for (const Account& account : impl_->options.accounts)
-        if (!account.password.empty())
-            x::RemoveSecret(account.password);
-    for (const Tournament& t : impl_->tournaments)
-        for (const TournamentTeam& team : t.teams)
-            if (!team.password.empty())
-                x::RemoveSecret(team.password);
+    // The host's threads may still hand over what they read: once stopping, the server
+    // takes nothing of it, and the host is ended outside the lock they wait on.
+    std::unique_ptr<pf::dplay::Host> host;
+    {
+        std::lock_guard lock(impl_->mutex);
+        host.swap(impl_->host);
+    }
+    host.reset();
 }
 
 bool Server::Start()
@@ -1602,19 +1636,36 @@ bool Server::Start()
     if (o.keepAliveIntervalMs > 0 || o.silenceTimeoutMs > 0)
         host->SetLiveness(o.keepAliveIntervalMs > 0 ? o.keepAliveIntervalMs : pf::dplay::Host::kKeepAliveIntervalMs,
                           o.silenceTimeoutMs > 0 ? o.silenceTimeoutMs : pf::dplay::Host::kSilenceTimeoutMs);
+    // Room for the players and for as many again waiting for their login: those that wait
+    // can never lock the players out.
+    host->SetAdmission(kMaxPlayers + 2 * static_cast<uint32_t>(std::max(o.guard.maxWaiting, 0)),
+                       static_cast<uint32_t>(o.guard.maxJoining), o.guard.joinDeadlineMs);
     Impl* impl = impl_.get();
-    host->onJoin = [impl](uint32_t player) {
+    pf::dplay::Host* raw = host.get();
+    host->onJoin = [impl, raw](uint32_t player) {
         std::lock_guard lock(impl->mutex);
+        if (impl->stopping)
+            return;
         Impl::Player& p = impl->players[player];
         p.id = player;
         impl->Log("connection " + std::to_string(player));
+        if (std::optional<uint32_t> drop = impl->guard.Connected(player))
+            raw->Drop(*drop);
     };
     host->onReceive = [impl](uint32_t player, const std::vector<uint8_t>& payload) {
         std::lock_guard lock(impl->mutex);
-        impl->Receive(player, payload);
+        if (!impl->stopping)
+            impl->Receive(player, payload);
+    };
+    host->onEnded = [impl](uint32_t player, const std::string& why) {
+        std::lock_guard lock(impl->mutex);
+        impl->Log("connection " + std::to_string(player) + " ends: " + why);
     };
     host->onLeave = [impl](uint32_t player) {
         std::lock_guard lock(impl->mutex);
+        impl->guard.Gone(player);
+        if (impl->stopping)
+            return;
         if (Impl::Player* p = impl->Find(player)) {
             impl->Leave(*p, "the link is gone");
             impl->players.erase(player);

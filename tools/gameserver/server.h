@@ -9,6 +9,7 @@
 // and keeps a transcript of everything it sent to each player and a trace of its solvers.
 #include "game/protocol/message.h"
 #include "tools/gameserver/accounts.h"
+#include "tools/gameserver/guard.h"
 #include "tools/gameserver/tournaments.h"
 
 #include <condition_variable>
@@ -40,6 +41,8 @@ struct ServerOptions {
     // nothing before it is dropped as stalled; 0: the host's own.
     int32_t keepAliveIntervalMs = 0;
     int32_t silenceTimeoutMs = 0;
+    // The bounds on connections that have not logged in, on failed logins and on chat.
+    GuardLimits guard;
     // The server's time of day in every state change; null: the local time.
     std::function<void(int16_t& hour, int16_t& minute, int16_t& second)> timeOfDay;
     // Every log line, already through the secrets filter; null: standard error.
@@ -50,6 +53,7 @@ struct ServerOptions {
     std::function<void(const std::u16string& player, const std::string& line)> transcript;
 };
 
+// Players logged in at once; a connection takes a place only by logging in.
 constexpr uint32_t kMaxPlayers = 16;
 // Malformed or out-of-state messages in a row that drop their sender.
 constexpr int32_t kMaxRefusedInARow = 10;

@@ -57,18 +57,28 @@ struct World {
     std::vector<snMsg::State*> states;   // every state of the graph, each once
 };
 
-// The client's data beside the harness's folder: the layouts, texts and pictures the
-// controller reads. Without it the reactions run without a controller and only log.
-void LinkClientData()
+// A scratch copy of the client's data in the harness's folder: the layouts, texts,
+// scenes and pictures the controller reads. What the controller writes (its settings, its
+// caches) lands in the copy, never in the installation named. Programs are left out.
+// Without the data the reactions run without a controller and only log.
+void CopyClientData()
 {
     const char* root = std::getenv("VK_CLIENT_DATA");
     const std::filesystem::path data = root && *root ? root : VK_CLIENT_DATA_DIR;
-    if (data.empty())
+    std::error_code failure;
+    if (data.empty() || !std::filesystem::is_directory(data, failure))
         return;
-    for (const char* part : {"ui", "language", "textures", "engine", "sounds"}) {
+    const auto options = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(data, failure)) {
+        const std::filesystem::path to = fuzz::DataFolder() + entry.path().filename().string();
         std::error_code ignored;
-        if (std::filesystem::exists(data / part))
-            std::filesystem::create_directory_symlink(data / part, fuzz::DataFolder() + part, ignored);
+        if (entry.is_symlink(ignored))
+            continue;
+        if (entry.is_directory(ignored))
+            std::filesystem::copy(entry.path(), to, options, ignored);
+        else if (entry.is_regular_file(ignored) &&
+                 (entry.status(ignored).permissions() & std::filesystem::perms::owner_exec) == std::filesystem::perms::none)
+            std::filesystem::copy_file(entry.path(), to, std::filesystem::copy_options::overwrite_existing, ignored);
     }
 }
 
@@ -88,6 +98,7 @@ World& Build()
     static World* world = [] {
         fuzz::DataFolder();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);   // no sound device is any reaction's business
         setenv("XDG_DATA_HOME", (fuzz::DataFolder() + "home").c_str(), 1);
         x::LogOutput = &x::NoLogOutput;
         auto* w = new World;
@@ -102,7 +113,7 @@ World& Build()
         zo::SetGfxDevice(new zo::GfxDevice(2, true, false));
         w->host.hasDevice = true;
         w->host.backBuffer = {0, 0, 640, 480};
-        LinkClientData();
+        CopyClientData();
         // The program's start moves to its own folder; the data lie in the harness's.
         pf::SetCurrentFolder(fuzz::DataFolder());
         fuzz::UseDataPack();
@@ -120,6 +131,7 @@ World& Build()
             w->game->InitNetwork();
             if (w->front)
                 w->front->connected = true;
+            std::fprintf(stderr, "controller present\n");
         } catch (const x::Exception& e) {
             std::fprintf(stderr, "no controller (%s): the reactions only log\n",
                          Narrow(e.GetText()).c_str());

@@ -43,6 +43,8 @@ public:
         pf::net::Close(socket_);
     }
 
+    // Bytes as they are, frame or not.
+    bool SendRaw(const std::vector<uint8_t>& bytes) { return pf::dplay::wire::SendAll(socket_, bytes); }
     bool SendPayload(const std::vector<uint8_t>& payload)
     {
         return pf::dplay::wire::SendAll(socket_, pf::dplay::wire::MakeFrame(pf::dplay::wire::kData, payload));

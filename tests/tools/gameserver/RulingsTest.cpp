@@ -113,7 +113,8 @@ TEST_F(Rulings, AStalledWatcherIsDroppedAndTheTableGoesOn)
     for (int i = 0; i < 200 && server->Push(cidId, *bulk); ++i) {
     }
     x::H<snMsg::GameShotDataMessage> shot(new snMsg::GameShotDataMessage);
-    const float point[3] = {0.12f, 0.02625f, -1.14f}, dir[3] = {0, 0, -1};
+    // On the cue ball at its spot in the D, (0.12, -1.1).
+    const float point[3] = {0.12f, 0.02625f, -1.12625f}, dir[3] = {0, 0, -1};
     shot->point = g::FloatsToFixed(point);
     shot->dir = g::FloatsToFixed(dir);
     shot->force = g::FloatToFixed(0.1f);

@@ -91,11 +91,20 @@ protected:
     std::unique_ptr<ScriptedClient> ann, bob;
 };
 
-// A shot that meets no ball: the cue ball from its spot in the D to the baulk cushion.
-x::H<snMsg::GameShotDataMessage> MissedShot(int32_t seed)
+// A shot that meets no ball: the cue ball toward the baulk cushion, from its spot in the D
+// or from where the striker's last corrections put it.
+x::H<snMsg::GameShotDataMessage> MissedShot(int32_t seed, const ScriptedClient* striker = nullptr)
 {
-    const datagen::BallPlace cue = datagen::StartingBalls()[0];
-    return Stroke(cue.x, cue.z, 0.0f, -1.0f, 0.15f, seed);
+    const datagen::BallPlace spot = datagen::StartingBalls()[0];
+    float x = spot.x, z = spot.z;
+    if (const auto* balls = striker ? dynamic_cast<const snMsg::CorrectBallsDataMessage*>(
+                                          striker->Last(snMsg::CorrectBallsDataMessage::kId))
+                                    : nullptr;
+        balls && !balls->positions.empty()) {
+        x = g::FixedToFloat(balls->positions[0].x);
+        z = g::FixedToFloat(balls->positions[0].z);
+    }
+    return Stroke(x, z, 0.0f, -1.0f, 0.15f, seed);
 }
 
 TEST_F(Shots, AFoulPassesTheTurnAndTheServersPositionsAreASeparateSolversBitForBit)
@@ -258,7 +267,7 @@ TEST_F(Shots, AWatcherWhoComesWhileTheBallsRunJoinsWithTheCorrections)
     ASSERT_TRUE(PumpUntil({ann.get()}, [&] { return ann->Has("338 -1 player=Cid team=-1 index=-1"); }));
     ann->Take();
     bob->Take();
-    bob->Send(*MissedShot(6));
+    bob->Send(*MissedShot(6, bob.get()));
     ASSERT_TRUE(PumpUntil({cid.get()}, [&] { return cid->Has("333"); }));
     // Each player's chat follows its own finished replay: when both chats are back the
     // server has both replays, and still waits for the watcher's.
@@ -290,7 +299,7 @@ TEST_F(Shots, TheShotLimitAndAConcessionEndTheFrame)
         SCOPED_TRACE(shot);
         striker->Take();
         other->Take();
-        striker->Send(*MissedShot(shot));
+        striker->Send(*MissedShot(shot, striker));
         ASSERT_TRUE(PumpUntil({other}, [&] { return other->Has("333"); }));
         AllFinished({ann.get(), bob.get()});
         std::swap(striker, other);
