@@ -262,7 +262,9 @@ bool SnookerGameReferee::StartFrame(bool force)
     shot.Player = FirstPlayer;
     FirstPlayer = (FirstPlayer + 1) % NumPlayers;
     shot.BallOnType = Local && placer_ ? FirstBallOnType(GameType) : EBallType_Red;
-    shot.BookedBallType = shot.CueBallType = shot.FirstBallType = -1;
+    // A shot into a touching ball at the end of the last frame must not make this
+    // frame's break-off a foul.
+    shot.BookedBallType = shot.CueBallType = shot.FirstBallType = shot.TouchingBallKickType = -1;
     shot.AnyColor = shot.FromSide = shot.FreeBall = shot.Snooker = false;
     shot.ShotBallcode = 0;
     ResetCameraView();
