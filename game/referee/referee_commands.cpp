@@ -145,6 +145,8 @@ void SnookerGameReferee::SetBallsPositions(const std::vector<FixedVector>& posit
     // empty cloth, or another ball, as the ball to play.
     table_->SelectBall(table_->GetSelectedBall());
     table_->Update();
+    RefreshPointsOnTable();
+    UpdateScorePanel();
     log_ << u"SetBallsPositions \n";
 }
 
