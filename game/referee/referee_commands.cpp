@@ -253,6 +253,9 @@ void SnookerGameReferee::StopShotClock()
 
 std::u16string SnookerGameReferee::ShotClockText() const
 {
+    // A table without a timer (and practice) has no clock to show.
+    if (ShotTimeLimit <= 0)
+        return {};
     int32_t minutes = 0, seconds = 0;
     if (CalcShotTime && ShotTimeLimit > 0 && ShotTimeLimit < 86400) {
         const uint32_t elapsed = x::TickCountMs() - StartShotTime;
