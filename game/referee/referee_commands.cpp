@@ -145,8 +145,11 @@ void SnookerGameReferee::SetBallsPositions(const std::vector<FixedVector>& posit
     // empty cloth, or another ball, as the ball to play.
     table_->SelectBall(table_->GetSelectedBall());
     table_->Update();
-    RefreshPointsOnTable();
-    UpdateScorePanel();
+    // A position loaded or corrected in a game counts anew; a set-up has no frame yet.
+    if (State != ERefereeState_NotCreated) {
+        RefreshPointsOnTable();
+        UpdateScorePanel();
+    }
     log_ << u"SetBallsPositions \n";
 }
 
