@@ -284,9 +284,10 @@ bool SnookerGameReferee::StartFrame(bool force)
     currentReplay_->shots.clear();
     if (Local)
         undoList_ = new SnookerUndoList;
+    // Forced too: the server starts the next frame of a game that it ended, and the player
+    // who does not break must not be asked to press Start while the other breaks.
     Started = true;
-    if (!force)
-        GameEnd = false;
+    GameEnd = false;
     return true;
 }
 
