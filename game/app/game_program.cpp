@@ -4,6 +4,7 @@
 #include "game/app/game_environment.h"
 #include "game/app/global_data.h"
 #include "game/app/net_session.h"
+#include "game/app/shader_version_test.h"
 #include "game/app/text_table.h"
 
 #include "base/xClock.h"
@@ -40,7 +41,6 @@
 #include "engine/render/zoEffectPartFactory.h"
 #include "engine/render/zoPipeline.h"
 #include "engine/render/zoEffectPassCondition.h"
-#include "engine/render/zoShaderVersionTest.h"
 #include "engine/particles/zoParticleManager.h"
 #include "engine/scene/zoCameraManipulators.h"
 #include "engine/scene/zoSkeletonManager.h"
@@ -206,7 +206,7 @@ void GameProgram::CheckRequirements()
         requirements.AddTest(new GivenMemoryTest(kRequiredMegabytes, *installedMemoryBytes));
     else
         requirements.AddTest(new zo::SystemMemoryTest(kRequiredMegabytes));
-    requirements.AddTest(new zo::ShaderVersionTest(1, 1, 1, 1));
+    requirements.AddTest(new ShaderVersionTest);
     requirements.Check();
 }
 
