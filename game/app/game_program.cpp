@@ -65,6 +65,8 @@ namespace g {
 namespace {
 
 constexpr int32_t kMainIcon = 109;
+// The icon group "IDI_MAINICON" as the data ships it, beside the program.
+constexpr char16_t kMainIconFile[] = u"IDI_MAINICON.png";
 constexpr int32_t kWindowWidth = 960;
 constexpr int32_t kWindowHeight = 720;
 constexpr uint32_t kRequiredMegabytes = 256;
@@ -164,6 +166,7 @@ int32_t GameProgram::Run()
     if (!CheckUnicode() || !zo::CheckDirectX() || ActivateOtherInstance(u"Snooker"))
         return 0;
     pf::SetMainWindowOpenGL(!headless);
+    mainIconFile = kMainIconFile;
     CreateMainWindow(u"Snooker", kMainIcon, kWindowWidth, kWindowHeight);
     if (GetMainWindow())
         pf::SetClipboard(pf::MakeSdlClipboard());
