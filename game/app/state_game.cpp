@@ -52,12 +52,21 @@ void LogTableLoadError(const std::u16string& what, const x::Exception& e)
     zo::ProgramLog(u"^1" + what + u": " + e.GetText() + u"\n", false);
 }
 
-// Whether a shown window below the HUD's root lies under the point.
+// The "Next: " line's colour icons are pictures the referee reads clicks on itself (to
+// nominate a colour): a press on them is the table's.
+constexpr int32_t kFirstColourIcon = SnookerGameReferee::kHudFirstIcon;
+constexpr int32_t kLastColourIcon = SnookerGameReferee::kHudFirstIcon + 6;
+
+// Whether a shown window below the HUD's root, other than a colour icon, lies under the
+// point.
 bool UnderHudWindow(ui::Window& parent, const x::Vector2_<float>& point)
 {
-    for (const x::H<ui::Window>& child : parent.childs)
-        if (child && child->IsVisible() && (child->GetRect().Contains(point) || UnderHudWindow(*child, point)))
+    for (const x::H<ui::Window>& child : parent.childs) {
+        if (!child || !child->IsVisible() || (child->id >= kFirstColourIcon && child->id <= kLastColourIcon))
+            continue;
+        if (child->GetRect().Contains(point) || UnderHudWindow(*child, point))
             return true;
+    }
     return false;
 }
 

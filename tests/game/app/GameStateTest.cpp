@@ -329,6 +329,36 @@ TEST_F(GameStateTest, EveryWayOffTheTableEndsTheFrameForItsAutosave)
     }
 }
 
+TEST_F(GameStateTest, APressOnAColourIconReachesTheRefereeAndOneOnAButtonDoesNot)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildTable());
+    game->SetState(g::kStateGame);
+    TableFrame();
+    ui::Window* hud = state->GetMenu();
+    struct Case {
+        int32_t id;
+        bool reaches;
+    } cases[] = {
+        {g::SnookerGameReferee::kHudFirstIcon + 3, true},    // the brown's icon
+        {g::SnookerGameReferee::kHudFirstIcon + 6, true},    // the black's
+        {g::SnookerGameReferee::kHudChalkButton, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ui::Window* window = hud->FindChild(c.id);
+        ASSERT_NE(window, nullptr);
+        window->SetVisible(true);
+        bool pressed = false;
+        referee->onCall = [&pressed](const std::string& call) {
+            if (call == "Update")
+                pressed |= zo::GetMouse()->GetKey(0).WasPressed(false);
+        };
+        ClickOn(window);
+        referee->onCall = nullptr;
+        EXPECT_EQ(pressed, c.reaches);
+    }
+}
+
 TEST_F(GameStateTest, ChatLinesShowAsTheHintOnlyWhileTheChatPanelIsHidden)
 {
     ASSERT_NO_FATAL_FAILURE(BuildTable());

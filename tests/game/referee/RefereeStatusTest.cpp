@@ -22,7 +22,7 @@ TEST_F(RefereeTest, TheStatusLineFollowsStateWatcherAndGameEnd)
         {2,  u"Waiting for Opponent", true,  false, true,  false},
         {3,  u"Select ball",          true,  true,  true,  true},
         {4,  u"Select target",        true,  true,  true,  true},
-        {5,  nullptr,                 false, false, false, false},
+        {5,  u"Nominate ball",        true,  true,  true,  true},
         {6,  u"Take aim",             true,  true,  true,  true},
         {7,  nullptr,                 false, false, false, false},
         {8,  u"Press Start button",   false, false, true,  false},
@@ -84,6 +84,13 @@ TEST_F(RefereeTest, TheNextLineIsColouredByTheBallOnWithItsIcons)
     EXPECT_EQ(TextColour(10), (Colour{0.2f, 0.2f, 0.2f, 1.0f}));
     EXPECT_TRUE(Shown(47));
     EXPECT_FALSE(Shown(41));
+    // While a ball is nominated, every colour's icon is there to be clicked.
+    ref->shot.BookedBallType = -1;
+    ref->State = g::ERefereeState_NominateBall;
+    ref->UpdateStatus();
+    EXPECT_EQ(Text(9), u"Nominate ball");
+    for (int32_t k = 0; k < 7; ++k)
+        EXPECT_EQ(Shown(41 + k), k > 0) << 41 + k;
 }
 
 TEST_F(RefereeTest, TheScorePanelShowsTwoOrFourSeatsAndTheChalk)
