@@ -54,6 +54,7 @@
 #include "ui/2d/zoGlobalData.h"
 #include "ui/2d/zoImageRenderer.h"
 #include "ui/2d/zoStateImages.h"
+#include "ui/uiScreenLines.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +64,29 @@
 namespace g {
 
 namespace {
+
+// The toolkit's screen lines (menu separators, outlines) drawn by the process's line
+// renderer, while there is one.
+class LineRendererScreenLines : public ui::ScreenLines {
+public:
+    void Begin() override
+    {
+        if (zo::LineRenderer* lines = zo::GetLineRenderer())
+            lines->Begin();
+    }
+    void AddScreenLine(const x::Vector3_<float>& from, const x::Vector3_<float>& to,
+                       const x::Color4_<float>& colour) override
+    {
+        if (zo::LineRenderer* lines = zo::GetLineRenderer())
+            lines->AddScreenLine(from, to, colour);
+    }
+    void End() override
+    {
+        if (zo::LineRenderer* lines = zo::GetLineRenderer())
+            lines->End();
+    }
+};
+LineRendererScreenLines g_screenLines;
 
 constexpr int32_t kMainIcon = 109;
 // The icon group "IDI_MAINICON" as the data ships it, beside the program.
@@ -369,6 +393,7 @@ void GameProgram::CreateDevice()
     Done(u"zo::ImageRenderer");
     zo::SetLineRenderer(new zo::LineRenderer);
     zo::LoadEffect(zo::GetLineRenderer()->effect, u"effects\\lines.fx", false, false);
+    ui::SetScreenLines(&g_screenLines);
     Done(u"zo::LineRenderer");
     LogStep(u"Device created");
     // The skeletons' masters hold hardware meshes: they live with the device.
@@ -471,6 +496,8 @@ void GameProgram::DestroyDevice()
     zo::g_GlobalData.Release();
     zo::SkeletonManager::Remove();
     Done(u"zo::SkeletonManager released");
+    if (ui::GetScreenLines() == &g_screenLines)
+        ui::SetScreenLines(nullptr);
     zo::SetLineRenderer(nullptr);
     Done(u"zo::LineRenderer released");
     zo::SetImageRenderer(nullptr);
