@@ -222,7 +222,11 @@ void GfxContextMenu::UpdateSelf(EventList& list)
             continue;
         x::H<Node> item(x::DynamicCast<Node>(GetItem(it->id)));
         list.erase(it);
-        if (item && !OpenSubmenu(item.GetPtr())) {
+        // An item with a submenu is no choice: a click opens its menu, or keeps it open
+        // when the highlight already did.
+        if (item && item->childMenu) {
+            OpenSubmenu(item.GetPtr());
+        } else if (item) {
             // Told after the chain closed: the parent link of a submenu goes with it.
             x::H<Window> listener(Listener());
             CloseMenuOf(this);

@@ -33,7 +33,8 @@ public:
     ~Program() override;
 
     virtual void Start(void* instance);
-    // Icon: a resource number, kept for the window system where it has one.
+    // Icon: a resource number, kept for the window system where it has one; the picture
+    // shown is mainIconFile's, when one is named.
     virtual void CreateMainWindow(const std::u16string& title, int32_t icon, int32_t width, int32_t height);
     virtual int32_t WindowProc(const pf::WindowMessage& message);
     virtual int32_t Run() { return 0; }
@@ -103,6 +104,8 @@ public:
     bool active = false;
     int64_t startTime = 0;
     std::unique_ptr<pf::MainWindow> mainWindow;
+    // The main window's icon picture, a PNG in the program's folder; none when empty.
+    std::u16string mainIconFile;
     void* instance = nullptr;
     uint32_t frameCount = 0;
     float totalTime = 0;

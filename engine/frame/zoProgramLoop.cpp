@@ -4,6 +4,7 @@
 
 #include "base/xClock.h"
 #include "base/xStr.h"
+#include "platform/os/pfUtf8.h"
 #include "script/console/zoEnvironment.h"
 #include "script/xScriptVar.h"
 
@@ -47,6 +48,9 @@ void Program::CreateMainWindow(const std::u16string& title, int32_t /*icon*/, in
         Log(u"^1" + x::ToWide(error.c_str()) + u"\n", false);
         return;
     }
+    // A window without its icon still works: the failure is only logged.
+    if (!mainIconFile.empty() && !mainWindow->SetIcon(pf::Utf16ToUtf8(mainIconFile), error))
+        Log(u"^1" + x::ToWide(error.c_str()) + u"\n", false);
     mainWindow->Show();
     Log(u"^2Ok\n", false);
 }

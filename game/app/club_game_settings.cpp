@@ -193,7 +193,8 @@ GameInfo ClubGameSettings::TakeChoices()
     if (Ticked(dialog, kTimer)) {
         info.shotTime = ClampShotTime(dialog);
     } else {
-        info.shotTime = kMaxShotTime;
+        // No timer is no limit: sent as the longest time, the table would count it down.
+        info.shotTime = 0;
         club_settings::Show(dialog, kShotTime, kMaxShotTime);
     }
     return info;

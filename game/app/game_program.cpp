@@ -4,6 +4,7 @@
 #include "game/app/game_environment.h"
 #include "game/app/global_data.h"
 #include "game/app/net_session.h"
+#include "game/app/shader_version_test.h"
 #include "game/app/text_table.h"
 
 #include "base/xClock.h"
@@ -40,7 +41,6 @@
 #include "engine/render/zoEffectPartFactory.h"
 #include "engine/render/zoPipeline.h"
 #include "engine/render/zoEffectPassCondition.h"
-#include "engine/render/zoShaderVersionTest.h"
 #include "engine/particles/zoParticleManager.h"
 #include "engine/scene/zoCameraManipulators.h"
 #include "engine/scene/zoSkeletonManager.h"
@@ -54,6 +54,7 @@
 #include "ui/2d/zoGlobalData.h"
 #include "ui/2d/zoImageRenderer.h"
 #include "ui/2d/zoStateImages.h"
+#include "ui/uiScreenLines.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,7 +65,32 @@ namespace g {
 
 namespace {
 
+// The toolkit's screen lines (menu separators, outlines) drawn by the process's line
+// renderer, while there is one.
+class LineRendererScreenLines : public ui::ScreenLines {
+public:
+    void Begin() override
+    {
+        if (zo::LineRenderer* lines = zo::GetLineRenderer())
+            lines->Begin();
+    }
+    void AddScreenLine(const x::Vector3_<float>& from, const x::Vector3_<float>& to,
+                       const x::Color4_<float>& colour) override
+    {
+        if (zo::LineRenderer* lines = zo::GetLineRenderer())
+            lines->AddScreenLine(from, to, colour);
+    }
+    void End() override
+    {
+        if (zo::LineRenderer* lines = zo::GetLineRenderer())
+            lines->End();
+    }
+};
+LineRendererScreenLines g_screenLines;
+
 constexpr int32_t kMainIcon = 109;
+// The icon group "IDI_MAINICON" as the data ships it, beside the program.
+constexpr char16_t kMainIconFile[] = u"IDI_MAINICON.png";
 constexpr int32_t kWindowWidth = 960;
 constexpr int32_t kWindowHeight = 720;
 constexpr uint32_t kRequiredMegabytes = 256;
@@ -164,6 +190,7 @@ int32_t GameProgram::Run()
     if (!CheckUnicode() || !zo::CheckDirectX() || ActivateOtherInstance(u"Snooker"))
         return 0;
     pf::SetMainWindowOpenGL(!headless);
+    mainIconFile = kMainIconFile;
     CreateMainWindow(u"Snooker", kMainIcon, kWindowWidth, kWindowHeight);
     if (GetMainWindow())
         pf::SetClipboard(pf::MakeSdlClipboard());
@@ -206,7 +233,7 @@ void GameProgram::CheckRequirements()
         requirements.AddTest(new GivenMemoryTest(kRequiredMegabytes, *installedMemoryBytes));
     else
         requirements.AddTest(new zo::SystemMemoryTest(kRequiredMegabytes));
-    requirements.AddTest(new zo::ShaderVersionTest(1, 1, 1, 1));
+    requirements.AddTest(new ShaderVersionTest);
     requirements.Check();
 }
 
@@ -366,6 +393,7 @@ void GameProgram::CreateDevice()
     Done(u"zo::ImageRenderer");
     zo::SetLineRenderer(new zo::LineRenderer);
     zo::LoadEffect(zo::GetLineRenderer()->effect, u"effects\\lines.fx", false, false);
+    ui::SetScreenLines(&g_screenLines);
     Done(u"zo::LineRenderer");
     LogStep(u"Device created");
     // The skeletons' masters hold hardware meshes: they live with the device.
@@ -468,6 +496,8 @@ void GameProgram::DestroyDevice()
     zo::g_GlobalData.Release();
     zo::SkeletonManager::Remove();
     Done(u"zo::SkeletonManager released");
+    if (ui::GetScreenLines() == &g_screenLines)
+        ui::SetScreenLines(nullptr);
     zo::SetLineRenderer(nullptr);
     Done(u"zo::LineRenderer released");
     zo::SetImageRenderer(nullptr);

@@ -20,6 +20,7 @@
 #include "game/table/hud_window.h"
 #include "game/table/snooker_cue.h"
 #include "game/table/snooker_table.h"
+#include "platform/input/pfKeyCodes.h"
 #include "platform/input/pfSdlInput.h"
 #include "script/console/zoEnvironment.h"
 #include "script/xScriptVar.h"
@@ -51,12 +52,21 @@ void LogTableLoadError(const std::u16string& what, const x::Exception& e)
     zo::ProgramLog(u"^1" + what + u": " + e.GetText() + u"\n", false);
 }
 
-// Whether a shown window below the HUD's root lies under the point.
+// The "Next: " line's colour icons are pictures the referee reads clicks on itself (to
+// nominate a colour): a press on them is the table's.
+constexpr int32_t kFirstColourIcon = SnookerGameReferee::kHudFirstIcon;
+constexpr int32_t kLastColourIcon = SnookerGameReferee::kHudFirstIcon + 6;
+
+// Whether a shown window below the HUD's root, other than a colour icon, lies under the
+// point.
 bool UnderHudWindow(ui::Window& parent, const x::Vector2_<float>& point)
 {
-    for (const x::H<ui::Window>& child : parent.childs)
-        if (child && child->IsVisible() && (child->GetRect().Contains(point) || UnderHudWindow(*child, point)))
+    for (const x::H<ui::Window>& child : parent.childs) {
+        if (!child || !child->IsVisible() || (child->id >= kFirstColourIcon && child->id <= kLastColourIcon))
+            continue;
+        if (child->GetRect().Contains(point) || UnderHudWindow(*child, point))
             return true;
+    }
     return false;
 }
 
@@ -93,6 +103,17 @@ private:
     zo::AnyKey anyKey_;
 };
 
+// The chat line holds the keys at the table, and the toolkit spends an Escape typed there
+// on taking the focus back to the HUD's root. At the table that Escape is the wish to
+// leave: true when one is about to be spent so.
+bool EscapeInTheChat(ui::Window* hud)
+{
+    zo::Keyboard* keyboard = zo::GetKeyboard();
+    ui::Window* chat = hud ? hud->FindChild(SnookerGameReferee::kHudChat) : nullptr;
+    return chat && !hud->modalChild && ui::FocusWindow == chat && keyboard &&
+           keyboard->GetKey(pf::kKeyEscape).WasPressed(false);
+}
+
 } // namespace
 
 OptionsDialog* GetOptionsDialog() { return g_OptionsDialog.get(); }
@@ -126,7 +147,13 @@ GameState::GameState(Game* game) : StateObject(game, kStateGame)
     SetupHint(kTableHintBackground, kTableHintBottom, kTableHintWidth, false);
 }
 
-GameState::~GameState() { Release(); }
+GameState::~GameState()
+{
+    // The program closed at the table: the frame is kept as on the way out of it.
+    if (HasGame() && GetGame().GetStateId() == kStateGame)
+        referee_->OnFrameEnd();
+    Release();
+}
 
 void GameState::Release()
 {
@@ -228,7 +255,13 @@ void GameState::OnUpdate()
         referee_->CheckCameraKey();
     {
         const TablePress table(GetMenu());
+        const bool escapeInChat = EscapeInTheChat(GetMenu());
         StateObject::OnUpdate();
+        if (escapeInChat && GetMenu() && ui::FocusWindow == GetMenu() && !GetGame().stateSwitched) {
+            if (ui::Window* chat = GetMenu()->FindChild(SnookerGameReferee::kHudChat))
+                chat->SetFocus();
+            OnCommand2();
+        }
     }
     if (GetGame().stateSwitched)
         return;
@@ -299,6 +332,8 @@ void GameState::OnActivate()
 
 void GameState::OnDeactivate()
 {
+    // Every way off the table keeps the frame played so far, as the Exit button does.
+    referee_->OnFrameEnd();
     pf::SetRelativeMouseWanted(false);
     zo::Mouse* mouse = zo::GetMouse();
     zo::Environment* environment = zo::GetEnvironment();

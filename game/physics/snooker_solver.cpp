@@ -21,7 +21,7 @@ Fixed SnookerConstants::* const SnookerConstants::kOrder[SnookerConstants::kCoun
 
 namespace {
 
-const float kTrailColour[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+const x::Color4_<float> kTrailColour{0.0f, 1.0f, 0.0f, 1.0f};
 
 // 2/5·R² per unit mass; two draws.
 Fixed InertiaOf(Fixed radius)
@@ -56,7 +56,7 @@ std::vector<FixedVector> JawOf(const std::vector<FixedVector>& points)
 } // namespace
 
 SnookerSolver::SnookerSolver()
-    : trail_(kTrailColour, 10.0f),
+    : trail_(kTrailColour, 10.0f, false),
       inertiaFactor_(InertiaOf(constants_.ballRadius))
 {
 }

@@ -1,9 +1,9 @@
 #pragma once
 #include "base/xReflection.h"
 #include "base/xSmartPtr.h"
-#include "game/physics/debug_lines.h"
 #include "game/physics/fixed.h"
 #include "game/physics/snooker_observer.h"
+#include "engine/scene/sff/zoMoveTrail.h"
 #include "engine/spline/zoSpline.h"
 
 #include <cstdint>
@@ -266,7 +266,7 @@ private:
     float speedFactor_ = 1.0f;
     bool paused_ = false;
     uint32_t savedRoundingState_ = 0;
-    DebugTrail trail_;
+    zo::MoveTrail trail_;
     bool running_ = false;
     Fixed timeAccumulator_ = 0;
     std::vector<Pocket> pockets_;

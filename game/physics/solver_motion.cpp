@@ -1,5 +1,7 @@
 #include "game/physics/snooker_solver.h"
 
+#include "engine/scene/sff/zoDebugPanel.h"
+
 namespace g {
 
 namespace {
@@ -92,24 +94,28 @@ void SnookerSolver::CollidePairs(Fixed dt)
 
 void SnookerSolver::DrawDebug(float frameTime)
 {
-    if (!ShowCueBallTrail || !DebugLineDrawer)
+    // The debug panel is the line drawer: without the tools there is none.
+    zo::DebugPanel* panel = zo::GetDebugPanel();
+    if (!ShowCueBallTrail || !panel)
         return;
     if (const Ball* tracked = GetBall(1)) {
         float position[3];
         FixedToFloats(tracked->position, position);
-        trail_.AddPoint(position, frameTime);
-        trail_.Draw(*DebugLineDrawer);
+        trail_.AddPoint({position[0], position[1], position[2]}, frameTime);
+        trail_.Draw();
     }
-    static const float kAxisColours[3][4] = {{1, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 1, 1}};
+    static const x::Color4_<float> kAxisColours[3] = {{1, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 1, 1}};
     const float reach = 2.0f * GetBallRadius();
     for (const Ball& b : balls_) {
         float centre[3], axis[3];
         FixedToFloats(b.position, centre);
         for (int r = 0; r < 3; ++r) {
             FixedToFloats(b.orientation.row[r], axis);
-            const float from[3] = {centre[0] - reach * axis[0], centre[1] - reach * axis[1], centre[2] - reach * axis[2]};
-            const float to[3] = {centre[0] + reach * axis[0], centre[1] + reach * axis[1], centre[2] + reach * axis[2]};
-            DebugLineDrawer->Line(from, to, kAxisColours[r]);
+            const x::Vector3_<float> from(centre[0] - reach * axis[0], centre[1] - reach * axis[1],
+                                          centre[2] - reach * axis[2]);
+            const x::Vector3_<float> to(centre[0] + reach * axis[0], centre[1] + reach * axis[1],
+                                        centre[2] + reach * axis[2]);
+            panel->AddLine(from, to, kAxisColours[r]);
         }
     }
 }

@@ -145,6 +145,11 @@ void SnookerGameReferee::SetBallsPositions(const std::vector<FixedVector>& posit
     // empty cloth, or another ball, as the ball to play.
     table_->SelectBall(table_->GetSelectedBall());
     table_->Update();
+    // A position loaded or corrected in a game counts anew; a set-up has no frame yet.
+    if (State != ERefereeState_NotCreated) {
+        RefreshPointsOnTable();
+        UpdateScorePanel();
+    }
     log_ << u"SetBallsPositions \n";
 }
 
@@ -251,6 +256,9 @@ void SnookerGameReferee::StopShotClock()
 
 std::u16string SnookerGameReferee::ShotClockText() const
 {
+    // A table without a timer (and practice) has no clock to show.
+    if (ShotTimeLimit <= 0)
+        return {};
     int32_t minutes = 0, seconds = 0;
     if (CalcShotTime && ShotTimeLimit > 0 && ShotTimeLimit < 86400) {
         const uint32_t elapsed = x::TickCountMs() - StartShotTime;

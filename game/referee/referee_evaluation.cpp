@@ -252,12 +252,15 @@ void SnookerGameReferee::ArrangeColours(int32_t lowest, bool force)
             cue->Respot(CueBall);
         EnableDragBall = true;
     }
+    // A red never comes back: a foul that pots the last red leaves the lowest at the red,
+    // and only the colours potted in it return.
+    const int32_t respotFrom = std::max(lowest, int32_t(EBallType_Yellow));
     for (int32_t i = 0; i < int32_t(table_->balls.size()) && i < solver.GetBallCount(); ++i) {
         SnookerBall* ball = table_->GetBall(i);
         if (!ball)
             continue;
         const bool potted = IsPotted(i);
-        if (potted && ball->Type >= lowest) {
+        if (potted && ball->Type >= respotFrom) {
             ball->Respot(CueBall);
         } else if (!potted && ball->Type >= EBallType_Yellow && ball->Type <= EBallType_Black && ball->Type < lowest) {
             float at[3] = {};
@@ -308,6 +311,9 @@ void SnookerGameReferee::EvaluateShot()
     ArrangeColours(result.RestoreFromType, false);
     auto takeBallOn = [this](const ShotEvaluator::Result& r) {
         shot.BallOnType = r.NextBallType;
+        // The red stays on after a foul; with none left the colours begin.
+        if (shot.BallOnType == EBallType_Red && CountBallsOnTable(EBallType_Red) == 0)
+            shot.BallOnType = EBallType_Yellow;
         shot.BookedBallType = -1;
         shot.AnyColor = r.bAnyColor;
     };

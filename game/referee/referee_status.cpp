@@ -33,6 +33,7 @@ const StatusRow kStatusRows[] = {
     {ERefereeState_WaitOpponent, u"Waiting for Opponent", StatusShown::Seated},
     {ERefereeState_SelectBall,   u"Select ball",          StatusShown::Always},
     {ERefereeState_SelectTarget, u"Select target",        StatusShown::Always},
+    {ERefereeState_NominateBall, u"Nominate ball",        StatusShown::Always},
     {ERefereeState_TakeAim,      u"Take aim",             StatusShown::Always},
     {ERefereeState_Watch,        u"Press Start button",   StatusShown::SeatedAfterGameEnd},
     {ERefereeState_FrameOver,    u"Frame over",           StatusShown::Always},
@@ -101,7 +102,10 @@ void SnookerGameReferee::UpdateStatus()
         }
         status->SetVisible(shown);
     }
-    const int32_t on = shot.BookedBallType != -1 ? shot.BookedBallType : shot.BallOnType;
+    // While a ball is nominated every colour's icon is offered for the click.
+    const int32_t on = State == ERefereeState_NominateBall ? -1
+                       : shot.BookedBallType != -1     ? shot.BookedBallType
+                                                       : shot.BallOnType;
     const BallOnRow* row = nullptr;
     for (const BallOnRow& r : kBallOnRows)
         if (r.value == on)

@@ -99,12 +99,13 @@ void SnookerGameReferee::UpdateSelectTarget()
         if (shot.BookedBallType == -1) {
             const int32_t ball = cue.FirstBallOnAimLine();
             const int32_t value = BallValueOf(ball);
-            // The aim names no colour: the player nominates one. The status of this state
-            // and its colour icons stay on screen.
+            // The aim names no colour: the player nominates one, by a colour's icon or
+            // its ball, as the status asks.
             if (ball == -1 || (value == EBallType_Red && !shot.FreeBall)) {
                 table_->BeginBallSelection();
                 cue.ShowAtBall();
                 State = ERefereeState_NominateBall;
+                UpdateStatus();
                 return;
             }
             shot.BookedBallType = value;

@@ -262,7 +262,9 @@ bool SnookerGameReferee::StartFrame(bool force)
     shot.Player = FirstPlayer;
     FirstPlayer = (FirstPlayer + 1) % NumPlayers;
     shot.BallOnType = Local && placer_ ? FirstBallOnType(GameType) : EBallType_Red;
-    shot.BookedBallType = shot.CueBallType = shot.FirstBallType = -1;
+    // A shot into a touching ball at the end of the last frame must not make this
+    // frame's break-off a foul.
+    shot.BookedBallType = shot.CueBallType = shot.FirstBallType = shot.TouchingBallKickType = -1;
     shot.AnyColor = shot.FromSide = shot.FreeBall = shot.Snooker = false;
     shot.ShotBallcode = 0;
     ResetCameraView();
@@ -282,9 +284,10 @@ bool SnookerGameReferee::StartFrame(bool force)
     currentReplay_->shots.clear();
     if (Local)
         undoList_ = new SnookerUndoList;
+    // Forced too: the server starts the next frame of a game that it ended, and the player
+    // who does not break must not be asked to press Start while the other breaks.
     Started = true;
-    if (!force)
-        GameEnd = false;
+    GameEnd = false;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/window/pfSdlWait.h"
 
 #include <SDL2/SDL.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <atomic>
@@ -199,6 +200,32 @@ std::unique_ptr<MainWindow> MainWindow::Create(const std::u16string& title, int 
 }
 
 MainWindow::~MainWindow() { SDL_DestroyWindow(window_); }
+
+bool MainWindow::SetIcon(const std::string& pngFile, std::string& error)
+{
+    int width = 0, height = 0, channels = 0;
+    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load(pngFile.c_str(), &width, &height, &channels, 4),
+                                                      stbi_image_free);
+    if (!pixels) {
+        error = "the icon " + pngFile + " does not read: " + (stbi_failure_reason() ? stbi_failure_reason() : "?");
+        return false;
+    }
+    // An icon is a few dozen pixels a side; a picture far larger is no icon.
+    constexpr int kMaxIconSide = 256;
+    if (width > kMaxIconSide || height > kMaxIconSide) {
+        error = "the icon " + pngFile + " is larger than " + std::to_string(kMaxIconSide) + " pixels a side";
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.get(), width, height, 32, width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        error = std::string("the icon's surface: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
 
 void MainWindow::Show()
 {

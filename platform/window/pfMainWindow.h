@@ -67,6 +67,9 @@ public:
     void ShrinkForMessageBox();
     void SetCursorShown(bool shown);
     bool IsCursorShown() const;
+    // The picture the window system shows for the window (task bar, switcher), read from a
+    // PNG file; false with the reason when it does not read.
+    bool SetIcon(const std::string& pngFile, std::string& error);
 
     int X() const;
     int Y() const;

@@ -110,6 +110,24 @@ TEST_F(Menus, ASubmenuItemOpensItsMenuAndALeafClosesTheChainReportingOnce)
     EXPECT_EQ(root->modalChild, nullptr);
 }
 
+TEST_F(Menus, ASubmenuItemClickedAgainOrAfterItsHoverKeepsItsMenuOpen)
+{
+    Open();
+    MoveMouse(110, 106);   // onto "alpha": the highlight opens its submenu
+    Step();
+    ASSERT_TRUE(sub->IsVisible());
+    for (int click = 0; click < 3; ++click) {
+        SCOPED_TRACE(click);
+        Click();
+        Steps(2);
+        EXPECT_TRUE(menu->IsVisible());
+        EXPECT_TRUE(sub->IsVisible());
+    }
+    EXPECT_TRUE(chosen.empty());
+    for (const Told& t : TakeTold())
+        EXPECT_NE(t.code, int32_t(kEventRowClicked)) << t.id;
+}
+
 TEST_F(Menus, EscapeOnAnItemClosesWithoutAnEscapeEvent)
 {
     Open();

@@ -144,5 +144,7 @@ private:
 bool WriteToolkitImages(const std::string& root, std::string& failed);
 bool WriteHudImages(const std::string& root, std::string& failed);
 bool WriteClubImages(const std::string& root, std::string& failed);
+// The program's icon beside the program, OUT_FOLDER/IDI_MAINICON.png.
+bool WriteProgramIcon(const std::string& root, std::string& failed);
 
 } // namespace uiimages

@@ -13,7 +13,8 @@
 // toolkit's controls open under OUT_FOLDER/engine/ and OUT_FOLDER/textures/Spinner/
 // (toolkit_images.cpp), the game screen's HUD pictures under OUT_FOLDER/textures/hud/
 // (hud_images.cpp) and the lobby's common club icon OUT_FOLDER/data/clubs/icon.png
-// (club_images.cpp). The same run gives the same bytes.
+// (club_images.cpp), and the program's icon OUT_FOLDER/IDI_MAINICON.png (program_icon.cpp).
+// The same run gives the same bytes.
 #include "tools/uiimages/canvas.h"
 
 #include <stb_image_write.h>
@@ -206,7 +207,7 @@ int main(int argc, char** argv)
 
     std::string failed;
     if (!uiimages::WriteToolkitImages(folder, failed) || !uiimages::WriteHudImages(folder, failed) ||
-        !uiimages::WriteClubImages(folder, failed))
+        !uiimages::WriteClubImages(folder, failed) || !uiimages::WriteProgramIcon(folder, failed))
         return Fail("cannot write " + failed);
     return 0;
 }

@@ -30,6 +30,8 @@
 #include "ui/2d/zoGamma.h"
 #include "ui/2d/zoImageRenderer.h"
 
+#include "ui/uiScreenLines.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -174,6 +176,8 @@ public:
             {"pipeline", [] { return zo::GetGlobalPipeline() != nullptr; }},
             {"image renderer", [] { return zo::GetImageRenderer() != nullptr; }},
             {"line renderer", [] { return zo::GetLineRenderer() != nullptr; }},
+            // The toolkit's lines (menu separators, outlines) go through the line renderer.
+            {"screen lines", [] { return ui::GetScreenLines() != nullptr; }},
             {"skeletons", [] { return zo::SkeletonManager::Get() != nullptr; }},
             {"game", [] { return g::GetGame() != nullptr; }},
             {"settings written", [cfgPath] {
@@ -235,7 +239,7 @@ const Step kStartUp[] = {
     {"zo::Pipeline", {"+pipeline"}},
     {"pipeline switches", {}},
     {"zo::ImageRenderer", {"+image renderer"}},
-    {"zo::LineRenderer", {"+line renderer"}},
+    {"zo::LineRenderer", {"+line renderer", "+screen lines"}},
     {"Device created", {}},
     {"zo::SkeletonManager", {"+skeletons"}},
     {"CPU report", {}},
@@ -255,7 +259,7 @@ const Step kShutDown[] = {
     {"Game data unloaded...", {}},
     {"Destroying device...", {}},
     {"zo::SkeletonManager released", {"-skeletons"}},
-    {"zo::LineRenderer released", {"-line renderer"}},
+    {"zo::LineRenderer released", {"-line renderer", "-screen lines"}},
     {"zo::ImageRenderer released", {"-image renderer"}},
     {"parameter factories released", {"-parameter factories"}},
     {"pass-condition factories released", {"-condition factories"}},

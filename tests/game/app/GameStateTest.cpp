@@ -282,6 +282,83 @@ TEST_F(GameStateTest, EscapeAsksBeforeLeavingOnlyASeatAtAServersTable)
     }
 }
 
+TEST_F(GameStateTest, TheFirstEscapeTypedInTheChatLineAsksToLeave)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildTable());
+    game->SetUpToDate(true);
+    game->SetCredentials(u"ann", u"pw");
+    ASSERT_NO_FATAL_FAILURE(Online());
+    game->SetState(g::kStateGame);
+    game->ApplyGameSettings(snMsg::GameRecord{});
+    game->SeatPlayer(u"ann", 0, 0);
+    // The table's referee gives the chat line the keys, as a seated player finds it.
+    ui::Window* chat = state->GetMenu()->FindChild(g::SnookerGameReferee::kHudChat);
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(chat->SetFocus());
+    Frame();
+    Tap(pf::kKeyEscape);
+    Frame();
+    EXPECT_EQ(BoxContext(), g::kAskGameExit);
+    EXPECT_TRUE(SentOnly("SendGameExit").empty());
+}
+
+TEST_F(GameStateTest, EveryWayOffTheTableEndsTheFrameForItsAutosave)
+{
+    struct Case {
+        const char* what;
+        bool byEscape;   // else the program closes at the table
+    } cases[] = {{"Escape offline", true}, {"the program closed", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(BuildTable());
+        game->SetState(g::kStateGame);
+        TableFrame();
+        std::vector<std::string> seen;
+        referee->onCall = [&seen](const std::string& call) { seen.push_back(call); };
+        if (c.byEscape) {
+            Tap(pf::kKeyEscape);
+            Frame();
+            EXPECT_EQ(game->GetStateId(), g::kStateLogin);
+        } else {
+            game.reset();
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "OnFrameEnd"), 1);
+        game.reset();
+        referee = nullptr;
+        snMsg::ClearReactions();
+    }
+}
+
+TEST_F(GameStateTest, APressOnAColourIconReachesTheRefereeAndOneOnAButtonDoesNot)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildTable());
+    game->SetState(g::kStateGame);
+    TableFrame();
+    ui::Window* hud = state->GetMenu();
+    struct Case {
+        int32_t id;
+        bool reaches;
+    } cases[] = {
+        {g::SnookerGameReferee::kHudFirstIcon + 3, true},    // the brown's icon
+        {g::SnookerGameReferee::kHudFirstIcon + 6, true},    // the black's
+        {g::SnookerGameReferee::kHudChalkButton, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ui::Window* window = hud->FindChild(c.id);
+        ASSERT_NE(window, nullptr);
+        window->SetVisible(true);
+        bool pressed = false;
+        referee->onCall = [&pressed](const std::string& call) {
+            if (call == "Update")
+                pressed |= zo::GetMouse()->GetKey(0).WasPressed(false);
+        };
+        ClickOn(window);
+        referee->onCall = nullptr;
+        EXPECT_EQ(pressed, c.reaches);
+    }
+}
+
 TEST_F(GameStateTest, ChatLinesShowAsTheHintOnlyWhileTheChatPanelIsHidden)
 {
     ASSERT_NO_FATAL_FAILURE(BuildTable());

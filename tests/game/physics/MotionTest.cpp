@@ -3,6 +3,7 @@
 #include "tests/game/physics/FixedPrint.h"
 #include "tests/game/physics/RecordingObserver.h"
 #include "tests/support/PhysicsTable.h"
+#include "tests/support/RecordingDebugPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -331,41 +332,31 @@ TEST_F(OpenTable, OnAllStoppedFiresOnceAndTheRestOfTheFrameWaits)
 
 TEST_F(OpenTable, DebugDrawingWithTheTrail)
 {
-    struct Lines : g::DebugLines {
-        void Line(const float*, const float*, const float colour[4]) override
-        {
-            colours.push_back({colour[0], colour[1], colour[2], colour[3]});
-        }
-        std::vector<std::array<float, 4>> colours;
-    } lines;
     Add(0, 0);
     Add(0.5f, 0);
-    solver.Update(0.01f);   // no drawer and no switch: nothing
+    solver.Update(0.01f);   // no panel and no switch: nothing
     solver.ShowCueBallTrail = true;
-    solver.Update(0.01f);   // switched on but no drawer: nothing
-    g::DebugLineDrawer = &lines;
-    solver.Update(0.01f);
-    solver.Update(0.01f);
-    g::DebugLineDrawer = nullptr;
-    // First update: one trail point (no line) and three axes per ball; second: one trail line more.
-    ASSERT_EQ(lines.colours.size(), 6u + 1u + 6u);
-    EXPECT_EQ(lines.colours[0], (std::array<float, 4>{1, 0, 0, 1}));
-    EXPECT_EQ(lines.colours[1], (std::array<float, 4>{1, 1, 1, 1}));
-    EXPECT_EQ(lines.colours[2], (std::array<float, 4>{0, 0, 1, 1}));
-    EXPECT_EQ(lines.colours[6], (std::array<float, 4>{0, 1, 0, 1}));
-}
-
-TEST(DebugTrail, KeepsTheStepsWithinTheLimitButAHundredPointsAtLeast)
-{
-    const float green[4] = {0, 1, 0, 1};
-    g::DebugTrail trail(green, 10.0f);
-    const float p[3] = {0, 0, 0};
-    for (int i = 0; i < 150; ++i)
-        trail.AddPoint(p, 0.05f);
-    EXPECT_EQ(trail.GetPointCount(), 150u);   // 7.5 in all
-    for (int i = 0; i < 100; ++i)
-        trail.AddPoint(p, 1.0f);
-    EXPECT_EQ(trail.GetPointCount(), 100u);
+    solver.Update(0.01f);   // switched on but no panel: nothing
+    std::vector<test::RecordingDebugPanel::Line> lines;
+    float first[3] = {}, second[3] = {};
+    {
+        test::RecordingDebugPanel panel;
+        solver.Update(0.01f);
+        solver.GetBallPosition(1, first);
+        solver.Update(0.01f);
+        solver.GetBallPosition(1, second);
+        lines = panel.lines;
+    }
+    solver.Update(0.01f);   // the panel gone: nothing, and nothing breaks
+    // First update: one trail point (no line) and three axes per ball; second: one trail
+    // line more, from the ball with index 1 where it is now to where it was.
+    ASSERT_EQ(lines.size(), 6u + 1u + 6u);
+    EXPECT_EQ(lines[0].colour, (x::Color4_<float>{1, 0, 0, 1}));
+    EXPECT_EQ(lines[1].colour, (x::Color4_<float>{1, 1, 1, 1}));
+    EXPECT_EQ(lines[2].colour, (x::Color4_<float>{0, 0, 1, 1}));
+    EXPECT_EQ(lines[6].colour, (x::Color4_<float>{0, 1, 0, 1}));
+    EXPECT_EQ(lines[6].from, (x::Vector3_<float>{second[0], second[1], second[2]}));
+    EXPECT_EQ(lines[6].to, (x::Vector3_<float>{first[0], first[1], first[2]}));
 }
 
 TEST(FullTable, SixteenAndFortyMillisecondFramesGiveTheSameShot)

@@ -350,6 +350,81 @@ TEST_F(EvaluationTest, ColoursComeBackFromTheLowestKeptAndTheCueBallIntoHand)
     }
 }
 
+TEST_F(EvaluationTest, AFoulThatPotsTheLastRedBringsNoRedBackAndTheColoursBeginWithTheYellow)
+{
+    Practice();
+    constexpr uint32_t kOneRed = 1, kPinkBit = 1u << 9, kCueBit = 1u << 11;
+    // Every colour on its spot but the pink, potted in the foul with the last red.
+    const auto lastRedDown = Only({{0, {0.0f, -0.5f}}, {kLastRed, {kOff, 0}}, {kYellow, {-0.289f, -1.029f}},
+                                   {kGreen, {0.289f, -1.029f}}, {kBrown, {0.0f, -1.029f}}, {kBlue, {0.0f, 0.0f}},
+                                   {kPink, {kOff, 0}}, {kBlack, {0.0f, 1.426f}}});
+    const auto cueBallDown = Only({{0, {kOff, 0}}, {kLastRed, {kOff, 0}}, {kYellow, {-0.289f, -1.029f}},
+                                   {kGreen, {0.289f, -1.029f}}, {kBrown, {0.0f, -1.029f}}, {kBlue, {0.0f, 0.0f}},
+                                   {kPink, {0.0f, 0.875f}}, {kBlack, {0.0f, 1.426f}}});
+    struct Case {
+        const char* what;
+        std::vector<BallSpot> layout;
+        bool freeBall;
+        int32_t booked, first;
+        uint32_t code;
+        int32_t foul;
+    } cases[] = {
+        {"a free ball on the red: the blue nominated, nothing hit, the red and the pink potted", lastRedDown, true, 5, -1,
+         kOneRed | kPinkBit, 4},
+        {"the red on: the last red potted with the cue ball", cueBallDown, false, 1, 1, kOneRed | kCueBit, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Apply(c.layout);
+        ref->State = g::ERefereeState_ShotRunning;
+        ref->shot.Player = 0;
+        ref->players[0].Score = ref->players[1].Score = 0;
+        ref->frame.CurrentBreak = 0;
+        ref->frame.LastShot = false;
+        ref->shot.AnyColor = false;
+        ref->shot.FreeBall = c.freeBall;
+        ref->shot.BallOnType = 1;
+        ref->shot.BookedBallType = c.booked;
+        ref->shot.FirstBallType = c.first;
+        ref->shot.TouchingBallKickType = -1;
+        ref->shot.ShotBallcode = int32_t(c.code);
+
+        ref->EvaluateShot();
+
+        EXPECT_EQ(ref->players[1].Score, c.foul);
+        EXPECT_EQ(ref->GetCurrentPlayer(), 1);
+        EXPECT_EQ(ref->CountBallsOnTable(1), 0);
+        for (int ball = kRed; ball <= kLastRed; ++ball)
+            EXPECT_TRUE(Potted(ball)) << ball;
+        EXPECT_FALSE(Potted(kPink));
+        EXPECT_NEAR(BallPosition(kPink).z, 0.875f, 1e-4f);
+        EXPECT_EQ(ref->shot.BallOnType, 2);
+        EXPECT_FALSE(ref->shot.AnyColor);
+        EXPECT_EQ(ref->frame.PointsOnTable, 27);
+        EXPECT_EQ(ref->GetState(), g::ERefereeState_SelectBall);
+    }
+}
+
+TEST_F(EvaluationTest, ANewFrameForgetsTheTouchingBallOfTheLastShot)
+{
+    Practice();
+    // The last frame ended on a shot played into a touching blue.
+    ref->shot.TouchingBallKickType = 5;
+    ref->State = g::ERefereeState_FrameOver;
+    ASSERT_TRUE(ref->StartFrame(true));
+    EXPECT_EQ(ref->shot.TouchingBallKickType, -1);
+
+    // The clean break-off: a red hit, nothing potted. The turn passes without a foul.
+    ref->State = g::ERefereeState_ShotRunning;
+    ref->shot.BookedBallType = ref->shot.FirstBallType = 1;
+    const int32_t striker = ref->GetCurrentPlayer();
+    ref->EvaluateShot();
+    EXPECT_EQ(ref->players[0].Score, 0);
+    EXPECT_EQ(ref->players[1].Score, 0);
+    EXPECT_EQ(ref->GetCurrentPlayer(), 1 - striker);
+    EXPECT_TRUE(ChatLines().empty()) << ::testing::PrintToString(ChatLines());
+}
+
 TEST_F(EvaluationTest, BreaksAreCountedWhenTheyEnd)
 {
     Practice();

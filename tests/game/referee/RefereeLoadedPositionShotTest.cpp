@@ -128,6 +128,10 @@ TEST_P(LoadedPositionShotTest, PotsTheHangingRedForOneOrGivesFourForTheInOff)
     LoadHangingRed(c.behind);
     ASSERT_EQ(ref->GetState(), g::ERefereeState_SelectBall);
     ASSERT_EQ(ref->shot.BallOnType, 1);
+    // One red and the colours, counted as the position comes in.
+    EXPECT_EQ(ref->frame.PointsOnTable, 8 + 27);
+    EXPECT_EQ(Text(g::SnookerGameReferee::kPanelPointsOnTable, g::SnookerGameReferee::kHudScorePanel),
+              u"Points on table: 35");
     ASSERT_TRUE(ref->EnableDragBall);
     Strike(c.power, c.tipHeight);
     if (HasFatalFailure())

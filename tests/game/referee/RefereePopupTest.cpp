@@ -155,6 +155,42 @@ TEST_F(PopupTest, TheButtonsAndGameItemsFollowTheSituationTogether)
     }
 }
 
+TEST_F(PopupTest, TheNextFrameStartedByTheServerTakesBackTheOfferToStart)
+{
+    Table();
+    ASSERT_TRUE(ref->SetupGame(2, false));
+    ASSERT_TRUE(ref->AddPlayer(0, u"ann", EPlayerType_Member, true, u"", u""));
+    ASSERT_TRUE(ref->AddPlayer(1, u"bob", EPlayerType_Member, false, u"", u""));
+    ref->SetWatcher(false);
+    // The first frame is over: the server offers the start.
+    ref->SetWatchMode();
+    ref->SetGameEnd(true);
+    ref->UpdateButtons();
+    ASSERT_EQ(Text(9), u"Press Start button");
+    ASSERT_TRUE(Shown(9));
+    ASSERT_TRUE(Enabled(33));
+    // Both pressed Start; the server starts the frame, bob breaks and ann watches, or ann
+    // breaks.
+    for (bool annBreaks : {false, true}) {
+        SCOPED_TRACE(annBreaks ? "ann breaks" : "bob breaks");
+        ref->SetWatchMode();
+        ref->SetGameEnd(true);
+        ASSERT_TRUE(ref->StartFrame(true));
+        if (annBreaks)
+            ref->SetShotMode();
+        else
+            ref->SetWatchMode();
+        ref->UpdateButtons();
+        EXPECT_FALSE(ref->GameEnd);
+        EXPECT_EQ(Shown(9), annBreaks);
+        if (annBreaks) {
+            EXPECT_EQ(Text(9), u"Select ball");
+        }
+        EXPECT_FALSE(Enabled(33));
+        EXPECT_FALSE(Item(3, 30)->selectable);
+    }
+}
+
 TEST_F(PopupTest, CurrentReplayAndUndoAreSelectableOnlyInTheirStates)
 {
     StartPractice();

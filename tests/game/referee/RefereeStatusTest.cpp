@@ -22,7 +22,7 @@ TEST_F(RefereeTest, TheStatusLineFollowsStateWatcherAndGameEnd)
         {2,  u"Waiting for Opponent", true,  false, true,  false},
         {3,  u"Select ball",          true,  true,  true,  true},
         {4,  u"Select target",        true,  true,  true,  true},
-        {5,  nullptr,                 false, false, false, false},
+        {5,  u"Nominate ball",        true,  true,  true,  true},
         {6,  u"Take aim",             true,  true,  true,  true},
         {7,  nullptr,                 false, false, false, false},
         {8,  u"Press Start button",   false, false, true,  false},
@@ -84,6 +84,13 @@ TEST_F(RefereeTest, TheNextLineIsColouredByTheBallOnWithItsIcons)
     EXPECT_EQ(TextColour(10), (Colour{0.2f, 0.2f, 0.2f, 1.0f}));
     EXPECT_TRUE(Shown(47));
     EXPECT_FALSE(Shown(41));
+    // While a ball is nominated, every colour's icon is there to be clicked.
+    ref->shot.BookedBallType = -1;
+    ref->State = g::ERefereeState_NominateBall;
+    ref->UpdateStatus();
+    EXPECT_EQ(Text(9), u"Nominate ball");
+    for (int32_t k = 0; k < 7; ++k)
+        EXPECT_EQ(Shown(41 + k), k > 0) << 41 + k;
 }
 
 TEST_F(RefereeTest, TheScorePanelShowsTwoOrFourSeatsAndTheChalk)
@@ -166,7 +173,8 @@ TEST_F(RefereeTest, TheShotClockCountsDownTheTimeLeft)
         {"61 seconds left",            90.0f,    true,  5000, 29000,    u"01:01"},
         {"out of time",                30.0f,    true,  5000, 31000,    u"00:00"},
         {"stopped",                    60.0f,    false, 5000, 0,        u"00:00"},
-        {"no limit after the frame",   0.0f,     true,  5000, 0,        u"00:00"},
+        {"no timer",                   0.0f,     true,  5000, 0,        u""},
+        {"practice",                   -1.0f,    false, 5000, 0,        u""},
         {"a day is no limit",          86400.0f, true,  5000, 0,        u"00:00"},
         {"just below a day",           86399.0f, true,  5000, 0,        u"1439:59"},
         {"the tick count wraps",       60.0f,    true,  0xFFFFFFFFLL - 499, 2500, u"00:57"},

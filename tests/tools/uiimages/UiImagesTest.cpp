@@ -72,6 +72,7 @@ const Picture kPictures[] = {
     {"ui/menu/img_snooker10.png", 32, 32},
     {"ui/menu/img_snooker6.png", 32, 32},
     {"ui/menu/img_table_color.png", 32, 32},
+    {"IDI_MAINICON.png", 48, 48},
 };
 
 TEST(UiImages, EveryPictureDecodesAtItsSizeAndRunsAgree)
