@@ -193,8 +193,7 @@ GameInfo ClubGameSettings::TakeChoices()
     if (Ticked(dialog, kTimer)) {
         info.shotTime = ClampShotTime(dialog);
     } else {
-        // No timer is no limit: sent as the longest time, the table would count it down.
-        info.shotTime = 0;
+        info.shotTime = kMaxShotTime;
         club_settings::Show(dialog, kShotTime, kMaxShotTime);
     }
     return info;

@@ -103,8 +103,8 @@ TEST_F(ClubGameSettingsTest, OkCorrectsFramesToWinAndTheShotTimeAndStaysOpen)
         {u"abc", true, u"500", "1", "120", u"1", u"120"},
         {u"0x10", true, u"30", "16", "30", u"0x10", u"30"},
         {u"300", true, u"120", "255", "120", u"255", u"120"},   // one byte on the wire
-        {u"7", false, u"45", "7", "0", u"7", u"120"},
-        {u"7", false, u"", "7", "0", u"7", u"120"},
+        {u"7", false, u"45", "7", "120", u"7", u"120"},
+        {u"7", false, u"", "7", "120", u"7", u"120"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::Narrow(std::u16string(c.race) + u" / " + c.seconds));
