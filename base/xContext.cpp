@@ -169,6 +169,17 @@ bool ContextManager::Load(const std::u16string& fileName)
 bool ContextManager::TryLoad(const std::u16string& fileName)
 {
     LogOutput(u"\nLoading " + fileName);
+    if (fileName == fileName_) {
+        // Something there that does not open (a folder, a loop of links) cannot be kept
+        // as ".bak" either: it stays as it is, and the settings are not saved over it.
+        const std::u16string unreadable = file::WhyUnreadable(fileName);
+        keptFile_ = unreadable.empty() ? std::u16string() : fileName;
+        if (!unreadable.empty()) {
+            SetStorage(new ContextSettingsStorage);
+            LogOutput(u"^1Failed To Load " + fileName + u": " + unreadable + u", it is kept and not written");
+            return false;
+        }
+    }
     try {
         xml::Document document;
         ReadXmlFile(fileName, document);
@@ -198,6 +209,10 @@ void ContextManager::Save()
     if (!storage_)
         return;
     LogOutput(u"\nSaving " + fileName_);
+    if (!keptFile_.empty() && keptFile_ == fileName_) {
+        LogOutput(u"^1Failed To Save " + fileName_ + u": it could not be read");
+        return;
+    }
     try {
         if (!unreadFile_.empty() && unreadFile_ == fileName_ && file::ExistsOnDisk(fileName_))
             file::Copy(fileName_, fileName_ + u".bak", true);

@@ -129,6 +129,21 @@ void Environment::LoadConfig(const std::u16string& path)
         Report(kTooDeep);
         return;
     }
+    // Something there that does not open (a folder, a loop of links) is the player's as
+    // much as a file that does not compile, and no copy of it can be kept: it is never
+    // written over.
+    const std::u16string unreadable = x::file::WhyUnreadable(path);
+    if (!unreadable.empty()) {
+        configFailed_ = true;
+        unreadablePath_ = path;
+        Report(u"^1Error loading \"" + path + u"\"");
+        Report(u"    " + unreadable + u": the file is kept and not written");
+        SetDefaultBindings();
+        TakeSnapshot();
+        return;
+    }
+    if (path == unreadablePath_)
+        unreadablePath_.clear();
     ++loadDepth_;
     x::ScopeExit leave([this] { --loadDepth_; });
     const int32_t refusedBefore = refusedLoads_;
@@ -155,6 +170,10 @@ void Environment::LoadConfig(const std::u16string& path)
 
 void Environment::SaveConfig(const std::u16string& path)
 {
+    if (!unreadablePath_.empty() && path == unreadablePath_) {
+        Report(u"^1\"" + path + u"\" is not saved: it could not be read");
+        return;
+    }
     try {
         if (configLoadFailed_ && path == failedPath_ && x::file::ExistsOnDisk(path)) {
             x::file::Copy(path, path + u".bak", true);
