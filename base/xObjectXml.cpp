@@ -1,6 +1,7 @@
 #include "base/xObjectXml.h"
 
 #include "base/xClassBuilder.h"
+#include "base/xException.h"
 #include "base/xPackFile.h"
 #include "base/xFormat.h"
 #include "base/xLogOutput.h"
@@ -231,7 +232,13 @@ void LoadInto(ManipulatedObject* object, const xml::Tag& element, bool numbering
 
     for (const xml::Attribute& attribute : element.attributes) {
         if (ClassProperty* property = cls->FindProperty(attribute.name)) {
-            property->SetText(object, attribute.value);
+            // The parser's place is inside the value: the attribute says which one it is.
+            try {
+                property->SetText(object, attribute.value);
+            } catch (const Exception& e) {
+                throw LightException(cls->GetName() + u" " + attribute.name + u"=\"" + attribute.value + u"\": " + e.GetText(),
+                                     e.GetCode());
+            }
         } else if (attribute.name == kRefId) {
             const int64_t number = ReadNumber(attribute.value, load.maxNumber);
             if (number > load.maxNumber)
