@@ -58,10 +58,14 @@ TEST_F(DialogLoadTest, ALayoutThatDoesNotLoadEndsTheConstructionWithItsText)
         {"ui/TournamentLadder.xml", nullptr, "Failed to load tournament ladder dialog."},
         {"ui/TournamentsShedule.xml", nullptr, "Failed to load tournament schedule dialog."},
         {"ui/Trn2x2Dlg.xml", "<broken", "Failed to load tournament login dialog."},
-        {"ui/menu/MenuLogin.xml", kNotAWindow.c_str(), "Invalid menu pointer."},
-        {"ui/menu/MenuStart.xml", nullptr, "Invalid menu pointer."},
-        {"ui/menu/MenuLobby.xml", kNotAWindow.c_str(), "Invalid menu pointer."},
-        {"ui/menu/MenuLobby.xml", nullptr, "Invalid menu pointer."},
+        // A screen's layout names itself and its fault.
+        {"ui/menu/MenuLogin.xml", kNotAWindow.c_str(), "ui\\menu\\MenuLogin.xml: 'GfxText' is not a window"},
+        {"ui/menu/MenuLogin.xml", "<Window id='many'/>", "ui\\menu\\MenuLogin.xml: Window id=\"many\": syntax error "
+                                                         "(line=1, column=1): number expected"},
+        {"ui/menu/MenuLogin.xml", "<NoSuchWindow/>", "ui\\menu\\MenuLogin.xml: no window class at its root"},
+        {"ui/menu/MenuStart.xml", nullptr, "Failed to open file ui\\menu\\MenuStart.xml"},
+        {"ui/menu/MenuLobby.xml", kNotAWindow.c_str(), "ui\\menu\\MenuLobby.xml: 'GfxText' is not a window"},
+        {"ui/menu/MenuLobby.xml", nullptr, "Failed to open file ui\\menu\\MenuLobby.xml"},
         // A root of another kind leaves the dialog out; the rest stands.
         {"ui/MessageBox.xml", "<Window id=\"1\"/>", ""},
     };
