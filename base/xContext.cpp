@@ -185,18 +185,20 @@ bool ContextManager::TryLoad(const std::u16string& fileName)
         ReadXmlFile(fileName, document);
         // Text that is no XML at all reads as an empty document: neither it nor a document
         // of another root is the settings, and the file is kept as for any failed load.
-        if (document.root.name != kStorageTag) {
-            LogOutput(u"^1" + fileName + u" does not hold the settings");
+        if (document.root.name != kStorageTag)
             throw Exception(fileName + u" does not hold the settings", 0, false);
-        }
         H<ContextSettingsStorage> storage(new ContextSettingsStorage);
         storage->LoadFromTag(document.root);
         SetStorage(storage.GetPtr());
         if (fileName == fileName_)
             unreadFile_.clear();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         SetStorage(new ContextSettingsStorage);
+        if (const auto* error = dynamic_cast<const Exception*>(&e)) {
+            const std::u16string text = error->GetText();
+            LogOutput(u"^1" + (text.find(fileName) != std::u16string::npos ? text : fileName + u": " + text));
+        }
         LogOutput(u"^1Failed To Load " + fileName);
         if (fileName == fileName_ && file::ExistsOnDisk(fileName))
             unreadFile_ = fileName;

@@ -344,7 +344,7 @@ void ReferenceManagerImpl::ResolvePending()
 
 void ReadXmlFile(const std::u16string& fileName, xml::Document& document)
 {
-    document.Parse(file::ReadText(fileName));   // through the pack manager
+    document.Parse(file::ReadText(fileName, kMaxXmlFileBytes));   // through the pack manager
     // What was read stands, but a file cut short is not what its maker wrote.
     if (!document.GetUnclosed().empty())
         LogOutput(u"^1" + fileName + u": the file ends inside '" + document.GetUnclosed() + u"', its end tag missing\n");

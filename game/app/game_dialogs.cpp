@@ -22,6 +22,9 @@ namespace g {
 namespace {
 
 constexpr int32_t kHelpTextId = 101;
+// The help text is a few pages; past this it is no file of ours, and the window would
+// hold and lay out every line of it.
+constexpr uint32_t kMaxHelpTextBytes = 512u << 10;
 constexpr int32_t kModeratorLinesId = 101;
 constexpr int32_t kModeratorLine2Id = 102;
 constexpr int32_t kModeratorLine3Id = 103;
@@ -120,7 +123,7 @@ void Game::BuildHelp()
         return;
     }
     try {
-        text->AddText(x::file::ReadText(fileName), false);
+        text->AddText(x::file::ReadText(fileName, kMaxHelpTextBytes), false);
     } catch (const x::Exception& e) {
         zo::ProgramLog(u"^1help text " + fileName + u": " + e.GetText() + u"\n", false);
     }

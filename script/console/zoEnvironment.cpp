@@ -23,6 +23,10 @@ namespace {
 
 x::H<Environment> g_environment;
 
+// The settings and start-up scripts a player keeps are a few KB; one past this is no
+// file of ours, and the compiler would hold all of it and more.
+constexpr uint32_t kMaxScriptFileBytes = 4u << 20;
+
 const char16_t kTooDeep[] = u"    too many nested loads: a file that loads itself?";
 
 // One line of a report: on the console while it exists, else in the program log.
@@ -108,7 +112,7 @@ void Environment::ExecFile(const std::u16string& path)
     ++loadDepth_;
     x::ScopeExit leave([this] { --loadDepth_; });
     try {
-        module_.Compile(x::file::ReadText(path));
+        module_.Compile(x::file::ReadText(path, kMaxScriptFileBytes));
         module_.Run(x::script::kRunSilent);
     } catch (const x::Exception& e) {
         ProgramLog(u"^1Error loading \"" + path + u"\"\n");
@@ -148,7 +152,7 @@ void Environment::LoadConfig(const std::u16string& path)
     x::ScopeExit leave([this] { --loadDepth_; });
     const int32_t refusedBefore = refusedLoads_;
     try {
-        module_.Compile(x::file::ReadText(path));
+        module_.Compile(x::file::ReadText(path, kMaxScriptFileBytes));
         module_.Run(x::script::kRunSilent);
         // A file that only read because its own nested load was stopped is still broken.
         if (path == failedPath_ && refusedLoads_ == refusedBefore)

@@ -215,6 +215,27 @@ TEST_F(HelpFileTest, AHelpFileOutsideTheDataIsRefusedAndTheHelpStaysEmpty)
     EXPECT_FALSE(program->Holding(u"help text /etc/passwd refused").empty());
 }
 
+TEST_F(DialogLoadTest, AHelpTextPastItsBoundIsRefusedWithItsSize)
+{
+    // A copy of the texts the test may break; the help text made sparse, so the bound is
+    // tested without writing its bytes.
+    std::filesystem::remove(folder.Native("language"));
+    std::filesystem::copy(std::filesystem::path(VK_CLIENT_DATA_DIR) / "language", folder.Native("language"),
+                          std::filesystem::copy_options::recursive);
+    const std::string help = folder.Native("language/english/help.txt");
+    ASSERT_FALSE(std::filesystem::is_symlink(help));
+    std::filesystem::resize_file(help, (512u << 10) + 1);
+    Rescan();
+    Build();
+    auto* text = ui::FindChildAs<ui::GfxMultilineText>(game->GetHelpDialog(), 101);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->lines.empty());
+    EXPECT_EQ(program->Holding(u"help text language\\english\\help.txt: 524289 bytes, more than the 524288 a file "
+                               u"of its kind holds")
+                  .size(),
+              1u);
+}
+
 } // namespace
 
 #endif

@@ -304,6 +304,20 @@ TEST_F(ConsoleConfigFile, AFileThatCannotBeReadIsNeverWrittenOver)
     EXPECT_NE(ReadFile("game.cfg").find("snd:volume = 0.500000;"), std::string::npos);
 }
 
+TEST_F(ConsoleConfigFile, AFilePastItsBoundIsRefusedBeforeItIsRead)
+{
+    // Sparse: a valid line, then zeros up to one byte past the bound.
+    WriteFile("game.cfg", u"snd:volume = 0.5;");
+    std::filesystem::resize_file(folder.Native("game.cfg"), (4u << 20) + 1);
+    TakeLog();
+    env->LoadConfig(Path());
+    EXPECT_TRUE(env->IsConfigFailed());
+    EXPECT_NE(Narrow(Value(u"snd:volume")), "0.500000");
+    const std::string report = Narrow(TakeLog());
+    EXPECT_NE(report.find("^1Error loading \"" + Narrow(Path()) + "\""), std::string::npos) << report;
+    EXPECT_NE(report.find("4194305 bytes, more than the 4194304 a file of its kind holds"), std::string::npos) << report;
+}
+
 TEST_F(ConsoleConfigFile, ARunTimeFailureKeepsWhatRanBeforeIt)
 {
     WriteFile("game.cfg", u"gfx:showFPS = true;\r\nBind(\"F1\", \"pressed\", \"this is not a script\");\r\n"
