@@ -388,6 +388,8 @@ TEST_F(SnapshotFiles, BrokenBallPositionsChangeNothing)
          u"Invalid ball position"},
         {"a coordinate beyond 16.16", [&] { Bytes b = good; const float f = -32768.0f; std::memcpy(&b[7 + 24], &f, 4); return b; }(),
          u"Invalid ball position"},
+        {"a coordinate off any table", [&] { Bytes b = good; const float f = 16.5f; std::memcpy(&b[7 + 12], &f, 4); return b; }(),
+         u"Invalid ball position"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
