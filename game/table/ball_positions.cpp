@@ -10,7 +10,6 @@
 #include "game/table/frame_state_host.h"
 #include "game/table/snooker_ball.h"
 #include "game/table/snooker_frame_state.h"
-#include "game/table/snooker_frame_state.h"
 #include "game/table/snooker_table.h"
 
 #include <bit>
