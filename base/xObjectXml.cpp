@@ -224,6 +224,8 @@ void LoadEmbedded(ManipulatedObject* owner, ChildProperty* property, const xml::
     child->SetRefMark(0);
 }
 
+constexpr size_t kShownValueUnits = 64;
+
 void LoadInto(ManipulatedObject* object, const xml::Tag& element, bool numbering, LoadContext& load)
 {
     Class* cls = object->GetClass();
@@ -232,11 +234,14 @@ void LoadInto(ManipulatedObject* object, const xml::Tag& element, bool numbering
 
     for (const xml::Attribute& attribute : element.attributes) {
         if (ClassProperty* property = cls->FindProperty(attribute.name)) {
-            // The parser's place is inside the value: the attribute says which one it is.
+            // The parser's place is inside the value: the attribute says which one it is,
+            // its value cut to what a log line shows.
             try {
                 property->SetText(object, attribute.value);
             } catch (const Exception& e) {
-                throw LightException(cls->GetName() + u" " + attribute.name + u"=\"" + attribute.value + u"\": " + e.GetText(),
+                const bool cut = attribute.value.size() > kShownValueUnits;
+                const std::u16string shown = attribute.value.substr(0, kShownValueUnits) + (cut ? u"..." : u"");
+                throw LightException(cls->GetName() + u" " + attribute.name + u"=\"" + shown + u"\": " + e.GetText(),
                                      e.GetCode());
             }
         } else if (attribute.name == kRefId) {
