@@ -11,6 +11,9 @@
 #include "ui/uiGfxList.h"
 #include "ui/uiGfxMultilineText.h"
 
+#include <algorithm>
+#include <cstring>
+
 #ifdef VK_CLIENT_DATA_DIR
 
 namespace {
@@ -85,7 +88,12 @@ TEST_F(DialogLoadTest, ALayoutThatDoesNotLoadEndsTheConstructionWithItsText)
         } catch (const x::Exception& e) {
             error = test::Narrow(e.GetText());
         }
-        EXPECT_EQ(error, c.error);
+        // The dialog's text, then the file that failed and why.
+        EXPECT_EQ(error.substr(0, std::strlen(c.error)), c.error);
+        std::string named = c.file;
+        std::replace(named.begin(), named.end(), '/', '\\');
+        if (*c.error)
+            EXPECT_NE(error.find(named), std::string::npos) << error;
         EXPECT_EQ(g::GameLog().rdbuf() != nullptr, game != nullptr);
         if (game) {
             EXPECT_EQ(game->GetMessageBox(), nullptr);
