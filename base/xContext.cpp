@@ -169,23 +169,36 @@ bool ContextManager::Load(const std::u16string& fileName)
 bool ContextManager::TryLoad(const std::u16string& fileName)
 {
     LogOutput(u"\nLoading " + fileName);
+    if (fileName == fileName_) {
+        // Something there that does not open (a folder, a loop of links) cannot be kept
+        // as ".bak" either: it stays as it is, and the settings are not saved over it.
+        const std::u16string unreadable = file::WhyUnreadable(fileName);
+        keptFile_ = unreadable.empty() ? std::u16string() : fileName;
+        if (!unreadable.empty()) {
+            SetStorage(new ContextSettingsStorage);
+            LogOutput(u"^1Failed To Load " + fileName + u": " + unreadable + u", it is kept and not written");
+            return false;
+        }
+    }
     try {
         xml::Document document;
         ReadXmlFile(fileName, document);
         // Text that is no XML at all reads as an empty document: neither it nor a document
         // of another root is the settings, and the file is kept as for any failed load.
-        if (document.root.name != kStorageTag) {
-            LogOutput(u"^1" + fileName + u" does not hold the settings");
+        if (document.root.name != kStorageTag)
             throw Exception(fileName + u" does not hold the settings", 0, false);
-        }
         H<ContextSettingsStorage> storage(new ContextSettingsStorage);
         storage->LoadFromTag(document.root);
         SetStorage(storage.GetPtr());
         if (fileName == fileName_)
             unreadFile_.clear();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         SetStorage(new ContextSettingsStorage);
+        if (const auto* error = dynamic_cast<const Exception*>(&e)) {
+            const std::u16string text = error->GetText();
+            LogOutput(u"^1" + (text.find(fileName) != std::u16string::npos ? text : fileName + u": " + text));
+        }
         LogOutput(u"^1Failed To Load " + fileName);
         if (fileName == fileName_ && file::ExistsOnDisk(fileName))
             unreadFile_ = fileName;
@@ -198,6 +211,10 @@ void ContextManager::Save()
     if (!storage_)
         return;
     LogOutput(u"\nSaving " + fileName_);
+    if (!keptFile_.empty() && keptFile_ == fileName_) {
+        LogOutput(u"^1Failed To Save " + fileName_ + u": it could not be read");
+        return;
+    }
     try {
         if (!unreadFile_.empty() && unreadFile_ == fileName_ && file::ExistsOnDisk(fileName_))
             file::Copy(fileName_, fileName_ + u".bak", true);

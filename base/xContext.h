@@ -101,6 +101,7 @@ private:
     // A settings file that exists but did not load is kept as ".bak" before the
     // first save writes it anew, so the settings of services not used are not lost.
     std::u16string unreadFile_;
+    std::u16string keptFile_;   // there but not readable: never written over
 };
 
 // A static pointer to one service: creates it on first use (restoring a reflected

@@ -3,6 +3,7 @@
 #include "base/xException.h"
 #include "base/xFileStream.h"
 #include "base/xPath.h"
+#include "base/xWinError.h"
 #include "platform/os/pfFiles.h"
 #include "platform/os/pfUtf8.h"
 
@@ -14,6 +15,12 @@ bool ExistsOnDisk(const std::u16string& name)
 {
     fStream stream;
     return stream.TryOpen(name, "rb");
+}
+
+std::u16string WhyUnreadable(const std::u16string& name)
+{
+    const int error = pf::CheckReadable(NativePath(name));
+    return error > 0 ? GetErrorText(error) : std::u16string();
 }
 
 void Copy(const std::u16string& existing, const std::u16string& newName, bool overwrite)

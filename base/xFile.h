@@ -9,6 +9,10 @@ namespace x::file {
 
 // Whether the file opens for reading; a folder is no file.
 bool ExistsOnDisk(const std::u16string& name);
+// Why something that stands at the name does not open as a file to read (a folder, a
+// loop of links, no right to read), in the system's words; empty when it opens or when
+// nothing is there. A settings file of this kind is the player's and is never written over.
+std::u16string WhyUnreadable(const std::u16string& name);
 // Fails when the new file exists and overwrite is false: "x::file::Copy() -".
 void Copy(const std::u16string& existing, const std::u16string& newName, bool overwrite);
 void DeleteFile(const std::u16string& name);   // "x::file::DeleteFile()"

@@ -1,6 +1,7 @@
 #include "base/xObjectXml.h"
 
 #include "base/xClassBuilder.h"
+#include "base/xException.h"
 #include "base/xPackFile.h"
 #include "base/xFormat.h"
 #include "base/xLogOutput.h"
@@ -223,6 +224,8 @@ void LoadEmbedded(ManipulatedObject* owner, ChildProperty* property, const xml::
     child->SetRefMark(0);
 }
 
+constexpr size_t kShownValueUnits = 64;
+
 void LoadInto(ManipulatedObject* object, const xml::Tag& element, bool numbering, LoadContext& load)
 {
     Class* cls = object->GetClass();
@@ -231,7 +234,16 @@ void LoadInto(ManipulatedObject* object, const xml::Tag& element, bool numbering
 
     for (const xml::Attribute& attribute : element.attributes) {
         if (ClassProperty* property = cls->FindProperty(attribute.name)) {
-            property->SetText(object, attribute.value);
+            // The parser's place is inside the value: the attribute says which one it is,
+            // its value cut to what a log line shows.
+            try {
+                property->SetText(object, attribute.value);
+            } catch (const Exception& e) {
+                const bool cut = attribute.value.size() > kShownValueUnits;
+                const std::u16string shown = attribute.value.substr(0, kShownValueUnits) + (cut ? u"..." : u"");
+                throw LightException(cls->GetName() + u" " + attribute.name + u"=\"" + shown + u"\": " + e.GetText(),
+                                     e.GetCode());
+            }
         } else if (attribute.name == kRefId) {
             const int64_t number = ReadNumber(attribute.value, load.maxNumber);
             if (number > load.maxNumber)
@@ -337,7 +349,10 @@ void ReferenceManagerImpl::ResolvePending()
 
 void ReadXmlFile(const std::u16string& fileName, xml::Document& document)
 {
-    document.Parse(file::ReadText(fileName));   // through the pack manager
+    document.Parse(file::ReadText(fileName, kMaxXmlFileBytes));   // through the pack manager
+    // What was read stands, but a file cut short is not what its maker wrote.
+    if (!document.GetUnclosed().empty())
+        LogOutput(u"^1" + fileName + u": the file ends inside '" + document.GetUnclosed() + u"', its end tag missing\n");
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/xReflection.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,15 @@ private:
     std::vector<Pending> pending_;
 };
 
+// The largest XML file read: an installation's layouts and object files weigh some tens
+// of KB and the settings a few KB, and a file's tree takes about 2.5 times its size while
+// it is read, so a file past this is no file of ours and is refused before it is read.
+constexpr uint32_t kMaxXmlFileBytes = 8u << 20;
+
 // Reads a whole XML file through the pack manager: UTF-16LE after the byte-order mark
 // FF FE, else 8-bit text in the ANSI code page. Throws what the file layer and the
-// parser throw.
+// parser throw, and refuses a file larger than kMaxXmlFileBytes. A file cut short reads
+// as far as it goes, and the run log names it.
 void ReadXmlFile(const std::u16string& fileName, xml::Document& document);
 
 // A new object read from an XML file, registered with the object manager under the

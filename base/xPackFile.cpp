@@ -52,10 +52,15 @@ bool ExistsInPacks(const std::u16string& name)
     return g_PackManager->HasFile(name);
 }
 
-std::u16string ReadText(const std::u16string& name)
+std::u16string ReadText(const std::u16string& name) { return ReadText(name, UINT32_MAX); }
+
+std::u16string ReadText(const std::u16string& name, uint32_t maxBytes)
 {
     const H<fStream> stream = OpenRead(name);
     const uint32_t size = stream->GetSize();
+    if (size > maxBytes)
+        throw LightException(UIntToString(size) + u" bytes, more than the " + UIntToString(maxBytes) +
+                             u" a file of its kind holds");
     unsigned char mark[2] = {};
     const int32_t got = stream->Read(mark, 2);
     if (got == 2 && mark[0] == 0xFF && mark[1] == 0xFE) {

@@ -15,6 +15,10 @@ H<fStream> OpenRead(const std::u16string& name);
 // The whole file as text: UTF-16 after the byte-order mark FF FE, else ANSI bytes up to
 // the first zero. An empty file throws x::fStreamException endOfFile.
 std::u16string ReadText(const std::u16string& name);
+// The same for a file of a kind whose size is known: one larger than `maxBytes` is
+// refused before it is read, x::LightException "<size> bytes, more than the <maxBytes>
+// a file of its kind holds" (the caller names the file).
+std::u16string ReadText(const std::u16string& name, uint32_t maxBytes);
 
 // The end of a text file as ReadText reads it, but no more than the last `maxUnits`
 // units of its text, and nothing before them is read. `cut` tells whether the text went

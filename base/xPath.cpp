@@ -5,6 +5,8 @@
 #include "platform/os/pfAsciiCase.h"
 #include "platform/os/pfPath.h"
 
+#include <algorithm>
+
 namespace x::file {
 
 namespace {
@@ -101,8 +103,32 @@ bool IsStemMask(const std::u16string& name)
     return name.size() > 2 && name.compare(name.size() - 2, 2, u".*") == 0;
 }
 
+namespace {
+
+// A control character has no place in a file name; a NUL would cut it short at the
+// system's edge, so the name read is not the file opened.
+bool HasControl(const std::u16string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
+}
+
+// The name for a log line: control characters shown as '?'.
+std::u16string Shown(std::u16string name)
+{
+    for (char16_t& c : name)
+        if (c < 0x20 || c == 0x7F)
+            c = u'?';
+    return name;
+}
+
+} // namespace
+
 bool CheckDataName(const std::u16string& name)
 {
+    if (HasControl(name)) {
+        LogOutput(u"^1Refused file name with a control character: '" + Shown(name) + u"'\n");
+        return false;
+    }
     bool inside = !name.empty() && name[0] != u'\\' && name[0] != u'/' &&
                   !(name.size() > 1 && name[1] == u':');
     int32_t depth = 0;
@@ -120,6 +146,22 @@ bool CheckDataName(const std::u16string& name)
     if (!inside)
         LogOutput(u"^1Refused file name outside the data folders: '" + name + u"'\n");
     return inside;
+}
+
+bool IsPlainDataName(const std::u16string& name)
+{
+    if (name.empty() || HasControl(name) || (name.size() > 1 && name[1] == u':'))
+        return false;
+    for (size_t start = 0; start <= name.size();) {
+        size_t end = name.find_first_of(u"\\/", start);
+        if (end == std::u16string::npos)
+            end = name.size();
+        const std::u16string_view component(name.data() + start, end - start);
+        if (component.empty() || component == u"." || component == u"..")
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string NativePath(const std::u16string& path)

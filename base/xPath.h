@@ -26,7 +26,11 @@ bool IsStemMask(const std::u16string& name);
 // Names that come from data files, packs, the network or the updater stay inside the
 // data roots: an absolute name, a drive letter or a ".." that leaves the root is
 // refused with a logged error ("/" counts as a separator here too).
-bool CheckDataName(const std::u16string& name);
+bool CheckDataName(const std::u16string& name);   // a control character is refused too
+// Whether a name is as the system writes one: components between single separators,
+// none of them empty, "." or "..", no control character, no drive. A record that holds
+// another form would not write back what it read.
+bool IsPlainDataName(const std::u16string& name);
 
 // The system's form of a path: '\' becomes '/', and each component is found without
 // regard to case (the file layer's one edge to the disk).

@@ -12,5 +12,7 @@ class Window;
 // that does not parse gives null with the reason logged; unknown classes, children of the
 // wrong class and unknown attributes are logged by the reader and left out.
 x::H<Window> LoadLayout(const std::u16string& fileName);
+// The same, with the reason of a null answer in `failure` for a caller that stops on it.
+x::H<Window> LoadLayout(const std::u16string& fileName, std::u16string& failure);
 
 } // namespace ui

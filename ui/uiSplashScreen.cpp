@@ -101,7 +101,15 @@ void SplashScreen::Complete()
         return;
     timingData->DivideAll(SecondsSinceStart());
     timingData->recorded.clear();
-    timingData->SaveXml(timingFile);
+    // The timings only speed the next bar up: a file that cannot be written (a folder in
+    // its place, a full disk) is no reason to stop the start.
+    try {
+        timingData->SaveXml(timingFile);
+    } catch (const x::Exception& e) {
+        x::LogOutput(u"^3" + timingFile + u" : not written, " + e.GetText() + u"\n");
+    } catch (const std::exception&) {
+        x::LogOutput(u"^3" + timingFile + u" : not written\n");
+    }
 }
 
 void SplashScreen::StopListening()

@@ -218,6 +218,7 @@ void Document::ReleaseTree()
 void Document::Parse(std::u16string text)
 {
     ReleaseTree();
+    unclosed_.clear();
     lexer_.SetText(std::move(text));
     lexer_.SkipSpaces();
     if (lexer_.Peek() == u'<') {
@@ -323,6 +324,8 @@ void Document::ReadContent(Tag& tag, int depth, std::u16string& text, std::vecto
             }
         }
     }
+    if (unclosed_.empty())
+        unclosed_ = tag.name;
 }
 
 void Document::SkipComment()

@@ -44,6 +44,9 @@ public:
     void Parse(std::u16string text);   // the scanner keeps the text: move it in
 
     Lexer& GetLexer() { return lexer_; }
+    // The innermost element the text ended inside, its end tag missing (no error, but a
+    // file cut short); empty when every element was closed.
+    const std::u16string& GetUnclosed() const { return unclosed_; }
 
     Tag root;   // held by value: never hand it to a strong handle
 
@@ -63,6 +66,7 @@ private:
     std::vector<std::vector<H<Tag>>> children_;
     std::vector<std::u16string> texts_;
     std::u16string endName_;
+    std::u16string unclosed_;
 };
 
 // "true" and "false" exactly; any other text is whether its integer is not 0.

@@ -12,6 +12,7 @@
 #include "engine/scene/zoNodeRange.h"
 #include "engine/scene/zoPhysicsObjMatrixControl.h"
 
+#include "base/xException.h"
 #include "base/xLogOutput.h"
 #include "base/xObjectXml.h"
 #include "base/xPackManager.h"
@@ -266,7 +267,12 @@ void Node::LoadProps()
     if (FileWithExtension(lower, u".xml", fileName)) {
         if (!CheckPropsName(fileName))
             return;
-        object = x::LoadObject(fileName);
+        // The scene's reader names the scene: the props file that failed is named here.
+        try {
+            object = x::LoadObject(fileName);
+        } catch (const x::Exception& e) {
+            throw x::LightException(fileName + u": " + e.GetText(), e.GetCode());
+        }
     } else if (FileWithExtension(lower, u".sff", fileName)) {
         if (!CheckPropsName(fileName))
             return;

@@ -22,6 +22,9 @@ namespace g {
 namespace {
 
 constexpr int32_t kHelpTextId = 101;
+// The help text is a few pages; past this it is no file of ours, and the window would
+// hold and lay out every line of it.
+constexpr uint32_t kMaxHelpTextBytes = 512u << 10;
 constexpr int32_t kModeratorLinesId = 101;
 constexpr int32_t kModeratorLine2Id = 102;
 constexpr int32_t kModeratorLine3Id = 103;
@@ -62,15 +65,20 @@ void CorrectPosition(ui::GfxDialog& dialog)
 
 x::H<ui::GfxDialog> LoadDialog(const std::u16string& fileName, const std::u16string& failure)
 {
+    // The box names the file to mend and why, after the dialog's own text.
     x::H<x::ManipulatedObject> loaded;
     try {
         loaded = x::LoadObject(fileName);
     } catch (const x::Exception& e) {
         zo::ProgramLog(u"^1" + fileName + u": " + e.GetText() + u"\n", false);
-        throw x::Exception(failure);
+        const std::u16string reason = e.GetText();
+        throw x::Exception(failure + u" (" +
+                           (reason.find(fileName) != std::u16string::npos ? reason : fileName + u": " + reason) + u")");
     }
-    if (!loaded)
-        throw x::Exception(failure);
+    if (!loaded) {
+        zo::ProgramLog(u"^1" + fileName + u": no window class at its root\n", false);
+        throw x::Exception(failure + u" (" + fileName + u": no window class at its root)");
+    }
     x::H<ui::GfxDialog> dialog(x::DynamicCast<ui::GfxDialog>(loaded.GetPtr()));
     if (!dialog)
         zo::ProgramLog(u"^1" + fileName + u": its root is no dialog\n", false);
@@ -122,7 +130,7 @@ void Game::BuildHelp()
         return;
     }
     try {
-        text->AddText(x::file::ReadText(fileName), false);
+        text->AddText(x::file::ReadText(fileName, kMaxHelpTextBytes), false);
     } catch (const x::Exception& e) {
         zo::ProgramLog(u"^1help text " + fileName + u": " + e.GetText() + u"\n", false);
     }

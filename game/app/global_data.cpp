@@ -29,6 +29,14 @@ void GlobalData::Load()
 void GlobalData::LoadRecord()
 {
     config = nullptr;
+    unreadable_ = x::file::WhyUnreadable(path_);
+    if (!unreadable_.empty()) {
+        // No copy of it can be kept either: the player's own file stays as it is.
+        x::LogOutput(u"^1Failed to load " + path_ + u": " + unreadable_ +
+                     u", the defaults are used and the file is not written\n");
+        config = new ConfigData;
+        return;
+    }
     if (!x::file::ExistsOnDisk(path_)) {
         config = new ConfigData;
         return;
@@ -79,6 +87,10 @@ void GlobalData::Save()
 {
     if (!config)
         return;
+    if (!unreadable_.empty()) {
+        x::LogOutput(u"^1" + path_ + u" is not saved: it could not be read (" + unreadable_ + u")\n");
+        return;
+    }
     try {
         config->SaveXml(path_);
     } catch (const x::Exception& e) {

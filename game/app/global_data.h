@@ -21,7 +21,8 @@ public:
 
     // Reads the record, or takes the defaults, and loads the cursor image at full
     // quality. A file that does not load, or holds another class, is logged and kept as
-    // "config.xml.bak": the defaults take its place and the start goes on.
+    // "config.xml.bak": the defaults take its place and the start goes on. One that is
+    // there but cannot be read (a folder, a loop of links) is logged and never written.
     void Load();
     // Writes the record through a temporary file renamed into place, so a failed write
     // leaves the old file whole; the failure is logged. Without a record nothing is written.
@@ -37,6 +38,7 @@ private:
     void LoadCursor();
 
     std::u16string path_;
+    std::u16string unreadable_;   // why the file there could not be read; empty when it could
 };
 
 // The game's one instance, made by the engine start and released by its shut-down.

@@ -4,6 +4,7 @@
 #include "base/xClassBuilder.h"
 #include "base/xException.h"
 #include "base/xFile.h"
+#include "base/xLogOutput.h"
 #include "base/xObjectXml.h"
 #include "base/xStr.h"
 #include "engine/frame/zoFrameTime.h"
@@ -104,7 +105,11 @@ void Game::InitNetwork()
             // A file of another class is no settings at all: the defaults hold.
             if (!params)
                 LogGameLine(u"params.xml holds no NetParams, defaults used");
-        } catch (...) {
+        } catch (const x::Exception& e) {
+            x::LogOutput(std::u16string(u"^1") + NetParams::kFileName + u": " + e.GetText() + u", defaults used\n");
+            SetStatusText(Lookup(u"UI.Messages.NetParamsLoadFailed"));
+        } catch (const std::exception&) {
+            x::LogOutput(std::u16string(u"^1") + NetParams::kFileName + u": does not load, defaults used\n");
             SetStatusText(Lookup(u"UI.Messages.NetParamsLoadFailed"));
         }
     }

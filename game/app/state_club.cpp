@@ -152,13 +152,18 @@ ClubState::~ClubState()
 
 void ClubState::LoadParams()
 {
+    const std::u16string file = ClubStateParams::kFileName;
+    std::u16string reason = u"no club parameters in the file";
     try {
-        params_ = x::LoadObject<ClubStateParams>(ClubStateParams::kFileName);
+        params_ = x::LoadObject<ClubStateParams>(file);
     } catch (const x::Exception& e) {
-        zo::ProgramLog(u"^1" + std::u16string(ClubStateParams::kFileName) + u": " + e.GetText() + u"\n", false);
+        reason = e.GetText();
+        zo::ProgramLog(u"^1" + file + u": " + reason + u"\n", false);
     }
+    // The box names the file to mend and why, after the screen's own text.
     if (!params_)
-        throw x::Exception(u"Failed to load club menu parameters.");
+        throw x::Exception(u"Failed to load club menu parameters. (" +
+                           (reason.find(file) != std::u16string::npos ? reason : file + u": " + reason) + u")");
 }
 
 void ClubState::SetupScene()

@@ -50,7 +50,15 @@ void StateObject::SetMenu(const x::H<ui::Window>& menu)
     menu_ = menu;
 }
 
-void StateObject::LoadMenu(const std::u16string& fileName) { SetMenu(ui::LoadLayout(fileName)); }
+void StateObject::LoadMenu(const std::u16string& fileName)
+{
+    // A screen cannot stand without its layout: the box says which file to mend.
+    std::u16string failure;
+    x::H<ui::Window> menu = ui::LoadLayout(fileName, failure);
+    if (!menu)
+        throw x::Exception(failure.find(fileName) != std::u16string::npos ? failure : fileName + u": " + failure);
+    SetMenu(menu);
+}
 
 void StateObject::OnUpdate()
 {

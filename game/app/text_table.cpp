@@ -1,6 +1,7 @@
 #include "game/app/text_table.h"
 
 #include "base/xException.h"
+#include "base/xObjectXml.h"
 #include "base/xPackFile.h"
 #include "base/xml/xXmlDocument.h"
 
@@ -21,7 +22,7 @@ constexpr size_t kKeyUnitsSlack = 1 << 16;
 
 Text::Text(const std::u16string& path)
 {
-    std::u16string text = x::file::ReadText(path);
+    std::u16string text = x::file::ReadText(path, x::kMaxXmlFileBytes);   // the bound of every XML file
     keyBudget_ = text.size() * kKeyUnitsPerTextUnit + kKeyUnitsSlack;
     x::xml::Document document;
     document.Parse(std::move(text));

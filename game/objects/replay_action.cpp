@@ -46,6 +46,14 @@ void Sound3DReplayAction::Read(x::Stream& stream)
     std::u16string name;
     stream >> name;
     sound_.Reset();
+    // A name in another form than the system writes (a NUL, a doubled separator, a "..")
+    // would not come back the same when the replay is written: the record is refused.
+    if (!name.empty() && !x::file::IsPlainDataName(name)) {
+        for (char16_t& c : name)
+            if (c < 0x20 || c == 0x7F)
+                c = u'?';
+        throw x::LightException(u"Sound3DReplayAction: refused sound name '" + name + u"'");
+    }
     if (!name.empty() && x::file::CheckDataName(name)) {
         // A recorded sound that no longer loads leaves the replay silent, not unread.
         try {

@@ -62,6 +62,9 @@ class SnookerSolver : public x::ImplementType<SnookerSolver> {
 public:
     // "SnookerSolver": its properties are also the attributes of the table's data file.
     static void DescribeClass(x::StdClass& cls);
+    // What in the described constants lies outside the range a table is played with
+    // ("TimeTick = 0 is outside 0.0005 to 0.01"); empty when every one is sound.
+    std::u16string DescriptionFault() const;
 
     struct Ball {
         FixedVector previousPosition;   // position at the start of the current tick

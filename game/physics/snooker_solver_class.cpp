@@ -1,4 +1,5 @@
 #include "base/xClassBuilder.h"
+#include "base/xFormat.h"
 #include "game/physics/snooker_solver.h"
 
 namespace g {
@@ -44,6 +45,66 @@ void SnookerSolver::DescribeClass(x::StdClass& cls)
     cls.AddPublicProperty(u"bLogKick", &S::bLogKick, u"логировать киск(для отладки)");
     cls.AddPublicProperty(u"fSideHeight", &S::fSideHeight, u"высота бортика для кия");
     cls.AddPublicProperty(u"ShowCueBallTrail", &S::ShowCueBallTrail, u"показывать траекторию битка");
+}
+
+namespace {
+
+struct DescribedRange {
+    const char16_t* name;
+    float (SnookerSolver::*get)() const;
+    float low, high;
+};
+
+// The ranges a table is played with, wide around the tuned values. The solver is tuned
+// for a tick of about a millisecond: much finer ticks lose their 16.16 steps (1e-7 is no
+// tick at all, and the balls never come to rest), much coarser ones step over collisions.
+const DescribedRange kDescribedRanges[] = {
+//    name                         value                                         low      high
+    {u"TableLength",               &SnookerSolver::GetTableLength,               0.5f,    10.0f},
+    {u"TableWidth",                &SnookerSolver::GetTableWidth,                0.25f,   10.0f},
+    {u"BallRadius",                &SnookerSolver::GetBallRadius,                0.005f,  0.1f},
+    {u"BallMass",                  &SnookerSolver::GetBallMass,                  0.01f,   10.0f},
+    {u"BallBallFrictionConst",     &SnookerSolver::GetBallBallFrictionConst,     0.0f,    10.0f},
+    {u"BallTableFrictionConst",    &SnookerSolver::GetBallTableFrictionConst,    0.0f,    10.0f},
+    {u"BallCushionFrictionConst",  &SnookerSolver::GetBallCushionFrictionConst,  0.0f,    10.0f},
+    {u"BallBallRestitution",       &SnookerSolver::GetBallBallRestitution,       0.0f,    1.0f},
+    {u"BallTableRestitution",      &SnookerSolver::GetBallTableRestitution,      0.0f,    1.0f},
+    {u"TableSpeedConst",           &SnookerSolver::GetTableSpeedConst,           0.0f,    1000.0f},
+    {u"LossRotationConst",         &SnookerSolver::GetLossRotationConst,         0.0f,    1000.0f},
+    {u"MaxKickAccLow",             &SnookerSolver::GetMaxKickAccLow,             0.0f,    20000.0f},
+    {u"MaxKickAccMiddle",          &SnookerSolver::GetMaxKickAccMiddle,          0.0f,    20000.0f},
+    {u"MaxKickAccHigh",            &SnookerSolver::GetMaxKickAccHigh,            0.0f,    20000.0f},
+    {u"SideSpinKickCoef",          &SnookerSolver::GetSideSpinKickCoef,          0.0f,    10.0f},
+    {u"TopSpinKickCoef",           &SnookerSolver::GetTopSpinKickCoef,           0.0f,    10.0f},
+    {u"BottomSpinKickCoef",        &SnookerSolver::GetBottomSpinKickCoef,        0.0f,    10.0f},
+    {u"SideImpulseFromSideSpin",   &SnookerSolver::GetSideImpulseFromSideSpin,   0.0f,    10.0f},
+    {u"TimeTick",                  &SnookerSolver::GetTimeTick,                  0.0005f, 0.01f},
+};
+constexpr float kSideSpinLow = 0, kSideSpinHigh = 10;
+
+std::u16string OutOfRange(const std::u16string& name, float value, float low, float high)
+{
+    return x::FormatString(u"%s = %g is outside %g to %g", name.c_str(), double(value), double(low), double(high));
+}
+
+} // namespace
+
+std::u16string SnookerSolver::DescriptionFault() const
+{
+    for (const DescribedRange& r : kDescribedRanges) {
+        const float v = (this->*r.get)();
+        if (!(v >= r.low && v <= r.high))
+            return OutOfRange(r.name, v, r.low, r.high);
+    }
+    for (size_t i = 0; i < sideSpinTable_.size(); ++i)
+        if (!(sideSpinTable_[i] >= kSideSpinLow && sideSpinTable_[i] <= kSideSpinHigh))
+            return OutOfRange(x::FormatString(u"SideSpinTable[%d]", int(i)), sideSpinTable_[i], kSideSpinLow,
+                              kSideSpinHigh);
+    // Two balls side by side across the table, or no frame can be set up on it.
+    if (GetBallRadius() * 4 > GetTableWidth())
+        return x::FormatString(u"BallRadius = %g does not fit a table %g wide", double(GetBallRadius()),
+                               double(GetTableWidth()));
+    return {};
 }
 
 } // namespace g

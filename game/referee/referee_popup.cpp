@@ -118,10 +118,14 @@ constexpr int32_t kChalkFull = 4;
 
 x::H<ui::GfxContextMenu> LoadMenuLayout()
 {
+    // Without the menu the Menu button does nothing: the run log says which file and why.
     try {
-        return x::LoadObject<ui::GfxContextMenu>(kMenuLayout);
+        x::H<ui::GfxContextMenu> menu = x::LoadObject<ui::GfxContextMenu>(kMenuLayout);
+        if (!menu)
+            zo::ProgramLog(std::u16string(u"^1") + kMenuLayout + u": no context menu in the file\n");
+        return menu;
     } catch (const x::Exception& e) {
-        zo::ProgramLog(u"^1" + e.GetText());
+        zo::ProgramLog(std::u16string(u"^1") + kMenuLayout + u": " + e.GetText() + u"\n");
         return nullptr;
     }
 }

@@ -22,8 +22,8 @@ namespace {
 
 constexpr char kBallPositionsMagic[3] = {'S', 'B', 'P'};
 constexpr uint32_t kBallPositionBytes = 12;
-// The largest magnitude whose 16.16 form an int32 holds.
-constexpr float kMaxBallCoordinate = 32767.0f;
+// A ball past it lies off any table, as in a replay, and would never come to rest.
+constexpr float kMaxBallCoordinate = float(SnookerBallsState::kMaxCoordinate) / 65536.0f;
 
 SnookerTable& RefereeTable(FrameStateHost& referee)
 {

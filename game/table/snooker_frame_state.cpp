@@ -84,6 +84,9 @@ void SnookerBallsState::Read(x::Stream& stream)
             p.x = ReadFileWord(stream);
             p.y = ReadFileWord(stream);
             p.z = ReadFileWord(stream);
+            for (Fixed v : {p.x, p.y, p.z})
+                if (v.raw < -kMaxCoordinate || v.raw > kMaxCoordinate)
+                    throw x::LightException(x::FormatString(u"ball %d lies off any table", int(i)));
             const int32_t flag = ReadFileWord(stream);
             positions.push_back(p);
             potted.push_back(flag);

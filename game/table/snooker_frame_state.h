@@ -19,6 +19,9 @@ class SnookerSolver;
 class SnookerBallsState {
 public:
     static constexpr uint32_t kBallBytes = 16;   // x, y, z and the potted flag
+    // No table reaches 16 m from its middle: a ball or a cue's contact recorded past it
+    // was never played on one, and the solver never brings it to rest.
+    static constexpr int32_t kMaxCoordinate = 16 * 65536;
 
     void Capture(const SnookerSolver& solver);
     // Nothing unless the solver has as many balls as the record, and more than none.
@@ -27,8 +30,8 @@ public:
 
     void Write(x::Stream& stream) const;
     // A count the rest of the stream cannot hold, or a negative one, is a read error;
-    // an end before the last ball is the end-of-file error. The record is empty after
-    // either.
+    // an end before the last ball is the end-of-file error, a ball off any table an
+    // x::Exception that names it. The record is empty after each.
     void Read(x::Stream& stream);
 
     bool operator==(const SnookerBallsState&) const = default;

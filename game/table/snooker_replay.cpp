@@ -39,6 +39,26 @@ void SnookerReplay::Shot::Read(x::Stream& stream)
         w = ReadFileWord(stream);
     power = ReadFileWord(stream);
     seed = ReadFileWord(stream);
+    CheckRanges();
+}
+
+void SnookerReplay::Shot::CheckRanges() const
+{
+    const size_t ballCount = balls.positions.empty() ? kMaxBalls : balls.positions.size();
+    if (ballIndex < 0 || size_t(ballIndex) >= ballCount)
+        throw x::LightException(x::FormatString(u"the struck ball %d is none of the %d", ballIndex, int(ballCount)));
+    bool still = true;
+    for (int i = 0; i < 3; ++i) {
+        if (contact[i] < -SnookerBallsState::kMaxCoordinate || contact[i] > SnookerBallsState::kMaxCoordinate)
+            throw x::LightException(u"the cue's contact lies off any table");
+        if (direction[i] < -kMaxDirection || direction[i] > kMaxDirection)
+            throw x::LightException(u"the cue's direction is longer than one");
+        still = still && direction[i] == 0;
+    }
+    if (still)
+        throw x::LightException(u"the cue has no direction");
+    if (power < 0 || power > kMaxPower)
+        throw x::LightException(x::FormatString(u"the power %d is outside 0 to %d", power, kMaxPower));
 }
 
 void SnookerReplay::Shot::Write(x::Stream& stream) const

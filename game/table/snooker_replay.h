@@ -20,9 +20,17 @@ public:
     struct Shot {
         // A block without balls is the count and the nine words.
         static constexpr uint32_t kMinBytes = 40;
+        // The cue's direction is one long in 16.16; a word past one and a bit of
+        // rounding was never given by a cue.
+        static constexpr int32_t kMaxDirection = 65536 + 64;
+        static constexpr int32_t kMaxPower = 65536;   // the power slider's full stroke
+        // The struck ball of a shot recorded without its balls: no table holds more.
+        static constexpr size_t kMaxBalls = 32;
 
-        // The balls, then the nine words.
+        // The balls, then the nine words; a shot that no cue could give on a table (see
+        // CheckRanges) is refused with an x::Exception that says what is wrong.
         void Read(x::Stream& stream);
+        void CheckRanges() const;
         void Write(x::Stream& stream) const;
         bool operator==(const Shot&) const = default;
 

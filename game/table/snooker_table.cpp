@@ -2,6 +2,7 @@
 
 #include "base/xException.h"
 #include "base/xFormat.h"
+#include "base/xObjectManager.h"
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
 #include "engine/frame/zoFrameTime.h"
@@ -109,9 +110,12 @@ void SnookerTable::Init()
     arcBall = new zo::ArcBallCameraManipulator;
     BallShadow = {BallShadowMinScale, BallShadowScaleCoef, BallShadowOffsetCoef};
 
-    x::H<zo::Scene> scene = zo::LoadSceneFile((SnookerTableFolderName + u"\\scene.sff").c_str());
+    // The scene reader names its file itself; what fails after it is the table
+    // description's or its scene's, and the file the player must mend is named first.
+    const std::u16string sceneName = SnookerTableFolderName + u"\\scene.sff";
+    x::H<zo::Scene> scene = zo::LoadSceneFile(sceneName.c_str());
     if (!scene)
-        throw x::Exception(u"Snooker table not created");
+        throw x::Exception(sceneName + u": Snooker table not created");
     // A table loaded again keeps nothing of its earlier scene.
     pockets.clear();
     balls.clear();
@@ -124,17 +128,23 @@ void SnookerTable::Init()
     sceneRoot_->Enumerate(&visitor);
 
     if (!solver)
-        throw x::Exception(u"Snooker solver not exist");
-    for (const x::H<SnookerPocket>& pocket : pockets)
-        pocket->Bind(solver.GetPtr());
-    for (const x::H<SnookerBall>& ball : balls)
-        ball->Bind(solver.GetPtr());
+        throw x::Exception(DescriptionName() + u": Snooker solver not exist");
+    if (const std::u16string fault = solver->DescriptionFault(); !fault.empty())
+        throw x::Exception(DescriptionName() + u": " + fault);
+    try {
+        for (const x::H<SnookerPocket>& pocket : pockets)
+            pocket->Bind(solver.GetPtr());
+        for (const x::H<SnookerBall>& ball : balls)
+            ball->Bind(solver.GetPtr());
+    } catch (const x::Exception& error) {
+        throw x::Exception(sceneName + u": " + error.GetText());
+    }
     LoadDefaultBallPositions();
     if (!cue)
-        throw x::Exception(u"Cue not exist");
+        throw x::Exception(sceneName + u": Cue not exist");
     cue->Bind(solver.GetPtr(), this);
     if (!pointer)
-        throw x::Exception(u"Ball pointer not exist");
+        throw x::Exception(sceneName + u": Ball pointer not exist");
 
     const float w = solver->GetTableWidth(), l = solver->GetTableLength(), y = m_CamTargetOffset.y;
     arcBall->SetBounds({-w / 2, y, -l / 2}, {w / 2, y, l / 2});
@@ -150,6 +160,13 @@ void SnookerTable::Init()
     if (GameReferee)
         GameReferee->SetTable(this);
     SetUpProjection();
+}
+
+std::u16string SnookerTable::DescriptionName()
+{
+    x::ObjectManager* objects = x::ObjectManager::Instance();
+    const std::u16string file = objects ? objects->GetFileName(this) : std::u16string();
+    return file.empty() ? u"the table description" : file;
 }
 
 void SnookerTable::CollectSceneNode(zo::Node* node)

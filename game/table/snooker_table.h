@@ -101,6 +101,7 @@ public:
     x::Matrix4x4 projection;
 
 private:
+    std::u16string DescriptionName();   // the file this table was read from
     void CollectSceneNode(zo::Node* node);
     void CollectColorParams(zo::Node* node);
     void UpdateBallPicking();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -434,6 +435,56 @@ private:
             if (effect_.hlsl[i] != '\n')
                 effect_.hlsl[i] = ' ';
     }
+    // Moves past a function's parameter list, which the shader compiler reads as written.
+    // A parameter with a type and no name is sound HLSL in a helper, but the compiler does
+    // not survive one in a stage's entry: the first such one of the function is kept for
+    // the technique that names it. Within one parameter, every identifier before its
+    // ':' or '=' outside brackets is a qualifier, the type or the name.
+    void FunctionParameters(const std::string& function)
+    {
+        static const std::set<std::string> kQualifiers = {
+            "in", "out", "inout", "uniform", "const", "row_major", "column_major", "linear", "centroid",
+            "nointerpolation", "noperspective", "sample", "precise", "unsigned", "static"};
+        const Token& open = Take();   // (
+        size_t count = 0, names = 0;
+        const Token* first = nullptr;
+        bool declarator = true;   // before the parameter's ':' or '='
+        std::vector<const Token*> unnamed;
+        for (int depth = 0;;) {
+            const Token& t = Peek();
+            if (t.kind == Token::End)
+                Fail(open, "')' expected to close this one at the end of the file");
+            const bool punct = t.kind == Token::Punct;
+            if (punct && depth == 0 && (t.text == "," || t.text == ")")) {
+                const bool onlyVoid = t.text == ")" && count == 0 && names == 1 && first && first->text == "void";
+                if (names == 1 && !onlyVoid)
+                    unnamed.push_back(first);
+                Take();
+                if (t.text == ")")
+                    break;
+                ++count;
+                names = 0;
+                first = nullptr;
+                declarator = true;
+                continue;
+            }
+            if (punct && (t.text == "(" || t.text == "[" || t.text == "{" || (declarator && t.text == "<")))
+                ++depth;
+            else if (punct && (t.text == ")" || t.text == "]" || t.text == "}" || (declarator && t.text == ">")))
+                --depth;
+            else if (punct && depth == 0 && (t.text == ":" || t.text == "="))
+                declarator = false;
+            else if (t.kind == Token::Identifier && depth == 0 && declarator && !kQualifiers.count(t.text)) {
+                if (!first)
+                    first = &t;
+                ++names;
+            }
+            Take();
+        }
+        if (!unnamed.empty() && !unnamedParameters_.count(function))
+            unnamedParameters_.emplace(function, *unnamed.front());
+    }
+
     // Moves past a balanced group that starts at an opening bracket.
     void SkipGroup()
     {
@@ -845,6 +896,8 @@ private:
         call.function = Identifier("function name");
         if (!functions_.count(call.function))
             Fail(function, "no function '" + call.function + "' before the technique");
+        if (auto unnamed = unnamedParameters_.find(call.function); unnamed != unnamedParameters_.end())
+            Fail(unnamed->second, "a parameter of '" + call.function + "' has no name");
         Expect("(");
         if (!IsPunct(")"))
             Fail(Peek(), "arguments to compile targets are not supported");
@@ -963,7 +1016,7 @@ private:
             // A function: the shader compiler reads it as written.
             const Token& name = Take();
             Declare(name, name.text, true);
-            SkipGroup();
+            FunctionParameters(name.text);
             if (Accept(":"))
                 Identifier("semantic");
             if (IsPunct("{"))
@@ -1093,6 +1146,7 @@ private:
     uint32_t nextRegister_ = 0;
     std::vector<Pending> pending_;
     std::set<std::string> functions_;
+    std::map<std::string, Token> unnamedParameters_;   // by function: the first without a name
     std::set<std::string> globals_;   // parameters, statics, structs and typedefs
 };
 

@@ -60,6 +60,20 @@ FileInfo GetFileInfo(const std::string& path)
     return info;
 }
 
+int CheckReadable(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = LastError();
+        struct stat st;
+        return ::lstat(path.c_str(), &st) != 0 ? -1 : error;
+    }
+    struct stat st;
+    const int error = ::fstat(fd, &st) != 0 ? LastError() : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    ::close(fd);
+    return error;
+}
+
 int CopyFile(const std::string& from, const std::string& to, bool failIfExists)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);

@@ -16,6 +16,11 @@ struct FileInfo {
 
 FileInfo GetFileInfo(const std::string& path);
 
+// Whether the path opens as a file to read: 0 when it does, -1 when nothing stands there
+// (not even a link), else the reason it does not (EISDIR for a folder, ELOOP, EACCES, or
+// ENOENT for a link to nothing).
+int CheckReadable(const std::string& path);
+
 // Copies contents and last-write time; with failIfExists an existing target is an error
 // (EEXIST). A copy that fails halfway is removed when it made the target.
 int CopyFile(const std::string& from, const std::string& to, bool failIfExists);

@@ -23,6 +23,10 @@ namespace {
 
 x::H<Environment> g_environment;
 
+// The settings and start-up scripts a player keeps are a few KB; one past this is no
+// file of ours, and the compiler would hold all of it and more.
+constexpr uint32_t kMaxScriptFileBytes = 4u << 20;
+
 const char16_t kTooDeep[] = u"    too many nested loads: a file that loads itself?";
 
 // One line of a report: on the console while it exists, else in the program log.
@@ -108,7 +112,7 @@ void Environment::ExecFile(const std::u16string& path)
     ++loadDepth_;
     x::ScopeExit leave([this] { --loadDepth_; });
     try {
-        module_.Compile(x::file::ReadText(path));
+        module_.Compile(x::file::ReadText(path, kMaxScriptFileBytes));
         module_.Run(x::script::kRunSilent);
     } catch (const x::Exception& e) {
         ProgramLog(u"^1Error loading \"" + path + u"\"\n");
@@ -129,11 +133,26 @@ void Environment::LoadConfig(const std::u16string& path)
         Report(kTooDeep);
         return;
     }
+    // Something there that does not open (a folder, a loop of links) is the player's as
+    // much as a file that does not compile, and no copy of it can be kept: it is never
+    // written over.
+    const std::u16string unreadable = x::file::WhyUnreadable(path);
+    if (!unreadable.empty()) {
+        configFailed_ = true;
+        unreadablePath_ = path;
+        Report(u"^1Error loading \"" + path + u"\"");
+        Report(u"    " + unreadable + u": the file is kept and not written");
+        SetDefaultBindings();
+        TakeSnapshot();
+        return;
+    }
+    if (path == unreadablePath_)
+        unreadablePath_.clear();
     ++loadDepth_;
     x::ScopeExit leave([this] { --loadDepth_; });
     const int32_t refusedBefore = refusedLoads_;
     try {
-        module_.Compile(x::file::ReadText(path));
+        module_.Compile(x::file::ReadText(path, kMaxScriptFileBytes));
         module_.Run(x::script::kRunSilent);
         // A file that only read because its own nested load was stopped is still broken.
         if (path == failedPath_ && refusedLoads_ == refusedBefore)
@@ -155,6 +174,10 @@ void Environment::LoadConfig(const std::u16string& path)
 
 void Environment::SaveConfig(const std::u16string& path)
 {
+    if (!unreadablePath_.empty() && path == unreadablePath_) {
+        Report(u"^1\"" + path + u"\" is not saved: it could not be read");
+        return;
+    }
     try {
         if (configLoadFailed_ && path == failedPath_ && x::file::ExistsOnDisk(path)) {
             x::file::Copy(path, path + u".bak", true);

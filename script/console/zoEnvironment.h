@@ -186,6 +186,7 @@ protected:
     int32_t refusedLoads_ = 0;
     bool configLoadFailed_ = false;   // keep the player's file before writing it anew
     std::u16string failedPath_;
+    std::u16string unreadablePath_;   // there but not readable: never written over
     std::thread::id owner_ = std::this_thread::get_id();
     mutable std::mutex snapshotLock_;
     std::map<std::u16string, Snapshot, std::less<>> snapshot_;

@@ -5,12 +5,14 @@
 #include "platform/os/pfUtf8.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnreadablePaths.h"
 #include "tests/support/XmlLint.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -188,6 +190,37 @@ TEST_F(Contexts, AFileThatIsNoSettingsIsKeptAsBackupToo)
         EXPECT_EQ(std::string(backup.begin(), backup.end()), bytes);
         EXPECT_NE(Read(folder, "settings.xml").find("Quality=\"7\""), std::string::npos);
     }
+}
+
+TEST_F(Contexts, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    const std::string path = folder.Native("settings.xml");
+    for (const test::UnreadablePath& u : test::UnreadablePaths(folder.Native())) {
+        SCOPED_TRACE(u.what);
+        test::RemovePath(path);
+        u.make(path);
+        const auto kind = std::filesystem::symlink_status(path).type();
+        log.Clear();
+        x::ContextManager& manager = x::ContextManager::Instance();
+        EXPECT_FALSE(manager.Load(settings));
+        {
+            x::ContextPtr<Renderer> renderer;
+            renderer->quality = 7;
+        }
+        manager.Save();
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind) << "what the player had stays";
+        EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+        const std::string text = log.Text();
+        EXPECT_NE(text.find("^1Failed To Load " + path + ": "), std::string::npos) << text;
+        EXPECT_NE(text.find("^1Failed To Save " + path + ": it could not be read"), std::string::npos) << text;
+    }
+    test::RemovePath(path);
+    // Once the player's file reads again, it is saved again.
+    Run([&] {
+        x::ContextPtr<Renderer> renderer;
+        renderer->quality = 9;
+    });
+    EXPECT_NE(Read(folder, "settings.xml").find("Quality=\"9\""), std::string::npos);
 }
 
 TEST_F(Contexts, BadStoredValueLetsTheServiceStartFresh)

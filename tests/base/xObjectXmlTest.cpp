@@ -451,6 +451,24 @@ TEST_F(ObjectXml, TypedLoadAndUnknownRoot)
     EXPECT_THROW(x::LoadObject(folder.Path(u"missing.xml")), x::Exception);
 }
 
+TEST_F(ObjectXml, AFileCutShortLoadsWhatItHoldsAndSaysSo)
+{
+    folder.Write("cut.xml", std::string("<XmlItem Id='3'><Items><XmlItem Id='4'/><XmlItem Id='5'/>\n"));
+    log.Clear();
+    x::H<Item> item = x::LoadObject<Item>(folder.Path(u"cut.xml"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->id, 3);
+    ASSERT_EQ(item->items.size(), 2u);
+    EXPECT_EQ(item->items[1]->id, 5);
+    EXPECT_NE(log.Text().find("^1" + folder.Native("cut.xml") + ": the file ends inside 'Items', its end tag missing\n"),
+              std::string::npos)
+        << log.Text();
+    folder.Write("whole.xml", std::string("<XmlItem Id='3'><Items><XmlItem Id='4'/></Items></XmlItem>"));
+    log.Clear();
+    EXPECT_TRUE(x::LoadObject<Item>(folder.Path(u"whole.xml")));
+    EXPECT_EQ(log.Text().find("end tag missing"), std::string::npos);
+}
+
 TEST_F(ObjectXml, ReferencesWaitForTheirTargets)
 {
     std::vector<x::H<Item>> scene = {new Item, new Item};

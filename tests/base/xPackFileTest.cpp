@@ -1,13 +1,17 @@
 #include "base/xDFFPack.h"
 #include "base/xException.h"
 #include "base/xFile.h"
+#include "base/xObjectXml.h"
 #include "base/xPackFile.h"
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
+#include "base/xml/xXmlDocument.h"
 #include "tests/base/xPackTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -70,6 +74,37 @@ TEST_F(PackFileTest, ReadTextTakesUtf16AfterTheMarkElseAnsi)
             EXPECT_EQ(e.GetKind(), x::fStreamException::endOfFile);
         }
     }
+}
+
+TEST_F(PackFileTest, ATextPastItsBoundIsRefusedBeforeItIsRead)
+{
+    UseArchive(DffBuilder().File(u"archived\\ten", "0123456789"));
+    dir.Write("ten", std::string("0123456789"));
+    for (const char16_t* name : {u"ten", u"archived\\ten"}) {
+        SCOPED_TRACE(pf::Utf16ToUtf8(name));
+        EXPECT_EQ(x::file::ReadText(name, 10), u"0123456789");
+        try {
+            x::file::ReadText(name, 9);
+            ADD_FAILURE() << "read";
+        } catch (const x::LightException& e) {
+            EXPECT_EQ(e.GetText(), u"10 bytes, more than the 9 a file of its kind holds");
+        }
+    }
+}
+
+TEST_F(PackFileTest, AnXmlFilePastItsBoundIsRefused)
+{
+    // Sparse past the bound: a valid start and nothing but zeros behind it.
+    dir.Write("big.xml", std::string("<a/>"));
+    std::filesystem::resize_file("big.xml", x::kMaxXmlFileBytes + 1);
+    x::xml::Document document;
+    try {
+        x::ReadXmlFile(u"big.xml", document);
+        ADD_FAILURE() << "read";
+    } catch (const x::LightException& e) {
+        EXPECT_EQ(e.GetText(), u"8388609 bytes, more than the 8388608 a file of its kind holds");
+    }
+    EXPECT_TRUE(document.root.name.empty());
 }
 
 TEST_F(PackFileTest, OpenReadAsksThePacksThenTheDisk)

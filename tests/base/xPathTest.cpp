@@ -73,7 +73,7 @@ TEST(Path, NamesFromDataStayInsideTheRoots)
         {u"textures\\ball.dds", true},  {u"a\\..\\b", true},        {u"a\\.\\b", true},
         {u"..\\x", false},              {u"a\\..\\..\\x", false},   {u"a/../../x", false},
         {u"\\etc\\passwd", false},      {u"/etc/passwd", false},    {u"C:\\x", false},
-        {u"", false},                   {u"x..\\y", true},
+        {u"", false},                   {u"x..\\y", true},          {std::u16string(u"a\0b", 3), false},
     };
     for (const Case& c : cases) {
         log.Clear();
@@ -82,6 +82,23 @@ TEST(Path, NamesFromDataStayInsideTheRoots)
     }
     x::file::CheckDataName(u"..\\evil");
     EXPECT_EQ(log.Lines().back(), u"^1Refused file name outside the data folders: '..\\evil'\n");
+    x::file::CheckDataName(std::u16string(u"a\0b\n", 4));
+    EXPECT_EQ(log.Lines().back(), u"^1Refused file name with a control character: 'a?b?'\n");
+}
+
+TEST(Path, PlainNamesAreTheFormTheSystemWrites)
+{
+    struct Case { std::u16string name; bool plain; } cases[] = {
+        {u"textures\\ball.dds", true},  {u"sounds/hit.wav", true},    {u"x..\\y", true},
+        {u"a\\..\\b", false},          {u"a\\.\\b", false},         {u"a\\\\b", false},
+        {u"a//b", false},                {u"a\\", false},              {u"\\a", false},
+        {u"C:\\x", false},              {u"", false},                 {std::u16string(u"a\0b", 3), false},
+        {u"a\tb", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+        EXPECT_EQ(x::file::IsPlainDataName(c.name), c.plain);
+    }
 }
 
 TEST(Path, TheDiskEdgeFindsComponentsWithoutRegardToCase)

@@ -5,6 +5,7 @@
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "tests/base/xPackTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
 #include "ui/uiProgressData.h"
 #include "ui/uiSplashScreen.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -220,6 +222,18 @@ TEST_F(Splash, ALoadShorterThanAMillisecondWritesZeros)
     const auto written = Written();
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].second, 0.0f);
+}
+
+TEST_F(Splash, ATimingFileThatCannotBeWrittenIsLoggedAndTheStartGoesOn)
+{
+    // A folder where the file lies fails both the read and the write of the timings.
+    std::filesystem::create_directory("timing.xml");
+    test::LogCapture log;
+    CountingSplash s;
+    EXPECT_NO_THROW(Run(s, {u"a", u"b"}));
+    EXPECT_NE(log.Text().find("timing.xml : not written"), std::string::npos) << log.Text();
+    EXPECT_FALSE(s.timingActive);
+    EXPECT_TRUE(std::filesystem::is_directory("timing.xml"));
 }
 
 } // namespace

@@ -106,6 +106,29 @@ TEST(XmlDocument, UnterminatedConstructsStopAtTheEnd)
     }
 }
 
+TEST(XmlDocument, ATextEndingInsideAnElementReadsAndSaysWhere)
+{
+    struct Case { std::u16string in; std::u16string unclosed; } cases[] = {
+        {u"<a><b/><c x='1'>text", u"c"},   // the innermost one open at the end
+        {u"<a><b>", u"b"},
+        {u"<a>", u"a"},
+        {u"<a><b/></a>", u""},
+        {u"<a/>", u""},
+        {u"no xml", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(pf::Utf16ToUtf8(c.in));
+        x::xml::Document document;
+        document.Parse(c.in);
+        EXPECT_EQ(document.GetUnclosed(), c.unclosed);
+    }
+    // The next text starts afresh.
+    x::xml::Document document;
+    document.Parse(u"<a>");
+    document.Parse(u"<a/>");
+    EXPECT_EQ(document.GetUnclosed(), u"");
+}
+
 std::u16string Nested(int depth)
 {
     std::u16string text;

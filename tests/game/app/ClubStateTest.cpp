@@ -143,10 +143,11 @@ TEST_F(ClubStateTest, TheMenuAndTheSubScreensByPlace)
 
 TEST_F(ClubStateTest, WithoutItsParametersTheClubCannotBeBuilt)
 {
-    struct Case { const char* what; const char* file; } cases[] = {
-        {"missing", nullptr},
-        {"another class", "<NetParams/>"},
-        {"broken", "<ClubStateParams"},
+    // The screen's text, then the file and why.
+    struct Case { const char* what; const char* file; const char* reason; } cases[] = {
+        {"missing", nullptr, "Failed to open file scene\\club\\params.xml"},
+        {"another class", "<NetParams/>", "scene\\club\\params.xml: no club parameters in the file"},
+        {"broken", "<ClubStateParams", "scene\\club\\params.xml: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,7 +158,8 @@ TEST_F(ClubStateTest, WithoutItsParametersTheClubCannotBeBuilt)
             g::ClubState state(game.get());
             ADD_FAILURE() << "built";
         } catch (const x::Exception& e) {
-            EXPECT_EQ(test::Narrow(e.GetText()), "Failed to load club menu parameters.");
+            const std::string text = test::Narrow(e.GetText());
+            EXPECT_EQ(text.rfind(std::string("Failed to load club menu parameters. (") + c.reason, 0), 0u) << text;
         }
     }
 }

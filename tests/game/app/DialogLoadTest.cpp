@@ -11,6 +11,9 @@
 #include "ui/uiGfxList.h"
 #include "ui/uiGfxMultilineText.h"
 
+#include <algorithm>
+#include <cstring>
+
 #ifdef VK_CLIENT_DATA_DIR
 
 namespace {
@@ -58,10 +61,14 @@ TEST_F(DialogLoadTest, ALayoutThatDoesNotLoadEndsTheConstructionWithItsText)
         {"ui/TournamentLadder.xml", nullptr, "Failed to load tournament ladder dialog."},
         {"ui/TournamentsShedule.xml", nullptr, "Failed to load tournament schedule dialog."},
         {"ui/Trn2x2Dlg.xml", "<broken", "Failed to load tournament login dialog."},
-        {"ui/menu/MenuLogin.xml", kNotAWindow.c_str(), "Invalid menu pointer."},
-        {"ui/menu/MenuStart.xml", nullptr, "Invalid menu pointer."},
-        {"ui/menu/MenuLobby.xml", kNotAWindow.c_str(), "Invalid menu pointer."},
-        {"ui/menu/MenuLobby.xml", nullptr, "Invalid menu pointer."},
+        // A screen's layout names itself and its fault.
+        {"ui/menu/MenuLogin.xml", kNotAWindow.c_str(), "ui\\menu\\MenuLogin.xml: 'GfxText' is not a window"},
+        {"ui/menu/MenuLogin.xml", "<Window id='many'/>", "ui\\menu\\MenuLogin.xml: Window id=\"many\": syntax error "
+                                                         "(line=1, column=1): number expected"},
+        {"ui/menu/MenuLogin.xml", "<NoSuchWindow/>", "ui\\menu\\MenuLogin.xml: no window class at its root"},
+        {"ui/menu/MenuStart.xml", nullptr, "Failed to open file ui\\menu\\MenuStart.xml"},
+        {"ui/menu/MenuLobby.xml", kNotAWindow.c_str(), "ui\\menu\\MenuLobby.xml: 'GfxText' is not a window"},
+        {"ui/menu/MenuLobby.xml", nullptr, "Failed to open file ui\\menu\\MenuLobby.xml"},
         // A root of another kind leaves the dialog out; the rest stands.
         {"ui/MessageBox.xml", "<Window id=\"1\"/>", ""},
     };
@@ -81,7 +88,12 @@ TEST_F(DialogLoadTest, ALayoutThatDoesNotLoadEndsTheConstructionWithItsText)
         } catch (const x::Exception& e) {
             error = test::Narrow(e.GetText());
         }
-        EXPECT_EQ(error, c.error);
+        // The dialog's text, then the file that failed and why.
+        EXPECT_EQ(error.substr(0, std::strlen(c.error)), c.error);
+        std::string named = c.file;
+        std::replace(named.begin(), named.end(), '/', '\\');
+        if (*c.error)
+            EXPECT_NE(error.find(named), std::string::npos) << error;
         EXPECT_EQ(g::GameLog().rdbuf() != nullptr, game != nullptr);
         if (game) {
             EXPECT_EQ(game->GetMessageBox(), nullptr);
@@ -209,6 +221,27 @@ TEST_F(HelpFileTest, AHelpFileOutsideTheDataIsRefusedAndTheHelpStaysEmpty)
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->lines.empty());
     EXPECT_FALSE(program->Holding(u"help text /etc/passwd refused").empty());
+}
+
+TEST_F(DialogLoadTest, AHelpTextPastItsBoundIsRefusedWithItsSize)
+{
+    // A copy of the texts the test may break; the help text made sparse, so the bound is
+    // tested without writing its bytes.
+    std::filesystem::remove(folder.Native("language"));
+    std::filesystem::copy(std::filesystem::path(VK_CLIENT_DATA_DIR) / "language", folder.Native("language"),
+                          std::filesystem::copy_options::recursive);
+    const std::string help = folder.Native("language/english/help.txt");
+    ASSERT_FALSE(std::filesystem::is_symlink(help));
+    std::filesystem::resize_file(help, (512u << 10) + 1);
+    Rescan();
+    Build();
+    auto* text = ui::FindChildAs<ui::GfxMultilineText>(game->GetHelpDialog(), 101);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->lines.empty());
+    EXPECT_EQ(program->Holding(u"help text language\\english\\help.txt: 524289 bytes, more than the 524288 a file "
+                               u"of its kind holds")
+                  .size(),
+              1u);
 }
 
 } // namespace

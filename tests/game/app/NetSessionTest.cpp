@@ -6,6 +6,7 @@
 #include "game/app/net_session.h"
 #include "game/protocol/machine_id.h"
 #include "game/protocol/state_graph.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ScriptedGameClient.h"
 #include "tests/tools/gameserver/ScriptedClient.h"
 #include "tools/gameserver/server.h"
@@ -119,6 +120,7 @@ TEST_F(NetSession, TheGateAndTheSettingsDecideWhetherAClientIsMade)
             std::filesystem::remove(folder.Native("params.xml"));
         Build();
         game->SetUpToDate(c.upToDate);
+        test::LogCapture runLog;
         game->InitNetwork();
         EXPECT_EQ(game->HasClient(), c.client);
         EXPECT_EQ(game->GetStateId(), c.state);
@@ -133,6 +135,8 @@ TEST_F(NetSession, TheGateAndTheSettingsDecideWhetherAClientIsMade)
             EXPECT_TRUE(game->GetCurrentState()->IsWaiting());
         const bool broken = c.params && std::string(c.params).back() != '>';
         EXPECT_EQ(Status() == Text(u"UI.Messages.NetParamsLoadFailed"), broken);
+        // Not the status line alone: the run log names the file and why.
+        EXPECT_EQ(runLog.Text().find("^1params.xml: ") != std::string::npos, broken) << runLog.Text();
         game.reset();
     }
 }

@@ -14,6 +14,7 @@
 #include "tests/engine/devices/DeviceFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnreadablePaths.h"
 #include "tests/support/XmlLint.h"
 #include "tests/ui/2d/FontFixture.h"
 
@@ -224,6 +225,30 @@ TEST_F(Settings, FileThatDoesNotLoadIsKeptAsBakAndTheDefaultsTakeItsPlace)
         EXPECT_EQ(SettingsFileBytes(file + ".bak"), c.bytes);
         EXPECT_FALSE(Loaded()->config->lastLogin == u"Bob");
     }
+}
+
+TEST_F(Settings, FileThatCannotBeReadIsLoggedAndNeverWrittenOver)
+{
+    for (const test::UnreadablePath& u : test::UnreadablePaths(data.Native())) {
+        SCOPED_TRACE(u.what);
+        test::RemovePath(file);
+        test::RemovePath(file + ".bak");
+        u.make(file);
+        const auto kind = std::filesystem::symlink_status(file).type();
+        test::LogCapture log;
+        const x::H<g::GlobalData> global = Loaded();
+        ASSERT_TRUE(global->config);
+        ExpectSameRecord(*global->config, g::ConfigData());
+        EXPECT_NE(log.Text().find("^1Failed to load " + file + ": "), std::string::npos) << log.Text();
+        EXPECT_TRUE(global->cursorImage);   // the start goes on
+
+        global->config->lastLogin = u"Changed";
+        global->Save();
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), kind) << "what the player had stays";
+        EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+        EXPECT_NE(log.Text().find("^1" + file + " is not saved"), std::string::npos) << log.Text();
+    }
+    test::RemovePath(file);
 }
 
 TEST_F(Settings, SaveThatFailsKeepsTheOldFile)

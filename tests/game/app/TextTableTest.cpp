@@ -2,6 +2,7 @@
 // root's attributes bare, later duplicates winning, case kept, empty texts valid; the
 // missing key's error; files that do not read; the client's own texts.
 #include "base/xException.h"
+#include "base/xObjectXml.h"
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "game/app/text_table.h"
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -154,6 +157,17 @@ TEST_F(TextTable, FilesThatDoNotReadLeaveTheConstructor)
     }
     EXPECT_THROW(Read(u"<s><A b='c'></s>"), x::Exception);
     EXPECT_THROW(Read(u"<s><A b='c/></s>"), x::Exception);
+    // Past the bound of every XML file it is refused before it is read (sparse: a valid
+    // start, then zeros).
+    const std::string big = folder.Native("big.xml");
+    std::ofstream(big) << "<s><A b='c'/></s>";
+    std::filesystem::resize_file(big, x::kMaxXmlFileBytes + 1);
+    try {
+        g::Text text(folder.Path(u"big.xml"));
+        FAIL() << "a file past the bound made a table";
+    } catch (const x::Exception& e) {
+        EXPECT_NE(e.GetText().find(u"more than the 8388608"), std::u16string::npos) << TextTableNarrow(e.GetText());
+    }
 }
 
 TEST_F(TextTable, KeysFarBeyondTheFilesSizeAreRefused)

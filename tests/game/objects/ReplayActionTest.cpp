@@ -13,6 +13,7 @@
 #include "engine/particles/zoSurfaceProps.h"
 #include "game/objects/replay_action.h"
 #include "platform/os/pfFiles.h"
+#include "platform/os/pfUtf8.h"
 #include "platform/sound/pfSoundRecording.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaveBuilder.h"
@@ -110,13 +111,13 @@ TEST_F(ReplayActions, APositionalSoundPlaysOneVariantAtThePlaceFromItsStart)
     EXPECT_EQ(Recorded(members[0].GetPtr())->cursor, 64u);
 }
 
-TEST_F(ReplayActions, EmptyRefusedOrMissingNamesLeaveTheActionSilent)
+TEST_F(ReplayActions, EmptyOrMissingNamesLeaveTheActionSilent)
 {
     const struct {
         const char16_t* name;
         bool kept;   // a name inside the data folders stays the action's, sound or not
     } cases[] = {
-        {u"", false}, {u"..\\..\\boom.wav", false}, {u"/tmp/boom.wav", false}, {u"c:\\boom.wav", false},
+        {u"", false},
         {u"sounds\\none.wav", true},
     };
     for (const auto& c : cases) {
@@ -133,6 +134,28 @@ TEST_F(ReplayActions, EmptyRefusedOrMissingNamesLeaveTheActionSilent)
         action->Execute();
         EXPECT_TRUE(Playing().empty());
         EXPECT_EQ(replaytest::Written(*action), Sound3DForm(c.kept ? c.name : u""));
+    }
+}
+
+TEST_F(ReplayActions, NamesInAnotherFormThanWrittenAreRefusedOnReading)
+{
+    // Each would read as some sound, or none, and write back another name.
+    const std::u16string names[] = {
+        u"..\\..\\boom.wav", u"/tmp/boom.wav", u"c:\\boom.wav",
+        std::u16string(u"sounds\\boom.wav\0x", 17), u"sounds\\\\boom.wav", u"sounds//boom.wav",
+        u"sounds\\..\\sounds\\boom.wav", u".\\sounds\\boom.wav", u"sounds\\", u"sounds\\boom.wav\n",
+    };
+    for (const std::u16string& name : names) {
+        SCOPED_TRACE(pf::Utf16ToUtf8(name));
+        x::H<zo::Sound3DReplayAction> action(new zo::Sound3DReplayAction);
+        try {
+            replaytest::ReadInto(*action, Sound3DForm(name));
+            ADD_FAILURE() << "read";
+        } catch (const x::Exception& e) {
+            EXPECT_EQ(e.GetText().rfind(u"Sound3DReplayAction: refused sound name '", 0), 0u) << pf::Utf16ToUtf8(e.GetText());
+            EXPECT_EQ(e.GetText().find(u'\0'), std::u16string::npos);
+        }
+        EXPECT_EQ(action->GetSound(), nullptr);
     }
 }
 

@@ -104,6 +104,31 @@ TEST_F(PopupTest, TheMenuHoldsThePracticeOrTheNetworkItems)
     Click(13);
 }
 
+TEST_F(PopupTest, AMenuLayoutThatDoesNotLoadIsLoggedWithItsFileAndReason)
+{
+    Table();
+    struct Case {
+        const char* why;
+        const char* text;
+        std::u16string logged;
+    } cases[] = {
+        {"another class", "<GfxList/>", u"^1ui\\popupmenu.xml: no context menu in the file\n"},
+        {"no class", "<NoSuchMenu/>", u"^1ui\\popupmenu.xml: no context menu in the file\n"},
+        {"a value that does not read", "<GfxContextMenu id='many'/>", u"^1ui\\popupmenu.xml: GfxContextMenu id=\"many\": "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        folder.Write("ui/popupmenu.xml", c.text);
+        program->lines.clear();
+        ASSERT_TRUE(ref->SetupGame(2, true));
+        EXPECT_EQ(Menu(), nullptr);
+        const std::vector<std::u16string> lines = program->Holding(u"popupmenu.xml");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(c.logged, 0), 0u) << Narrow16(lines[0]);
+        EXPECT_EQ(lines[0].back(), u'\n');
+    }
+}
+
 TEST_F(PopupTest, TheButtonsAndGameItemsFollowTheSituationTogether)
 {
     Table();

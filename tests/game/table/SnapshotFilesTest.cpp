@@ -234,7 +234,13 @@ TEST_F(SnapshotFiles, BrokenReplaysLoadAsNoReplay)
         b.insert(b.end(), good.begin() + 18, good.end());
         return b;
     };
-    auto withBalls = [&](int32_t m) {
+    auto withWord = [&](size_t at, int32_t word) {
+        Bytes b = good;
+        std::memcpy(&b[at], &word, 4);
+        return b;
+    };
+    ASSERT_EQ(good.size(), 146u) << "the offsets below are the golden file's";
+        auto withBalls = [&](int32_t m) {
         Bytes b = good;
         std::memcpy(&b[18], &m, 4);
         return b;
@@ -254,6 +260,16 @@ TEST_F(SnapshotFiles, BrokenReplaysLoadAsNoReplay)
         {"a negative count of shots", withCount(-1), u"bad.rpl: fStreamException: readError"},
         {"more balls than bytes", withBalls(0x10000000), u"bad.rpl: fStreamException: readError"},
         {"a negative count of balls", withBalls(-3), u"bad.rpl: fStreamException: readError"},
+        // Numbers no cue gives on a table: they would leave playback waiting for good.
+        {"a ball at 32767 m", withWord(22 + 16, 0x7FFFFFFF), u"bad.rpl: ball 1 lies off any table"},
+        {"a ball just past 16 m", withWord(22 + 8, -(16 << 16) - 1), u"bad.rpl: ball 0 lies off any table"},
+        {"a contact at 2^31", withWord(74, INT32_MIN), u"bad.rpl: the cue's contact lies off any table"},
+        {"a direction at 2^31 - 1", withWord(86 + 4, 0x7FFFFFFF), u"bad.rpl: the cue's direction is longer than one"},
+        {"no direction", withWord(86 + 4, 0), u"bad.rpl: the cue has no direction"},
+        {"a power past the full stroke", withWord(98, 65537), u"bad.rpl: the power 65537 is outside 0 to 65536"},
+        {"a negative power", withWord(138, -1), u"bad.rpl: the power -1 is outside 0 to 65536"},
+        {"a struck ball beyond the balls", withWord(70, 3), u"bad.rpl: the struck ball 3 is none of the 3"},
+        {"a struck ball beyond any table", withWord(110, 32), u"bad.rpl: the struck ball 32 is none of the 32"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,6 +387,8 @@ TEST_F(SnapshotFiles, BrokenBallPositionsChangeNothing)
         {"a coordinate that is no number", [&] { Bytes b = good; std::memcpy(&b[7 + 12 + 4], &nan, 4); return b; }(),
          u"Invalid ball position"},
         {"a coordinate beyond 16.16", [&] { Bytes b = good; const float f = -32768.0f; std::memcpy(&b[7 + 24], &f, 4); return b; }(),
+         u"Invalid ball position"},
+        {"a coordinate off any table", [&] { Bytes b = good; const float f = 16.5f; std::memcpy(&b[7 + 12], &f, 4); return b; }(),
          u"Invalid ball position"},
     };
     for (const Case& c : cases) {

@@ -102,10 +102,12 @@ TEST_F(TableTest, LoadFailuresLeaveTheTableIdle)
         test::TableSceneOptions options;
         std::u16string text;
     } cases[] = {
-        // The reader's own exception passes unchanged.
+        // The reader's own exception passes unchanged; the table's own name the file.
         {"no table scene", false, {}, u"Failed to open file SnookerTable\\scene.sff"},
-        {"no cue", true, [] { test::TableSceneOptions o; o.cue = false; return o; }(), u"Cue not exist"},
-        {"no pointer", true, [] { test::TableSceneOptions o; o.pointer = false; return o; }(), u"Ball pointer not exist"},
+        {"no cue", true, [] { test::TableSceneOptions o; o.cue = false; return o; }(),
+         u"SnookerTable\\scene.sff: Cue not exist"},
+        {"no pointer", true, [] { test::TableSceneOptions o; o.pointer = false; return o; }(),
+         u"SnookerTable\\scene.sff: Ball pointer not exist"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,9 +140,57 @@ TEST_F(TableTest, ATableWithoutItsSolverFailsItsLoad)
     g::SnookerTable* t = LoadGameTable();
     ASSERT_NE(t, nullptr);
     t->solver.Reset();
-    EXPECT_EQ(tabletest::ThrownText([&] { t->Init(); }), u"Snooker solver not exist");
+    EXPECT_EQ(tabletest::ThrownText([&] { t->Init(); }), u"scene\\snookertable.xml: Snooker solver not exist");
     EXPECT_EQ(t->GetSelectionMode(), g::SnookerTable::kNotLoaded);
     t->Update();
+}
+
+TEST_F(TableTest, ADescriptionOutsideItsRangesFailsItsLoadNamingTheFile)
+{
+    WriteTableFolder();
+    // Each value set on the solver's element; a later attribute of a name wins.
+    struct Case {
+        const char16_t* attribute;
+        std::u16string text;
+    } cases[] = {
+        // With no tick or a tick of no 16.16 steps the balls never come to rest.
+        {u"TimeTick=\"0\"", u"TimeTick = 0 is outside 0.0005 to 0.01"},
+        {u"TimeTick=\"1e-7\"", u"TimeTick = 0 is outside 0.0005 to 0.01"},
+        {u"TimeTick=\"0.5\"", u"TimeTick = 0.5 is outside 0.0005 to 0.01"},
+        {u"BallRadius=\"5\"", u"BallRadius = 5 is outside 0.005 to 0.1"},
+        {u"BallMass=\"-1\"", u"BallMass = -1 is outside 0.01 to 10"},
+        {u"TableWidth=\"0.3\" BallRadius=\"0.09\"", u"BallRadius = 0.0899963 does not fit a table 0.299988 wide"},
+        {u"BallBallRestitution=\"1.5\"", u"BallBallRestitution = 1.5 is outside 0 to 1"},
+        {u"MaxKickAccHigh=\"30000\"", u"MaxKickAccHigh = 30000 is outside 0 to 20000"},
+        {u"SideSpinTable=\"0.3 -1\"", u"SideSpinTable[1] = -1 is outside 0 to 10"},
+    };
+    const std::u16string sound = test::TableObjectXml(u"SnookerTable");
+    const size_t solverEnd = sound.find(u"/>");
+    ASSERT_NE(solverEnd, std::u16string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(test::Narrow(c.attribute));
+        const std::u16string xml = sound.substr(0, solverEnd) + u" " + c.attribute + sound.substr(solverEnd);
+        folder.Write("scene/broken.xml", std::string(xml.begin(), xml.end()));
+        folder.Write("scene/scene.sff", test::WriteGameScene(u"scene\\broken.xml"));
+        gameScene = zo::LoadSceneFile(u"scene\\scene.sff");
+        ASSERT_TRUE(gameScene);
+        const std::vector<g::SnookerTable*> tables = test::TableObjects<g::SnookerTable>(gameScene->GetRoot());
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_EQ(tabletest::ThrownText([&] { tables[0]->Init(); }), u"scene\\broken.xml: " + c.text);
+        EXPECT_EQ(tables[0]->GetSelectionMode(), g::SnookerTable::kNotLoaded);
+    }
+}
+
+TEST_F(TableTest, ADescriptionThatDoesNotReadNamesItselfInTheSceneLoad)
+{
+    WriteTableFolder();
+    std::u16string xml = test::TableObjectXml(u"SnookerTable");
+    xml.insert(xml.find(u"/>"), u" TimeTick=\"nan\"");
+    folder.Write("scene/broken.xml", std::string(xml.begin(), xml.end()));
+    folder.Write("scene/scene.sff", test::WriteGameScene(u"scene\\broken.xml"));
+    EXPECT_EQ(tabletest::ThrownText([&] { gameScene = zo::LoadSceneFile(u"scene\\scene.sff"); }),
+              u"scene\\broken.xml: SnookerSolver TimeTick=\"nan\": syntax error (line=1, column=1): floating point "
+              u"number expected");
 }
 
 TEST_F(TableTest, ColourParametersComeFromTheTwoEffectsOnlyEachOnce)

@@ -158,6 +158,25 @@ technique New { pass P { VertexShader = compile vs_3_0 Vs(); PixelShader = compi
 // A pixel shader that the compiler is asked for once the declarations before it read.
 #define PS_TECHNIQUE "float4 Ps() : COLOR { return 1; }\ntechnique T { pass P { PixelShader = compile ps_2_0 Ps(); } }"
 
+TEST_F(EffectRecording, ParametersWithoutANameAreSoundOutsideTheEntries)
+{
+    const std::string technique = "\ntechnique T { pass P { PixelShader = compile ps_2_0 Ps(); } }";
+    const std::string snippets[] = {
+        "float4 Half(float4 c, float) { return c * 0.5; }\n"
+        "float4 Ps(float4 c : COLOR0) : COLOR { return Half(c, 1); }" + technique,
+        "float4 Ps(void) : COLOR { return 1; }" + technique,
+        "float4 Ps(float4 c[2] : COLOR0, uniform float k = 1) : COLOR { return c[0] * k; }" + technique,
+    };
+    for (const std::string& snippet : snippets) {
+        SCOPED_TRACE(snippet);
+        ID3DXEffect* effect = nullptr;
+        std::string log;
+        EXPECT_EQ(Compile(snippet, &effect, &log), D3D_OK) << log;
+        if (effect)
+            effect->Release();
+    }
+}
+
 TEST_F(EffectRecording, BadSnippetsFailWithFileLineAndColumn)
 {
     struct Case {
@@ -197,6 +216,17 @@ TEST_F(EffectRecording, BadSnippetsFailWithFileLineAndColumn)
         {"float4 x;\nfloat4 x(float4 a) { return a; }\n" PS_TECHNIQUE, "memory(2,8): error: 'x' is declared twice"},
         {"float4 x;\nstruct S { float4 a; } x;\n" PS_TECHNIQUE, "memory(2,24): error: ';' expected, found 'x'"},
         {"struct S { float4 a; }\nfloat4 x;\n" PS_TECHNIQUE, "memory(2,1): error: ';' expected, found 'float4'"},
+        // A stage's entry with a parameter that has a type and no name takes the shader
+        // compiler down: the technique that names it fails first.
+        {"float4 Vs(float4 : POSITION) : POSITION { return 0; }\n"
+         "technique T { pass P { VertexShader = compile vs_2_0 Vs(); } }",
+         "memory(1,11): error: a parameter of 'Vs' has no name"},
+        {"float4 Ps(float4 c : COLOR0, in uniform float4 : TEXCOORD0) : COLOR { return c; }\n"
+         "technique T { pass P { PixelShader = compile ps_2_0 Ps(); } }",
+         "memory(1,41): error: a parameter of 'Ps' has no name"},
+        {"float4 Ps(float4 c : COLOR0) : COLOR { return c; }\nfloat4 Ps(float2) : COLOR { return 0; }\n"
+         "technique T { pass P { PixelShader = compile ps_2_0 Ps(); } }",
+         "memory(2,11): error: a parameter of 'Ps' has no name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.snippet);

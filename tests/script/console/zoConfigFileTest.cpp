@@ -1,7 +1,10 @@
 #include "ConsoleFixture.h"
 #include "script/console/zoConsolePrint.h"
+#include "tests/support/UnreadablePaths.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -269,6 +272,50 @@ TEST_F(ConsoleConfigFile, ABrokenLineChangesNothingAndThePlayersFileIsKept)
     env->SaveConfig(Path());
     EXPECT_EQ(ReadFile("game.cfg.bak"), "older");
     EXPECT_EQ(Narrow(Value(u"snd:volume")), "0.500000");
+}
+
+TEST_F(ConsoleConfigFile, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    devices.frame.debugInfo = true;
+    const std::string path = folder.Native("game.cfg");
+    for (const test::UnreadablePath& u : test::UnreadablePaths(folder.Native())) {
+        SCOPED_TRACE(u.what);
+        test::RemovePath(path);
+        u.make(path);
+        const auto kind = std::filesystem::symlink_status(path).type();
+        TakeLog();
+        env->LoadConfig(Path());
+        EXPECT_TRUE(env->IsConfigFailed());
+        EXPECT_EQ(devices.keyboard.GetScript(67, zo::kKeyPressed).GetText(), u"Quit();");
+        env->SetConfigFailed(false);
+        env->SaveConfig(Path());
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind) << "what the player had stays";
+        EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+        const std::string report = Narrow(TakeLog());
+        EXPECT_NE(report.find("^1Error loading \"" + path + "\""), std::string::npos) << report;
+        EXPECT_NE(report.find("the file is kept and not written"), std::string::npos) << report;
+        EXPECT_NE(report.find("^1\"" + path + "\" is not saved: it could not be read"), std::string::npos) << report;
+    }
+    // Readable again, it is saved again.
+    test::RemovePath(path);
+    WriteFile("game.cfg", u"snd:volume = 0.5;");
+    env->LoadConfig(Path());
+    env->SaveConfig(Path());
+    EXPECT_NE(ReadFile("game.cfg").find("snd:volume = 0.500000;"), std::string::npos);
+}
+
+TEST_F(ConsoleConfigFile, AFilePastItsBoundIsRefusedBeforeItIsRead)
+{
+    // Sparse: a valid line, then zeros up to one byte past the bound.
+    WriteFile("game.cfg", u"snd:volume = 0.5;");
+    std::filesystem::resize_file(folder.Native("game.cfg"), (4u << 20) + 1);
+    TakeLog();
+    env->LoadConfig(Path());
+    EXPECT_TRUE(env->IsConfigFailed());
+    EXPECT_NE(Narrow(Value(u"snd:volume")), "0.500000");
+    const std::string report = Narrow(TakeLog());
+    EXPECT_NE(report.find("^1Error loading \"" + Narrow(Path()) + "\""), std::string::npos) << report;
+    EXPECT_NE(report.find("4194305 bytes, more than the 4194304 a file of its kind holds"), std::string::npos) << report;
 }
 
 TEST_F(ConsoleConfigFile, ARunTimeFailureKeepsWhatRanBeforeIt)
