@@ -117,6 +117,8 @@ void Game::SetPlayers(const std::vector<PlayerInfo>& players)
 {
     players_.clear();
     for (const PlayerInfo& player : players) {
+        if (players_.size() >= kMaxPlayers)
+            break;
         players_[player.name] = player;
         if (player.name == login_)
             tournamentEntry_ = player.secondText;

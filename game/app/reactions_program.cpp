@@ -2,6 +2,7 @@
 
 #include "base/xStr.h"
 #include "game/app/game.h"
+#include "game/app/game_log.h"
 #include "game/app/net_session.h"
 #include "game/app/player_list.h"
 #include "game/protocol/msg_login.h"
@@ -62,7 +63,10 @@ void OnSummonPlayer(snMsg::SummonPlayerMessage& m)
 {
     LogReceived(m);
     if (Game* game = GetGame()) {
-        snMsg::SummonToGameTable();
+        if (!snMsg::SummonToGameTable()) {
+            LogGameLine(u"summon refused: no table to go to from here");
+            return;
+        }
         game->SetState(kStateGame);
     }
 }
