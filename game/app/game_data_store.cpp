@@ -30,7 +30,7 @@ std::vector<PlayerInfo> NameOnly(const std::vector<std::u16string>& names)
 
 void Game::SetClubs(const std::vector<snMsg::ClubRecord>& clubs)
 {
-    clubs_ = clubs;
+    clubs_.assign(clubs.begin(), clubs.begin() + std::ptrdiff_t(std::min(clubs.size(), kMaxClubs)));
     auto* lobby = current_ == kStateLobby ? dynamic_cast<LobbyState*>(GetCurrentState()) : nullptr;
     if (ui::GfxList* list = lobby ? lobby->GetClubList() : nullptr) {
         // A refresh keeps the player's place in the list; a first list starts on its first club.

@@ -18,6 +18,11 @@ namespace g {
 // The most players the client keeps of what a server reports (online players, buddies,
 // kicks): a club's lists are read by scrolling, and no club the server runs comes near it.
 constexpr size_t kMaxPlayers = 2000;
+// A player's record names its table in a signed byte: a table past this could never be
+// anybody's, and each costs a row of the tables screen.
+constexpr size_t kMaxTables = 128;
+// The clubs of the lobby's list: a server runs a handful, a list past this is a flood.
+constexpr size_t kMaxClubs = 256;
 // The spectators of one table, shown as one line of names under the table: more than
 // this could never be read there.
 constexpr size_t kMaxWatchers = 64;

@@ -12,6 +12,8 @@
 #include "game/protocol/msg_tournament.h"
 #include "game/protocol/state_graph.h"
 
+#include <algorithm>
+
 namespace g {
 
 // Named, not anonymous: the folder builds as one unit, beside the other reaction groups.
@@ -123,8 +125,9 @@ void OnTablesData(snMsg::TablesDataMessage& m)
     if (!game)
         return;
     std::vector<GameInfo> tables;
-    tables.reserve(m.tables.size());
-    for (size_t i = 0; i < m.tables.size(); ++i)
+    const size_t count = std::min(m.tables.size(), kMaxTables);
+    tables.reserve(count);
+    for (size_t i = 0; i < count; ++i)
         tables.push_back(TableOf(m.tables[i], int32_t(i)));
     game->SetTables(tables);
     Ready(*game);

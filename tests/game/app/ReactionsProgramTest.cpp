@@ -326,6 +326,15 @@ TEST_F(ReactionsProgram, APeersListsKeepToTheirBoundsAndShowAsText)
     EXPECT_EQ(t.watchers.back(), u"w" + x::IntToStr(int32_t(g::kMaxWatchers) - 1));
     EXPECT_EQ(test::Narrow(t.GetWatchersText()).substr(0, 19), "w0, 1red line, w2, ");
 
+    // 100,000 tables and clubs: the ones a screen can offer.
+    tables->tables.assign(100000, snMsg::GameRecord{});
+    Deliver(*tables);
+    EXPECT_EQ(game->GetTables().size(), g::kMaxTables);
+    auto clubs = Make<snMsg::ClubsInfoMessage>();
+    clubs->clubs.assign(100000, snMsg::ClubRecord{});
+    Deliver(*clubs);
+    EXPECT_EQ(game->GetClubList().size(), g::kMaxClubs);
+
     // 100,000 players, buddies and kick candidates.
     auto all = Make<snMsg::PlayersBasicInfoMessage>();
     auto buddies = Make<snMsg::BuddyListMessage>();
