@@ -41,8 +41,7 @@ Game::Game()
     // Before the states: the room's banner textures are caught as the game state loads it.
     banners_ = std::make_unique<BannersManager>();
     OpenLog();
-    GameLog().rdbuf(&logBuffer_);
-    GameLog().clear();
+    BindGameLog(&logBuffer_);
     LogGameLine(u"*** log started ***");
     LogGameLine(u"");
     // From here on a crash is the game's to report.

@@ -329,6 +329,7 @@ private:
     std::u16string pendingMessage_;
     float connectTime_ = 0;
     float connectTimeout_ = 5.0f;
+    float loginWaitTime_ = -1;   // seconds since the login went out; -1: none awaited
     std::u16string login_;
     std::u16string password_;
     bool hasPassword_ = false;

@@ -4,6 +4,7 @@
 #include "base/xStr.h"
 #include "game/app/game_log.h"
 #include "game/app/wnd_chat.h"
+#include "game/app/peer_text.h"
 #include "game/protocol/msg_players.h"
 
 namespace g {
@@ -46,13 +47,18 @@ void Game::PostSystemChatLine(const std::u16string& key, const std::vector<std::
         LogGameLine(u"system chat dropped: " + e.GetText());
         return;
     }
-    PostChatLine(snMsg::SubstituteArguments(text, arguments));
+    // The line is ours and keeps its colours; what the server puts in is a peer's.
+    std::vector<std::u16string> plain;
+    plain.reserve(arguments.size());
+    for (const std::u16string& argument : arguments)
+        plain.push_back(PeerText(argument));
+    PostChatLine(snMsg::SubstituteArguments(text, plain));
 }
 
 void Game::ShowPrivateMessage(const std::u16string& sender, const std::u16string& text)
 {
     // Both texts are the players' own: put in, never read as a format.
-    const std::u16string line = snMsg::SubstituteArguments(u"^0[%s^0]^0: %s", {sender, text});
+    const std::u16string line = snMsg::SubstituteArguments(u"^0[%s^0]^0: %s", {PeerText(sender), PeerText(text)});
     StateObject* state = GetCurrentState();
     if (state && (current_ == kStateGame || current_ == kStateClub)) {
         state->ShowHint(line);

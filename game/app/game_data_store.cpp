@@ -4,6 +4,8 @@
 #include "game/app/state_lobby.h"
 #include "ui/uiGfxList.h"
 
+#include <algorithm>
+
 namespace g {
 
 namespace {
@@ -13,8 +15,10 @@ constexpr size_t kTop10Columns = 4;
 std::vector<PlayerInfo> NameOnly(const std::vector<std::u16string>& names)
 {
     std::vector<PlayerInfo> list;
-    list.reserve(names.size());
+    list.reserve(std::min(names.size(), kMaxPlayers));
     for (const std::u16string& name : names) {
+        if (list.size() >= kMaxPlayers)
+            break;
         PlayerInfo player;
         player.name = name;
         list.push_back(player);
@@ -26,7 +30,7 @@ std::vector<PlayerInfo> NameOnly(const std::vector<std::u16string>& names)
 
 void Game::SetClubs(const std::vector<snMsg::ClubRecord>& clubs)
 {
-    clubs_ = clubs;
+    clubs_.assign(clubs.begin(), clubs.begin() + std::ptrdiff_t(std::min(clubs.size(), kMaxClubs)));
     auto* lobby = current_ == kStateLobby ? dynamic_cast<LobbyState*>(GetCurrentState()) : nullptr;
     if (ui::GfxList* list = lobby ? lobby->GetClubList() : nullptr) {
         // A refresh keeps the player's place in the list; a first list starts on its first club.
@@ -53,6 +57,8 @@ void Game::StorePlayer(const PlayerInfo& player)
         if (StateObject* state = GetCurrentState())
             state->Ready();
     }
+    if (players_.size() >= kMaxPlayers && !players_.count(player.name) && player.name != login_)
+        return;
     players_[player.name] = player;
     PlayerList::RefreshLists(false, 0);
 }

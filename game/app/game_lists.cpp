@@ -117,6 +117,8 @@ void Game::SetPlayers(const std::vector<PlayerInfo>& players)
 {
     players_.clear();
     for (const PlayerInfo& player : players) {
+        if (players_.size() >= kMaxPlayers)
+            break;
         players_[player.name] = player;
         if (player.name == login_)
             tournamentEntry_ = player.secondText;
@@ -136,7 +138,10 @@ std::vector<GameInfo*> Game::GetTables()
     return list;
 }
 
-void Game::SetTables(const std::vector<GameInfo>& tables) { tables_ = tables; }
+void Game::SetTables(const std::vector<GameInfo>& tables)
+{
+    tables_.assign(tables.begin(), tables.begin() + std::ptrdiff_t(std::min(tables.size(), kMaxTables)));
+}
 
 void Game::RemoveSpectator(const std::u16string& name, int32_t table)
 {

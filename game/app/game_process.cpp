@@ -1,5 +1,7 @@
 #include "game/app/game.h"
 
+#include "base/xStr.h"
+#include "game/app/game_log.h"
 #include "game/app/net_session.h"
 #include "game/protocol/state_graph.h"
 #include "game/referee/snooker_game_referee.h"
@@ -29,6 +31,13 @@ void Game::OnProcessChange(int32_t process)
 {
     // Looked up before anything moves: the protocol state follows only a known process.
     const bool linked = snMsg::currentState && snMsg::currentState->FindLinked(process);
+    // A move the graph does not draw (the club straight from the login) opens no screen:
+    // the server is ahead of what we were told, or is not a server at all.
+    const bool same = snMsg::currentState && snMsg::currentState->GetId() == process;
+    if (process >= kProcessLogin && process <= kProcessGame && snMsg::currentState && !linked && !same) {
+        LogGameLine(u"state change to " + x::IntToStr(process) + u" refused");
+        return;
+    }
     int32_t state = kStateNull;
     switch (process) {
     case kProcessLogin: state = kStateLogin; break;

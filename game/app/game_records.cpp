@@ -3,6 +3,7 @@
 #include "base/xException.h"
 #include "base/xLog.h"
 #include "base/xStr.h"
+#include "game/app/peer_text.h"
 #include "game/app/state_object.h"
 #include "game/protocol/enums.h"
 #include "game/protocol/msg_players.h"
@@ -52,6 +53,8 @@ void GameInfo::AddWatcher(const std::u16string& name)
 {
     if (name.empty())
         throw x::Exception(kInvalidWatcher);
+    if (watchers.size() >= kMaxWatchers)
+        return;
     if (std::find(watchers.begin(), watchers.end(), name) == watchers.end())
         watchers.push_back(name);
 }
@@ -69,7 +72,7 @@ std::u16string GameInfo::GetWatchersText() const
     for (size_t i = 0; i < watchers.size(); ++i) {
         if (i)
             text += u", ";
-        text += watchers[i];
+        text += PeerText(watchers[i]);
     }
     return text;
 }

@@ -15,6 +15,18 @@ struct PlayerRecord;
 
 namespace g {
 
+// The most players the client keeps of what a server reports (online players, buddies,
+// kicks): a club's lists are read by scrolling, and no club the server runs comes near it.
+constexpr size_t kMaxPlayers = 2000;
+// A player's record names its table in a signed byte: a table past this could never be
+// anybody's, and each costs a row of the tables screen.
+constexpr size_t kMaxTables = 128;
+// The clubs of the lobby's list: a server runs a handful, a list past this is a flood.
+constexpr size_t kMaxClubs = 256;
+// The spectators of one table, shown as one line of names under the table: more than
+// this could never be read there.
+constexpr size_t kMaxWatchers = 64;
+
 // What the server told us about players, tables and tournaments. The records live by
 // value in the controller's lists; the valid flag says a reaction filled one from a message.
 class GameData_Base : public x::RefCount {
@@ -53,6 +65,7 @@ public:
 
     void AddPlayer(int32_t player, int32_t team, const std::u16string& name);
     std::u16string GetPlayer(int32_t player, int32_t team) const;
+    // Past kMaxWatchers a name is left out: the list stays short enough to search.
     void AddWatcher(const std::u16string& name);
     // Blanks the entry, so a watcher's place in the list never moves.
     void RemoveWatcher(const std::u16string& name);

@@ -50,6 +50,9 @@ int32_t& NetExitCode()
 
 namespace {
 
+// The protocol graph's login state: left only when the server has answered the login.
+constexpr int32_t kLoginProtocolState = 0;
+
 // A connection event that outlives the controller: nobody is left to tell, so the run ends.
 void QuitWithoutController()
 {
@@ -187,6 +190,21 @@ void Game::PollConnect()
             return;
         }
     }
+    // A server that takes the login and never answers it ends as one that is never found,
+    // not in a wait without end.
+    if (loginWaitTime_ >= 0) {
+        if (snMsg::currentState && snMsg::currentState->GetId() != kLoginProtocolState) {
+            loginWaitTime_ = -1;
+        } else {
+            loginWaitTime_ += zo::FrameTime;
+            if (loginWaitTime_ > connectTimeout_) {
+                LogGameLine(u"login answer timeout elapsed");
+                ShutdownNet();
+                SetStatusText(Lookup(u"UI.Messages.ConnectTimeout"));
+                return;
+            }
+        }
+    }
     client_->Update();
 }
 
@@ -213,6 +231,7 @@ void Game::DeleteNetClient()
     shutdownPending_ = false;
     client_.Reset();
     connectTime_ = 0;
+    loginWaitTime_ = -1;
     ServerList().clear();
     ServerList().shrink_to_fit();
 }
@@ -258,6 +277,7 @@ void Game::RequestState(int32_t id, const StateRequest* request)
         login->first = 0;
         login->second = 1020;
         Post(*login, {r.text});
+        loginWaitTime_ = 0;
         // Sent: our copy of the password goes; the secrets list still masks it in logs.
         std::fill(password_.begin(), password_.end(), u'\0');
         password_.clear();

@@ -247,6 +247,8 @@ void PlayerList::RebuildRows()
         rows.reserve(records.size());
         fresh.reserve(records.size());
         for (const PlayerInfo* record : records) {
+            if (rows.size() >= kMaxListRows)
+                break;
             x::H<PlayerListNode> row = take(*record, rows.size());
             const bool made = !row;
             if (made)

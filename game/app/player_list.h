@@ -93,6 +93,10 @@ public:
     Window* Clone() const override { return MakeClone(*this); }
 };
 
+// Every row is a window of its own; a list longer than this is scrolled past reading, and
+// its rows would cost the memory the server chose.
+constexpr size_t kMaxListRows = 500;
+
 // A list of players rebuilt from the controller's records: the players of the club or
 // of a query, by mode. Its own children are the header buttons over the columns; the
 // rows start below them. Every list lives in a process-wide registry from construction

@@ -8,6 +8,7 @@
 #include "engine/frame/zoProgram.h"
 #include "game/app/game.h"
 #include "game/app/net_session.h"
+#include "game/app/peer_text.h"
 #include "ui/uiGfxContextMenu.h"
 
 #include <map>
@@ -253,13 +254,13 @@ void PlayerListNode::SetPlayer(const PlayerInfo& record, int32_t mode, float wid
     ui::GfxImage* status = GetStatusIcon();
     ui::GfxLabel* table = GetTableLabel();
     if (record.playerType == 0 || record.firstText.empty() || !name) {
-        SetLabel(name, record.name);
+        SetLabel(name, PeerText(record.name));
         SetLabel(table, kOffline);
         RemovePicture(icon);
         RemovePicture(status);
         return;
     }
-    name->SetText(FitName(*name, record.name, width));
+    name->SetText(FitName(*name, PeerText(record.name), width));
     const int32_t c = RatingClass(record.rating, record.playerType == 1);
     name->SetTextColor({float(c & 1), float((c >> 1) & 1), float((c >> 2) & 1), 1});
     if (const char16_t* file = MembershipIcon(record.playerType))
@@ -267,9 +268,9 @@ void PlayerListNode::SetPlayer(const PlayerInfo& record, int32_t mode, float wid
     else
         RemovePicture(icon);
     if (ModeIn(mode, {0, 2, 3, 5}))
-        SetLabel(GetClubLabel(), record.firstText);
+        SetLabel(GetClubLabel(), PeerText(record.firstText));
     if (mode == 6)
-        SetLabel(GetTeamLabel(), record.secondText);
+        SetLabel(GetTeamLabel(), PeerText(record.secondText));
     if (ModeIn(mode, {0, 1, 2, 3, 5, 6, 7}))
         SetLabel(GetRankingLabel(),
                  x::IntToStr(game && game->GetClubType() != 0 ? record.thirdInteger : record.rating));

@@ -4,6 +4,7 @@
 #include "game/app/game.h"
 #include "game/app/game_log.h"
 #include "game/app/net_session.h"
+#include "game/app/peer_text.h"
 #include "game/protocol/msg_players.h"
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_tournament.h"
@@ -17,7 +18,7 @@ void OnChatText(snMsg::ChatTextMessage& m)
 {
     LogReceived(m, {u"    ansitext: " + m.text});
     if (Game* game = GetGame())
-        game->PostChatLine(m.text);
+        game->PostChatLine(PeerText(m.text));
 }
 
 void OnChatSystem(snMsg::ChatSystemMessage& m)

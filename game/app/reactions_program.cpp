@@ -2,6 +2,7 @@
 
 #include "base/xStr.h"
 #include "game/app/game.h"
+#include "game/app/game_log.h"
 #include "game/app/net_session.h"
 #include "game/app/player_list.h"
 #include "game/protocol/msg_login.h"
@@ -10,6 +11,8 @@
 #include "game/protocol/msg_table.h"
 #include "game/protocol/msg_tournament.h"
 #include "game/protocol/state_graph.h"
+
+#include <algorithm>
 
 namespace g {
 
@@ -62,7 +65,10 @@ void OnSummonPlayer(snMsg::SummonPlayerMessage& m)
 {
     LogReceived(m);
     if (Game* game = GetGame()) {
-        snMsg::SummonToGameTable();
+        if (!snMsg::SummonToGameTable()) {
+            LogGameLine(u"summon refused: no table to go to from here");
+            return;
+        }
         game->SetState(kStateGame);
     }
 }
@@ -119,8 +125,9 @@ void OnTablesData(snMsg::TablesDataMessage& m)
     if (!game)
         return;
     std::vector<GameInfo> tables;
-    tables.reserve(m.tables.size());
-    for (size_t i = 0; i < m.tables.size(); ++i)
+    const size_t count = std::min(m.tables.size(), kMaxTables);
+    tables.reserve(count);
+    for (size_t i = 0; i < count; ++i)
         tables.push_back(TableOf(m.tables[i], int32_t(i)));
     game->SetTables(tables);
     Ready(*game);

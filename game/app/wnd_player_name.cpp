@@ -1,5 +1,6 @@
 #include "game/app/wnd_player_name.h"
 
+#include "game/app/peer_text.h"
 #include "game/app/player_list.h"
 #include "game/app/state_object.h"
 #include "ui/uiGfxLabel.h"
@@ -38,7 +39,7 @@ void WndPlayerName::SetPlayer(const PlayerInfo* record)
         return;
     }
     if (name)
-        name->SetText(record->name);
+        name->SetText(PeerText(record->name));
     if (const char16_t* file = MembershipIcon(record->playerType)) {
         const float h = size.GetValue().y;
         image = ui::LoadInterfaceImage(file, {0, 0, h, h});

@@ -263,8 +263,10 @@ void BuildProtocolGraph()
     table->AddChild(tableChat);
     table->AddChild(players);
 
+    // Nobody is summoned to a table before logging in.
     for (const auto& state : Graph())
-        state->SetGameTableState(table);
+        if (state.get() != login)
+            state->SetGameTableState(table);
 
     lobby->FindSubState(2)->LinkTo(lobby->FindSubState(0));
     LinkBothWays(club, 2, 0);

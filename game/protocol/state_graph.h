@@ -95,7 +95,8 @@ void BuildProtocolGraph();
 
 // The moves the server orders. StateChange: to a state linked to the current one, at its
 // default sub-state. SubStateChange: within the named state (-1 the current one). Summon:
-// to the game table, at the sub-state it had. Each answers whether it moved.
+// to the game table, at the sub-state it had, never from the login state. Each answers
+// whether it moved.
 bool EnterLinkedState(int32_t stateId);
 bool ChangeSubStateOf(int32_t targetState, int32_t subStateId);
 bool SummonToGameTable();

@@ -64,6 +64,15 @@ void SnookerGameReferee::RecordShot(const SnookerShotData& data)
 {
     if (!table_ || !table_->solver)
         return;
+    // Said once a full replay, not once a dropped shot: the flood would fill the log too.
+    static bool toldFull = false;
+    if (currentReplay_->shots.size() >= SnookerReplay::kMaxShots) {
+        if (!toldFull)
+            zo::ProgramLog(u"^3the replay holds its most shots, later ones are not recorded\n");
+        toldFull = true;
+        return;
+    }
+    toldFull = false;
     SnookerReplay::Shot entry;
     entry.balls.Capture(*table_->solver);
     entry.ballIndex = data.ballIndex;

@@ -43,6 +43,9 @@ public:
     };
 
     static constexpr char kMagic[14] = "SnookerReplay";   // with its zero byte
+    // A frame of a few hundred shots is a long one; past this the shots come from a flood,
+    // not a frame, and each costs about 400 bytes of memory and of the autosaved file.
+    static constexpr size_t kMaxShots = 2000;
 
     // Named by the local date and time of its making.
     SnookerReplay();

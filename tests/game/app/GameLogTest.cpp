@@ -68,6 +68,49 @@ TEST_F(GameLog, ALineIsWrittenInTheCodePageWithItsSecretsStarred)
     EXPECT_EQ(text.substr(sizeof kOpening - 1), "login Caf\xe9 with ********, ?\r\n");
 }
 
+TEST_F(GameLog, APeersTextStaysOnItsOwnLineEscapedAndCut)
+{
+    Build();
+    struct Case {
+        const char* why;
+        std::u16string line;
+        std::string written;
+    } cases[] = {
+        {"a forged line", u"    text: hi\r\nann: I concede", "    text: hi\\x0D\\x0Aann: I concede"},
+        {"escapes and a separator of lines", u"a\x1b[2J\u2028\x7f\x85" u"b", "a\\x1B[2J\\u2028\\x7F\\x85b"},
+        {"the tabs of a field list stay", u"\t\tann", "\t\tann"},
+        {"a line past its bound", std::u16string(g::kMaxGameLogLine + 500, u'y'),
+         std::string(g::kMaxGameLogLine, 'y') + "... (500 more)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const size_t mark = LogText().size();
+        g::LogGameLine(c.line);
+        EXPECT_EQ(LogText().substr(mark), c.written + "\r\n");
+    }
+}
+
+TEST_F(GameLog, TheFileStopsAtItsLimitWithOneNoticeAndTheNextRunStartsAnew)
+{
+    Build();
+    const std::u16string line(1000, u'z');
+    for (int64_t i = 0; i < g::kMaxGameLogBytes / 1000 + 100; ++i)
+        g::LogGameLine(line);
+    g::LogGameLine(u"short");
+    game.reset();
+    const std::string text = LogText();
+    EXPECT_LE(int64_t(text.size()), g::kMaxGameLogBytes);
+    EXPECT_GT(int64_t(text.size()), g::kMaxGameLogBytes - 1100);
+    const std::string notice = test::Narrow(g::kGameLogFull) + "\r\n";
+    ASSERT_GE(text.size(), notice.size());
+    EXPECT_EQ(text.substr(text.size() - notice.size()), notice) << "nothing after the notice, not the end either";
+    EXPECT_EQ(text.find(notice), text.size() - notice.size()) << "said once";
+
+    Build();
+    g::LogGameLine(u"second run");
+    EXPECT_EQ(LogText(), std::string(kOpening) + "second run\r\n");
+}
+
 TEST_F(GameLog, AFileThatCannotBeCreatedFailsTheConstructionAndLeavesNothingBound)
 {
     std::filesystem::create_directory(folder.Native("snooker.log"));

@@ -318,6 +318,41 @@ TEST_F(ScriptedSession, ConnectionEventsByCase)
     }
 }
 
+TEST_F(ScriptedSession, ALoginAnswerThatNeverComesEndsInTheConnectionTimeOut)
+{
+    struct Case {
+        const char* why;
+        bool answered;   // the server's state change into the lobby arrives
+    } cases[] = {{"no answer: the session ends past the time-out", false}, {"answered: the session stays", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Start();
+        front->connected = true;
+        front->queue.push_back(x::H<zo::NetMsg::Message>(new zo::NetMsg::ClientConnectComplete));
+        testing::internal::CaptureStdout();
+        Frame();
+        ASSERT_TRUE(game->GetCurrentState()->IsWaiting()) << "the login is out";
+        if (c.answered)
+            snMsg::EnterLinkedState(1);
+        zo::FrameTime = 2.5f;
+        game->UpdateNet();
+        game->UpdateNet();
+        EXPECT_TRUE(game->HasClient()) << "exactly the limit is not past it";
+        zo::FrameTime = 0.001f;
+        game->UpdateNet();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(game->HasClient(), c.answered);
+        if (!c.answered) {
+            EXPECT_EQ(game->GetStateId(), g::kStateLogin);
+            EXPECT_FALSE(game->GetCurrentState()->IsWaiting());
+            EXPECT_EQ(Status(), Text(u"UI.Messages.ConnectTimeout"));
+            EXPECT_TRUE(InOrder(Lines(LogText()), {"* out: 'LoginMessage' message sent", "login answer timeout elapsed",
+                                                   "deinitializing net...", "deleting DirectPlay client..."}));
+        }
+        game.reset();
+    }
+}
+
 TEST_F(ScriptedSession, AnExceptionInTheUpdateEndsTheSession)
 {
     Start();

@@ -3,8 +3,10 @@
 // player data walks, and a list put in a placeholder's place.
 #include "PlayerListFixture.h"
 
+#include "base/xStr.h"
 #include "game/protocol/msg_players.h"
 #include "game/protocol/msg_single.h"
+#include "ui/uiGfxButton.h"
 
 #include <algorithm>
 #include <functional>
@@ -386,6 +388,68 @@ TEST_F(PlayerLists, KeptRowsStandWhereNewRowsWouldAndTheScrolledPlaceStays)
             EXPECT_EQ(cell->screenPos, fresh->GetItem(i)->GetChild(j)->screenPos);
         }
     }
+}
+
+// A buddy or registered-players list as the dialogs hold it: columns, a size, four headers.
+template <class List>
+x::H<List> MakeDialogList()
+{
+    x::H<List> list(new List);
+    list->SetColumns({0, 18, 120, 200, 260, 280});
+    list->size.SetOffset({360, 200});
+    for (int32_t i = 0; i < 4; ++i)
+        list->AddChild(x::H<ui::GfxButton>(new ui::GfxButton).GetPtr());
+    list->LayoutHeaders();
+    return list;
+}
+
+TEST_F(PlayerLists, AFloodOfPlayersFillsNoMoreRowsThanAListShows)
+{
+    // What a server says costs the client at most the lists' bounds: records and rows.
+    std::vector<g::PlayerInfo> flood;
+    for (int32_t i = 0; i < 100000; ++i) {
+        const std::u16string name = u"p" + x::IntToStr(i);
+        flood.push_back(Record(name.c_str(), 2, u"Red", 1000 + i % 500, -1, 0, u"team"));
+    }
+    flood.push_back(Record(u"me", 2, u"Red", 1000, -1, 0, u"team"));
+    game->SetPlayers(flood);
+    EXPECT_EQ(game->GetPlayers(3, 0).size(), g::kMaxPlayers);
+    // A new name past the bound is left out, the own record is always kept.
+    game->StorePlayer(Record(u"late", 2, u"Red", 1000, -1));
+    EXPECT_EQ(game->FindPlayer(u"late"), nullptr);
+    game->StorePlayer(Record(u"me", 2, u"Red", 1200, 4));
+    ASSERT_NE(game->FindPlayer(u"me"), nullptr);
+    EXPECT_EQ(game->FindPlayer(u"me")->table, 4);
+
+    x::H<g::PlayerList> club = LoadList();
+    ASSERT_NE(club, nullptr);
+    club->SetMode(3);
+    x::H<g::RegPlayersList> registered = MakeDialogList<g::RegPlayersList>();
+    for (g::PlayerList* list : {club.GetPtr(), (g::PlayerList*)registered.GetPtr()}) {
+        list->Rebuild();
+        EXPECT_EQ(size_t(list->GetItemCount()), g::kMaxListRows);
+    }
+}
+
+TEST_F(PlayerLists, APeersNameShowsAsTextOnOneLine)
+{
+    // Line breaks, colour codes and a terminal's escape: one line, in the row's own colour.
+    game->SetPlayers({Record(u"^1a\nb", 2, u"Red", 1500, -1, 0, u"t\x1b[2Jeam^3")});
+    game->SetBuddyList({u"^1a\nb"});
+    x::H<g::BuddyList> buddies = MakeDialogList<g::BuddyList>();
+    x::H<g::RegPlayersList> registered = MakeDialogList<g::RegPlayersList>();
+    registered->SetMode(6);   // the registered players with their teams
+    x::H<g::PlayerList> club = LoadList();
+    ASSERT_NE(club, nullptr);
+    club->SetMode(3);
+    for (g::PlayerList* list : {club.GetPtr(), (g::PlayerList*)buddies.GetPtr(), (g::PlayerList*)registered.GetPtr()}) {
+        list->Rebuild();
+        ASSERT_EQ(list->GetItemCount(), 1);
+        const auto* row = x::DynamicCast<g::PlayerListNode>(list->GetItem(0));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Text(row->GetNameLabel()), u"1a b");
+    }
+    EXPECT_EQ(Text(x::DynamicCast<g::PlayerListNode>(registered->GetItem(0))->GetTeamLabel()), u"t [2Jeam3");
 }
 
 TEST_F(PlayerLists, CreateTakesThePlaceholdersPlace)

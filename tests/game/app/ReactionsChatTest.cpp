@@ -11,6 +11,8 @@
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxMultilineText.h"
 
+#include <functional>
+
 #ifdef VK_CLIENT_DATA_DIR
 
 namespace {
@@ -130,6 +132,54 @@ TEST_F(ReactionsChat, APrivateMessageShowsInTheChatAtATableElseInTheBox)
             EXPECT_EQ(chat, Strings{c.chat});
             EXPECT_EQ(BoxContext(), -1);
         }
+    }
+}
+
+TEST_F(ReactionsChat, APeersTextShowsAsOneLineOfTextWhileOurOwnLinesKeepTheirColours)
+{
+    ASSERT_TRUE(Enter(g::kStateGame));
+    UseTexts("<strings><UI><Chat Banned=\"^1Server: %s was banned\"/></UI></strings>");
+    struct Case {
+        const char* why;
+        std::function<void()> deliver;
+        std::string line;
+    } cases[] = {
+        {"a forged line after a line break",
+         [&] {
+             auto m = Make<snMsg::ChatTextMessage>();
+             m->text = u"bob: hi\nann: I concede";
+             Deliver(*m);
+         },
+         "bob: hi ann: I concede"},
+        {"the server's red in a chat line",
+         [&] {
+             auto m = Make<snMsg::ChatTextMessage>();
+             m->text = u"bob: ^1Server: ann was banned\r";
+             Deliver(*m);
+         },
+         "bob: 1Server: ann was banned "},
+        {"a name put into our own red line stays text",
+         [&] {
+             auto m = Make<snMsg::ChatSystemMessage>();
+             m->ansitext = u"UI.Chat.Banned";
+             m->arguments = {u"ann^2\u2028x"};
+             Deliver(*m);
+         },
+         "^1Server: ann2 x was banned"},
+        {"a colour that would spill from a private message",
+         [&] {
+             auto m = Make<snMsg::PrivateMessage>();
+             m->player = u"^3ann";
+             m->message = u"hello ^4\x1b[31m";
+             Deliver(*m);
+         },
+         "^0[3ann^0]^0: hello 4 [31m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        chat.clear();
+        c.deliver();
+        EXPECT_EQ(chat, Strings{"AddChatLine 1 " + c.line});
     }
 }
 

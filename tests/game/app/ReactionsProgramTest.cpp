@@ -83,8 +83,7 @@ TEST_F(ReactionsProgram, AStateChangeMovesTheProgramAndTheProtocolToTheServersPr
          {"ClearPlayers"}, {snMsg::RefreshTablesMessage::kId}},
         {"game: the table's chat emptied", {1, 2}, 3, g::kStateGame, 3, {"ClearChat 1"}, {}, {}},
         {"no such process: nothing, not even the protocol state", {1}, 7, g::kStateGame, 1, {}, {}, {}},
-        {"a process not linked to the current one: the program moves, the protocol does not", {}, 3, g::kStateGame,
-         0, {"ClearChat 1"}, {}, {}},
+        {"a process not linked to the current one: refused, nothing moves", {}, 3, g::kStateGame, 0, {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -227,6 +226,40 @@ TEST_F(ReactionsProgram, ASummonTakesThePlayerToTheGameTable)
     EXPECT_EQ(game->GetStateId(), g::kStateGame);
 }
 
+TEST_F(ReactionsProgram, BeforeAnyLoginNoClubOrTableScreenOpens)
+{
+    // Each is a message the login state takes; a server that skips the login gets no screen.
+    struct Case {
+        const char* why;
+        int32_t procid;   // -1: a summon
+        std::string refused;
+    } cases[] = {
+        {"the club straight from the login", 2, "state change to 2 refused"},
+        {"a table straight from the login", 3, "state change to 3 refused"},
+        {"a summon to a table", -1, "summon refused: no table to go to from here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        WalkTo({});
+        ASSERT_TRUE(Enter(g::kStateLogin));
+        x::H<snMsg::Message> m;
+        if (c.procid >= 0) {
+            auto change = Make<snMsg::StateChangeMessage>();
+            change->procid = c.procid;
+            m = change.GetPtr();
+        } else {
+            m = Make<snMsg::SummonPlayerMessage>().GetPtr();
+        }
+        m->targetState = -1;
+        EXPECT_TRUE(Dispatch(*m)) << "the login state takes it";
+        EXPECT_EQ(game->GetStateId(), g::kStateLogin);
+        EXPECT_EQ(ProtocolState(), 0);
+        EXPECT_TRUE(chat.empty());
+        EXPECT_TRUE(front->sent.empty());
+        EXPECT_EQ(LogSince().back(), c.refused);
+    }
+}
+
 TEST_F(ReactionsProgram, TheClubsNameAndTypeAreKept)
 {
     auto m = Make<snMsg::SummonClubNameMessage>();
@@ -294,6 +327,48 @@ TEST_F(ReactionsProgram, TablesAreNumberedInOrderWithTheirSeatsAndSpectators)
     m->tables.clear();
     Deliver(*m);
     EXPECT_TRUE(game->GetTables().empty());
+}
+
+TEST_F(ReactionsProgram, APeersListsKeepToTheirBoundsAndShowAsText)
+{
+    // 60,000 spectators at one table: the first ones are kept, each once, in their order.
+    auto tables = Make<snMsg::TablesDataMessage>();
+    tables->tables.resize(1);
+    tables->tables[0].playersCount = 2;
+    for (int32_t i = 0; i < 60000; ++i)
+        tables->tables[0].watchers.push_back(u"w" + x::IntToStr(i % 30000));
+    tables->tables[0].watchers[1] = u"^1red\nline";
+    Deliver(*tables);
+    ASSERT_EQ(game->GetTables().size(), 1u);
+    const g::GameInfo& t = *game->GetTables()[0];
+    ASSERT_EQ(t.watchers.size(), g::kMaxWatchers);
+    EXPECT_EQ(t.watchers.back(), u"w" + x::IntToStr(int32_t(g::kMaxWatchers) - 1));
+    EXPECT_EQ(test::Narrow(t.GetWatchersText()).substr(0, 19), "w0, 1red line, w2, ");
+
+    // 100,000 tables and clubs: the ones a screen can offer.
+    tables->tables.assign(100000, snMsg::GameRecord{});
+    Deliver(*tables);
+    EXPECT_EQ(game->GetTables().size(), g::kMaxTables);
+    auto clubs = Make<snMsg::ClubsInfoMessage>();
+    clubs->clubs.assign(100000, snMsg::ClubRecord{});
+    Deliver(*clubs);
+    EXPECT_EQ(game->GetClubList().size(), g::kMaxClubs);
+
+    // 100,000 players, buddies and kick candidates.
+    auto all = Make<snMsg::PlayersBasicInfoMessage>();
+    auto buddies = Make<snMsg::BuddyListMessage>();
+    auto kicks = Make<snMsg::KickListMessage>();
+    for (int32_t i = 0; i < 100000; ++i) {
+        all->players.push_back(Record(u"p" + x::IntToStr(i), -1, u"cup"));
+        buddies->names.push_back(u"b" + x::IntToStr(i));
+        kicks->names.push_back(u"k" + x::IntToStr(i));
+    }
+    Deliver(*all);
+    Deliver(*buddies);
+    Deliver(*kicks);
+    EXPECT_EQ(game->GetPlayers(8, 0).size(), g::kMaxPlayers);
+    EXPECT_EQ(game->GetPlayers(5, 0).size(), g::kMaxPlayers);
+    EXPECT_EQ(game->GetPlayers(7, 0).size(), g::kMaxPlayers);
 }
 
 TEST_F(ReactionsProgram, TheOwnPlayersRecordKeepsTheTableDuringAGame)

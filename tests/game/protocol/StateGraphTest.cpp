@@ -134,7 +134,8 @@ TEST_F(ProtocolGraph, FiltersAndLinksAsListed)
     State* table = byId.at(3);
     std::map<std::pair<int, int>, int> seen;
     for (State* state : all) {
-        EXPECT_EQ(state->GetGameTableState(), table);
+        // Nobody is summoned to a table before logging in.
+        EXPECT_EQ(state->GetGameTableState(), state->GetId() == 0 ? nullptr : table);
         for (auto& [id, sub] : state->GetSubStates()) {
             const std::pair<int, int> key = {state->GetId(), id};
             SCOPED_TRACE(testing::Message() << "state " << key.first << " sub-state " << key.second);
@@ -226,8 +227,9 @@ TEST_F(ProtocolGraph, SystemMessagesAreNeverAccepted)
 
 TEST_F(ProtocolGraph, StateMoves)
 {
-    // Not linked: login to club changes nothing.
+    // Not linked: login to club changes nothing, nor does a summon before any login.
     EXPECT_FALSE(EnterLinkedState(2));
+    EXPECT_FALSE(SummonToGameTable());
     EXPECT_EQ(currentState->GetId(), 0);
     ASSERT_TRUE(EnterLinkedState(1));
 

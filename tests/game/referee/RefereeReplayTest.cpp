@@ -167,6 +167,24 @@ TEST_F(ReplayTest, AForwardedShotEntersTheReplayWithTheBallsBeforeIt)
     EXPECT_EQ(entry.seed, shot.seed);
 }
 
+TEST_F(ReplayTest, AFloodOfShotsStopsAtTheReplaysBoundSaidOnceAndTheNextFrameRecordsAgain)
+{
+    Table();
+    SeatPlayers(2, false);
+    const g::SnookerShotData shot = StraightShot(1 << 15, 77);
+    for (size_t frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        for (size_t i = 0; i < g::SnookerReplay::kMaxShots + 300; ++i)
+            ref->RecordShot(shot);
+        EXPECT_EQ(ref->GetCurrentReplay()->shots.size(), g::SnookerReplay::kMaxShots);
+        EXPECT_EQ(program->Holding(u"the replay holds its most shots").size(), frame + 1);
+        ref->GetCurrentReplay()->shots.clear();
+        ref->RecordShot(shot);
+        EXPECT_EQ(ref->GetCurrentReplay()->shots.size(), 1u);
+        ref->GetCurrentReplay()->shots.clear();
+    }
+}
+
 // --- playback --------------------------------------------------------------------------------
 
 TEST_F(ReplayTest, TheBarsTextsAndButtonsStayWithinTheirBounds)
