@@ -5,6 +5,7 @@
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
 #include "engine/devices/zoKey.h"
+#include "engine/devices/zoKeyboard.h"
 #include "engine/frame/zoProgram.h"
 #include "engine/render/zoPipeline.h"
 #include "engine/scene/zoCamera.h"
