@@ -196,10 +196,7 @@ Screens ShippedScreens(const fs::path& install)
     return screens;
 }
 
-// The caret blinks in a focused edit field: so many pixels may change on a still screen.
-constexpr int kCaretPixels = 120;
-
-// Whether two reads of the screen half a second apart agree but for a caret, within the
+// Whether two reads of the screen a stillness span apart agree but for a caret, within the
 // time: a screen whose first frames came may not read the pointer yet.
 // A part given to blank (the club's clock) is left out.
 bool HoldsStill(const VelkinClient& client, const ui::Rect* blank = nullptr)
@@ -207,7 +204,7 @@ bool HoldsStill(const VelkinClient& client, const ui::Rect* blank = nullptr)
     return test::WaitUntil(
         [&] {
             std::vector<uint32_t> first = client.Screen();
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            velkintest::StillnessSpan([&](uint64_t frames) { return client.WaitFrames(frames); });
             std::vector<uint32_t> second = client.Screen();
             if (first.empty() || second.size() != first.size())
                 return false;
@@ -218,23 +215,12 @@ bool HoldsStill(const VelkinClient& client, const ui::Rect* blank = nullptr)
             int changed = 0;
             for (size_t i = 0; i < first.size(); ++i)
                 changed += first[i] != second[i];
-            return changed <= kCaretPixels;
+            return changed <= velkinscreens::kCaretPixels;
         },
         test::kPatience * 2);
 }
 
-// The pixels of a rectangle of the screen (in pixels) that differ between two reads.
-int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const ui::Rect& rect)
-{
-    constexpr int w = VelkinClient::kScreenWidth, h = VelkinClient::kScreenHeight;
-    if (a.size() != b.size() || a.size() != size_t(w) * h)
-        return -1;
-    int n = 0;
-    for (int y = std::max(0, int(rect.top)); y < int(rect.bottom) && y < h; ++y)
-        for (int x = std::max(0, int(rect.left)); x < int(rect.right) && x < w; ++x)
-            n += a[size_t(y) * w + x] != b[size_t(y) * w + x];
-    return n;
-}
+using velkinscreens::Differing;
 
 size_t Count(const std::string& text, const std::string& part)
 {
@@ -652,13 +638,8 @@ protected:
     Screens screens_;
 };
 
-// The frames played here take minutes under the sanitizers: they run when asked for.
-bool PlayedWhenAsked() { return std::getenv("VK_E2E") != nullptr; }
-
 TEST_F(VelkinEndToEnd, TwoMembersChatAtTheBarAndStartAFrameWhileAVisitorWaitsAtTheTables)
 {
-    if (!PlayedWhenAsked())
-        GTEST_SKIP() << "set VK_E2E=1 to play it (ctest -L e2e)";
     VelkinClient& alice = Client(kAlice);
     VelkinClient& bob = Client(kBob);
     VelkinClient& carol = Client(kCarol);
@@ -843,8 +824,6 @@ TEST_F(VelkinEndToEnd, AStoppedServerSendsEveryClientBackToTheLoginWithConnectio
 // again, the stopped client finds its connection gone and is back at the login screen.
 TEST_F(VelkinEndToEnd, AStoppedClientIsDroppedAndItsOpponentSeesItsSeatFree)
 {
-    if (!PlayedWhenAsked())
-        GTEST_SKIP() << "set VK_E2E=1 to play it (ctest -L e2e)";
     VelkinClient& alice = Client(kAlice);
     VelkinClient& bob = Client(kBob);
     ASSERT_GT(screens_.send.first, 0) << "the shipped club screens were not read";
