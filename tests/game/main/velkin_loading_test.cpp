@@ -84,7 +84,7 @@ TEST(VelkinLoading, TheLoadingScreenShowsUntilTheStatesAreLoadedThenTheLogin)
     const int pid = run.Start({u"/debug"});
     ASSERT_GT(pid, 0);
 
-    // The screen once two looks some frames apart agree but for the waiting text, which is
+    // The screen once two looks a moment apart agree but for the waiting text, which is
     // there; then, as its dots come round again, the frame of the picture.
     const char* source = std::getenv("VK_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
@@ -92,7 +92,9 @@ TEST(VelkinLoading, TheLoadingScreenShowsUntilTheStatesAreLoadedThenTheLogin)
     Look look;
     EXPECT_TRUE(test::WaitUntil([&] {
         const Look first = LookAtScreen(run.Display());
-        run.FramesLater(3);
+        // The loading screen is drawn before the main loop counts a frame: the looks stand
+        // a moment apart.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         look = LookAtScreen(run.Display());
         return !look.frame.empty() && look.around == first.around && look.textPixels >= kLeastTextPixels;
     }, test::kPatience * 3)) << "no steady loading screen with its waiting text";
