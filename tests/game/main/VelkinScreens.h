@@ -53,9 +53,11 @@ public:
     }
 };
 
-// The rectangle of each control, in the game's 640 by 480 points, as the shipped layout
-// puts it on the screen; empty for a control the layout does not hold.
-inline std::vector<ui::Rect> Rects(const fs::path& install, const char16_t* layout, const std::vector<int32_t>& ids)
+// The rectangle of each control the finder picks from the shipped layout, in the game's
+// 640 by 480 points, as the layout puts it on the screen; empty for a control the layout
+// does not hold, and none when the layout does not load.
+template <typename Key, typename Find>
+std::vector<ui::Rect> LaidOut(const fs::path& install, const char16_t* layout, const std::vector<Key>& keys, Find find)
 {
     const fs::path before = fs::current_path();
     pf::SetCurrentFolder(install.string());
@@ -67,8 +69,8 @@ inline std::vector<ui::Rect> Rects(const fs::path& install, const char16_t* layo
         if (root) {
             ui::EventList ignored;
             root->Update(ignored);
-            for (int32_t id : ids) {
-                ui::Window* control = root->FindChild(id);
+            for (const Key& key : keys) {
+                ui::Window* control = find(root.GetPtr(), key);
                 rects.push_back(control ? control->GetScreenRect() : ui::Rect{});
             }
         }
@@ -78,13 +80,45 @@ inline std::vector<ui::Rect> Rects(const fs::path& install, const char16_t* layo
     return rects;
 }
 
+// The first window of the tree (its root too) with the name, or null.
+inline ui::Window* Named(ui::Window* window, const std::u16string& name)
+{
+    if (!window || window->name == name)
+        return window;
+    for (int32_t i = 0; i < window->GetChildCount(); ++i)
+        if (ui::Window* found = Named(window->GetChild(i), name))
+            return found;
+    return nullptr;
+}
+
+// The rectangles of the controls with the ids, or the names, in the game's points.
+inline std::vector<ui::Rect> Rects(const fs::path& install, const char16_t* layout, const std::vector<int32_t>& ids)
+{
+    return LaidOut(install, layout, ids, [](ui::Window* root, int32_t id) { return root->FindChild(id); });
+}
+inline std::vector<ui::Rect> Rects(const fs::path& install, const char16_t* layout,
+                                   const std::vector<std::u16string>& names)
+{
+    return LaidOut(install, layout, names, [](ui::Window* root, const std::u16string& name) { return Named(root, name); });
+}
+
+inline std::pair<int, int> Middle(const ui::Rect& r) { return {int((r.left + r.right) / 2), int((r.top + r.bottom) / 2)}; }
+
 // The middle of each control, in the game's points.
 inline std::vector<std::pair<int, int>> Middles(const fs::path& install, const char16_t* layout,
                                                 const std::vector<int32_t>& ids)
 {
     std::vector<std::pair<int, int>> middles;
     for (const ui::Rect& r : Rects(install, layout, ids))
-        middles.emplace_back(int((r.left + r.right) / 2), int((r.top + r.bottom) / 2));
+        middles.push_back(Middle(r));
+    return middles;
+}
+inline std::vector<std::pair<int, int>> Middles(const fs::path& install, const char16_t* layout,
+                                                const std::vector<std::u16string>& names)
+{
+    std::vector<std::pair<int, int>> middles;
+    for (const ui::Rect& r : Rects(install, layout, names))
+        middles.push_back(Middle(r));
     return middles;
 }
 
@@ -226,18 +260,26 @@ inline int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>
 // ("Bar"), each step heard by the server and seen on the screen. The places pressed are
 // the shipped layouts' own.
 class OnlineWalk {
+    using Names = std::vector<std::u16string>;
+
 public:
     OnlineWalk(velkintest::ScreenRun& run, const GameServer& server) : run_(run), server_(server)
     {
         fs::create_directories(run.Home().UserFolder());
         std::ofstream(run.Home().UserFolder() / "game.cfg", std::ios::binary)
             << "net:port = \"" << server.Port() << "\";\n";
-        login_ = Middles(run.Install(), u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
+        login_ = Middles(run.Install(), u"ui\\menu\\MenuLogin.xml", Names{u"login", u"password", u"next"});
         // The first row lies one row below the column headers, which are as high as a row.
-        lobby_ = Middles(run.Install(), u"ui\\menu\\MenuLobby.xml", {102, 1, 2});
+        lobby_ = Middles(run.Install(), u"ui\\menu\\MenuLobby.xml", Names{u"hdrName", u"next", u"back"});
     }
     // The shipped layouts held every place.
-    bool Ready() const { return login_.size() == 3 && lobby_.size() == 3; }
+    bool Ready() const
+    {
+        const auto placed = [](const std::vector<std::pair<int, int>>& places) {
+            return std::all_of(places.begin(), places.end(), [](std::pair<int, int> p) { return p.first > 0; });
+        };
+        return login_.size() == 3 && lobby_.size() == 3 && placed(login_) && placed(lobby_);
+    }
     std::pair<int, int> LobbyBack() const { return lobby_[2]; }
 
     // velkin started, online, until its login screen holds still (its first frames may not

@@ -36,6 +36,7 @@ using velkinscreens::Differing;
 using velkinscreens::kScreenHeight;
 using velkinscreens::kScreenWidth;
 using velkinscreens::Middles;
+using Names = std::vector<std::u16string>;
 using velkinscreens::OnScreen;
 using velkinscreens::Rects;
 using velkinscreens::StillScreen;
@@ -146,8 +147,8 @@ TEST(VelkinClubPlayers, PlayersOnlineListsBothPlayersAndTheTunePlaysOnlyInTheClu
     };
     velkinscreens::OnlineWalk walk{run, server};
     ASSERT_TRUE(walk.Ready());
-    const auto club = Middles(run.Install(), u"ui\\menu\\MenuClub.xml", {105, 2});
-    const auto clock = Rects(run.Install(), u"ui\\menu\\MenuClub.xml", {201});
+    const auto club = Middles(run.Install(), u"ui\\menu\\MenuClub.xml", Names{u"playersOnline", u"back"});
+    const auto clock = Rects(run.Install(), u"ui\\menu\\MenuClub.xml", Names{u"time"});
     ASSERT_EQ(club.size(), 2u);
     ASSERT_EQ(clock.size(), 1u);
     const ui::Rect clockOnScreen = OnScreen(clock[0]);

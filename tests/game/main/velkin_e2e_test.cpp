@@ -485,18 +485,24 @@ protected:
                 cursor.Click(3);
                 if (!pressChanges())
                     return false;
-                // The cue follows the pointer's motion, not its place: turned one way and
-                // then the other, further each time, until it lies clear of the balls.
-                test::MovePointer(client.Display(), (attempt % 2 ? -1 : 1) * (40 + 60 * (attempt / 2 % 5)), 0);
+                // The cue follows the pointer's motion, not its place, about a quarter of a
+                // milliradian a pixel: turned one way and then the other, further each time
+                // (up to some 35 degrees), until it lies clear of the balls; a cue that lies
+                // on one does not strike.
+                constexpr int kTurns[] = {40, 200, 600, 1200, 2400};
+                test::MovePointer(client.Display(), (attempt % 2 ? -1 : 1) * kTurns[attempt / 2 % 5], 0);
                 client.WaitFrames(2);
                 if (!pressChanges())
                     return false;
                 cursor.Home();
                 cursor.MoveTo(kSight);
-                cursor.Click();
+                // A press that strikes changes the status line; one that does not ends the
+                // try at once.
+                if (!pressChanges())
+                    return false;
                 return test::WaitUntil([&] { return server_.Logged(played); }, std::chrono::seconds(20));
             },
-            test::kPatience * 4);
+            test::kPatience * 6);
     }
 
     // The client traced a rest equal to the line, after the lines it already matched.

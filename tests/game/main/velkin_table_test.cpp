@@ -35,6 +35,7 @@ using velkinscreens::GameServer;
 using velkinscreens::kScreenHeight;
 using velkinscreens::kScreenWidth;
 using velkinscreens::Middles;
+using Names = std::vector<std::u16string>;
 using velkinscreens::Rects;
 using velkinscreens::StillScreen;
 
@@ -270,7 +271,7 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     ASSERT_TRUE(run_.Ready()) << run_.Error();
     velkinscreens::OnlineWalk walk{run_, server_};
     ASSERT_TRUE(walk.Ready());
-    const auto club = Middles(run_.Install(), u"ui\\menu\\MenuClub.xml", {100});
+    const auto club = Middles(run_.Install(), u"ui\\menu\\MenuClub.xml", Names{u"tables"});
     ASSERT_EQ(club.size(), 1u);
     // The tables screen stands 20, 64 into the club's menu, its list at its top left.
     const ui::Rect list{20, 64, 20 + 600, 64 + 206};
