@@ -104,7 +104,7 @@ constexpr int kShots = 6;
 // green than red or blue; the HUD's score panel lies above 160, its aim panel at the lower
 // right. Nearest the middle of the screen first, so that the cursor's way there crosses
 // little; none while no such point shows.
-std::vector<std::pair<int, int>> FreeCloth(const std::vector<uint32_t>& screen)
+std::vector<std::pair<int, int>> FreeCloth(const std::vector<uint32_t>& screen, std::pair<int, int>* cueBall = nullptr)
 {
     constexpr int w = VelkinClient::kScreenWidth, h = VelkinClient::kScreenHeight;
     if (screen.size() != size_t(w) * h)
@@ -126,6 +126,8 @@ std::vector<std::pair<int, int>> FreeCloth(const std::vector<uint32_t>& screen)
             if (std::min({r, g, b}) > 200 && std::max({r, g, b}) - std::min({r, g, b}) < 30 && !(x >= 580 && y >= 390))
                 whiteX += x, whiteY += y, ++white;
         }
+    if (cueBall && white > 0)
+        *cueBall = {int(whiteX / white), int(whiteY / white)};
     std::vector<std::pair<long, std::pair<int, int>>> found;
     for (int y = 200; y < h - 40; y += 12)
         for (int x = 40; x < w - 40; x += 12) {
@@ -144,6 +146,28 @@ std::vector<std::pair<int, int>> FreeCloth(const std::vector<uint32_t>& screen)
     for (const auto& [distance, point] : found)
         points.push_back(point);
     return points;
+}
+
+// The free point nearest the middle in the try's direction from the cue ball: the cue's
+// butt lies toward the point a turn is begun from, and a cue that lies on a ball does not
+// strike, so each try takes another side of the ball, three eighths of a turn on from the
+// one before.
+std::pair<int, int> Around(const std::vector<std::pair<int, int>>& free, std::pair<int, int> cueBall, int attempt)
+{
+    constexpr double kPi = 3.14159265358979;
+    const double wanted = std::fmod(attempt * 3 * kPi / 4, 2 * kPi);
+    std::pair<int, int> best = free.front();
+    double nearest = 10;
+    for (const std::pair<int, int>& point : free) {
+        const double angle = std::atan2(double(point.second - cueBall.second), double(point.first - cueBall.first)) + kPi;
+        const double off = std::min(std::fabs(angle - wanted), 2 * kPi - std::fabs(angle - wanted));
+        // Nearest the middle first: a point a little further round, but much nearer the middle, loses.
+        if (off < nearest - 0.2) {
+            nearest = off;
+            best = point;
+        }
+    }
+    return best;
 }
 
 // A trace line without its running number: the clients count every rest of their own.
@@ -475,22 +499,21 @@ protected:
             [&] {
                 const int attempt = tries++;
                 cursor.Home();
-                const std::vector<std::pair<int, int>> free = FreeCloth(client.Screen());
+                std::pair<int, int> white{-1, -1};
+                const std::vector<std::pair<int, int>> free = FreeCloth(client.Screen(), &white);
                 if (free.empty())
                     return false;
-                const std::pair<int, int> pixel = free[size_t(attempt) % std::min<size_t>(free.size(), 8)];
+                const std::pair<int, int> pixel = white.first < 0 ? free[size_t(attempt) % std::min<size_t>(free.size(), 8)]
+                                                                  : Around(free, white, attempt);
                 const std::pair<int, int> point{int(float(pixel.first) / kPerPoint), int(float(pixel.second) / kPerPoint)};
                 cursor.MoveTo(point);
                 cursor.Click(3);
                 cursor.Click(3);
                 if (!pressChanges())
                     return false;
-                // The cue follows the pointer's motion, not its place, about a quarter of a
-                // milliradian a pixel: turned one way and then the other, further each time
-                // (up to some 35 degrees), until it lies clear of the balls; a cue that lies
-                // on one does not strike.
-                constexpr int kTurns[] = {40, 200, 600, 1200, 2400};
-                test::MovePointer(client.Display(), (attempt % 2 ? -1 : 1) * kTurns[attempt / 2 % 5], 0);
+                // The cue's butt follows the cursor, slowed: turned a little one way and
+                // then the other, further each time.
+                test::MovePointer(client.Display(), (attempt % 2 ? -1 : 1) * (40 + 60 * (attempt / 2 % 5)), 0);
                 client.WaitFrames(2);
                 if (!pressChanges())
                     return false;

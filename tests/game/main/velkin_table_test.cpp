@@ -272,7 +272,9 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     velkinscreens::OnlineWalk walk{run_, server_};
     ASSERT_TRUE(walk.Ready());
     const auto club = Middles(run_.Install(), u"ui\\menu\\MenuClub.xml", Names{u"tables"});
+    const auto clock = Rects(run_.Install(), u"ui\\menu\\MenuClub.xml", Names{u"time"});
     ASSERT_EQ(club.size(), 1u);
+    ASSERT_EQ(clock.size(), 1u);
     // The tables screen stands 20, 64 into the club's menu, its list at its top left.
     const ui::Rect list{20, 64, 20 + 600, 64 + 206};
 
@@ -283,7 +285,8 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     ASSERT_FALSE(lobby.empty());
     // The first club is "Bar": the room's banners come from its folder.
     ASSERT_TRUE(walk.EnterTheFirstClub("ann", lobby)) << Logs();
-    ASSERT_FALSE(Still("entrance").empty()) << "the entrance does not hold still";
+    // The club's clock counts the seconds: left out.
+    ASSERT_FALSE(Still("entrance", &clock[0]).empty()) << "the entrance does not hold still";
 
     // Tables: the camera flies there and the screen comes once it holds still, a row for
     // each of the server's tables, each with its first Join, and the list empty below.
@@ -295,7 +298,7 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     };
     std::vector<uint32_t> tables;
     EXPECT_TRUE(test::WaitUntil([&] {
-        tables = Still("tables");
+        tables = Still("tables", &clock[0]);
         const double empty = MeanBrightness(tables, joinOf(kTablesPerClub));
         for (int i = 0; i < kTablesPerClub; ++i)
             if (MeanBrightness(tables, joinOf(i)) < empty + kButtonOverList)
@@ -311,7 +314,7 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     velkintest::MovePointer(kScreenWidth, kScreenHeight);
     const ui::Rect settings{110, 44, 110 + 420, 44 + 392};
     EXPECT_TRUE(test::WaitUntil([&] {
-        const std::vector<uint32_t> now = Still("settings");
+        const std::vector<uint32_t> now = Still("settings", &clock[0]);
         return Differing(now, tables, settings) > Area(settings) / 2;
     })) << "no settings dialog\n" << Logs();
 
