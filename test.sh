@@ -34,8 +34,9 @@ step configure cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_S
 step build cmake --build build/test -j "$jobs"
 # Many tests wait on a display, a child or a server for part of their time: two more
 # tests than cores keep the cores busy without crowding the ones that measure time.
+# The soak (thirty starts of velkin) runs by hand: ctest --test-dir build/test -L soak.
 rm -f "$log"
 run_tests() {
-    ctest --test-dir build/test --output-on-failure -j "$((jobs + 2))" --timeout 300 | tee "$log"
+    ctest --test-dir build/test --output-on-failure -j "$((jobs + 2))" --timeout 300 -LE soak | tee "$log"
 }
 step test run_tests

@@ -42,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -75,6 +76,11 @@ struct Session {
         host.hasDevice = true;
         host.backBuffer = {0, 0, 640, 480};
         test::LinkClientData(VK_CLIENT_DATA_DIR, folder.Path());
+        // The club the server moves us through reads its settings from the generated scene
+        // folder.
+        const std::filesystem::path scene = std::filesystem::path(VK_CLIENT_DATA_DIR) / "scene";
+        if (std::filesystem::exists(scene))
+            std::filesystem::create_directory_symlink(scene, std::filesystem::path(folder.Path()) / "scene");
         pf::SetCurrentFolder(folder.Path());
         x::g_PackManager = new x::PackManager;
         x::g_PackManager->AddPack(x::H<x::Pack>(new x::Win32Pack));

@@ -280,57 +280,21 @@ bool VelkinClient::WaitFrames(uint64_t frames) const
     return pid_ > 0 && WaitFramesCounted(fs::path(temp_.Native()) / "frames.txt", frames);
 }
 
-// One key a time, each read in a frame of its own: the game counts a key's presses per
-// frame, and on a busy machine xdotool's own delay is shorter than a frame.
-void VelkinClient::Press(const std::string& key) const
-{
-    test::CommandOutput(OnDisplay(display_.Name()) + "key " + Quoted(key));
-    EXPECT_TRUE(WaitFrames(2)) << name_ << ": no frames after the key " << key;
-}
-
 void VelkinClient::Keys(const std::string& keys) const
 {
-    // What was sent before (the click that focused a field) is read first.
-    WaitFrames(2);
-    std::istringstream names(keys);
-    for (std::string key; names >> key;)
-        Press(key);
+    EXPECT_TRUE(PressKeys(display_.Name(), keys, [this] { return WaitFrames(2); }))
+        << name_ << ": no frames after the keys " << keys;
 }
 
 void VelkinClient::Type(const std::string& text) const
 {
-    WaitFrames(2);
-    for (char c : text) {
-        std::string key;
-        bool shift = false;
-        if (std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)))
-            key = std::string(1, c);
-        else if (std::isupper(static_cast<unsigned char>(c)))
-            key = std::string(1, char(std::tolower(static_cast<unsigned char>(c)))), shift = true;
-        else if (c == ' ')
-            key = "space";
-        else if (c == '-' || c == '_')
-            key = "minus", shift = c == '_';
-        else if (c == '.')
-            key = "period";
-        else if (c == ',')
-            key = "comma";
-        if (key.empty()) {
-            ADD_FAILURE() << name_ << ": no key for '" << c << "'";
-            return;
-        }
-        // The game reads Shift as it stands when a frame takes the letter: it goes down a
-        // frame before and up a frame after.
-        if (shift) {
-            KeyDown("Shift_L");
-            EXPECT_TRUE(WaitFrames(2)) << name_ << ": no frames after Shift";
-        }
-        Press(key);
-        if (shift) {
-            KeyUp("Shift_L");
-            EXPECT_TRUE(WaitFrames(1)) << name_ << ": no frames after Shift";
-        }
+    std::vector<TypedKey> keys;
+    if (!KeysOf(text, keys)) {
+        ADD_FAILURE() << name_ << ": no key for a letter of '" << text << "'";
+        return;
     }
+    EXPECT_TRUE(TypeText(display_.Name(), text, [this] { return WaitFrames(2); }))
+        << name_ << ": no frames after typing " << text;
 }
 
 void VelkinClient::KeyDown(const std::string& keys) const { test::CommandOutput(OnDisplay(display_.Name()) + "keydown " + keys); }

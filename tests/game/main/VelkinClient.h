@@ -95,8 +95,6 @@ public:
     void KeepIn(const std::filesystem::path& folder) const;
 
 private:
-    void Press(const std::string& key) const;
-
     std::string name_;
     test::TempFolder temp_;
     test::XvfbDisplay display_;

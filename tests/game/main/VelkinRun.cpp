@@ -18,6 +18,7 @@
 #include <chrono>
 #include <thread>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <utility>
 #include <cstdio>
@@ -201,13 +202,15 @@ bool PlayOffline(const std::string& display)
         // would choose a ball there.
         if (!loginShown())
             return true;
-        // The cursor is clipped once a frame: home first, a frame later out to the button.
-        constexpr std::chrono::milliseconds kAFrame{300};
+        // The cursor is clipped once a frame: home first, a frame later out to the button,
+        // the button held across a frame.
         MovePointer(-960, -720);
-        std::this_thread::sleep_for(kAFrame);
+        FramesLater();
         MovePointer(kButtonX, kButtonY);
-        std::this_thread::sleep_for(kAFrame);
-        CommandOutput("xdotool click 1");
+        FramesLater();
+        CommandOutput("xdotool mousedown 1");
+        FramesLater();
+        CommandOutput("xdotool mouseup 1");
         // The table's screen may take a while to come on a busy machine.
         return test::WaitUntil([&] { return !loginShown(); }, std::chrono::seconds(20));
     });
@@ -286,30 +289,138 @@ bool WaitFramesCounted(const std::filesystem::path& file, uint64_t frames)
                            std::chrono::milliseconds(20));
 }
 
-ScreenRun::ScreenRun(int width, int height)
+bool FramesLater(uint64_t frames)
+{
+    const char* counter = std::getenv("VK_FRAME_COUNT");
+    if (counter && *counter)
+        return WaitFramesCounted(counter, frames);
+    // No counter to read: as long as a frame takes on a loaded machine.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150 * frames));
+    return true;
+}
+
+void StillnessSpan(const std::function<bool(uint64_t)>& frames)
+{
+    const auto start = std::chrono::steady_clock::now();
+    frames(4);
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(500));
+}
+
+bool KeysOf(const std::string& text, std::vector<TypedKey>& keys)
+{
+    keys.clear();
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        TypedKey typed;
+        if (std::islower(u) || std::isdigit(u))
+            typed.key = std::string(1, c);
+        else if (std::isupper(u))
+            typed.key = std::string(1, char(std::tolower(u))), typed.shift = true;
+        else if (c == ' ')
+            typed.key = "space";
+        else if (c == '-' || c == '_')
+            typed.key = "minus", typed.shift = c == '_';
+        else if (c == '.')
+            typed.key = "period";
+        else if (c == ',')
+            typed.key = "comma";
+        if (typed.key.empty())
+            return false;
+        keys.push_back(typed);
+    }
+    return true;
+}
+
+namespace {
+
+std::string XdotoolOn(const std::string& display)
+{
+    return display.empty() ? "timeout 20 xdotool " : "DISPLAY='" + display + "' timeout 20 xdotool ";
+}
+
+} // namespace
+
+bool PressKeys(const std::string& display, const std::string& keys, const std::function<bool()>& frame)
+{
+    // What was sent before (the click that focused a field) is read first.
+    bool framed = frame();
+    std::istringstream names(keys);
+    for (std::string key; names >> key;) {
+        CommandOutput(XdotoolOn(display) + "key '" + key + "'");
+        framed = frame() && framed;
+    }
+    return framed;
+}
+
+bool TypeText(const std::string& display, const std::string& text, const std::function<bool()>& frame)
+{
+    std::vector<TypedKey> keys;
+    if (!KeysOf(text, keys))
+        return false;
+    bool framed = frame();
+    for (const TypedKey& typed : keys) {
+        // The game reads Shift as it stands when a frame takes the letter.
+        if (typed.shift) {
+            CommandOutput(XdotoolOn(display) + "keydown Shift_L");
+            framed = frame() && framed;
+        }
+        CommandOutput(XdotoolOn(display) + "key " + typed.key);
+        framed = frame() && framed;
+        if (typed.shift) {
+            CommandOutput(XdotoolOn(display) + "keyup Shift_L");
+            framed = frame() && framed;
+        }
+    }
+    return framed;
+}
+
+ScreenRun::ScreenRun(int width, int height, Installed installed)
     : display_(width, height), on_("DISPLAY", display_.Name()), software_("LIBGL_ALWAYS_SOFTWARE", "1"),
       threads_("LP_NUM_THREADS", "0"), frames_("VK_FRAME_COUNT", home_.Native("frames.txt"))
 {
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("VK_GRAPHICS");
-    if (Ready())
-        InstallVelkin(Install());
+    if (!Ready())
+        return;
+    switch (installed) {
+    case Installed::Whole: InstallVelkin(Install()); break;
+    case Installed::WithAnEmptyScreen: InstallVelkinWithAnEmptyScreen(Install()); break;
+    case Installed::WithoutTheTable: InstallVelkinWithoutTheTable(Install()); break;
+    }
+}
+
+uint64_t ScreenRun::Frames() const { return FramesCounted(home_.Native("frames.txt")); }
+bool ScreenRun::FramesLater(uint64_t frames) const { return WaitFramesCounted(home_.Native("frames.txt"), frames); }
+
+std::string ScreenRun::GameLog() const { return test::ReadBytes(Install() / "snooker.log"); }
+
+bool ScreenRun::WaitForLog(const std::string& line, std::chrono::milliseconds within) const
+{
+    return test::WaitUntil([&] { return GameLog().find(line) != std::string::npos; }, within);
 }
 
 std::filesystem::path ScreenRun::Install() const { return std::filesystem::path(home_.Native()) / "install"; }
 
-int ScreenRun::Start(const std::vector<std::u16string>& arguments)
+int StartFocused(const std::vector<std::u16string>& arguments, const std::string& program, std::string* window)
 {
-    const int pid = velkintest::Start(arguments, (Install() / "velkin").string());
+    const int pid = velkintest::Start(arguments, program);
     if (pid <= 0)
         return -1;
-    const std::string window = WaitForWindow("Snooker");
-    if (window.empty()) {
+    const std::string shown = WaitForWindow("Snooker");
+    if (shown.empty()) {
         ADD_FAILURE() << "no window";
+        ExitCodeWithin(pid, 0);
         return -1;
     }
-    CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+    CommandOutput("xdotool windowfocus --sync " + shown + " 2>/dev/null");
+    if (window)
+        *window = shown;
     return pid;
+}
+
+int ScreenRun::Start(const std::vector<std::u16string>& arguments)
+{
+    return StartFocused(arguments, (Install() / "velkin").string());
 }
 
 } // namespace velkintest

@@ -3,8 +3,10 @@
 #include "tests/support/TestProgram.h"
 #include "tests/support/XvfbDisplay.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,10 +78,42 @@ bool PlayOffline(const std::string& display);
 // test failure saying why.
 int Start(const std::vector<std::u16string>& arguments, const std::string& program = VELKIN_PROGRAM);
 
+// velkin (the program given) started on the test's display, the one way a test starts it
+// where a person sees it: its pid once its window shows and has the focus, or -1 with a
+// test failure saying why (and the run ended). `window` takes the window's id.
+int StartFocused(const std::vector<std::u16string>& arguments, const std::string& program,
+                 std::string* window = nullptr);
+
 // The frames a test build's velkin has counted into the file its VK_FRAME_COUNT names (0
 // before its first), and a wait, within a minute, for that many more.
 uint64_t FramesCounted(const std::filesystem::path& file);
 bool WaitFramesCounted(const std::filesystem::path& file, uint64_t frames);
+
+// The frames of the velkin that counts into the file VK_FRAME_COUNT names in the test's
+// environment (a `ScreenRun` sets it while it lives), that many more waited for: what was
+// sent before is then read. Without a counter, the time two frames take on a loaded
+// machine for every two asked for.
+bool FramesLater(uint64_t frames = 2);
+
+// The span between two looks at a screen that must agree for it to hold still: frames
+// enough that a camera's flight shows its motion, and half a second at the least, since a
+// flight's end moves little a frame. `frames` waits for frames where they are counted.
+void StillnessSpan(const std::function<bool(uint64_t)>& frames = FramesLater);
+
+// The xdotool key of each character of a text (letters, digits, space, '-', '_', '.',
+// ','), and whether Shift goes with it; false when a character has none.
+struct TypedKey {
+    std::string key;
+    bool shift = false;
+};
+bool KeysOf(const std::string& text, std::vector<TypedKey>& keys);
+// xdotool's keys (names, blank-separated) and a text pressed on the display ("" the
+// test's own) one key at a time, each read by a frame of its own: `frame` waits for one
+// (the game counts a key's presses per frame, and on a busy machine xdotool's own delay
+// is shorter than a frame). Shift goes down a frame before its letter and up a frame
+// after. False when a frame did not come or a character has no key.
+bool PressKeys(const std::string& display, const std::string& keys, const std::function<bool()>& frame);
+bool TypeText(const std::string& display, const std::string& text, const std::function<bool()>& frame);
 
 // The first visible window of that exact title within 15 s, or "".
 std::string WaitForWindow(const std::string& title);
@@ -93,9 +127,15 @@ std::vector<uint32_t> ReadScreen(const std::string& display, int left, int top, 
 
 // velkin installed in a player's home of its own and shown on a private X server with
 // llvmpipe, as a person's machine shows it; the display and the home go with it.
+enum class Installed {
+    Whole,              // InstallVelkin
+    WithAnEmptyScreen,  // InstallVelkinWithAnEmptyScreen
+    WithoutTheTable,    // InstallVelkinWithoutTheTable
+};
+
 class ScreenRun {
 public:
-    ScreenRun(int width, int height);
+    ScreenRun(int width, int height, Installed installed = Installed::Whole);
     ScreenRun(const ScreenRun&) = delete;
     ScreenRun& operator=(const ScreenRun&) = delete;
     // The display runs; else Error() says why.
@@ -108,6 +148,12 @@ public:
     // with a test failure saying why. It counts its frames into the file VK_FRAME_COUNT
     // names, set while the run lives.
     int Start(const std::vector<std::u16string>& arguments);
+    // The frames it counted so far, and a wait for that many more (FramesLater).
+    uint64_t Frames() const;
+    bool FramesLater(uint64_t frames = 2) const;
+    // "snooker.log" as the game has written it so far, and a wait for a line of it.
+    std::string GameLog() const;
+    bool WaitForLog(const std::string& line, std::chrono::milliseconds within = std::chrono::seconds(60)) const;
 
 private:
     test::XvfbDisplay display_;

@@ -7,12 +7,15 @@
 #include "base/xSmartPtr.h"
 #include "platform/os/pfFiles.h"
 #include "tests/support/LoopbackPeer.h"
+#include "tests/support/UpdaterInstall.h"
 #include "tests/support/WaitUntil.h"
 #include "ui/uiLayout.h"
 #include "ui/uiRect.h"
 #include "ui/uiWindow.h"
 
 #include "tests/game/main/VelkinRun.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,9 +53,11 @@ public:
     }
 };
 
-// The rectangle of each control, in the game's 640 by 480 points, as the shipped layout
-// puts it on the screen; empty for a control the layout does not hold.
-inline std::vector<ui::Rect> Rects(const fs::path& install, const char16_t* layout, const std::vector<int32_t>& ids)
+// The rectangle of each control the finder picks from the shipped layout, in the game's
+// 640 by 480 points, as the layout puts it on the screen; empty for a control the layout
+// does not hold, and none when the layout does not load.
+template <typename Key, typename Find>
+std::vector<ui::Rect> LaidOut(const fs::path& install, const char16_t* layout, const std::vector<Key>& keys, Find find)
 {
     const fs::path before = fs::current_path();
     pf::SetCurrentFolder(install.string());
@@ -64,8 +69,8 @@ inline std::vector<ui::Rect> Rects(const fs::path& install, const char16_t* layo
         if (root) {
             ui::EventList ignored;
             root->Update(ignored);
-            for (int32_t id : ids) {
-                ui::Window* control = root->FindChild(id);
+            for (const Key& key : keys) {
+                ui::Window* control = find(root.GetPtr(), key);
                 rects.push_back(control ? control->GetScreenRect() : ui::Rect{});
             }
         }
@@ -75,13 +80,45 @@ inline std::vector<ui::Rect> Rects(const fs::path& install, const char16_t* layo
     return rects;
 }
 
+// The first window of the tree (its root too) with the name, or null.
+inline ui::Window* Named(ui::Window* window, const std::u16string& name)
+{
+    if (!window || window->name == name)
+        return window;
+    for (int32_t i = 0; i < window->GetChildCount(); ++i)
+        if (ui::Window* found = Named(window->GetChild(i), name))
+            return found;
+    return nullptr;
+}
+
+// The rectangles of the controls with the ids, or the names, in the game's points.
+inline std::vector<ui::Rect> Rects(const fs::path& install, const char16_t* layout, const std::vector<int32_t>& ids)
+{
+    return LaidOut(install, layout, ids, [](ui::Window* root, int32_t id) { return root->FindChild(id); });
+}
+inline std::vector<ui::Rect> Rects(const fs::path& install, const char16_t* layout,
+                                   const std::vector<std::u16string>& names)
+{
+    return LaidOut(install, layout, names, [](ui::Window* root, const std::u16string& name) { return Named(root, name); });
+}
+
+inline std::pair<int, int> Middle(const ui::Rect& r) { return {int((r.left + r.right) / 2), int((r.top + r.bottom) / 2)}; }
+
 // The middle of each control, in the game's points.
 inline std::vector<std::pair<int, int>> Middles(const fs::path& install, const char16_t* layout,
                                                 const std::vector<int32_t>& ids)
 {
     std::vector<std::pair<int, int>> middles;
     for (const ui::Rect& r : Rects(install, layout, ids))
-        middles.emplace_back(int((r.left + r.right) / 2), int((r.top + r.bottom) / 2));
+        middles.push_back(Middle(r));
+    return middles;
+}
+inline std::vector<std::pair<int, int>> Middles(const fs::path& install, const char16_t* layout,
+                                                const std::vector<std::u16string>& names)
+{
+    std::vector<std::pair<int, int>> middles;
+    for (const ui::Rect& r : Rects(install, layout, names))
+        middles.push_back(Middle(r));
     return middles;
 }
 
@@ -116,13 +153,7 @@ inline bool FramesCounted()
     const char* frames = std::getenv("VK_FRAME_COUNT");
     return frames && *frames;
 }
-inline void AFrameLater()
-{
-    if (FramesCounted())
-        velkintest::WaitFramesCounted(std::getenv("VK_FRAME_COUNT"), 2);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-}
+inline void AFrameLater() { velkintest::FramesLater(2); }
 
 // The cursor taken home to the top left, then a frame later out to the point: a frame
 // clips all the motion it reads at once.
@@ -163,14 +194,14 @@ inline void Blank(std::vector<uint32_t>& screen, const ui::Rect& rect)
             screen[size_t(y) * kScreenWidth + x] = 0;
 }
 
-// The whole screen once two reads half a second apart agree but for a caret; empty when it
+// The whole screen once two reads a stillness span apart agree but for a caret; empty when it
 // never holds. A part given to blank is left out of the reads.
 inline std::vector<uint32_t> StillScreen(const std::string& display, const ui::Rect* blank = nullptr)
 {
     std::vector<uint32_t> screen;
     const bool still = test::WaitUntil([&] {
         std::vector<uint32_t> first = velkintest::ReadScreen(display, 0, 0, kScreenWidth, kScreenHeight);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        velkintest::StillnessSpan();
         screen = velkintest::ReadScreen(display, 0, 0, kScreenWidth, kScreenHeight);
         if (screen.empty() || screen.size() != first.size())
             return false;
@@ -186,19 +217,144 @@ inline std::vector<uint32_t> StillScreen(const std::string& display, const ui::R
     return still ? screen : std::vector<uint32_t>{};
 }
 
+// xdotool's keys (names, blank-separated) and a text typed on the test's display, each key
+// read by a frame of its own; false when the frames stopped.
+inline bool Keys(const std::string& keys)
+{
+    return velkintest::PressKeys("", keys, [] { return velkintest::FramesLater(2); });
+}
+inline bool Type(const std::string& text)
+{
+    return velkintest::TypeText("", text, [] { return velkintest::FramesLater(2); });
+}
+
 // At the login screen: the kept name ("Visitor" on a first start) taken back from its
-// end, then the account's name and password, a frame between two keys on a busy machine
-// too, and Next. login holds the middles of the name, the password and Next.
+// end, then the account's name and password, each key read by a frame of its own, and
+// Next. login holds the middles of the name, the password and Next.
 inline void TypeLogin(const std::vector<std::pair<int, int>>& login, const std::string& name,
                       const std::string& password)
 {
     ClickAt(login[0]);
-    velkintest::CommandOutput("xdotool key --delay 700 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
-                              "BackSpace");
-    velkintest::CommandOutput("xdotool type --delay 700 " + name);
+    Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+    Type(name);
     ClickAt(login[1]);
-    velkintest::CommandOutput("xdotool type --delay 700 " + password);
+    Type(password);
     ClickAt(login[2]);
 }
+
+// The pixels of the rectangle (in screen pixels) that differ between two whole screens;
+// -1 when either is not one.
+inline int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const ui::Rect& rect)
+{
+    if (a.size() != b.size() || a.size() != size_t(kScreenWidth) * kScreenHeight)
+        return -1;
+    int n = 0;
+    for (int y = std::max(0, int(rect.top)); y < int(rect.bottom) && y < kScreenHeight; ++y)
+        for (int x = std::max(0, int(rect.left)); x < int(rect.right) && x < kScreenWidth; ++x)
+            n += a[size_t(y) * kScreenWidth + x] != b[size_t(y) * kScreenWidth + x];
+    return n;
+}
+
+// The way online as a person takes it, written once: velkin of a `ScreenRun` pointed at
+// the game server, the login typed at the login screen, the lobby, and its first club
+// ("Bar"), each step heard by the server and seen on the screen. The places pressed are
+// the shipped layouts' own.
+class OnlineWalk {
+    using Names = std::vector<std::u16string>;
+
+public:
+    OnlineWalk(velkintest::ScreenRun& run, const GameServer& server) : run_(run), server_(server)
+    {
+        fs::create_directories(run.Home().UserFolder());
+        std::ofstream(run.Home().UserFolder() / "game.cfg", std::ios::binary)
+            << "net:port = \"" << server.Port() << "\";\n";
+        login_ = Middles(run.Install(), u"ui\\menu\\MenuLogin.xml", Names{u"login", u"password", u"next"});
+        // The first row lies one row below the column headers, which are as high as a row.
+        lobby_ = Middles(run.Install(), u"ui\\menu\\MenuLobby.xml", Names{u"hdrName", u"next", u"back"});
+    }
+    // The shipped layouts held every place.
+    bool Ready() const
+    {
+        const auto placed = [](const std::vector<std::pair<int, int>>& places) {
+            return std::all_of(places.begin(), places.end(), [](std::pair<int, int> p) { return p.first > 0; });
+        };
+        return login_.size() == 3 && lobby_.size() == 3 && placed(login_) && placed(lobby_);
+    }
+    std::pair<int, int> LobbyBack() const { return lobby_[2]; }
+
+    // velkin started, online, until its login screen holds still (its first frames may not
+    // read the pointer yet): its pid, or -1 with a test failure saying why.
+    int Start()
+    {
+        const int pid = run_.Start({u"/debug", u"/__up2date__"});
+        if (pid <= 0)
+            return -1;
+        if (!velkintest::LoginScreenComes(run_.Display())) {
+            ADD_FAILURE() << "no login screen\n" << run_.GameLog();
+            return -1;
+        }
+        if (StillScreen(run_.Display()).empty()) {
+            ADD_FAILURE() << "the login screen does not hold still";
+            return -1;
+        }
+        return pid;
+    }
+
+    // The login typed; once the server took the player into its lobby and the login screen
+    // has gone, the lobby as it holds still. Empty with a test failure when not.
+    std::vector<uint32_t> LogIn(const std::string& name, const std::string& password)
+    {
+        TypeLogin(login_, name, password);
+        if (!test::WaitUntil([&] { return server_.Log().find(name + ": 0 -> 1") != std::string::npos; })) {
+            ADD_FAILURE() << name << " did not log in\n" << server_.Log() << "\n" << run_.GameLog();
+            return {};
+        }
+        if (!test::WaitUntil([&] { return !velkintest::LoginScreenShown(run_.Display()); })) {
+            ADD_FAILURE() << "the login screen stayed";
+            return {};
+        }
+        velkintest::MovePointer(kScreenWidth, kScreenHeight);
+        std::vector<uint32_t> lobby = StillScreen(run_.Display());
+        EXPECT_FALSE(lobby.empty()) << "the lobby does not hold still";
+        return lobby;
+    }
+
+    // The lobby's first club and Next, from the lobby on the screen; true once the server
+    // moved the player into the club for the `times`-th time and the lobby has gone from
+    // the screen, the cursor parked beyond the bottom right.
+    bool EnterTheFirstClub(const std::string& name, const std::vector<uint32_t>& lobby, int times = 1)
+    {
+        ClickAt({lobby_[0].first, lobby_[0].second + 32});
+        ClickAt(lobby_[1]);
+        const std::string moved = name + ": 1 -> 2";
+        if (!test::WaitUntil([&] { return Count(server_.Log(), moved) >= size_t(times); })) {
+            ADD_FAILURE() << name << " is not in the club\n" << server_.Log() << "\n" << run_.GameLog();
+            return false;
+        }
+        velkintest::MovePointer(kScreenWidth, kScreenHeight);
+        const ui::Rect whole{0, 0, float(kScreenWidth), float(kScreenHeight)};
+        if (!test::WaitUntil([&] {
+                return Differing(lobby, velkintest::ReadScreen(run_.Display(), 0, 0, kScreenWidth, kScreenHeight),
+                                 whole) > kScreenWidth * kScreenHeight / 4;
+            })) {
+            ADD_FAILURE() << "the lobby stayed";
+            return false;
+        }
+        return true;
+    }
+
+    static size_t Count(const std::string& text, const std::string& part)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+            ++n;
+        return n;
+    }
+
+private:
+    velkintest::ScreenRun& run_;
+    const GameServer& server_;
+    std::vector<std::pair<int, int>> login_, lobby_;
+};
 
 } // namespace velkinscreens

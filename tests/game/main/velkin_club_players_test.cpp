@@ -29,26 +29,15 @@ namespace velkinclubplayers {
 namespace fs = std::filesystem;
 
 using velkinscreens::ClickAt;
+using velkinscreens::Differing;
 using velkinscreens::kScreenHeight;
 using velkinscreens::kScreenWidth;
 using velkinscreens::Middles;
+using Names = std::vector<std::u16string>;
 using velkinscreens::OnScreen;
 using velkinscreens::Rects;
 using velkinscreens::StillScreen;
-using velkinscreens::TypeLogin;
 using velkinscreens::WaitingPlayer;
-
-// The pixels of the rectangle that differ between two screens.
-int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const ui::Rect& rect)
-{
-    int n = 0;
-    if (a.size() != b.size() || a.size() != size_t(kScreenWidth) * kScreenHeight)
-        return -1;
-    for (int y = int(rect.top); y < int(rect.bottom) && y < kScreenHeight; ++y)
-        for (int x = int(rect.left); x < int(rect.right) && x < kScreenWidth; ++x)
-            n += a[size_t(y) * kScreenWidth + x] != b[size_t(y) * kScreenWidth + x];
-    return n;
-}
 
 // Every step-th pixel of every step-th row of the rectangle.
 std::vector<uint32_t> SampledPart(const std::vector<uint32_t>& screen, const ui::Rect& rect, int step, int& width,
@@ -113,43 +102,24 @@ TEST(VelkinClubPlayers, PlayersOnlineListsBothPlayersAndTheTunePlaysOnlyInTheClu
         velkintest::CommandOutput(command + " 2>&1");
         return test::MeasureWithSox(part);
     };
-    fs::create_directories(run.Home().UserFolder());
-    std::ofstream(run.Home().UserFolder() / "game.cfg", std::ios::binary)
-        << "net:port = \"" << server.Port() << "\";\n";
-    const auto login = Middles(run.Install(), u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
-    const auto lobby = Middles(run.Install(), u"ui\\menu\\MenuLobby.xml", {102, 1});
-    const auto club = Middles(run.Install(), u"ui\\menu\\MenuClub.xml", {105, 2});
-    const auto clock = Rects(run.Install(), u"ui\\menu\\MenuClub.xml", {201});
-    ASSERT_EQ(login.size(), 3u);
-    ASSERT_EQ(lobby.size(), 2u);
+    velkinscreens::OnlineWalk walk{run, server};
+    ASSERT_TRUE(walk.Ready());
+    const auto club = Middles(run.Install(), u"ui\\menu\\MenuClub.xml", Names{u"playersOnline", u"back"});
+    const auto clock = Rects(run.Install(), u"ui\\menu\\MenuClub.xml", Names{u"time"});
     ASSERT_EQ(club.size(), 2u);
     ASSERT_EQ(clock.size(), 1u);
     const ui::Rect clockOnScreen = OnScreen(clock[0]);
     const ui::Rect dialog = OnScreen({kDialogLeft, kDialogTop, kDialogLeft + kDialogWidth, kDialogTop + kDialogHeight});
     const ui::Rect whole{0, 0, float(kScreenWidth), float(kScreenHeight)};
 
-    const int pid = run.Start({u"/debug", u"/__up2date__"});
+    const int pid = walk.Start();
     ASSERT_GT(pid, 0);
-    const auto gameLog = [&] { return test::ReadBytes(run.Install() / "snooker.log"); };
-    ASSERT_TRUE(velkintest::LoginScreenComes(run.Display())) << "no login screen";
-    ASSERT_FALSE(StillScreen(run.Display()).empty()) << "the login screen does not hold still";
-    TypeLogin(login, "ann", "annpass7");
-    ASSERT_TRUE(test::WaitUntil([&] { return server.Log().find("ann: 0 -> 1") != std::string::npos; }))
-        << server.Log() << "\n" << gameLog();
-    ASSERT_TRUE(test::WaitUntil([&] { return !velkintest::LoginScreenShown(run.Display()); })) << "the login stayed";
-    const std::vector<uint32_t> lobbyScreen = StillScreen(run.Display());
-    ASSERT_FALSE(lobbyScreen.empty()) << "the lobby does not hold still";
+    const auto gameLog = [&] { return run.GameLog(); };
+    const std::vector<uint32_t> lobbyScreen = walk.LogIn("ann", "annpass7");
+    ASSERT_FALSE(lobbyScreen.empty());
 
     // The first club, "Bar", where bob waits.
-    ClickAt({lobby[0].first, lobby[0].second + 32});
-    ClickAt(lobby[1]);
-    ASSERT_TRUE(test::WaitUntil([&] { return server.Log().find("ann: 1 -> 2") != std::string::npos; }))
-        << server.Log() << "\n" << gameLog();
-    velkintest::MovePointer(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(test::WaitUntil([&] {
-        const std::vector<uint32_t> now = velkintest::ReadScreen(run.Display(), 0, 0, kScreenWidth, kScreenHeight);
-        return Differing(lobbyScreen, now, whole) > kScreenWidth * kScreenHeight / 4;
-    })) << "the lobby stayed";
+    ASSERT_TRUE(walk.EnterTheFirstClub("ann", lobbyScreen));
     const std::vector<uint32_t> entrance = StillScreen(run.Display(), &clockOnScreen);
     ASSERT_FALSE(entrance.empty()) << "the entrance does not hold still";
     const uintmax_t inClub = waveBytes();
@@ -165,18 +135,12 @@ TEST(VelkinClubPlayers, PlayersOnlineListsBothPlayersAndTheTunePlaysOnlyInTheClu
         return waveBytes() >= left + uintmax_t((kStopMargin + kQuietSeconds) * kWaveBytesPerSecond);
     })) << "OpenAL stopped writing";
     velkintest::MovePointer(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(StillScreen(run.Display()).empty()) << "the lobby does not hold still";
+    const std::vector<uint32_t> lobbyAgain = StillScreen(run.Display());
+    ASSERT_FALSE(lobbyAgain.empty()) << "the lobby does not hold still";
 
     // Into the club again, and Players online: the dialog over the entrance, ann's row and
     // bob's. The cursor stays on the button, outside the dialog.
-    ClickAt({lobby[0].first, lobby[0].second + 32});
-    ClickAt(lobby[1]);
-    ASSERT_TRUE(test::WaitUntil([&] {
-        const std::string log = server.Log();
-        const size_t first = log.find("ann: 1 -> 2");
-        return first != std::string::npos && log.find("ann: 1 -> 2", first + 1) != std::string::npos;
-    })) << server.Log() << "\n" << gameLog();
-    velkintest::MovePointer(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(walk.EnterTheFirstClub("ann", lobbyAgain, 2));
     std::vector<uint32_t> again;
     ASSERT_TRUE(test::WaitUntil([&] {
         again = StillScreen(run.Display(), &clockOnScreen);

@@ -26,27 +26,16 @@ namespace fs = std::filesystem;
 
 using velkinscreens::Blank;
 using velkinscreens::ClickAt;
+using velkinscreens::Differing;
 using velkinscreens::GameServer;
 using velkinscreens::kScreenHeight;
 using velkinscreens::kScreenWidth;
 using velkinscreens::Middles;
+using Names = std::vector<std::u16string>;
 using velkinscreens::OnScreen;
 using velkinscreens::PlainBarLayout;
 using velkinscreens::Rects;
 using velkinscreens::StillScreen;
-using velkinscreens::TypeLogin;
-
-// The pixels of the rectangle that differ between two screens.
-int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const ui::Rect& rect)
-{
-    int n = 0;
-    if (a.size() != b.size() || a.size() != size_t(kScreenWidth) * kScreenHeight)
-        return -1;
-    for (int y = int(rect.top); y < int(rect.bottom) && y < kScreenHeight; ++y)
-        for (int x = int(rect.left); x < int(rect.right) && x < kScreenWidth; ++x)
-            n += a[size_t(y) * kScreenWidth + x] != b[size_t(y) * kScreenWidth + x];
-    return n;
-}
 
 // Every step-th pixel of every step-th row: a picture small enough to keep, that still
 // shows every part of the screen.
@@ -74,18 +63,12 @@ TEST(VelkinClub, TheEntranceShowsTheSignAndAChatLineAtTheBarComesBackThroughTheS
     ASSERT_TRUE(server.Running());
     velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
     ASSERT_TRUE(run.Ready()) << run.Error();
-    fs::create_directories(run.Home().UserFolder());
-    std::ofstream(run.Home().UserFolder() / "game.cfg", std::ios::binary)
-        << "net:port = \"" << server.Port() << "\";\n";
-    const auto login = Middles(run.Install(), u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
-    // The first row lies one row below the column headers, which are as high as a row.
-    const auto lobby = Middles(run.Install(), u"ui\\menu\\MenuLobby.xml", {102, 1});
-    const auto club = Middles(run.Install(), u"ui\\menu\\MenuClub.xml", {101});
-    const auto clock = Rects(run.Install(), u"ui\\menu\\MenuClub.xml", {201});
-    const auto bar = Middles(run.Install(), PlainBarLayout(run.Install()), {411, 2});
-    const auto history = Rects(run.Install(), PlainBarLayout(run.Install()), {410});
-    ASSERT_EQ(login.size(), 3u);
-    ASSERT_EQ(lobby.size(), 2u);
+    velkinscreens::OnlineWalk walk{run, server};
+    ASSERT_TRUE(walk.Ready());
+    const auto club = Middles(run.Install(), u"ui\\menu\\MenuClub.xml", Names{u"bar"});
+    const auto clock = Rects(run.Install(), u"ui\\menu\\MenuClub.xml", Names{u"time"});
+    const auto bar = Middles(run.Install(), PlainBarLayout(run.Install()), Names{u"entry", u"send"});
+    const auto history = Rects(run.Install(), PlainBarLayout(run.Install()), Names{u"history"});
     ASSERT_EQ(club.size(), 1u);
     ASSERT_EQ(clock.size(), 1u);
     ASSERT_EQ(bar.size(), 2u);
@@ -93,32 +76,15 @@ TEST(VelkinClub, TheEntranceShowsTheSignAndAChatLineAtTheBarComesBackThroughTheS
     const ui::Rect clockOnScreen = OnScreen(clock[0]);
     const ui::Rect historyOnScreen = OnScreen(history[0]);
 
-    const int pid = run.Start({u"/debug", u"/__up2date__"});
+    const int pid = walk.Start();
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(velkintest::LoginScreenComes(run.Display())) << "no login screen";
-    ASSERT_FALSE(StillScreen(run.Display()).empty()) << "the login screen does not hold still";
-    TypeLogin(login, "ann", "annpass7");
-    const auto gameLog = [&] { return test::ReadBytes(run.Install() / "snooker.log"); };
-    ASSERT_TRUE(test::WaitUntil([&] { return server.Log().find("ann: 0 -> 1") != std::string::npos; }))
-        << server.Log() << "\n" << gameLog();
-    ASSERT_TRUE(test::WaitUntil([&] { return !velkintest::LoginScreenShown(run.Display()); })) << "the login stayed";
-    const std::vector<uint32_t> lobbyScreen = StillScreen(run.Display());
-    ASSERT_FALSE(lobbyScreen.empty()) << "the lobby does not hold still";
+    const std::vector<uint32_t> lobbyScreen = walk.LogIn("ann", "annpass7");
+    ASSERT_FALSE(lobbyScreen.empty());
+    const auto gameLog = [&] { return run.GameLog(); };
 
-    // The first club, Next: the server moves the player into the club.
-    ClickAt({lobby[0].first, lobby[0].second + 32});
-    ClickAt(lobby[1]);
-    ASSERT_TRUE(test::WaitUntil([&] { return server.Log().find("ann: 1 -> 2") != std::string::npos; }))
-        << server.Log() << "\n" << gameLog();
-
-    // The entrance once the lobby has gone, the cursor parked beyond the bottom right and
-    // the clock left out.
-    velkintest::MovePointer(kScreenWidth, kScreenHeight);
-    const ui::Rect whole{0, 0, float(kScreenWidth), float(kScreenHeight)};
-    ASSERT_TRUE(test::WaitUntil([&] {
-        const std::vector<uint32_t> now = velkintest::ReadScreen(run.Display(), 0, 0, kScreenWidth, kScreenHeight);
-        return Differing(lobbyScreen, now, whole) > kScreenWidth * kScreenHeight / 4;
-    })) << "the lobby stayed";
+    // The first club, Next: the server moves the player into the club. The entrance once
+    // the lobby has gone, the cursor parked beyond the bottom right and the clock left out.
+    ASSERT_TRUE(walk.EnterTheFirstClub("ann", lobbyScreen));
     std::vector<uint32_t> screen = StillScreen(run.Display(), &clockOnScreen);
     ASSERT_FALSE(screen.empty()) << "the entrance does not hold still";
     EXPECT_TRUE(test::WaitUntil([&] {
@@ -147,7 +113,7 @@ TEST(VelkinClub, TheEntranceShowsTheSignAndAChatLineAtTheBarComesBackThroughTheS
     const std::vector<uint32_t> before = StillScreen(run.Display(), &clockOnScreen);
     ASSERT_FALSE(before.empty()) << "the bar does not hold still";
     ClickAt(bar[0]);
-    velkintest::CommandOutput("xdotool type --delay 700 evening");
+    velkinscreens::Type("evening");
     ClickAt(bar[1]);
     EXPECT_TRUE(test::WaitUntil([&] { return gameLog().find("ansitext: ann: evening") != std::string::npos; }))
         << gameLog();

@@ -4,6 +4,7 @@
 #include "tests/support/KeyTyping.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include "tests/game/main/VelkinConsoleView.h"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -71,10 +73,8 @@ protected:
         unsetenv("VK_GRAPHICS");
         const fs::path install = fs::path(home.Native()) / "install";
         velkintest::InstallVelkinWithAnEmptyScreen(install);
-        pid = velkintest::Start({u"/debug", u"/debuginfo"}, (install / "velkin").string());
-        const std::string window = velkintest::WaitForWindow("Snooker");
-        ASSERT_FALSE(window.empty()) << "no window";
-        velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+        pid = velkintest::StartFocused({u"/debug", u"/debuginfo"}, (install / "velkin").string());
+        ASSERT_GT(pid, 0);
         ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
         ASSERT_TRUE(velkintest::ParkCursor(display.Name())) << "the mouse cursor stays at the top left";
     }
@@ -111,7 +111,8 @@ protected:
 
     test::XvfbDisplay display;
     velkintest::PlayerHome home;
-    test::ScopedEnv dialog{"VK_DIALOG_ANSWERS", "ok"}, on{"DISPLAY", display.Name()}, oneThread{"LP_NUM_THREADS", "0"};
+    test::ScopedEnv dialog{"VK_DIALOG_ANSWERS", "ok"}, on{"DISPLAY", display.Name()}, oneThread{"LP_NUM_THREADS", "0"},
+        frames{"VK_FRAME_COUNT", home.Native("frames.txt")};
     ConsoleView view{display.Name(), ReadConsoleFont()};
     test::KeyTyping keys{display.Name(), [this](const std::string& text, size_t n) { return Look().EditLineShows(text, n); }};
     int pid = -1;
@@ -273,11 +274,8 @@ TEST_F(VelkinConsole, ShowDebugPanelDrawsTheTextColumnOnTheLeft)
     ASSERT_TRUE(Enter("misc:showDebugPanel = true;")) << Seen();
     ASSERT_TRUE(keys.PressUntil("grave", closed, 3000)) << Seen();
     Column shown;
-    for (int tries = 0; tries < 50 && shown.inkedRows < 3; ++tries) {
-        shown = read(Look());
-        if (shown.inkedRows < 3)
-            usleep(100000);
-    }
+    test::WaitUntil([&] { return (shown = read(Look())).inkedRows >= 3; }, std::chrono::seconds(5),
+                    std::chrono::milliseconds(100));
     // Lines of text 8.4 units apart, 12.6 pixels: at least the two the frame adds and a
     // line of the profiler, each a run of inked pixel rows.
     EXPECT_GE(shown.inkedRows, 3) << Look().Picture();
@@ -299,11 +297,9 @@ TEST_F(VelkinConsole, ShowDebugPanelDrawsTheTextColumnOnTheLeft)
     ASSERT_TRUE(OpenConsole()) << Seen();
     ASSERT_TRUE(Enter("misc:showDebugPanel = false;")) << Seen();
     ASSERT_TRUE(keys.PressUntil("grave", closed, 3000)) << Seen();
-    Column hidden = read(Look());
-    for (int tries = 0; tries < 50 && hidden.inkedRows > 0; ++tries) {
-        usleep(100000);
-        hidden = read(Look());
-    }
+    Column hidden;
+    test::WaitUntil([&] { return (hidden = read(Look())).inkedRows == 0; }, std::chrono::seconds(5),
+                    std::chrono::milliseconds(100));
     EXPECT_EQ(hidden.inkedRows, 0) << Look().Picture();
     kill(pid, SIGTERM);
     EXPECT_EQ(ExitCode(20000), 0);

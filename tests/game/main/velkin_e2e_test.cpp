@@ -104,7 +104,7 @@ constexpr int kShots = 6;
 // green than red or blue; the HUD's score panel lies above 160, its aim panel at the lower
 // right. Nearest the middle of the screen first, so that the cursor's way there crosses
 // little; none while no such point shows.
-std::vector<std::pair<int, int>> FreeCloth(const std::vector<uint32_t>& screen)
+std::vector<std::pair<int, int>> FreeCloth(const std::vector<uint32_t>& screen, std::pair<int, int>* cueBall = nullptr)
 {
     constexpr int w = VelkinClient::kScreenWidth, h = VelkinClient::kScreenHeight;
     if (screen.size() != size_t(w) * h)
@@ -126,6 +126,8 @@ std::vector<std::pair<int, int>> FreeCloth(const std::vector<uint32_t>& screen)
             if (std::min({r, g, b}) > 200 && std::max({r, g, b}) - std::min({r, g, b}) < 30 && !(x >= 580 && y >= 390))
                 whiteX += x, whiteY += y, ++white;
         }
+    if (cueBall && white > 0)
+        *cueBall = {int(whiteX / white), int(whiteY / white)};
     std::vector<std::pair<long, std::pair<int, int>>> found;
     for (int y = 200; y < h - 40; y += 12)
         for (int x = 40; x < w - 40; x += 12) {
@@ -144,6 +146,28 @@ std::vector<std::pair<int, int>> FreeCloth(const std::vector<uint32_t>& screen)
     for (const auto& [distance, point] : found)
         points.push_back(point);
     return points;
+}
+
+// The free point nearest the middle in the try's direction from the cue ball: the cue's
+// butt lies toward the point a turn is begun from, and a cue that lies on a ball does not
+// strike, so each try takes another side of the ball, three eighths of a turn on from the
+// one before.
+std::pair<int, int> Around(const std::vector<std::pair<int, int>>& free, std::pair<int, int> cueBall, int attempt)
+{
+    constexpr double kPi = 3.14159265358979;
+    const double wanted = std::fmod(attempt * 3 * kPi / 4, 2 * kPi);
+    std::pair<int, int> best = free.front();
+    double nearest = 10;
+    for (const std::pair<int, int>& point : free) {
+        const double angle = std::atan2(double(point.second - cueBall.second), double(point.first - cueBall.first)) + kPi;
+        const double off = std::min(std::fabs(angle - wanted), 2 * kPi - std::fabs(angle - wanted));
+        // Nearest the middle first: a point a little further round, but much nearer the middle, loses.
+        if (off < nearest - 0.2) {
+            nearest = off;
+            best = point;
+        }
+    }
+    return best;
 }
 
 // A trace line without its running number: the clients count every rest of their own.
@@ -196,10 +220,7 @@ Screens ShippedScreens(const fs::path& install)
     return screens;
 }
 
-// The caret blinks in a focused edit field: so many pixels may change on a still screen.
-constexpr int kCaretPixels = 120;
-
-// Whether two reads of the screen half a second apart agree but for a caret, within the
+// Whether two reads of the screen a stillness span apart agree but for a caret, within the
 // time: a screen whose first frames came may not read the pointer yet.
 // A part given to blank (the club's clock) is left out.
 bool HoldsStill(const VelkinClient& client, const ui::Rect* blank = nullptr)
@@ -207,7 +228,7 @@ bool HoldsStill(const VelkinClient& client, const ui::Rect* blank = nullptr)
     return test::WaitUntil(
         [&] {
             std::vector<uint32_t> first = client.Screen();
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            velkintest::StillnessSpan([&](uint64_t frames) { return client.WaitFrames(frames); });
             std::vector<uint32_t> second = client.Screen();
             if (first.empty() || second.size() != first.size())
                 return false;
@@ -218,23 +239,12 @@ bool HoldsStill(const VelkinClient& client, const ui::Rect* blank = nullptr)
             int changed = 0;
             for (size_t i = 0; i < first.size(); ++i)
                 changed += first[i] != second[i];
-            return changed <= kCaretPixels;
+            return changed <= velkinscreens::kCaretPixels;
         },
         test::kPatience * 2);
 }
 
-// The pixels of a rectangle of the screen (in pixels) that differ between two reads.
-int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const ui::Rect& rect)
-{
-    constexpr int w = VelkinClient::kScreenWidth, h = VelkinClient::kScreenHeight;
-    if (a.size() != b.size() || a.size() != size_t(w) * h)
-        return -1;
-    int n = 0;
-    for (int y = std::max(0, int(rect.top)); y < int(rect.bottom) && y < h; ++y)
-        for (int x = std::max(0, int(rect.left)); x < int(rect.right) && x < w; ++x)
-            n += a[size_t(y) * w + x] != b[size_t(y) * w + x];
-    return n;
-}
+using velkinscreens::Differing;
 
 size_t Count(const std::string& text, const std::string& part)
 {
@@ -489,28 +499,33 @@ protected:
             [&] {
                 const int attempt = tries++;
                 cursor.Home();
-                const std::vector<std::pair<int, int>> free = FreeCloth(client.Screen());
+                std::pair<int, int> white{-1, -1};
+                const std::vector<std::pair<int, int>> free = FreeCloth(client.Screen(), &white);
                 if (free.empty())
                     return false;
-                const std::pair<int, int> pixel = free[size_t(attempt) % std::min<size_t>(free.size(), 8)];
+                const std::pair<int, int> pixel = white.first < 0 ? free[size_t(attempt) % std::min<size_t>(free.size(), 8)]
+                                                                  : Around(free, white, attempt);
                 const std::pair<int, int> point{int(float(pixel.first) / kPerPoint), int(float(pixel.second) / kPerPoint)};
                 cursor.MoveTo(point);
                 cursor.Click(3);
                 cursor.Click(3);
                 if (!pressChanges())
                     return false;
-                // The cue follows the pointer's motion, not its place: turned one way and
-                // then the other, further each time, until it lies clear of the balls.
+                // The cue's butt follows the cursor, slowed: turned a little one way and
+                // then the other, further each time.
                 test::MovePointer(client.Display(), (attempt % 2 ? -1 : 1) * (40 + 60 * (attempt / 2 % 5)), 0);
                 client.WaitFrames(2);
                 if (!pressChanges())
                     return false;
                 cursor.Home();
                 cursor.MoveTo(kSight);
-                cursor.Click();
+                // A press that strikes changes the status line; one that does not ends the
+                // try at once.
+                if (!pressChanges())
+                    return false;
                 return test::WaitUntil([&] { return server_.Logged(played); }, std::chrono::seconds(20));
             },
-            test::kPatience * 4);
+            test::kPatience * 6);
     }
 
     // The client traced a rest equal to the line, after the lines it already matched.
@@ -652,13 +667,8 @@ protected:
     Screens screens_;
 };
 
-// The frames played here take minutes under the sanitizers: they run when asked for.
-bool PlayedWhenAsked() { return std::getenv("VK_E2E") != nullptr; }
-
 TEST_F(VelkinEndToEnd, TwoMembersChatAtTheBarAndStartAFrameWhileAVisitorWaitsAtTheTables)
 {
-    if (!PlayedWhenAsked())
-        GTEST_SKIP() << "set VK_E2E=1 to play it (ctest -L e2e)";
     VelkinClient& alice = Client(kAlice);
     VelkinClient& bob = Client(kBob);
     VelkinClient& carol = Client(kCarol);
@@ -843,8 +853,6 @@ TEST_F(VelkinEndToEnd, AStoppedServerSendsEveryClientBackToTheLoginWithConnectio
 // again, the stopped client finds its connection gone and is back at the login screen.
 TEST_F(VelkinEndToEnd, AStoppedClientIsDroppedAndItsOpponentSeesItsSeatFree)
 {
-    if (!PlayedWhenAsked())
-        GTEST_SKIP() << "set VK_E2E=1 to play it (ctest -L e2e)";
     VelkinClient& alice = Client(kAlice);
     VelkinClient& bob = Client(kBob);
     ASSERT_GT(screens_.send.first, 0) << "the shipped club screens were not read";

@@ -8,6 +8,7 @@
 
 #include "tests/game/main/VelkinClient.h"
 #include "tests/game/main/VelkinRun.h"
+#include "tests/game/main/VelkinScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ TEST(VelkinExit, EscapeAtTheLoginAndYesEndTheProgramWithZero)
     })) << "no login screen";
 
     // Escape: the box comes over the login where the layout puts it, and its Yes with it.
-    velkintest::CommandOutput("xdotool key Escape");
+    velkinscreens::Keys("Escape");
     const int boxPixels = int((question.box.right - question.box.left) * (question.box.bottom - question.box.top) *
                               kScale * kScale);
     EXPECT_TRUE(test::WaitUntil([&] { return ChangedFromLogin(run.Display(), picture, question.yes) > 0; }))
@@ -92,13 +93,8 @@ TEST(VelkinExit, EscapeAtTheLoginAndYesEndTheProgramWithZero)
     // Most of the box's rectangle is the box, not the login screen.
     EXPECT_GT(ChangedFromLogin(run.Display(), picture, question.box), boxPixels / 2);
 
-    // The cursor is clipped once a frame: home first, a frame later out to Yes.
-    const int yesX = int((question.yes.left + question.yes.right) / 2), yesY = int((question.yes.top + question.yes.bottom) / 2);
-    velkintest::MovePointer(-kScreenWidth, -kScreenHeight);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    velkintest::MovePointer(yesX, yesY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    velkintest::CommandOutput("xdotool click 1");
+    // Yes, as a hand presses it.
+    velkinscreens::ClickAt({int((question.yes.left + question.yes.right) / 2), int((question.yes.top + question.yes.bottom) / 2)});
     EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
 }
 

@@ -92,6 +92,8 @@ TEST(VelkinLoading, TheLoadingScreenShowsUntilTheStatesAreLoadedThenTheLogin)
     Look look;
     EXPECT_TRUE(test::WaitUntil([&] {
         const Look first = LookAtScreen(run.Display());
+        // The loading screen is drawn before the main loop counts a frame: the looks stand
+        // a moment apart.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         look = LookAtScreen(run.Display());
         return !look.frame.empty() && look.around == first.around && look.textPixels >= kLeastTextPixels;

@@ -29,9 +29,6 @@ using velkinscreens::ClickAt;
 using velkinscreens::GameServer;
 using velkinscreens::kScreenHeight;
 using velkinscreens::kScreenWidth;
-using velkinscreens::Middles;
-using velkinscreens::StillScreen;
-using velkinscreens::TypeLogin;
 
 TEST(VelkinLobby, ALoginTypedAtTheLoginScreenShowsTheServersClubsAndBackReturnsToTheLogin)
 {
@@ -41,34 +38,20 @@ TEST(VelkinLobby, ALoginTypedAtTheLoginScreenShowsTheServersClubsAndBackReturnsT
     ASSERT_TRUE(server.Running());
     velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
     ASSERT_TRUE(run.Ready()) << run.Error();
-    fs::create_directories(run.Home().UserFolder());
-    std::ofstream(run.Home().UserFolder() / "game.cfg", std::ios::binary)
-        << "net:port = \"" << server.Port() << "\";\n";
-    const std::vector<std::pair<int, int>> login = Middles(run.Install(), u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
-    const std::vector<std::pair<int, int>> lobby = Middles(run.Install(), u"ui\\menu\\MenuLobby.xml", {2});
-    ASSERT_EQ(login.size(), 3u);
-    ASSERT_EQ(lobby.size(), 1u);
+    velkinscreens::OnlineWalk walk{run, server};
+    ASSERT_TRUE(walk.Ready());
 
-    const int pid = run.Start({u"/debug", u"/__up2date__"});
+    const int pid = walk.Start();
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(velkintest::LoginScreenComes(run.Display())) << "no login screen";
-    // Its first frames may not read the pointer yet.
-    ASSERT_FALSE(StillScreen(run.Display()).empty()) << "the login screen does not hold still";
-
-    TypeLogin(login, "ann", "annpass7");
-    const auto gameLog = [&] { return test::ReadBytes(run.Install() / "snooker.log"); };
-    EXPECT_TRUE(test::WaitUntil([&] { return server.Log().find("login 1: ann") != std::string::npos; }))
-        << server.Log() << "\n" << gameLog();
-
     // The lobby once the login screen has gone and the screen holds still, the cursor
     // off it at the bottom right, where it is clipped and drawn beyond the edge.
-    ASSERT_TRUE(test::WaitUntil([&] { return !velkintest::LoginScreenShown(run.Display()); })) << "the login stayed";
-    velkintest::MovePointer(kScreenWidth, kScreenHeight);
+    std::vector<uint32_t> screen = walk.LogIn("ann", "annpass7");
+    ASSERT_FALSE(screen.empty());
+    EXPECT_TRUE(test::WaitUntil([&] { return server.Log().find("login 1: ann") != std::string::npos; }))
+        << server.Log() << "\n" << run.GameLog();
     const char* source = std::getenv("VK_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const std::string picture = std::string(source) + "/tests/game/main/frames/lobby_screen.png";
-    std::vector<uint32_t> screen = StillScreen(run.Display());
-    ASSERT_FALSE(screen.empty()) << "the lobby does not hold still";
     EXPECT_TRUE(test::WaitUntil([&] {
         screen = velkintest::ReadScreen(run.Display(), 0, 0, kScreenWidth, kScreenHeight);
         return test::MatchesReferencePicture(picture, screen, kScreenWidth, kScreenHeight, 8);
@@ -76,7 +59,7 @@ TEST(VelkinLobby, ALoginTypedAtTheLoginScreenShowsTheServersClubsAndBackReturnsT
     EXPECT_TRUE(test::MatchesReferencePicture(picture, screen, kScreenWidth, kScreenHeight, 8));
 
     // Back: the server moves the player to its login, and velkin shows the login screen.
-    ClickAt(lobby[0]);
+    ClickAt(walk.LobbyBack());
     EXPECT_TRUE(test::WaitUntil([&] { return server.Log().find("ann: 1 -> 0") != std::string::npos; }))
         << server.Log();
     EXPECT_TRUE(test::WaitUntil([&] { return velkintest::LoginScreenShown(run.Display()); }))

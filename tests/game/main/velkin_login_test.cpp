@@ -7,6 +7,7 @@
 #include "tests/support/XvfbDisplay.h"
 
 #include "tests/game/main/VelkinRun.h"
+#include "tests/game/main/VelkinScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -55,19 +56,11 @@ TEST(VelkinLogin, TheLoginScreenIsDrawnAndKeepsATypedName)
     EXPECT_TRUE(test::MatchesReferencePicture(picture, panel, kPanelWidth, kPanelHeight, 8, kCaretPixels));
 
     // A click in the name field, the kept name ("Visitor" on a first start) taken back
-    // from its end and another typed. The cursor is clipped once a frame: it is taken
-    // home before it goes out to the field.
+    // from its end and another typed, each key read by a frame of its own.
     constexpr int kNameFieldX = 330, kNameFieldY = 170;
-    velkintest::MovePointer(-kScreenWidth, -kScreenHeight);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    velkintest::MovePointer(kNameFieldX, kNameFieldY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    velkintest::CommandOutput("xdotool click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // A frame between two keys, on a busy machine too: the game reads each key's press once a frame.
-    velkintest::CommandOutput("xdotool key --delay 700 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
-                              "BackSpace");
-    velkintest::CommandOutput("xdotool type --delay 700 ann");
+    velkinscreens::ClickAt({kNameFieldX, kNameFieldY});
+    velkinscreens::Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+    velkinscreens::Type("ann");
     std::vector<uint32_t> typed;
     EXPECT_TRUE(test::WaitUntil([&] {
         typed = velkintest::ReadScreen(run.Display(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);

@@ -172,11 +172,8 @@ protected:
     {
         std::vector<std::u16string> arguments{u"/debug"};
         arguments.insert(arguments.end(), lines.begin(), lines.end());
-        pid_ = velkintest::Start(arguments, (Install() / "velkin").string());
+        pid_ = velkintest::StartFocused(arguments, (Install() / "velkin").string(), &window_);
         ASSERT_GT(pid_, 0);
-        window_ = velkintest::WaitForWindow("Snooker");
-        ASSERT_FALSE(window_.empty()) << "no window";
-        velkintest::CommandOutput("xdotool windowfocus --sync " + window_ + " 2>/dev/null");
         ASSERT_NO_FATAL_FAILURE(PlayOffline());
     }
     // The login screen's "Play offline"; a frame later the cursor is home.
@@ -300,7 +297,7 @@ protected:
     test::XvfbDisplay display_{kScreenWidth, kScreenHeight};
     velkintest::PlayerHome home_{"home"};
     test::ScopedEnv on_{"DISPLAY", display_.Name()}, software_{"LIBGL_ALWAYS_SOFTWARE", "1"},
-        oneThread_{"LP_NUM_THREADS", "0"};
+        oneThread_{"LP_NUM_THREADS", "0"}, frames_{"VK_FRAME_COUNT", home_.Native("frames.txt")};
     test::OpenAlOutput sound_{test::OpenAlOutput::Null, home_.Native()};
     int pid_ = -1;
     std::string window_;

@@ -174,7 +174,8 @@ protected:
     test::XvfbDisplay display;
     velkintest::PlayerHome home{"home"};
     test::ScopedEnv dialog{"VK_DIALOG_ANSWERS", "ok"}, on{"DISPLAY", display.Name()},
-        software{"LIBGL_ALWAYS_SOFTWARE", "1"}, oneThread{"LP_NUM_THREADS", "0"};
+        software{"LIBGL_ALWAYS_SOFTWARE", "1"}, oneThread{"LP_NUM_THREADS", "0"},
+        frames{"VK_FRAME_COUNT", home.Native("frames.txt")};
     PanelView view{display.Name()};
     test::KeyTyping keys{display.Name(), [](const std::string&, size_t) { return true; }};
     fs::path install;
@@ -185,10 +186,8 @@ TEST_F(VelkinPropertyPanel, TheFileViewLeadsToAFileWhoseEditedValueIsWrittenBack
 {
     const char* source = std::getenv("VK_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    pid = velkintest::Start({u"/debug"}, (install / "velkin").string());
-    const std::string window = velkintest::WaitForWindow("Snooker");
-    ASSERT_FALSE(window.empty()) << "no window";
-    velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+    pid = velkintest::StartFocused({u"/debug"}, (install / "velkin").string());
+    ASSERT_GT(pid, 0);
     ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
 
     // The four folders under "<root>" ("effects", "engine", "scene" of the club's room

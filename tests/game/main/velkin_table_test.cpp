@@ -35,9 +35,9 @@ using velkinscreens::GameServer;
 using velkinscreens::kScreenHeight;
 using velkinscreens::kScreenWidth;
 using velkinscreens::Middles;
+using Names = std::vector<std::u16string>;
 using velkinscreens::Rects;
 using velkinscreens::StillScreen;
-using velkinscreens::TypeLogin;
 
 using Point = std::pair<int, int>;
 using velkinscreens::ClickAt;
@@ -269,33 +269,23 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     const std::string frames = std::string(source) + "/tests/game/main/frames/";
     ASSERT_TRUE(server_.Running());
     ASSERT_TRUE(run_.Ready()) << run_.Error();
-    fs::create_directories(run_.Home().UserFolder());
-    std::ofstream(run_.Home().UserFolder() / "game.cfg", std::ios::binary)
-        << "net:port = \"" << server_.Port() << "\";\n";
-    const auto login = Middles(run_.Install(), u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
-    const auto lobby = Middles(run_.Install(), u"ui\\menu\\MenuLobby.xml", {102, 1});
-    const auto club = Middles(run_.Install(), u"ui\\menu\\MenuClub.xml", {100});
-    ASSERT_EQ(login.size(), 3u);
-    ASSERT_EQ(lobby.size(), 2u);
+    velkinscreens::OnlineWalk walk{run_, server_};
+    ASSERT_TRUE(walk.Ready());
+    const auto club = Middles(run_.Install(), u"ui\\menu\\MenuClub.xml", Names{u"tables"});
+    const auto clock = Rects(run_.Install(), u"ui\\menu\\MenuClub.xml", Names{u"time"});
     ASSERT_EQ(club.size(), 1u);
-    // The tables screen stands 20, 64 into the club's menu, its list at its top left. The
-    // club's clock above it goes on every second: it is left out of the still screens.
-    const ui::Rect list{20, 64, 20 + 600, 64 + 206};
-    const auto clock = Rects(run_.Install(), u"ui\\menu\\MenuClub.xml", {201});
     ASSERT_EQ(clock.size(), 1u);
+    // The tables screen stands 20, 64 into the club's menu, its list at its top left.
+    const ui::Rect list{20, 64, 20 + 600, 64 + 206};
 
-    pid_ = run_.Start({u"/debug", u"/__up2date__"});
+    pid_ = walk.Start();
     ASSERT_GT(pid_, 0);
-    ASSERT_TRUE(velkintest::LoginScreenComes(run_.Display())) << "no login screen";
-    ASSERT_FALSE(Still("login").empty()) << "the login screen does not hold still";
-    TypeLogin(login, "ann", "annpass7");
-    ASSERT_TRUE(test::WaitUntil([&] { return ServerSaid("ann: 0 -> 1"); })) << Logs();
-    ASSERT_TRUE(test::WaitUntil([&] { return !velkintest::LoginScreenShown(run_.Display()); })) << "the login stayed";
-    ASSERT_FALSE(Still("lobby").empty()) << "the lobby does not hold still";
+    const std::vector<uint32_t> lobby = walk.LogIn("ann", "annpass7");
+    Keep("lobby", lobby);
+    ASSERT_FALSE(lobby.empty());
     // The first club is "Bar": the room's banners come from its folder.
-    ClickAt({lobby[0].first, lobby[0].second + 32});
-    ClickAt(lobby[1]);
-    ASSERT_TRUE(test::WaitUntil([&] { return ServerSaid("ann: 1 -> 2"); })) << Logs();
+    ASSERT_TRUE(walk.EnterTheFirstClub("ann", lobby)) << Logs();
+    // The club's clock counts the seconds: left out.
     ASSERT_FALSE(Still("entrance", &clock[0]).empty()) << "the entrance does not hold still";
 
     // Tables: the camera flies there and the screen comes once it holds still, a row for
@@ -351,8 +341,10 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     // The panel stays out once it came; a click on its tab would take it back.
     const auto openOptions = [&](const std::string& name, const std::vector<uint32_t>& under, bool panelIn) {
         if (panelIn) {
+            // Its Options is pressed once the panel has slid in and rests.
             ClickAt(kPanelTab);
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            velkintest::MovePointer(kScreenWidth, kScreenHeight);
+            EXPECT_FALSE(Still(name + " panel", &kStatusLine).empty()) << "the button panel does not hold still";
         }
         ClickAt(kHudOptions);
         velkintest::MovePointer(kScreenWidth, kScreenHeight);

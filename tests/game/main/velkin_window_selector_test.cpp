@@ -72,7 +72,7 @@ TEST(VelkinWindowSelector, TheSelectorsArrowFollowsTheMouse)
     ASSERT_TRUE(display.Running()) << display.Error();
     velkintest::PlayerHome home;
     test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
-        oneThread("LP_NUM_THREADS", "0");
+        oneThread("LP_NUM_THREADS", "0"), frames("VK_FRAME_COUNT", home.Native("frames.txt"));
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("VK_GRAPHICS");
 
@@ -82,10 +82,8 @@ TEST(VelkinWindowSelector, TheSelectorsArrowFollowsTheMouse)
     // The selector is switched on at the table, past the login screen.
     std::ofstream(install / "autoexec.cfg", std::ios::binary)
         << "Bind(\"F10\", \"pressed\", \"misc:selectWindowMode = true;\");\n";
-    const int pid = velkintest::Start({u"/debug"}, (install / "velkin").string());
-    const std::string window = velkintest::WaitForWindow("Snooker");
-    ASSERT_FALSE(window.empty()) << "no window";
-    velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+    const int pid = velkintest::StartFocused({u"/debug"}, (install / "velkin").string());
+    ASSERT_GT(pid, 0);
     ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
     velkintest::CommandOutput("xdotool mousemove --sync 300 300 2>/dev/null");
 
@@ -254,7 +252,8 @@ TEST(VelkinWindowSelector, ADraggedHudButtonMovesAndItsLayoutFileKeepsThePlace)
     ASSERT_TRUE(display.Running()) << display.Error();
     velkintest::PlayerHome home;
     test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
-        oneThread("LP_NUM_THREADS", "0"), dialog("VK_DIALOG_ANSWERS", "ok");
+        oneThread("LP_NUM_THREADS", "0"), dialog("VK_DIALOG_ANSWERS", "ok"),
+        frames("VK_FRAME_COUNT", home.Native("frames.txt"));
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("VK_GRAPHICS");
     const std::filesystem::path install = std::filesystem::path(home.Native()) / "install";
@@ -272,7 +271,8 @@ TEST(VelkinWindowSelector, ADraggedHudButtonMovesAndItsLayoutFileKeepsThePlace)
                              return view.EditLineShows(text, n);
                          }};
     // The frame rate tells the frames apart (see TwoFramesLater).
-    const int pid = velkintest::Start({u"/debug", u"/debuginfo", u"gfx:showFPS = true;"}, (install / "velkin").string());
+    const int pid =
+        velkintest::StartFocused({u"/debug", u"/debuginfo", u"gfx:showFPS = true;"}, (install / "velkin").string());
     ASSERT_GT(pid, 0);
     struct EndRun {
         int pid;
@@ -282,9 +282,6 @@ TEST(VelkinWindowSelector, ADraggedHudButtonMovesAndItsLayoutFileKeepsThePlace)
                 velkintest::ExitCodeWithin(pid, 0);
         }
     } endRun{pid};
-    const std::string window = velkintest::WaitForWindow("Snooker");
-    ASSERT_FALSE(window.empty()) << "no window";
-    velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
     ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
 
     // The button as the HUD draws it, once two looks agree.

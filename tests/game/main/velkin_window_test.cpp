@@ -3,6 +3,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include "tests/game/main/VelkinRun.h"
@@ -29,35 +30,24 @@ namespace {
 
 TEST(VelkinWindow, EveryFrameIsClearedBlack)
 {
-    test::XvfbDisplay display;
-    ASSERT_TRUE(display.Running()) << display.Error();
-    velkintest::PlayerHome home;
-    test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
-        oneThread("LP_NUM_THREADS", "0");
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("VK_GRAPHICS");
-    const std::filesystem::path install = std::filesystem::path(home.Native()) / "install";
-    velkintest::InstallVelkinWithAnEmptyScreen(install);
-    const int pid = velkintest::Start({u"/debug"}, (install / "velkin").string());
-    const std::string window = velkintest::WaitForWindow("Snooker");
-    ASSERT_FALSE(window.empty()) << "no window";
-    velkintest::CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
-    ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
-    ASSERT_TRUE(velkintest::ParkCursor(display.Name())) << "the mouse cursor stays at the top left";
+    velkintest::ScreenRun run{960, 720, velkintest::Installed::WithAnEmptyScreen};
+    ASSERT_TRUE(run.Ready()) << run.Error();
+    const int pid = run.Start({u"/debug"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(velkintest::PlayOffline(run.Display())) << "the login screen stays";
+    ASSERT_TRUE(velkintest::ParkCursor(run.Display())) << "the mouse cursor stays at the top left";
 
-    // The frames keep coming; a few seconds let the first ones reach the screen.
+    // The frames keep coming; one a few frames later shows the parked cursor gone.
     std::vector<std::string> seen;
     const std::vector<std::string> black(18, std::string(24, '.'));
     for (int tries = 0; tries < 50 && seen != black; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        seen = velkintest::SampleScreen(display.Name());
+        run.FramesLater(3);
+        seen = velkintest::SampleScreen(run.Display());
     }
     EXPECT_EQ(seen, black);
 
     kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
 }
 
 // A start of its own: a home of its own (the single-instance lock is the player's) on
@@ -74,27 +64,26 @@ std::string RunLogsIn(const std::string& home)
 }
 
 // Started under X servers without "-noreset", which reset whenever their last client
-// leaves, velkin comes up with a mapped window that answers its keys every time: 30
-// starts, three servers at a time. No client of the test is on a server until velkin's
-// log says it makes its window: velkin alone decides whether the server resets under it.
-TEST(VelkinWindow, EveryStartOnABareServerHasAWindowThatAnswersAKey)
+// leaves, velkin comes up with a mapped window that answers its keys every time: so many
+// rounds of starts, one on each server at a time. No client of the test is on a server
+// until velkin's log says it makes its window: velkin alone decides whether the server
+// resets under it. The failures, each with its reason.
+std::vector<std::string> StartsOnBareServers(int servers, int rounds)
 {
-    if (access("/usr/bin/xdotool", X_OK) != 0)
-        GTEST_SKIP() << "xdotool is not installed";
-    constexpr int kServers = 3, kRounds = 10;
     std::vector<std::unique_ptr<test::XvfbDisplay>> displays;
-    for (int i = 0; i < kServers; ++i) {
+    for (int i = 0; i < servers; ++i) {
         displays.push_back(std::make_unique<test::XvfbDisplay>(1024, 768, test::XFonts::Installed, true));
-        ASSERT_TRUE(displays.back()->Running()) << displays.back()->Error();
+        if (!displays.back()->Running())
+            return {"no X server: " + displays.back()->Error()};
     }
     test::TempFolder homes;
     test::ScopedEnv software("LIBGL_ALWAYS_SOFTWARE", "1"), oneThread("LP_NUM_THREADS", "0");
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("VK_GRAPHICS");
     std::vector<std::string> failures;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         std::vector<BareStart> starts;
-        for (int i = 0; i < kServers; ++i) {
+        for (int i = 0; i < servers; ++i) {
             const std::string folder = std::to_string(round) + "-" + std::to_string(i);
             BareStart start;
             start.display = displays[size_t(i)]->Name();
@@ -113,11 +102,9 @@ TEST(VelkinWindow, EveryStartOnABareServerHasAWindowThatAnswersAKey)
             starts.push_back(std::move(start));
         }
         for (BareStart& start : starts) {
-            const std::string name = "start " + std::to_string(round * kServers + int(&start - starts.data()) + 1);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (RunLogsIn(start.home).find("Creating main window...") == std::string::npos &&
-                   std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::string name = "start " + std::to_string(round * servers + int(&start - starts.data()) + 1);
+            test::WaitUntil([&] { return RunLogsIn(start.home).find("Creating main window...") != std::string::npos; },
+                            std::chrono::seconds(60), std::chrono::milliseconds(50));
             const std::string window = velkintest::CommandOutput("DISPLAY=" + start.display +
                                                      " timeout 30 xdotool search --sync --onlyvisible --name "
                                                      "'^Snooker$' 2>/dev/null | head -1");
@@ -141,6 +128,25 @@ TEST(VelkinWindow, EveryStartOnABareServerHasAWindowThatAnswersAKey)
                 failures.push_back(name + ": F9 ended nothing, exit " + std::to_string(code));
         }
     }
+    return failures;
+}
+
+// One start in every run of the suites.
+TEST(VelkinWindow, AStartOnABareServerHasAWindowThatAnswersAKey)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    const std::vector<std::string> failures = StartsOnBareServers(1, 1);
+    EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// The soak: 30 starts, three servers at a time (ctest -L soak, by hand).
+TEST(VelkinWindow, EveryStartOnABareServerHasAWindowThatAnswersAKey)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    constexpr int kServers = 3, kRounds = 10;
+    const std::vector<std::string> failures = StartsOnBareServers(kServers, kRounds);
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << kServers * kRounds << " starts failed; the first: "
                                   << (failures.empty() ? "" : failures.front());
 }
