@@ -29,8 +29,8 @@ constexpr int32_t kBlackIconId = 47;
 
 // Why a press on the sight view struck nothing: the cue meets a ball or the cushion, or
 // the press missed the ball.
-constexpr char16_t kCueBlocked[] = u"The cue meets a ball or a cushion: raise it on the elevation bar";
-constexpr char16_t kMissedBall[] = u"Press on the cue ball in the sight view";
+constexpr char16_t kCueBlocked[] = u"Cue blocked: raise the elevation";
+constexpr char16_t kMissedBall[] = u"Press on the cue ball in the sight";
 
 // A click is read once a frame and taken, so no other control acts on it.
 bool TakeClick(int32_t button)

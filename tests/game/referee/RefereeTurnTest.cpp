@@ -264,7 +264,7 @@ TEST_F(TurnTest, APressBesideTheBallInTheSightStrikesNothingAndTheStatusSaysWhy)
     EXPECT_TRUE(SentShots().empty());
     auto* status = x::DynamicCast<ui::GfxLabel>(hud->FindChild(g::SnookerGameReferee::kHudStatus));
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->text.str, u"Press on the cue ball in the sight view");
+    EXPECT_EQ(status->text.str, u"Press on the cue ball in the sight");
     EXPECT_TRUE(status->IsVisible());
 }
 
