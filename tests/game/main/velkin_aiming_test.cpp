@@ -1,8 +1,8 @@
 // Aiming at the practice table as a person does it, in the real velkin under Xvfb: the
 // first view shows the whole table beside the HUD's panels, the sight view shows the
-// table before the cue is sighted, a cue that meets a ball behind the cue ball is refused
-// with a word on the status line and raised on the elevation bar before it strikes, and
-// a press on the Menu button chooses no ball. What it decided is read from the dump that
+// table before the cue is sighted, the aim line is drawn over the cloth, a cue that meets
+// a ball behind the cue ball is refused with a word on the status line and raised on the
+// elevation bar before it strikes, and a press on the Menu button chooses no ball. What it decided is read from the dump that
 // left Ctrl + R writes; what it showed, from the screen.
 #include "tests/game/main/VelkinClient.h"
 #include "tests/game/main/VelkinRun.h"
@@ -51,6 +51,8 @@ struct Rgb {
 };
 Rgb Channels(uint32_t p) { return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}; }
 bool IsCloth(Rgb c) { return c.g > 80 && c.g > c.r + 40 && c.g > c.b + 40; }
+// The aim line's colour, (0.5, 1, 0.5) at full intensity.
+bool IsAimLine(Rgb c) { return c.g > 225 && std::abs(c.r - 128) < 24 && std::abs(c.b - 128) < 24; }
 bool IsElevationFill(Rgb c) { return c.b > 150 && c.b > c.r + 60; }
 
 // The table as the screen shows it: the box of the cloth (the bed and the cushions, in
@@ -234,7 +236,7 @@ protected:
 // the brown right behind the cue ball in the D meets the level cue, so the sight refuses
 // the strike and says why until the elevation bar raises the cue; then the stroke plays,
 // and afterwards a press on the Menu button leaves the turn where it was.
-TEST_F(VelkinAiming, TheCueRaisedOverTheBrownStrikesWithTheWholeTableInView)
+TEST_F(VelkinAiming, TheCueRaisedOverTheBrownStrikesWithItsLineOnTheWholeTableInView)
 {
     ASSERT_EQ(StateBecomes("3"), "3") << "no break-off";
     client_.Cursor().Home();
@@ -286,6 +288,11 @@ TEST_F(VelkinAiming, TheCueRaisedOverTheBrownStrikesWithTheWholeTableInView)
     const auto [buttX, buttY] = InPoints(seen.cueX + toX * 0.86f, seen.cueY + toY * 0.86f);
     TurnBy(float(buttX - cueX), float(buttY - cueY));
     shot = Screen();
+    // The aim line runs from the cue ball away from the brown, over the cloth.
+    const float aheadX = seen.cueX - toX * 3, aheadY = seen.cueY - toY * 3;
+    const Box ahead{int(std::min(seen.cueX, aheadX) / kPixelsPerPoint) - 3, int(std::min(seen.cueY, aheadY) / kPixelsPerPoint) - 3,
+                    int(std::max(seen.cueX, aheadX) / kPixelsPerPoint) + 3, int(std::max(seen.cueY, aheadY) / kPixelsPerPoint) + 3};
+    EXPECT_GT(Count(shot, ahead, IsAimLine), 15) << "no aim line drawn over the table";
     // While the cue is turned the sight view shows its line too.
     EXPECT_GT(Count(shot, kSight, [](Rgb c) { return c.r + c.g + c.b > 60; }), sightArea / 2) << "the sight is dark";
 
