@@ -118,6 +118,9 @@ void LineRenderer::Begin()
         effect->Begin(true);
         effect->BeginPass(0);
     }
+    // Lines carry no texture coordinates: a texture a draw before left on the first stage
+    // would be sampled at its corner and its alpha would hide them.
+    device->SetTexture(0, nullptr);
     device->state.SetWorldMatrix(x::Matrix4x4::Identity);
 }
 

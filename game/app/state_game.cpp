@@ -25,6 +25,7 @@
 #include "platform/input/pfSdlInput.h"
 #include "script/console/zoEnvironment.h"
 #include "script/xScriptVar.h"
+#include "ui/uiGfxContextMenu.h"
 #include "ui/uiLayout.h"
 
 #include <vector>
@@ -71,18 +72,31 @@ bool UnderHudWindow(ui::Window& parent, const x::Vector2_<float>& point)
     return false;
 }
 
+// Whether a shown popup menu hangs below the HUD's root: a press anywhere closes it and
+// is spent on that.
+bool PopupShown(ui::Window& parent)
+{
+    for (const x::H<ui::Window>& child : parent.childs)
+        if (child && child->IsVisible() && (x::DynamicCast<ui::GfxContextMenu>(child.GetPtr()) || PopupShown(*child)))
+            return true;
+    return false;
+}
+
 // The mouse's buttons as they stand before the HUD reads them. The HUD's root covers
 // the screen and takes every press it sees; a press over none of its windows is the
-// table's, and is given back for the referee.
+// table's, and is given back for the referee. A press that a HUD window, a dialog or the
+// popup menu took is spent: whatever the window left of it, nothing after the HUD (the
+// table's picking, the referee) acts on it.
 class TablePress {
 public:
     explicit TablePress(ui::Window* hud)
     {
         mouse_ = zo::GetMouse();
-        if (!mouse_ || !hud || hud->modalChild || UnderHudWindow(*hud, {mouse_->x, mouse_->y})) {
-            mouse_ = nullptr;
+        if (!mouse_ || !hud)
             return;
-        }
+        tables_ = !hud->modalChild && !UnderHudWindow(*hud, {mouse_->x, mouse_->y}) && !PopupShown(*hud);
+        if (!tables_)
+            return;
         for (int32_t i = 0; i < mouse_->GetKeyCount(); ++i)
             keys_.push_back(mouse_->GetKey(i));
         anyKey_ = mouse_->GetAnyKey();
@@ -91,7 +105,19 @@ public:
     TablePress& operator=(const TablePress&) = delete;
     ~TablePress()
     {
-        if (!mouse_ || zo::GetMouse() != mouse_ || int32_t(keys_.size()) != mouse_->GetKeyCount())
+        if (!mouse_ || zo::GetMouse() != mouse_)
+            return;
+        if (!tables_) {
+            for (int32_t button : {pf::kMouseLeft, pf::kMouseRight})
+                if (button < mouse_->GetKeyCount()) {
+                    zo::Key& key = mouse_->GetKey(button);
+                    while (key.WasPressed(true)) {
+                    }
+                    key.IsDown(true);
+                }
+            return;
+        }
+        if (int32_t(keys_.size()) != mouse_->GetKeyCount())
             return;
         for (size_t i = 0; i < keys_.size(); ++i)
             mouse_->GetKey(int32_t(i)) = keys_[i];
@@ -100,6 +126,7 @@ public:
 
 private:
     zo::Mouse* mouse_ = nullptr;
+    bool tables_ = false;
     std::vector<zo::Key> keys_;
     zo::AnyKey anyKey_;
 };

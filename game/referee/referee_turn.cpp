@@ -14,6 +14,7 @@
 #include "game/table/snooker_cue.h"
 #include "game/table/snooker_table.h"
 #include "game/table/snooker_undo_list.h"
+#include "ui/uiGfxLabel.h"
 
 namespace g {
 
@@ -26,11 +27,25 @@ constexpr int32_t kTurnViewId = 7;
 constexpr int32_t kYellowIconId = 42;
 constexpr int32_t kBlackIconId = 47;
 
+// Why a press on the sight view struck nothing: the cue meets a ball or the cushion, or
+// the press missed the ball.
+constexpr char16_t kCueBlocked[] = u"Cue blocked: raise the elevation";
+constexpr char16_t kMissedBall[] = u"Press on the cue ball in the sight";
+
 // A click is read once a frame and taken, so no other control acts on it.
-bool TakeTurnClick(int32_t button)
+bool TakeClick(int32_t button)
 {
     zo::Mouse* mouse = zo::GetMouse();
     return mouse && button < mouse->GetKeyCount() && mouse->GetKey(button).WasPressed(true);
+}
+
+void SayOnStatusLine(const char16_t* text)
+{
+    ui::Window* hud = GetHudWindow();
+    if (auto* status = hud ? x::DynamicCast<ui::GfxLabel>(hud->FindChild(SnookerGameReferee::kHudStatus)) : nullptr) {
+        status->SetText(text);
+        status->SetVisible(true);
+    }
 }
 
 GViewHUD* FindTurnView()
@@ -40,6 +55,14 @@ GViewHUD* FindTurnView()
 }
 
 } // namespace
+
+bool SnookerGameReferee::TakeTurnClick(int32_t button)
+{
+    // Taken, and a left click dropped in the first update after the balls stopped: it was
+    // made while they still ran, and would choose the next stroke's ball unseen. The right
+    // click of that update stays the offer to put back an angled cue ball.
+    return TakeClick(button) && !(staleClickUpdates_ > 0 && button == kTurnLeftButton);
+}
 
 int32_t SnookerGameReferee::PickColourIcon() const
 {
@@ -157,6 +180,8 @@ void SnookerGameReferee::UpdateTakeAim()
         return;
     SnookerCue& cue = *table_->cue;
     GViewHUD* view = FindTurnView();
+    if (view && view->pressed && !cue.IsOnBall())
+        SayOnStatusLine(cue.IsCueClear() ? kMissedBall : kCueBlocked);
     if (view && view->pressed && cue.IsOnBall()) {
         if (undoList_)
             undoList_->Push(*this);
@@ -207,6 +232,7 @@ void SnookerGameReferee::UpdateShotRunning()
     EvaluateShot();
     UpdateScorePanel();
     UpdateStatus();
+    staleClickUpdates_ = 2;   // this update and the next
     if (State == ERefereeState_SelectBall) {
         table_->SelectBall(CueBall);
         table_->SetBallDragAllowed(EnableDragBall);

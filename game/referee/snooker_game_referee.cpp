@@ -364,6 +364,8 @@ void SnookerGameReferee::Update()
     case ERefereeState_Replay: UpdateReplay(); break;
     default: break;
     }
+    if (staleClickUpdates_ > 0)
+        --staleClickUpdates_;
     if (undoItem_ && undoList_)
         undoItem_->SetSelectable((State == ERefereeState_SelectBall || State == ERefereeState_FrameOver) &&
                                  undoList_->GetCount() > 0);

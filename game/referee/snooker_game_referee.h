@@ -217,6 +217,9 @@ public:
     // The value of the colour icon (HUD 42 yellow to 47 black) under the cursor, its edges
     // inside; -1 for none.
     int32_t PickColourIcon() const;
+    // A click of the mouse button for the turn, taken once; no left click in the update
+    // after the balls stopped.
+    bool TakeTurnClick(int32_t button);
 
     // --- the replays ------------------------------------------------------------------
     // The shot with the balls just before it, appended to the current replay.
@@ -369,6 +372,7 @@ private:
     x::H<zo::SoundBuffer> chalkSound_;
     x::H<ui::GfxList::Node> undoItem_;
     x::H<SnookerUndoList> undoList_;
+    int32_t staleClickUpdates_ = 0;   // updates, this one counted, that take no left click
 };
 
 } // namespace g

@@ -269,8 +269,13 @@ bool SnookerCue::CheckCueClearance(float pitch) const
 
 void SnookerCue::SetSightCamera(const x::Matrix4x4& rotation, V3& eye) const
 {
-    eye = ballPosition_ + Row(rotation, 1) * UpOffsetInSight - Row(rotation, 2) * BackOffsetInSight;
-    const V3 forward = Unit(ballPosition_ - eye);
+    SetSightCameraAt(ballPosition_, rotation, eye);
+}
+
+void SnookerCue::SetSightCameraAt(const V3& ball, const x::Matrix4x4& rotation, V3& eye) const
+{
+    eye = ball + Row(rotation, 1) * UpOffsetInSight - Row(rotation, 2) * BackOffsetInSight;
+    const V3 forward = Unit(ball - eye);
     const V3 across = Row(rotation, 0);
     const V3 up = Unit(x::Cross(forward, across));
     x::Matrix4x4 m;
@@ -346,8 +351,26 @@ void SnookerCue::Update()
     case Swinging: UpdateSwing(); break;
     case FollowThrough: UpdateFollowThrough(); break;
     case AtBall: UpdateAtBall(); break;
+    case Hidden: UpdateHiddenSight(); break;
     default: break;
     }
+}
+
+void SnookerCue::UpdateHiddenSight()
+{
+    // While the player picks the ball, the sight looks over the chosen one along the cue's
+    // last line: a view of the table from where the cue will be, not a black square.
+    GViewHUD* view = GetHudWindow() ? CueSightView() : nullptr;
+    const int32_t chosen = table_ ? table_->GetSelectedBall() : -1;
+    if (!view || !SelectableBall(chosen) || solver_->IsAnyBallMoving())
+        return;
+    float p[3] = {};
+    solver_->GetBallPosition(chosen, p);
+    if (p[1] < 0)
+        return;   // in a pocket
+    V3 eye;
+    SetSightCameraAt({p[0], p[1], p[2]}, CueRotation(0.0f, yaw_), eye);
+    view->drawScene = true;
 }
 
 // --- aiming -------------------------------------------------------------------------------
@@ -373,6 +396,10 @@ void SnookerCue::SelectBall(int32_t index)
     state_ = Aiming;
     GetNode()->visible = true;
     HideSight();
+    // The sight view shows the line of the cue while it is turned; its crosshair and the
+    // marker wait for the sight.
+    if (GViewHUD* view = CueSightView())
+        view->drawScene = true;
     power_ = CueSliderValue(kPowerSlider);
     SetCueSlider(kPitchSlider, 0.0f);
     SendCueData();
@@ -717,11 +744,13 @@ void SnookerCue::DrawGuideLines()
     // Another player's cue data may name any ball: only a ball of the solver has lines.
     if (!SelectableBall(ballIndex_) || solver_->IsAnyBallMoving())
         return;
-    zo::LineRenderer* lines = zo::GetLineRenderer();
-    if (!lines)
+    // The lines go to the frame's queue, drawn once the scene is: drawn now, while the
+    // batch is built, the table would be drawn over them. The sight view draws the scene
+    // with the cue hidden; its pass adds no second set.
+    if (!zo::GetLineRenderer() || !GetNode()->visible)
         return;
-    lines->Begin();
-    const x::Color4_<float> saved = lines->color;
+    x::Color4_<float> colour;
+    auto line = [&](const V3& from, const V3& to) { zo::QueueWorldLine(from, to, colour); };
     const float a = GetInaccuracy() * Dispersion();
     struct GuideLine {
         float angle;       // times a, from the aim
@@ -739,13 +768,13 @@ void SnookerCue::DrawGuideLines()
         float rail[3] = {};
         solver_->RailPointOnRay(rail, ballIndex_, dir);
         const V3 end{rail[0], rail[1], rail[2]};
-        lines->color = {0.5f * c, c, 0.5f * c, c};
+        colour = {0.5f * c, c, 0.5f * c, c};
         int32_t object = -1;
         float ghostAt[3] = {};
         V3 nearPoint;
         if (solver_->FindGhostBall(object, ghostAt, ballIndex_, dir)) {
             const V3 ghost{ghostAt[0], ghostAt[1], ghostAt[2]};
-            lines->DrawLine(start, ghost);
+            line(start, ghost);
             if (centre && guide_ && solver_->IsOnBed(ghostAt) && (ghost - ballPosition_).Length() > kGhostMinDistance) {
                 x::Matrix4x4 m;
                 m.m[3][0] = ghost.x, m.m[3][1] = ghost.y, m.m[3][2] = ghost.z;
@@ -759,15 +788,15 @@ void SnookerCue::DrawGuideLines()
             solver_->PredictObjectBallDirection(ghostAt, dir, object, leaves);
             float objectRail[3] = {};
             solver_->RailPointOnRay(objectRail, object, leaves);
-            lines->color = centre ? x::Color4_<float>{1, 1, 1, 1} : x::Color4_<float>{c, 0.5f * c, 0.5f * c, c};
+            colour = centre ? x::Color4_<float>{1, 1, 1, 1} : x::Color4_<float>{c, 0.5f * c, 0.5f * c, c};
             const V3 t{target[0], target[1], target[2]};
-            lines->DrawLine(t, {objectRail[0], objectRail[1], objectRail[2]});
+            line(t, {objectRail[0], objectRail[1], objectRail[2]});
             if (centre) {
                 cutTerm_ = 1.0f - std::fabs(x::Dot(Unit(start - ghost), Unit(t - ghost)));
                 nearPoint = ghost;
             }
         } else {
-            lines->DrawLine(start, end);
+            line(start, end);
             if (centre) {
                 cutTerm_ = 0;
                 nearPoint = end;
@@ -779,8 +808,6 @@ void SnookerCue::DrawGuideLines()
             distanceTerm_ = diagonal > 0 ? (start - nearPoint).Length() / diagonal : 0.0f;
         }
     }
-    lines->color = saved;
-    lines->End();
 }
 
 void SnookerCue::DescribeClass(x::StdClass& cls)

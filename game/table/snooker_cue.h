@@ -131,6 +131,8 @@ private:
     x::Matrix4x4 DisplayRotation() const;
     void WagglePose();
     void SetSightCamera(const x::Matrix4x4& rotation, x::Vector3_<float>& eye) const;
+    void SetSightCameraAt(const x::Vector3_<float>& ball, const x::Matrix4x4& rotation, x::Vector3_<float>& eye) const;
+    void UpdateHiddenSight();
     void AdvanceTimer();
     void RestoreSensitivity() const;
     void HideSight() const;

@@ -38,7 +38,9 @@ namespace {
 
 constexpr float kCameraPitchMax = 1.5707964f;
 constexpr float kCameraDistanceMin = 0.1f;
-constexpr float kCameraDistanceMax = 5.0f;
+// Far enough for the whole table in the part of the screen the HUD leaves free: a start
+// distance beyond the limit would jump at the first turn of the wheel.
+constexpr float kCameraDistanceMax = 7.0f;
 constexpr float kPowerTextOffset = 5.0f;
 constexpr float kPowerTextScale = 0.5f;
 constexpr int32_t kLeftButton = 0;

@@ -67,7 +67,7 @@ GeneratedFile MakeTableObjectFile()
 {
     x::H<g::SnookerTable> object(new g::SnookerTable);
     object->SnookerTableFolderName = u"SnookerTable";
-    object->m_CamTargetOffset = {0.0f, 0.0f, table::kCamTargetZ};
+    object->m_CamTargetOffset = {table::kCamTargetX, 0.0f, table::kCamTargetZ};
     object->m_CamTargetSize = table::kCamTargetDistance;
     object->BallShadowMinScale = table::kShadowMinScale;
     object->BallShadowScaleCoef = table::kShadowScaleCoef;

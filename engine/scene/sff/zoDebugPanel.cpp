@@ -30,6 +30,12 @@ void DebugDrawBox(const x::Vector3_<float>& min, const x::Vector3_<float>& max, 
                 g_debugLines.push_back({corner(i), corner(i | bit), colour});
 }
 
+void QueueWorldLine(const x::Vector3_<float>& from, const x::Vector3_<float>& to, const x::Color4_<float>& colour)
+{
+    if (g_debugLines.size() < kMaxQueuedDebugLines)
+        g_debugLines.push_back({from, to, colour});
+}
+
 std::vector<DebugLine> TakeDebugLines() { return std::exchange(g_debugLines, {}); }
 
 } // namespace zo

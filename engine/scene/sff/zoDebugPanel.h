@@ -35,6 +35,9 @@ void SetDebugPanel(DebugPanel* panel);
 // A box's twelve edges for this frame, with or without a panel: queued here and drawn
 // through the line renderer after the scene pass, which takes the queue.
 void DebugDrawBox(const x::Vector3_<float>& min, const x::Vector3_<float>& max, const x::Color4_<float>& colour);
+// One line for this frame, queued with the boxes: a line drawn while the scene's batch is
+// built would lie under the scene that the pipeline draws after it.
+void QueueWorldLine(const x::Vector3_<float>& from, const x::Vector3_<float>& to, const x::Color4_<float>& colour);
 
 struct DebugLine {
     x::Vector3_<float> from, to;

@@ -92,7 +92,7 @@ public:
     ResetView()
     {
         zo::ArcBallCameraManipulator arcBall;
-        arcBall.SetTarget({0, 0, datagen::table::kCamTargetZ}, datagen::table::kCamTargetDistance);
+        arcBall.SetTarget({datagen::table::kCamTargetX, 0, datagen::table::kCamTargetZ}, datagen::table::kCamTargetDistance);
         arcBall.Reset();
         arcBall.SetAngles(g::SnookerGameReferee::kCameraAngle, g::SnookerGameReferee::kCameraAngle);
         view_ = arcBall.GetView();

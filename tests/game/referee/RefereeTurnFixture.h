@@ -40,9 +40,13 @@ protected:
         }
         hud->UpdateScreenPositions();
     }
-    // One frame with a press of the button, and one with its release.
+    // One frame with a press of the button, and one with its release. A person's left
+    // click comes at least a frame after the table came to rest: the update after the
+    // balls stopped takes none.
     void Click(int32_t button)
     {
+        if (button == kLeft)
+            ref->Update();
         Button(button, true);
         Step();
         ref->Update();

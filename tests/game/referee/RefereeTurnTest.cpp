@@ -5,6 +5,7 @@
 #include "game/table/snooker_undo_list.h"
 #include "tests/game/referee/RefereeTurnFixture.h"
 #include "tests/support/PhysicsTable.h"
+#include "ui/uiGfxLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,40 @@ TEST_F(TurnTest, AStrikeInPracticeRunsTheShotAndJudgesItOnceTheBallsRest)
     ref->State = g::ERefereeState_ShotRunning;
     ref->Update();
     EXPECT_EQ(ref->players[ref->GetCurrentPlayer()].Chalk, 0);
+
+    // A left press read in the update after the balls stopped was made while they ran: it
+    // chooses nothing. The next one chooses the cue ball.
+    ASSERT_EQ(ref->GetState(), g::ERefereeState_SelectBall);
+    Button(kLeft, true);
+    Step();
+    ref->Update();
+    Button(kLeft, false);
+    Step();
+    EXPECT_EQ(ref->GetState(), g::ERefereeState_SelectBall) << "a stale press chose the ball";
+    Click(kLeft);
+    EXPECT_EQ(ref->GetState(), g::ERefereeState_SelectTarget);
+}
+
+// A press on the sight view that cannot strike leaves the aim as it was, and the status
+// line tells the player why.
+TEST_F(TurnTest, APressBesideTheBallInTheSightStrikesNothingAndTheStatusSaysWhy)
+{
+    StartTurn();
+    Begin(AimLayout({{kFirstRed, {0.0f, 0.3f}}}), 1, false, false);
+    Click(kLeft);
+    Click(kLeft);
+    ASSERT_EQ(ref->GetState(), g::ERefereeState_TakeAim);
+    // The view's corner: the sky over the ball.
+    Cursor(402, 22);
+    Step();
+    ASSERT_FALSE(table->cue->IsOnBall());
+    PressView();
+    EXPECT_EQ(ref->GetState(), g::ERefereeState_TakeAim);
+    EXPECT_TRUE(SentShots().empty());
+    auto* status = x::DynamicCast<ui::GfxLabel>(hud->FindChild(g::SnookerGameReferee::kHudStatus));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text.str, u"Press on the cue ball in the sight");
+    EXPECT_TRUE(status->IsVisible());
 }
 
 TEST_F(TurnTest, AStrikeInNetworkPlayGoesToWatchingAndIsNotRecorded)

@@ -235,7 +235,8 @@ TEST_F(CueTest, TheSightPlacesItsMarkerAndWritesItsDebugLines)
     EXPECT_FLOAT_EQ(Ms().x, middle.x - 1);
     cue->SelectBall(0);
     EXPECT_FALSE(marker->IsVisible());
-    EXPECT_FALSE(view->drawScene);
+    // Back to turning the cue, the view shows its line again.
+    EXPECT_TRUE(view->drawScene);
 }
 
 TEST_F(CueTest, ABallRightBehindRaisesTheCueAndTakesTheCrosshairAway)

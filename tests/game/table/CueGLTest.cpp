@@ -7,6 +7,7 @@
 
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
+#include "engine/devices/zoFrameRenderables.h"
 #include "engine/render/zoEffect.h"
 #include "engine/render/zoEffectParam.h"
 #include "engine/render/zoEffectPartFactory.h"
@@ -77,6 +78,7 @@ protected:
         pipeline.Sort();
         pipeline.Render();
         pipeline.Clear();
+        zo::RenderFrameOverlays();   // the guide lines, over the scene as the frame draws them
         device_->EndScene();
         return test::ReadBackBuffer(device_->GetInterface());
     }

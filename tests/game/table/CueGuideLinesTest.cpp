@@ -4,6 +4,7 @@
 // inaccuracy; and two clients playing one shot record, one of them drawing between.
 #include "engine/devices/zoVertexTypes.h"
 #include "engine/render/zoLineRenderer.h"
+#include "engine/scene/sff/zoDebugPanel.h"
 #include "tests/engine/devices/DeviceFixture.h"
 #include "tests/game/physics/RecordingObserver.h"
 #include "tests/game/table/TableFixture.h"
@@ -31,6 +32,7 @@ protected:
         DeviceFixture::SetUp();
         MakeAll();
         zo::SetLineRenderer(new zo::LineRenderer);
+        zo::TakeDebugLines();   // what an earlier test left queued
     }
     void TearDown() override
     {
@@ -57,6 +59,10 @@ protected:
     {
         script->calls.clear();
         cue->PreRender();
+        // Drawn while the batch is built, the lines would lie under the table the pipeline
+        // draws next: they wait for the frame's overlay pass.
+        EXPECT_TRUE(script->Calls("DrawPrimitive(").empty()) << "lines drawn before the scene";
+        zo::DrawQueuedDebugLines();
         std::vector<DrawnLine> lines;
         void* data = nullptr;
         zo::GetLineRenderer()->GetWorldBuffer()->GetVertexBuffer().GetInterface()->Lock(0, 0, &data, 0);
@@ -236,6 +242,7 @@ TEST_F(CueGuideLines, TwoCuesPlayingOneRecordStrikeAlike)
     for (int frame = 0; frame < 3000; ++frame) {
         script->calls.clear();
         aimer->PreRender();
+        zo::DrawQueuedDebugLines();
         drawn += int(script->Calls("DrawPrimitive(").size());
         a.solver->Update(0.02f);
         a.Frame(0.02f);
@@ -243,6 +250,7 @@ TEST_F(CueGuideLines, TwoCuesPlayingOneRecordStrikeAlike)
         b.Frame(0.02f);
         script->calls.clear();
         aimer->PreRender();
+        zo::DrawQueuedDebugLines();
         drawn += int(script->Calls("DrawPrimitive(").size());
         if (frame > 10 && !a.solver->IsAnyBallMoving() && !b.solver->IsAnyBallMoving() &&
             !a.solver->IsShotInProgress() && !b.solver->IsShotInProgress())

@@ -85,7 +85,8 @@ TEST_F(TableTest, ALoadedTableHoldsItsPartsInSceneOrder)
     EXPECT_EQ(t.arcBall->GetPitch(), 1.5707964f);
     t.arcBall->SetDistance(40.0f);
     t.arcBall->Zoom(0.0f);
-    EXPECT_EQ(t.arcBall->GetDistance(), 5.0f);
+    // Far enough for the start view that holds the whole table beside the HUD's panels.
+    EXPECT_EQ(t.arcBall->GetDistance(), 7.0f);
     t.arcBall->SetDistance(0.01f);
     t.arcBall->Zoom(0.0f);
     EXPECT_EQ(t.arcBall->GetDistance(), 0.1f);

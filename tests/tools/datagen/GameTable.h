@@ -6,6 +6,7 @@
 #include "engine/scene/zoCamera.h"
 #include "engine/scene/zoScene.h"
 #include "engine/scene/zoSceneFile.h"
+#include "game/referee/snooker_game_referee.h"
 #include "game/table/snooker_table.h"
 #include "tests/support/TableSceneBuilder.h"
 
@@ -32,6 +33,8 @@ struct GameTable {
         ASSERT_EQ(tables.size(), 1u);
         x::H<g::SnookerTable> found(tables.front());
         found->Init();
+        // The view a player first gets: the referee turns the reset view straight down.
+        found->arcBall->SetAngles(g::SnookerGameReferee::kCameraAngle, g::SnookerGameReferee::kCameraAngle);
         zo::Camera::current = new zo::Camera;
         zo::Camera::current->SetViewProjection(found->arcBall->GetView(), found->projection);
         table = found;

@@ -105,6 +105,13 @@ TEST_F(Shots, AStraightShotAtEachPocketPotsItsBallAndAShotIntoEachJawComesBack)
         test::StrikeShot(*t.solver, 0, {aim.x, aim.z, 0, 0, 0.35f, 7u + uint32_t(i)});
         ASSERT_GT(test::RunToRest(*t.solver, kFrame, kSixtySeconds), 0);
         EXPECT_TRUE(Potted(*t.solver, 1)) << "the object ball";
+        // It rests under the bed, where the cloth hides it from above: a potted ball left
+        // beside the table, under the rail's edge or on the floor, would stay in view.
+        float rest[3] = {};
+        t.solver->GetBallPosition(1, rest);
+        EXPECT_LT(rest[1], 0.0f);
+        EXPECT_LT(std::fabs(rest[0]), kHalfWidth) << rest[0] << ", " << rest[2];
+        EXPECT_LT(std::fabs(rest[2]), kHalfLength) << rest[0] << ", " << rest[2];
 
         // Square to the cushion at each jaw's knee, where the jaw leaves the cushion line,
         // the ball's edge over the jaw: it comes back off the jaw.

@@ -161,10 +161,11 @@ TEST_F(TableInit, TheGameSceneInitsTheTableWithItsSolverBallsAndDefaultPositions
         EXPECT_EQ(datatest::FourFloats(param), (std::array<float, 4>{0.8f, 0.3f, 0.1f, 1.0f}));
     }
 
-    // The reset view holds the bed with its rails inside the 640 × 480 mouse space, and
-    // the bed fills most of its height.
-    constexpr float kRails = 0.15f, kMargin = 8.0f;
-    float top = g::SnookerTable::kScreenHeight, bottom = 0;
+    // The first view holds the bed with its rails in the part of the 640 × 480 mouse
+    // space that the HUD leaves free: left of the aim panel (x 396), below the status line
+    // and the ball-on icons (y 128), and the bed is no smaller than that part allows.
+    constexpr float kRails = 0.15f, kLeft = 4, kRight = 396, kTop = 128, kBottom = 476;
+    float left = g::SnookerTable::kScreenWidth, right = 0;
     for (float sx : {-1.0f, 1.0f})
         for (float sz : {-1.0f, 1.0f})
             for (float y : {0.0f, kRailHeight}) {
@@ -172,14 +173,14 @@ TEST_F(TableInit, TheGameSceneInitsTheTableWithItsSolverBallsAndDefaultPositions
                 SCOPED_TRACE(testing::Message() << corner.x << ", " << corner.y << ", " << corner.z);
                 float px = 0, py = 0, depth = 0, rw = 0;
                 ASSERT_TRUE(table.WorldToScreen(corner, px, py, depth, rw));
-                EXPECT_GT(px, kMargin);
-                EXPECT_LT(px, g::SnookerTable::kScreenWidth - kMargin);
-                EXPECT_GT(py, kMargin);
-                EXPECT_LT(py, g::SnookerTable::kScreenHeight - kMargin);
-                top = std::min(top, py);
-                bottom = std::max(bottom, py);
+                EXPECT_GT(px, kLeft);
+                EXPECT_LT(px, kRight);
+                EXPECT_GT(py, kTop);
+                EXPECT_LT(py, kBottom);
+                left = std::min(left, px);
+                right = std::max(right, px);
             }
-    EXPECT_GT(bottom - top, 0.75f * g::SnookerTable::kScreenHeight);
+    EXPECT_GT(right - left, 0.9f * (kRight - kLeft));
 }
 
 TEST_F(TableInit, ThePlacersListsAndTheSoundSettingsComeFromTheData)

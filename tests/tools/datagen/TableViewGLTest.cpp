@@ -179,6 +179,13 @@ TEST_F(TableViewFrames, TheResetViewShowsTheTableWithEveryBallInItsColourAndTheC
     game->Load();
     ASSERT_TRUE(game->table);
     g::SnookerTable& table = *game->table;
+    // Straight down as the first view looks, from over the bed's centre and nearer: the
+    // first view's own place and distance, which leave room for the HUD, make the balls a
+    // pixel or two wide in this small frame.
+    table.arcBall->SetTarget({0, 0, 0}, 4.4f);
+    table.arcBall->Reset();
+    table.arcBall->SetAngles(g::SnookerGameReferee::kCameraAngle, g::SnookerGameReferee::kCameraAngle);
+    zo::Camera::current->SetViewProjection(table.arcBall->GetView(), table.projection);
     std::vector<uint32_t> frame = Frame();
     ASSERT_EQ(frame.size(), size_t(kViewWidth * kViewHeight));
     EXPECT_TRUE(test::MatchesReferencePicture(source_ + "/tests/tools/datagen/frames/table_reset_view.png", frame,

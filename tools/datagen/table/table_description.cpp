@@ -4,6 +4,7 @@
 #include "game/physics/snooker_solver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace datagen {
@@ -29,11 +30,16 @@ std::vector<Point> Facing(std::vector<Point> points, bool reverse)
     return points;
 }
 
-// The fall path: straight down under the centre, then out and away under the rail.
-std::vector<Point> DropPath(float cx, float cz)
+// The fall path: straight down under the centre, then in under the bed toward its centre,
+// where the cloth hides the balls that rest on it; the last ones in stop in the pocket's
+// drop, seen through its mouth as in a real pocket. A path out under the rail left them
+// on show beside the table.
+std::vector<Point> DropPath(float cx, float cz, bool corner)
 {
-    const float sx = cx > 0 ? 1.0f : -1.0f;
-    return {{cx, -0.05f, cz}, {cx, -0.12f, cz}, {cx + sx * 0.10f, -0.18f, cz}, {cx + sx * 0.30f, -0.22f, cz}};
+    const float ix = cx > 0 ? -1.0f : 1.0f, iz = corner ? (cz > 0 ? -1.0f : 1.0f) : 0.0f;
+    const float n = 1.0f / std::sqrt(ix * ix + iz * iz);
+    auto in = [&](float metres, float y) { return Point{cx + ix * n * metres, y, cz + iz * n * metres}; };
+    return {in(0.0f, -0.05f), in(0.0f, -0.12f), in(0.15f, -0.16f), in(0.60f, -0.18f)};
 }
 
 // A corner pocket at the corner (sx·W, sz·L): each jaw bends from its cushion line out
@@ -46,7 +52,7 @@ PocketShape CornerPocket(float sx, float sz)
     return {cx, cz, 0.07f, 0.2f,
             Facing({{sx * (w + 0.06f), 0, sz * (l - 0.03f)}, {sx * w, 0, sz * (l - 0.09f)}, {sx * w, 0, sz * (l - 0.20f)}}, mirrored),
             Facing({{sx * (w - 0.20f), 0, sz * l}, {sx * (w - 0.09f), 0, sz * l}, {sx * (w - 0.03f), 0, sz * (l + 0.06f)}}, mirrored),
-            DropPath(cx, cz), true};
+            DropPath(cx, cz, true), true};
 }
 
 // A middle pocket on the side sx·W, its mouth a little narrower than a corner's.
@@ -58,7 +64,7 @@ PocketShape MiddlePocket(float sx)
     return {cx, 0.0f, 0.05f, 0.25f,
             Facing({{sx * (w + 0.05f), 0, -0.045f}, {sx * w, 0, -0.06f}, {sx * w, 0, -0.25f}}, mirrored),
             Facing({{sx * w, 0, 0.25f}, {sx * w, 0, 0.06f}, {sx * (w + 0.05f), 0, 0.045f}}, mirrored),
-            DropPath(cx, 0.0f), false};
+            DropPath(cx, 0.0f, false), false};
 }
 
 } // namespace

@@ -32,11 +32,14 @@ constexpr float kMiniGameLastRowZ = 1.066f;
 constexpr int kBallCount = 22;            // cue ball, 15 reds, six colours
 constexpr int kTriangleBudget = 40000;    // the whole table scene
 
-// The arc-ball's reset view: it looks down the table from behind the black at 1 rad of
-// pitch; from this target and distance the bed and its rails fill the 4 : 3 frame with a
-// margin on every side.
-constexpr float kCamTargetZ = 0.45f;
-constexpr float kCamTargetDistance = 4.4f;
+// The arc-ball's reset view: straight down on the bed, the long axis across the screen
+// with the baulk end on the right. From this target and distance the bed and its rails
+// fill the part of the 640 by 480 screen that the HUD leaves free, with a margin: below
+// the status line and the ball-on icons and left of the aim panel (x 8 to 388, y 132 to
+// 340), so the cue ball never rests under a panel.
+constexpr float kCamTargetX = -0.042f;
+constexpr float kCamTargetZ = -1.268f;
+constexpr float kCamTargetDistance = 6.375f;
 // The blob is already a little wider than the ball: it keeps its size at the centre and
 // grows and slides outward a little toward the cushions, away from the lamps.
 constexpr float kShadowMinScale = 1.0f;
