@@ -303,7 +303,14 @@ void Gfx::LoadDialogTexts()
 
 std::u16string Gfx::DialogText(const std::u16string& word, const std::u16string& english) const
 {
-    return dialogTexts_ ? dialogTexts_->Get(u"VideoOptionsDialog." + word) : english;
+    if (!dialogTexts_)
+        return english;
+    // A table that lacks a key still gets a dialog the player can use: that text in English.
+    std::u16string text;
+    if (dialogTexts_->TryGet(u"VideoOptionsDialog." + word, text))
+        return text;
+    x::LogOutput(u"^1Can't find string with name = VideoOptionsDialog." + word + u"\n");
+    return english;
 }
 
 void Gfx::SetDialogTexts(pf::Dialog& dialog)

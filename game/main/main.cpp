@@ -7,6 +7,7 @@
 #include "platform/os/pfMessageBox.h"
 #include "platform/os/pfUtf8.h"
 #include "platform/window/pfDialog.h"
+#include "platform/window/pfMainWindow.h"
 #include "platform/window/pfSdlMessageBox.h"
 
 #include <atomic>
@@ -35,13 +36,7 @@ int main(int argc, char** argv)
 {
     // A signal asks the program to end as closing its window does; a main thread held up
     // past the grace ends with the process all the same.
-    vk::EndOnSignal(std::chrono::seconds(15), [] {
-        zo::Program* program = zo::GetProgram();
-        pf::MessageQueue* queue = program ? program->GetMessageQueue() : nullptr;
-        if (queue)
-            queue->Post(pf::WindowMessageKind::Quit);
-        return queue != nullptr;
-    });
+    vk::EndOnSignal(std::chrono::seconds(15), [] { return pf::PostSystemQuit(); });
     std::string error;
     std::unique_ptr<pf::MessageBoxes> boxes = pf::MakeScriptedMessageBoxesFromEnvironment(error);
     if (!error.empty()) {

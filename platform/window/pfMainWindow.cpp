@@ -160,6 +160,15 @@ bool OpenDisplay(std::string& error)
 
 void SetMainWindowOpenGL(bool on) { openGLWindows = on; }
 
+bool PostSystemQuit()
+{
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return false;
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    return SDL_PushEvent(&event) == 1;
+}
+
 std::unique_ptr<MessageQueue> MakeSdlMessageQueue(std::string& error)
 {
     // A window of ours must not hold off the screen saver, and the signals that end a

@@ -44,6 +44,11 @@ std::unique_ptr<MessageQueue> MakeSdlMessageQueue(std::string& error);
 // server it is, never SDL's offscreen driver. False with the reason when it cannot open.
 bool OpenDisplay(std::string& error);
 
+// Asks the program to end as the system does (a signal, the session closing): a quit
+// event for whichever loop waits on SDL's events, the main window's or a modal dialog's.
+// Safe from any thread; false when SDL's events are not running.
+bool PostSystemQuit();
+
 // Whether main windows made from now on carry an OpenGL surface; the graphics layer asks
 // for it before the main window is made. Off at start.
 void SetMainWindowOpenGL(bool on);

@@ -41,7 +41,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& opti
         int32_t low, high;
     };
     static const Ranged kNumbers[] = {{"--port", 0, 65535}, {"--tables", 1, 32}, {"--shot-limit", 0, 100000}};
-    static const char* const kTexts[] = {"--address", "--accounts", "--club", "--log", "--trace", "--transcript"};
+    static const char* const kTexts[] = {"--address", "--accounts", "--club",     "--tournament",
+                                         "--log",     "--trace",    "--transcript"};
     constexpr size_t kMaxClubs = 16;
     std::vector<std::u16string> clubs;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -52,7 +53,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions& opti
         const bool text = std::find(std::begin(kTexts), std::end(kTexts), name) != std::end(kTexts);
         if (!ranged && !text) {
             error = "unknown option " + name + "; the options are --port, --address, --accounts, --club, --tables, "
-                    "--shot-limit, --log, --trace, --transcript and --help";
+                    "--shot-limit, --tournament, --log, --trace, --transcript and --help";
             return false;
         }
         if (i + 1 >= args.size()) {

@@ -7,6 +7,7 @@
 #include "platform/os/pfFiles.h"
 #include "script/console/zoLangInfo.h"
 #include "tests/engine/devices/DeviceFixture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
 #include <filesystem>
@@ -183,14 +184,15 @@ TEST_F(VideoOptions, TheCaptionsAndEntriesComeFromTheLanguagesTextTable)
     EXPECT_EQ(Texts(zo::kVideoLanguageList), (std::vector<std::string>{"deutsch", "plain", "zulu"}));
     EXPECT_EQ(Texts(zo::kVideoDeviceList), (std::vector<std::string>{"HAL", "SW"}));
 
-    // A table that lacks a key fails as its lookup does.
+    // A table that lacks a key still gives a dialog: that text in English, the key logged.
     ASSERT_TRUE(languages->SetCurrent(2));
     dialog = zo::MakeVideoOptionsDialog();
-    try {
+    {
+        test::LogCapture log;
         Run({}, languages.GetPtr());
-        ADD_FAILURE() << "ran without its texts";
-    } catch (const x::Exception& e) {
-        EXPECT_EQ(test::Narrow(e.GetText()), "Can't find string with name = VideoOptionsDialog.Language");
+        EXPECT_EQ(test::Narrow(dialog.Find(zo::kVideoLanguageLabel)->text), "Language");
+        EXPECT_NE(log.Text().find("Can't find string with name = VideoOptionsDialog.Language"), std::string::npos)
+            << log.Text();
     }
 
     environment->SetLangInfo(nullptr);

@@ -85,10 +85,14 @@ public:
         return pixels_.size() == size_t(kWidth) * kHeight ? pixels_[size_t(y) * kWidth + size_t(x)] : 0;
     }
     // Text, not the selected row's band (blue 129).
+    // Text and the folders' boxes; the tree's cyan lines in the names' column are no ink
+    // (the values' column writes class names in cyan).
     bool Bright(int x, int y) const
     {
         const uint32_t p = Pixel(x, y);
-        return std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) >= 160;
+        const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        const bool treeLine = x < kValueLeft - 20 && r < 60 && g >= 120 && b >= 120;
+        return !treeLine && std::max({r, g, b}) >= 160;
     }
     // The first bright pixel of the row between the two columns, or -1.
     int FirstInk(int row, int from, int to) const
@@ -100,10 +104,14 @@ public:
         return -1;
     }
     // The row's name starts where its depth puts it.
+    // A folder's box stands just left of its name, so the name is looked for from its own
+    // column on, and the column of one level less must hold no name.
     bool NameAt(int row, int depth) const
     {
-        const int x = FirstInk(row, kTextLeft - 5, kValueLeft - 20);
-        return x >= 0 && std::abs(x - (kTextLeft + depth * 45 / 2)) <= 4;
+        const int at = kTextLeft + depth * 45 / 2;
+        const int x = FirstInk(row, at - 4, kValueLeft - 20);
+        const int shallower = depth > 0 ? FirstInk(row, at - 45 / 2 - 4, at - 45 / 2 + 5) : -1;
+        return x >= 0 && x - at <= 4 && shallower < 0;
     }
     bool NoName(int row) const { return FirstInk(row, kTextLeft - 5, kValueLeft - 20) < 0; }
     // Only the property view fills the value column.

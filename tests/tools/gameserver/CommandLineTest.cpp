@@ -22,7 +22,7 @@ TEST(GameServerCommandLine, EachRefusalSaysWhatIsWrongAndWhatIsAllowed)
     };
     const Case cases[] = {
         {{"--colour", "red"}, "unknown option --colour; the options are --port, --address, --accounts, --club, "
-                              "--tables, --shot-limit, --log, --trace, --transcript and --help"},
+                              "--tables, --shot-limit, --tournament, --log, --trace, --transcript and --help"},
         {{"--port"}, "the option --port needs a value"},
         {{"--port", "70000"}, "bad value for --port: 70000; a whole number from 0 to 65535"},
         {{"--tables", "0"}, "bad value for --tables: 0; a whole number from 1 to 32"},

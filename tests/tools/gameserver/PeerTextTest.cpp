@@ -80,6 +80,8 @@ TEST_F(PeerTextAtServer, ChatReachesThePlayersAsOneLineWithoutColourCodes)
                                               "345 4 ansitext=Ann: ^", "345 4 ansitext=Ann: done"}));
 }
 
+constexpr size_t kStampLength = 24;
+
 TEST_F(PeerTextAtServer, ALoginNameForgesNoLineAndSwellsNone)
 {
     StartServer();
@@ -92,7 +94,10 @@ TEST_F(PeerTextAtServer, ALoginNameForgesNoLineAndSwellsNone)
     ASSERT_TRUE(raw.WaitFor(snMsg::DisconnectMessage::kId, -1, 1, 5000)) << Log();
     std::istringstream lines(Log());
     bool refused = false;
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string stamped; std::getline(lines, stamped);) {
+        // Every line starts with its date and time, "2026-12-27 23:59:59.999 ".
+        ASSERT_GT(stamped.size(), kStampLength) << stamped;
+        const std::string line = stamped.substr(kStampLength);
         EXPECT_NE(line.rfind("login 9", 0), 0u) << line;
         EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
         EXPECT_LT(line.size(), 200u) << line.substr(0, 200);

@@ -3,6 +3,7 @@
 // keeps it), a watcher who comes while the balls run, and the ends of a frame (the shot
 // limit, a concession).
 #include "tests/tools/gameserver/ServerFixture.h"
+#include "tests/tools/gameserver/Strokes.h"
 
 #include "game/protocol/msg_shot.h"
 #include "game/protocol/msg_table.h"
@@ -18,8 +19,10 @@
 namespace {
 
 using gstest::Matches;
+using gstest::MissedShot;
 using gstest::PumpUntil;
 using gstest::ScriptedClient;
+using gstest::Stroke;
 namespace table = datagen::table;
 
 std::vector<std::string> GameLines(const std::vector<std::string>& lines)
@@ -29,21 +32,6 @@ std::vector<std::string> GameLines(const std::vector<std::string>& lines)
         return line.rfind("325 5", 0) != 0 && line.rfind("318", 0) != 0;
     });
     return out;
-}
-
-// A stroke through the centre of the ball at (x, z) toward the direction (dx, dz).
-x::H<snMsg::GameShotDataMessage> Stroke(float x, float z, float dx, float dz, float power, int32_t seed)
-{
-    const float n = std::sqrt(dx * dx + dz * dz);
-    dx /= n, dz /= n;
-    x::H<snMsg::GameShotDataMessage> shot(new snMsg::GameShotDataMessage);
-    const float point[3] = {x - table::kBallRadius * dx, table::kBallRadius, z - table::kBallRadius * dz};
-    const float dir[3] = {dx, 0.0f, dz};
-    shot->point = g::FloatsToFixed(point);
-    shot->dir = g::FloatsToFixed(dir);
-    shot->force = g::FloatToFixed(power);
-    shot->seed = seed;
-    return shot;
 }
 
 class Shots : public gstest::ServerTest {
@@ -90,22 +78,6 @@ protected:
 
     std::unique_ptr<ScriptedClient> ann, bob;
 };
-
-// A shot that meets no ball: the cue ball toward the baulk cushion, from its spot in the D
-// or from where the striker's last corrections put it.
-x::H<snMsg::GameShotDataMessage> MissedShot(int32_t seed, const ScriptedClient* striker = nullptr)
-{
-    const datagen::BallPlace spot = datagen::StartingBalls()[0];
-    float x = spot.x, z = spot.z;
-    if (const auto* balls = striker ? dynamic_cast<const snMsg::CorrectBallsDataMessage*>(
-                                          striker->Last(snMsg::CorrectBallsDataMessage::kId))
-                                    : nullptr;
-        balls && !balls->positions.empty()) {
-        x = g::FixedToFloat(balls->positions[0].x);
-        z = g::FixedToFloat(balls->positions[0].z);
-    }
-    return Stroke(x, z, 0.0f, -1.0f, 0.15f, seed);
-}
 
 TEST_F(Shots, AFoulPassesTheTurnAndTheServersPositionsAreASeparateSolversBitForBit)
 {

@@ -2,6 +2,7 @@
 // takes, and a tournament the operator declared: the offer in the lobby, registration,
 // the schedule, the ladder and the withdrawal.
 #include "tests/tools/gameserver/ServerFixture.h"
+#include "tests/tools/gameserver/Strokes.h"
 
 #include "game/protocol/msg_players.h"
 #include "game/protocol/msg_shot.h"
@@ -12,23 +13,9 @@
 
 namespace {
 
+using gstest::MissedShot;
 using gstest::PumpUntil;
 using gstest::ScriptedClient;
-
-// A stroke of the cue ball from its spot in the D straight to the baulk cushion: it meets
-// no ball, a foul, and the turn passes.
-x::H<snMsg::GameShotDataMessage> Miss(int32_t seed)
-{
-    const datagen::BallPlace cue = datagen::StartingBalls()[0];
-    x::H<snMsg::GameShotDataMessage> shot(new snMsg::GameShotDataMessage);
-    const float point[3] = {cue.x, datagen::table::kBallRadius, cue.z + datagen::table::kBallRadius};
-    const float dir[3] = {0.0f, 0.0f, -1.0f};
-    shot->point = g::FloatsToFixed(point);
-    shot->dir = g::FloatsToFixed(dir);
-    shot->force = g::FloatToFixed(0.15f);
-    shot->seed = seed;
-    return shot;
-}
 
 std::u16string LastText(ScriptedClient& c)
 {
@@ -84,7 +71,7 @@ TEST_F(Turns, TwoAgainstTwoTakeTheirTurnsSideBySideAndTheFrameEndsForASide)
         ScriptedClient* next = all[size_t((shot + 1) % 4)];
         for (ScriptedClient* c : all)
             c->Take();
-        striker->Send(*Miss(100 + shot));
+        striker->Send(*MissedShot(100 + shot, striker));
         ASSERT_TRUE(PumpUntil(all, [&] { return next->Has("333"); }));
         for (ScriptedClient* c : all)
             c->Send<snMsg::FinishedPlayshotMessage>();
