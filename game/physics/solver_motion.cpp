@@ -9,6 +9,9 @@ namespace {
 constexpr Fixed kGravity = 642253;        // 9.8
 constexpr Fixed kSlowSpeed = 655;         // below it a ball may stop; above it a spin turns the ball
 constexpr Fixed kSlowSpin = 3276;         // below it a slow ball stops
+// The trail is the cue ball's, which the table adds first; the ball after it is a red
+// that stands still through most strokes.
+constexpr int kTrailBall = 0;
 
 } // namespace
 
@@ -98,7 +101,7 @@ void SnookerSolver::DrawDebug(float frameTime)
     zo::DebugPanel* panel = zo::GetDebugPanel();
     if (!ShowCueBallTrail || !panel)
         return;
-    if (const Ball* tracked = GetBall(1)) {
+    if (const Ball* tracked = GetBall(kTrailBall)) {
         float position[3];
         FixedToFloats(tracked->position, position);
         trail_.AddPoint({position[0], position[1], position[2]}, frameTime);

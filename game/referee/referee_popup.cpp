@@ -12,8 +12,11 @@
 #include "game/table/hud_window.h"
 #include "game/table/snooker_table.h"
 #include "game/table/snooker_undo_list.h"
+#include "ui/2d/zoFont.h"
 #include "ui/uiButton.h"
 #include "ui/uiGfxContextMenu.h"
+
+#include <algorithm>
 
 namespace g {
 
@@ -130,11 +133,28 @@ x::H<ui::GfxContextMenu> LoadMenuLayout()
     }
 }
 
-x::H<ui::GfxContextMenu::Node> NewMenuItem(const char16_t* text, int32_t id, bool separator)
+// Where a label's letters sit in its font's line: a glyph's cell holds the letters in its
+// top part, the descent and the gap below them.
+constexpr float kLetterMiddle = 0.3f;
+
+// The label moved down onto the middle of its row: drawn at the row's top, its letters
+// filled the row's top half, and the highlight of the row above ended at the letters, so
+// a pointer on a label's top picked the item above it.
+float LabelDrop(const ui::GfxContextMenu& menu, ui::GfxText& label)
+{
+    if (!label.font)
+        return 0;
+    const float line = label.font->GetHeight() * label.scale.GetValue();
+    return std::max(0.0f, menu.GetItemHeight() * 0.5f - line * kLetterMiddle);
+}
+
+x::H<ui::GfxContextMenu::Node> NewMenuItem(const ui::GfxContextMenu& menu, const char16_t* text, int32_t id,
+                                           bool separator)
 {
     x::H<ui::GfxContextMenu::Node> item(new ui::GfxContextMenu::Node);
     item->id = id;
     item->SetText(text);
+    item->text.offset.y = LabelDrop(menu, item->text);
     item->text.normalColor = kMenuTextColour;
     item->text.disabledColor = kMenuDisabledColour;
     item->SetSeparator(separator);
@@ -167,14 +187,14 @@ void SnookerGameReferee::BuildPopupMenu(bool practice)
     for (const RootEntry& entry : kRootEntries) {
         if (!IsMenuShown(entry.when, practice))
             continue;
-        x::H<ui::GfxContextMenu::Node> item = NewMenuItem(entry.text, entry.id, false);
+        x::H<ui::GfxContextMenu::Node> item = NewMenuItem(*root, entry.text, entry.id, false);
         if (entry.handler) {
             // A submenu that does not load leaves its item without one.
             if (x::H<ui::GfxContextMenu> menu = LoadMenuLayout()) {
                 for (const MenuEntry& e : kMenuEntries) {
                     if (e.menu != entry.id || !IsMenuShown(e.when, practice))
                         continue;
-                    x::H<ui::GfxContextMenu::Node> row = NewMenuItem(e.text, e.id, e.separator);
+                    x::H<ui::GfxContextMenu::Node> row = NewMenuItem(*menu, e.text, e.id, e.separator);
                     if (e.id == kMenuAutosave)
                         row->SetText(ReplayAutoSave ? kAutosaveOn : kAutosaveOff);
                     if (e.id == kMenuUndo)

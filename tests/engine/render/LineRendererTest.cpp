@@ -129,7 +129,7 @@ TEST_F(LineRendererTest, BuffersGoWithTheDeviceObjectsAndComeBackNew)
     EXPECT_EQ(lines->GetScreenBuffer()->GetVertexBuffer().GetStride(), 20);
 }
 
-TEST_F(LineRendererTest, TheDataLineEffectLoadsAndWrapsTheLinesInItsPass)
+TEST_F(LineRendererTest, TheDataLineEffectLoadsAndWrapsTheLinesInItsPassWithoutATexture)
 {
     const std::filesystem::path before = std::filesystem::current_path();
     pf::SetCurrentFolder(VK_DATA_DIR);
@@ -154,6 +154,10 @@ TEST_F(LineRendererTest, TheDataLineEffectLoadsAndWrapsTheLinesInItsPass)
     ASSERT_GE(at(blend), 0);
     EXPECT_LT(at(blend), at("DrawPrimitive("));
     EXPECT_EQ(script->Calls("DrawPrimitive(").size(), 1u);
+    // The lines have no texture coordinates: whatever the scene left on the first stage
+    // is let go before the line, or the lines take its colour (or vanish where it is clear).
+    ASSERT_GE(at("SetTexture(0,null)"), 0);
+    EXPECT_LT(at("SetTexture(0,null)"), at("DrawPrimitive("));
 }
 
 } // namespace

@@ -342,14 +342,14 @@ TEST_F(OpenTable, DebugDrawingWithTheTrail)
     {
         test::RecordingDebugPanel panel;
         solver.Update(0.01f);
-        solver.GetBallPosition(1, first);
+        solver.GetBallPosition(0, first);
         solver.Update(0.01f);
-        solver.GetBallPosition(1, second);
+        solver.GetBallPosition(0, second);
         lines = panel.lines;
     }
     solver.Update(0.01f);   // the panel gone: nothing, and nothing breaks
     // First update: one trail point (no line) and three axes per ball; second: one trail
-    // line more, from the ball with index 1 where it is now to where it was.
+    // line more, from the cue ball (the first ball) where it is now to where it was.
     ASSERT_EQ(lines.size(), 6u + 1u + 6u);
     EXPECT_EQ(lines[0].colour, (x::Color4_<float>{1, 0, 0, 1}));
     EXPECT_EQ(lines[1].colour, (x::Color4_<float>{1, 1, 1, 1}));
