@@ -1,6 +1,8 @@
 // The online game end to end as three people take it: their own velkins, each on its own
 // X server with llvmpipe, against the local game server on loopback. Logins typed at the
-// login screen, the lobby, the club: a chat at the bar, a visitor at the tables; and the
+// login screen, the lobby, the club: a chat at the bar, both players in its list, a
+// private message and a buddy added, a frame conceded to the match's end while a visitor
+// watches; and the
 // way out through the exit question; the server stopped under them sends each back to the
 // login screen. Nothing a player typed as a password
 // lies in any file of theirs afterwards. A failure keeps every log, trace, transcript and
@@ -48,7 +50,7 @@ struct Player {
 // Two members and a visitor; the passwords are what no file may hold afterwards.
 constexpr Player kAlice{"alice", "al1ce-Secret"}, kBob{"bob", "b0b-Secret"}, kCarol{"carol", "car0l-Secret"};
 
-// The game server program with the three accounts, one club, a six-shot frame, its log,
+// The game server program with the three accounts, one club, its log,
 // its solvers' trace and what it sent to each player in files of its folder.
 class GameServer : public test::LoopbackPeer {
 public:
@@ -60,7 +62,7 @@ public:
             << kBob.name << "," << kBob.password << ",2\n"
             << kCarol.name << "," << kCarol.password << ",1\n";
         Start({VK_GAMESERVER, "--port", std::to_string(Port()), "--accounts", folder_.Native("accounts.txt"), "--club",
-               "Bar", "--shot-limit", "6", "--log", folder_.Native("server.log"), "--trace",
+               "Bar", "--log", folder_.Native("server.log"), "--trace",
                folder_.Native("trace.txt"), "--transcript", folder_.Native("transcript.txt")});
     }
     std::string Log() const { return test::ReadBytes(folder_.Native("server.log")); }
@@ -76,7 +78,23 @@ struct Screens {
     std::pair<int, int> name, password, next, back, yes, leaveYes;
     std::pair<int, int> firstClub, lobbyNext, bar, tables, clubBack, chatLine, send;
     ui::Rect history, clock;
+    // In points: the bar's player list, the club's Buddy list and the concession
+    // question's Yes.
+    ui::Rect barPlayers;
+    std::pair<int, int> buddyList, concedeYes;
 };
+
+// The buddy dialog where its layout puts it (ui/BuddyListDlg.xml): its list at (20, 36),
+// 400 wide, the rows 20 high below a header as high, the name from 18 to 140 in a row and
+// the club from 140 to 250; OK at (175, 286), 90 by 24. In points.
+constexpr ui::Rect kBuddyList{20, 36, 420, 236};
+constexpr float kBuddyNameFrom = 18, kBuddyClubFrom = 140, kBuddyClubTo = 250;
+constexpr std::pair<int, int> kBuddiesOk{175 + 45, 286 + 12};
+// The table's button panel: its tab at (608, 8), 24 by 22; the panel, once slid in, at
+// (484, 36) with Concede at (4, 28) in it, 70 by 20 (scene/hud.xml). In points.
+constexpr std::pair<int, int> kButtonsTab{608 + 12, 8 + 11}, kConcede{484 + 4 + 35, 36 + 28 + 10};
+// In pixels: the score panel's frames (its label at (196, 3) in the panel, 80 by 20).
+constexpr ui::Rect kFramesLabel{306, 16, 426, 46};
 
 // A point of the table screen's view on the cloth beside the balls, and the sight view's
 // centre in the HUD (its aim panel at (396, 268), the view 8 inside, 140 wide).
@@ -170,6 +188,101 @@ std::pair<int, int> Around(const std::vector<std::pair<int, int>>& free, std::pa
     return best;
 }
 
+// The pixels of a rectangle in points that a text or an icon lights: the lists' panels
+// lie dark over the club, their names and numbers bright.
+int LitPixels(const std::vector<uint32_t>& screen, const ui::Rect& points)
+{
+    const ui::Rect r = velkinscreens::OnScreen(points);
+    if (screen.size() != size_t(VelkinClient::kScreenWidth) * VelkinClient::kScreenHeight)
+        return -1;
+    int n = 0;
+    for (int y = std::max(0, int(r.top)); y < std::min(VelkinClient::kScreenHeight, int(r.bottom)); ++y)
+        for (int x = std::max(0, int(r.left)); x < std::min(VelkinClient::kScreenWidth, int(r.right)); ++x) {
+            const uint32_t c = screen[size_t(y) * VelkinClient::kScreenWidth + x];
+            n += std::max({c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF}) > 180;
+        }
+    return n;
+}
+
+// The row of a list (its rows 20 high below a header as high) as a rectangle in points.
+ui::Rect ListRow(const ui::Rect& list, int row, float from = 0, float to = -1)
+{
+    const float top = list.top + 20 + 20 * float(row);
+    return {list.left + from, top, to < 0 ? list.right : list.left + to, top + 20};
+}
+
+// The popup menu on the screen, in points: the light panel of ui/popupmenu.xml (0.86, 0.88,
+// 0.92 nearly opaque over the club, its texts dark); empty while none shows.
+std::optional<ui::Rect> PopupMenuShown(const std::vector<uint32_t>& screen)
+{
+    constexpr int w = VelkinClient::kScreenWidth, h = VelkinClient::kScreenHeight;
+    if (screen.size() != size_t(w) * h)
+        return std::nullopt;
+    // Its rows and columns are those with many such pixels: a light speck of the club
+    // elsewhere makes none.
+    std::vector<int> rows(h), columns(w);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = screen[size_t(y) * w + x];
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            if (r >= 195 && r <= 232 && g >= 200 && g <= 236 && b >= 212 && b <= 245 && b > r)
+                ++rows[size_t(y)], ++columns[size_t(x)];
+        }
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        if (rows[size_t(y)] > 60)
+            top = std::min(top, y), bottom = std::max(bottom, y);
+    for (int x = 0; x < w; ++x)
+        if (columns[size_t(x)] > 40)
+            left = std::min(left, x), right = std::max(right, x);
+    if (right - left < 100 || bottom - top < 60)
+        return std::nullopt;
+    constexpr float s = float(w) / VelkinClient::kPointsWide;
+    return ui::Rect{float(left) / s, float(top) / s, float(right + 1) / s, float(bottom + 1) / s};
+}
+
+// Whether a pixel has the status line's text colour (1, 0.9, 0.4).
+bool StatusTextColour(uint32_t c)
+{
+    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+    return r > 200 && g > 160 && b < 170 && r - b > 70;
+}
+
+// The rightmost pixel of the status line's text, -1 while none shows: "Nominate ball"
+// reaches beyond 160, "Take aim" stops well short of it.
+int StatusTextEnd(const std::vector<uint32_t>& screen)
+{
+    constexpr int w = VelkinClient::kScreenWidth;
+    if (screen.size() != size_t(w) * VelkinClient::kScreenHeight)
+        return -1;
+    int end = -1;
+    for (int y = int(kStatusLine.top); y < int(kStatusLine.bottom); ++y)
+        for (int x = int(kStatusLine.left); x < int(kStatusLine.right); ++x)
+            if (StatusTextColour(screen[size_t(y) * w + x]))
+                end = std::max(end, x);
+    return end;
+}
+constexpr int kNominateEnd = 160;
+// The "Next:" row's yellow, at (76, 111) 16 by 16 (scene/hud.xml), in points: the colour
+// named when the aim names none.
+constexpr std::pair<int, int> kYellowIcon{76 + 8, 111 + 8};
+
+// The pixels of the status line's text colour (1, 0.9, 0.4) right of its first 200
+// points: only the longest texts reach there, the ones a refused strike gives ("Cue
+// blocked: raise the elevation", "Press on the cue ball in the sight"), never those of a
+// turn's steps.
+int StatusTextFarRight(const std::vector<uint32_t>& screen)
+{
+    constexpr int w = VelkinClient::kScreenWidth;
+    if (screen.size() != size_t(w) * VelkinClient::kScreenHeight)
+        return -1;
+    int n = 0;
+    for (int y = int(kStatusLine.top); y < int(kStatusLine.bottom); ++y)
+        for (int x = int(kStatusLine.left) + 300; x < int(kStatusLine.right); ++x)
+            n += StatusTextColour(screen[size_t(y) * w + x]);
+    return n;
+}
+
 // A trace line without its running number: the clients count every rest of their own.
 std::string AfterTheNumber(const std::string& line) { return line.substr(std::min(line.size(), line.find(' '))); }
 
@@ -216,6 +329,13 @@ Screens ShippedScreens(const fs::path& install)
         screens.bar = club[0], screens.tables = club[1], screens.clubBack = club[2];
         screens.chatLine = chat[0], screens.send = chat[1];
         screens.history = velkinscreens::OnScreen(history[0]), screens.clock = velkinscreens::OnScreen(clock[0]);
+    }
+    const auto barPlayers = velkinscreens::Rects(install, velkinscreens::PlainBarLayout(install), {402});
+    const auto buddyList = velkinscreens::Middles(install, u"ui\\menu\\MenuClub.xml", {104});
+    const velkintest::ShownBox concede = velkintest::ShownQuestion(install, "ConcedeConfirm");
+    if (barPlayers.size() == 1 && buddyList.size() == 1) {
+        screens.barPlayers = barPlayers[0], screens.buddyList = buddyList[0];
+        screens.concedeYes = velkinscreens::Middle(concede.yes);
     }
     return screens;
 }
@@ -400,6 +520,47 @@ protected:
         return back;
     }
 
+    // The row of the bar's player list pressed with the right button and the popup menu's
+    // item chosen (ui/popupmenu.xml: 4 inside its border, each item 16 high and 2 apart),
+    // the menu found on the screen; false when no menu came.
+    bool ChooseFromTheRowsMenu(VelkinClient& client, int row, int item)
+    {
+        const std::pair<int, int> at = velkinscreens::Middle(ListRow(screens_.barPlayers, row, 0, 60));
+        std::optional<ui::Rect> menu;
+        const bool shown = test::WaitUntil(
+            [&] {
+                client.Cursor().Home();
+                client.Cursor().MoveTo(at);
+                client.Cursor().Click(3);
+                return test::WaitUntil([&] { return (menu = PopupMenuShown(client.Screen())).has_value(); },
+                                       std::chrono::seconds(10));
+            },
+            test::kPatience * 2);
+        EXPECT_TRUE(shown) << client.Name() << ": no menu by the player list's row " << row;
+        if (!shown)
+            return false;
+        client.Cursor().ClickAt({int((menu->left + menu->right) / 2), int(menu->top) + 4 + 18 * item + 8});
+        return true;
+    }
+
+    // From the bar's player list, the row's menu's "Send private message" and the text
+    // typed into its dialog; true once the server passed it on.
+    bool SendPrivately(VelkinClient& client, int row, const std::string& to, const std::string& text)
+    {
+        const std::string passed = "private message from " + client.Name() + " to " + to;
+        if (!ChooseFromTheRowsMenu(client, row, 2))
+            return false;
+        // The dialog's line takes the keys at once, and Return in it sends (the dialog is
+        // as wide as its title, its buttons placed to that).
+        client.WaitFrames(2);
+        client.Type(text);
+        client.Keys("Return");
+        const bool sent = test::WaitUntil([&] { return server_.Logged(passed); });
+        EXPECT_TRUE(sent) << client.Name() << ": no private message to " << to << "\n" << server_.Log() << "\n"
+                          << client.GameLog();
+        return sent;
+    }
+
     // Back from a place of the club to its entrance, and from there to the lobby and the
     // login screen, each move heard by the server.
     void LeaveTheClub(VelkinClient& client)
@@ -476,11 +637,13 @@ protected:
     // presses back to choosing the ball, whatever the last try left; a press chooses the
     // cue ball, which every turn begins with; the pointer's motion turns the cue, and a
     // press takes the aim (each try turns it another way, so that the cue comes clear of
-    // the balls and a colour may come first on the line where one must be named); the
-    // sight view's centre pressed strikes. Each press
-    // must change the status line, or the try ends; again, bounded, from another free
-    // point, until the server played the shot.
-    bool Strike(VelkinClient& client, int shot)
+    // the balls and a colour may come first on the line where one must be named, else
+    // one is nominated); the sight view's centre pressed strikes. Each press before must change the status line,
+    // or the try ends; the strike's press is played once the server says so, and refused
+    // once the status line says why ("Cue blocked: ...", "Press on the cue ball ..."),
+    // which ends the try at once. Again, bounded, from another free point, until the
+    // server played the shot. `refused` counts the strikes the client refused.
+    bool Strike(VelkinClient& client, int shot, int* refused = nullptr)
     {
         const std::string played = "shot " + std::to_string(shot) + " at table 0/0 by " + client.Name();
         test::CursorDriver& cursor = client.Cursor();
@@ -517,13 +680,32 @@ protected:
                 client.WaitFrames(2);
                 if (!pressChanges())
                     return false;
+                // An aim that names no colour where one must be named asks for one: the
+                // yellow, from the "Next:" row, and the aim is taken. Read once the line
+                // says the new step.
+                client.WaitFrames(3);
+                if (StatusTextEnd(client.Screen()) > kNominateEnd) {
+                    cursor.ClickAt(kYellowIcon);
+                    if (!test::WaitUntil([&] { return StatusTextEnd(client.Screen()) < kNominateEnd; },
+                                         std::chrono::seconds(5)))
+                        return false;
+                }
                 cursor.Home();
                 cursor.MoveTo(kSight);
-                // A press that strikes changes the status line; one that does not ends the
-                // try at once.
-                if (!pressChanges())
-                    return false;
-                return test::WaitUntil([&] { return server_.Logged(played); }, std::chrono::seconds(20));
+                const int shortText = StatusTextFarRight(client.Screen());
+                cursor.Click();
+                bool refusal = false;
+                const bool struck = test::WaitUntil(
+                    [&] {
+                        if (server_.Logged(played))
+                            return true;
+                        refusal = StatusTextFarRight(client.Screen()) > shortText + 20;
+                        return refusal;
+                    },
+                    std::chrono::seconds(20));
+                if (refusal && refused)
+                    ++*refused;
+                return struck && !refusal;
             },
             test::kPatience * 6);
     }
@@ -707,6 +889,55 @@ TEST_F(VelkinEndToEnd, TwoMembersChatAtTheBarAndStartAFrameWhileAVisitorWaitsAtT
     for (VelkinClient* client : {&alice, &bob})
         EXPECT_GE(Count(client->GameLog(), "* in: 'ChatTextMessage' message received"), 2u) << client->GameLog();
 
+    // Both are in the bar's player list on both screens: two rows with names and numbers,
+    // the third empty, as carol is not in yet. The list goes by name: alice, then bob.
+    for (VelkinClient* client : {&alice, &bob})
+        EXPECT_TRUE(test::WaitUntil([&] {
+            const std::vector<uint32_t> now = client->Screen();
+            return LitPixels(now, ListRow(screens_.barPlayers, 0)) > 40 && LitPixels(now, ListRow(screens_.barPlayers, 1)) > 40 &&
+                   LitPixels(now, ListRow(screens_.barPlayers, 2)) < 10;
+        })) << client->Name() << ": the bar's list does not show both players";
+
+    // alice writes to bob from his row's menu; bob's bar chat shows it.
+    ASSERT_TRUE(SendPrivately(alice, 1, "bob", "table one in a minute"));
+    EXPECT_TRUE(test::WaitUntil([&] {
+        const std::string log = bob.GameLog();
+        const size_t in = log.find("* in: 'PrivateMessage' message received");
+        return in != std::string::npos && log.find("    sender: alice", in) != std::string::npos;
+    })) << bob.GameLog();
+    test::MovePointer(bob.Display(), 2 * VelkinClient::kPointsWide, 2 * VelkinClient::kPointsHigh);
+    EXPECT_TRUE(test::WaitUntil([&] { return Differing(bars[1], bob.Screen(), screens_.history) > 20; }))
+        << "alice's private message does not show in bob's bar";
+
+    // alice adds bob to her buddies from the same menu: her buddy list, empty before, then
+    // shows him with his club, as a buddy online shows.
+    const auto buddies = [&] {
+        test::MovePointer(alice.Display(), 2 * VelkinClient::kPointsWide, 2 * VelkinClient::kPointsHigh);
+        HoldsStill(alice, &screens_.clock);
+        const std::vector<uint32_t> closed = alice.Screen();
+        const ui::Rect list = velkinscreens::OnScreen(kBuddyList);
+        std::vector<uint32_t> open;
+        EXPECT_TRUE(test::WaitUntil([&] {
+            alice.Cursor().ClickAt(screens_.buddyList);
+            return test::WaitUntil([&] { return Differing(closed, open = alice.Screen(), list) > 2000; }, std::chrono::seconds(10));
+        })) << "no buddy list";
+        EXPECT_TRUE(HoldsStill(alice, &screens_.clock)) << "the buddy list does not hold still";
+        open = alice.Screen();
+        alice.Cursor().ClickAt(kBuddiesOk);
+        test::MovePointer(alice.Display(), 2 * VelkinClient::kPointsWide, 2 * VelkinClient::kPointsHigh);
+        EXPECT_TRUE(test::WaitUntil([&] { return Differing(closed, alice.Screen(), list) < 200; })) << "the buddy list stays";
+        return open;
+    };
+    const std::vector<uint32_t> noBuddies = buddies();
+    ASSERT_TRUE(ChooseFromTheRowsMenu(alice, 1, 1));
+    EXPECT_TRUE(test::WaitUntil([&] { return alice.GameLog().find("* in: 'BuddyListMessage' message received") != std::string::npos; }))
+        << alice.GameLog() << "\n" << server_.Log();
+    const std::vector<uint32_t> bobABuddy = buddies();
+    EXPECT_GT(Differing(noBuddies, bobABuddy, velkinscreens::OnScreen(ListRow(kBuddyList, 0, kBuddyNameFrom, kBuddyClubFrom))), 40)
+        << "bob's name does not show in alice's buddy list";
+    EXPECT_GT(Differing(noBuddies, bobABuddy, velkinscreens::OnScreen(ListRow(kBuddyList, 0, kBuddyClubFrom, kBuddyClubTo))), 20)
+        << "bob shows in alice's buddy list as not online";
+
     // carol, a visitor, goes to the tables, where the club asks the server for them.
     ASSERT_TRUE(LogIn(carol, kCarol));
     ASSERT_TRUE(EnterTheClub(carol));
@@ -722,11 +953,12 @@ TEST_F(VelkinEndToEnd, TwoMembersChatAtTheBarAndStartAFrameWhileAVisitorWaitsAtT
     std::vector<VelkinClient*> seated = {&alice, &bob}, comparing = {&alice, &bob};
     std::map<const VelkinClient*, size_t> matched;
     std::vector<std::string> serverTrace;
+    int refused = 0;
     for (int shot = 1; shot <= kShots; ++shot) {
         VelkinClient* striker = nullptr;
         ASSERT_TRUE(test::WaitUntil([&] { return (striker = Striker(shot, seated)) != nullptr; }, test::kPatience * 2))
             << "no turn for shot " << shot << "\n" << test::ReadBytes(server_.Folder() / "transcript.txt");
-        ASSERT_TRUE(Strike(*striker, shot)) << striker->Name() << " did not play shot " << shot << "\n"
+        ASSERT_TRUE(Strike(*striker, shot, &refused)) << striker->Name() << " did not play shot " << shot << "\n"
                                                   << server_.Log() << "\n" << striker->GameLog();
         ASSERT_TRUE(test::WaitUntil([&] {
             serverTrace = Lines(test::ReadBytes(server_.Folder() / "trace.txt"));
@@ -752,9 +984,46 @@ TEST_F(VelkinEndToEnd, TwoMembersChatAtTheBarAndStartAFrameWhileAVisitorWaitsAtT
         }
     }
 
-    // The shot limit ends the frame for everyone at the table.
-    EXPECT_TRUE(test::WaitUntil([&] { return server_.Logged("frame ends at table 0/0 (the shot limit"); }))
-        << server_.Log();
+    RecordProperty("refused_strikes", refused);
+
+    // The next striker concedes through the table's button panel and the opponent's Yes
+    // ends the frame; the race being to 1, the match too: the table's chat has the
+    // concession's, the frame's and the match's lines for all three, and the score panel's
+    // frames change.
+    VelkinClient* conceder = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] { return (conceder = Striker(kShots + 1, seated)) != nullptr; }, test::kPatience * 2))
+        << "no turn after the last shot\n" << test::ReadBytes(server_.Folder() / "transcript.txt");
+    VelkinClient& winner = conceder == &alice ? bob : alice;
+    const std::vector<std::vector<uint32_t>> unplayed = {alice.Screen(), bob.Screen()};
+    const std::vector<uint32_t> closed = conceder->Screen();
+    const ui::Rect concede = velkinscreens::OnScreen({float(kConcede.first - 35), float(kConcede.second - 10),
+                                                      float(kConcede.first + 35), float(kConcede.second + 10)});
+    EXPECT_TRUE(test::WaitUntil([&] {
+        conceder->Cursor().ClickAt(kButtonsTab);
+        return test::WaitUntil([&] { return Differing(closed, conceder->Screen(), concede) > 400; }, std::chrono::seconds(10));
+    })) << conceder->Name() << ": the button panel does not open";
+    ASSERT_TRUE(test::WaitUntil([&] {
+        conceder->Cursor().ClickAt(kConcede);
+        return test::WaitUntil([&] { return server_.Logged(conceder->Name() + " concedes at table 0"); }, std::chrono::seconds(10));
+    })) << conceder->Name() << " did not concede\n" << server_.Log() << "\n" << conceder->GameLog();
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return winner.GameLog().find("* in: 'RerackRequestMessage' message received") != std::string::npos; }))
+        << winner.GameLog();
+    EXPECT_TRUE(test::WaitUntil([&] {
+        winner.Cursor().ClickAt(screens_.concedeYes);
+        return test::WaitUntil([&] { return server_.Logged("frame ends at table 0/0 (a concession)"); }, std::chrono::seconds(10));
+    })) << server_.Log() << "\n" << winner.GameLog();
+    EXPECT_TRUE(server_.Logged("the match is over")) << server_.Log();
+    for (VelkinClient* client : {&alice, &bob, &carol})
+        EXPECT_TRUE(test::WaitUntil([&] {
+            const std::string log = client->GameLog();
+            return log.find("ansitext: UI.Game.SystemChatMessages.FrameConceded") != std::string::npos &&
+                   log.find("ansitext: UI.Game.SystemChatMessages.FrameWon") != std::string::npos &&
+                   log.find("ansitext: UI.Game.SystemChatMessages.MatchWon") != std::string::npos;
+        })) << client->Name() << ": no line of the match's end\n" << client->GameLog();
+    for (size_t i = 0; i < seated.size(); ++i)
+        EXPECT_TRUE(test::WaitUntil([&] { return Differing(unplayed[i], seated[i]->Screen(), kFramesLabel) > 10; }))
+            << seated[i]->Name() << ": the score panel's frames stay";
     for (VelkinClient* client : {&alice, &bob, &carol})
         EXPECT_TRUE(test::WaitUntil([&] {
             const std::string log = client->GameLog();
