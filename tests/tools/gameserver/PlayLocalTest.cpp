@@ -50,9 +50,12 @@ TEST(PlayLocal, TwoPlayersRunFromTheirOwnCopiesAndNothingIsWrittenIntoTheInstall
     test::XvfbDisplay display(640, 480);
     if (!display.Running())
         GTEST_SKIP() << "no X server: " << display.Error();
-    const fs::path bin = fs::path(VK_GAMESERVER).parent_path();
-    const std::map<std::string, std::string> before = Snapshot(bin);
+    // The build's bin/ is shared with the tests that run beside this one: the script gets
+    // an installation of its own, copied from it, to keep unchanged.
     test::TempFolder folder;
+    const fs::path bin = fs::path(folder.Native()) / "installation";
+    fs::copy(fs::path(VK_GAMESERVER).parent_path(), bin, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const std::map<std::string, std::string> before = Snapshot(bin);
     const fs::path session = fs::path(folder.Native()) / "session";
     const uint16_t port = test::UnusedLoopbackPort();
     test::ChildProcess script;
