@@ -84,6 +84,15 @@ protected:
         (void)host;
         return client;
     }
+    // Connected, with one guaranteed message sent, so the counters have something to say.
+    x::H<CustomDPClient> ConnectedAfterOneSend(dp::Host& host)
+    {
+        x::H<CustomDPClient> client = Connected(host);
+        EXPECT_TRUE(nettest::PumpUntil(*client, [&] { return client->IsConnected(); }));
+        NetMsg::SetPlayerID out(5);
+        client->Send(&out, dp::kSendGuaranteed);
+        return client;
+    }
 
     dp::TcpSettings saved_;
     test::ConsoleValuesTable console_;
@@ -229,10 +238,8 @@ TEST_F(DirectPlayTest, CloseWritesTheConnectionReport)
     dp::Host host(HostDesc(kName));
     ASSERT_TRUE(host.Start());
     PointAt(host);
-    x::H<CustomDPClient> client = Connected(host);
-    ASSERT_TRUE(nettest::PumpUntil(*client, [&] { return client->IsConnected(); }));
-    NetMsg::SetPlayerID out(5);
-    client->Send(&out, dp::kSendGuaranteed);
+    x::H<CustomDPClient> client = ConnectedAfterOneSend(host);
+    ASSERT_TRUE(client->IsConnected());
     test::LogCapture log;
     client->Close();
     const std::string text = log.Text();
@@ -248,10 +255,8 @@ TEST_F(DirectPlayTest, TheStatisticsOverlayIsWrittenToThePanelOnlyWhenAskedFor)
     dp::Host host(HostDesc(kName));
     ASSERT_TRUE(host.Start());
     PointAt(host);
-    x::H<CustomDPClient> client = Connected(host);
-    ASSERT_TRUE(nettest::PumpUntil(*client, [&] { return client->IsConnected(); }));
-    NetMsg::SetPlayerID out(5);
-    client->Send(&out, dp::kSendGuaranteed);
+    x::H<CustomDPClient> client = ConnectedAfterOneSend(host);
+    ASSERT_TRUE(client->IsConnected());
 
     console_.SetBool(u"net:clientStatistics", true);
     client->Update();   // no panel: nothing to write to, nothing fails
