@@ -12,10 +12,7 @@
 #include "game/protocol/msg_single.h"
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxLabel.h"
-#include "ui/2d/zoFont.h"
 #include "ui/uiLayout.h"
-
-#include <string_view>
 
 namespace g {
 
@@ -76,35 +73,6 @@ void Place(ui::Window* window, float x, float y, float w, float h)
         return;
     window->SetPos({x, y}, true);
     window->SetSize({w, h});
-}
-
-// The options of a table run longer than a row is wide: they go on in the label's next line
-// after a comma, the space there dropped. Without a font the text stays one line.
-std::u16string BrokenAtCommas(ui::GfxLabel& label, const std::u16string& text)
-{
-    const zo::Font* font = label.text.font.GetPtr();
-    const float width = label.size.GetValue().x;
-    const float scale = label.text.scale.GetValue();
-    if (!font || width <= 0)
-        return text;
-    constexpr std::u16string_view kJoint = u"^7, ";
-    std::u16string out;
-    size_t lineStart = 0;
-    for (size_t from = 0; from < text.size();) {
-        const size_t joint = text.find(kJoint, from);
-        // Each piece keeps its comma (and the colour code before it) at its end.
-        const size_t end = joint == std::u16string::npos ? text.size() : joint + kJoint.size() - 1;
-        std::u16string piece = text.substr(from, end - from);
-        from = end;
-        if (out.size() > lineStart && font->GetTextWidth((out.substr(lineStart) + piece).c_str(), scale) > width) {
-            out += u'\n';
-            lineStart = out.size();
-            if (!piece.empty() && piece[0] == u' ')
-                piece.erase(0, 1);
-        }
-        out += piece;
-    }
-    return out;
 }
 
 ui::GfxList* ListAbove(ui::Window* window)
@@ -303,8 +271,7 @@ void TablesNode::Update()
         return;
     info->SetPlayersCount(record->playersCount);
     if (ui::GfxLabel* options = info->GetLabel(TablesNode_Info::kOptions))
-        options->SetText(club_tables::BrokenAtCommas(
-            *options, Lookup(u"UI.Game.Text.Options") + u"^7: " + record->GetDescription()));
+        options->SetText(Lookup(u"UI.Game.Text.Options") + u"^7: " + record->GetDescription());
     ShowSeats(*record);
     if (ui::GfxLabel* spectators = info->GetLabel(TablesNode_Info::kSpectators))
         spectators->SetText(record->GetWatchersText());

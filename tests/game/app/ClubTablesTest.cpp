@@ -10,10 +10,6 @@
 #include "game/protocol/msg_table.h"
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxLabel.h"
-#include "ui/2d/zoFont.h"
-#include "base/xStr.h"
-
-#include <vector>
 
 #ifdef VK_CLIENT_DATA_DIR
 
@@ -98,43 +94,15 @@ TEST_F(ClubTablesTest, ARowShowsItsNumberOptionsSeatsAndSpectators)
 {
     g::GameInfo twoAside = Table(1, 1, 2, {u"ann", u"", u"gone", u""});
     twoAside.watchers = {u"cy", u"dee"};
-    g::GameInfo longest = Table(2, 4, 1);
-    longest.gameType = 2;
-    longest.difficulty = 2;
-    longest.rated = false;
-    longest.SetValid(true);
-    Show({Table(0, 1, 1, {u"ann", u"", u"bob"}), twoAside, longest});
-    ASSERT_EQ(tables->GetTableList()->GetItemCount(), 3);
+    Show({Table(0, 1, 1, {u"ann", u"", u"bob"}), twoAside});
+    ASSERT_EQ(tables->GetTableList()->GetItemCount(), 2);
 
     const g::TablesNode* first = Row(0);
     EXPECT_EQ(x::DynamicCast<ui::GfxLabel>(first->GetChild(g::TablesNode::kNumber))->text.str, u"#1");
     EXPECT_EQ(Seats(first), "N-N-") << "one against one never shows seats 1 and 3";
     EXPECT_EQ(first->GetInfo()->GetName(2)->GetNameLabel()->text.str, u"bob");
-    // The options break after a comma where the label ends: put together again they are
-    // the table's options text, and each line fits the label's width. The longest there
-    // are (short snooker, professional, not rated, members only) take two lines.
-    struct Options {
-        int32_t row;
-        size_t fewestLines;
-    } cases[] = {{0, 1}, {2, 2}};
-    for (const Options& c : cases) {
-        SCOPED_TRACE("row " + std::to_string(c.row));
-        ui::GfxLabel* options = Row(c.row)->GetInfo()->GetLabel(Info::kOptions);
-        ASSERT_NE(options->text.font, nullptr);
-        std::u16string joined = options->text.str;
-        std::vector<std::u16string> lines(1);
-        for (char16_t& ch : joined)
-            if (ch == u'\n') {
-                ch = u' ';
-                lines.emplace_back();
-            } else {
-                lines.back() += ch;
-            }
-        EXPECT_EQ(joined, g::Lookup(u"UI.Game.Text.Options") + u"^7: " + game->GetTable(c.row)->GetDescription());
-        EXPECT_GE(lines.size(), c.fewestLines) << x::ToNarrow(options->text.str) << " " << options->size.GetValue().x;
-        for (const std::u16string& line : lines)
-            EXPECT_LE(options->text.font->GetTextWidth(line.c_str(), 1), options->size.GetValue().x) << x::ToNarrow(line);
-    }
+    EXPECT_EQ(first->GetInfo()->GetLabel(Info::kOptions)->text.str,
+              g::Lookup(u"UI.Game.Text.Options") + u"^7: " + game->GetTable(0)->GetDescription());
     EXPECT_EQ(first->GetInfo()->GetLabel(Info::kVersus)->text.str, g::Lookup(u"UI.Game.Text.Versus"));
     EXPECT_EQ(first->GetWatch()->text.str, g::Lookup(u"UI.Menu.Club.Tables.Node.BtnWatch"));
 

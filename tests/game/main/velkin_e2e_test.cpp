@@ -295,10 +295,10 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-// The tables screen's list at (20, 64) and a row's seats at 160 in it, each Join 90 by 28;
+// The tables screen's list at (20, 64) and a row's seats at 156 in it, each Join 90 by 20;
 // one against one puts the third seat's Join after the first and the versus label (30)
 // (ui/menu/MenuClub_Tables.xml, MenuClub_TablesNode.xml).
-constexpr std::pair<int, int> kFirstJoin{20 + 160 + 45, 64 + 14}, kThirdJoin{20 + 160 + 90 + 30 + 45, 64 + 14};
+constexpr std::pair<int, int> kFirstJoin{20 + 156 + 45, 64 + 10}, kThirdJoin{20 + 156 + 90 + 30 + 45, 64 + 10};
 // The game settings dialog, 420 by 392 centred on the screen: its race-to field at
 // (200, 116) 80 by 22 and OK at (100, 352) 100 by 24 (ui/menu/MenuClub_GameSettings.xml).
 constexpr int kSettingsLeft = (640 - 420) / 2, kSettingsTop = (480 - 392) / 2;

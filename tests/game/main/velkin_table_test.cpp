@@ -55,9 +55,9 @@ constexpr Point kOptionsOk{120 + 100 + 45, 50 + 340 + 12};
 constexpr Point kTextureDetail{120 + 184 + 98, 50 + 72 + 11};
 constexpr int kGammaLeft = 120 + 184, kGammaWidth = 196, kGammaMiddle = 50 + 243 + 8;
 
-// A row of the tables list is 56 points high with 2 between rows; the seats start 160
-// points into a row, the first seat's Join 90 by 28 at their top left.
-constexpr int kRowHeight = 56, kRowStep = 58, kSeatsLeft = 160, kJoinWidth = 90, kJoinHeight = 28;
+// A row of the tables list is 40 points high with 2 between rows; the seats start 156
+// points into a row, the first seat's Join 90 by 20 at their top left.
+constexpr int kRowHeight = 40, kRowStep = 42, kSeatsLeft = 156, kJoinWidth = 90, kJoinHeight = 20;
 constexpr int kTablesPerClub = 4;
 
 constexpr float kPixelsPerPoint = float(kScreenWidth) / 640;
