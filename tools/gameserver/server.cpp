@@ -11,13 +11,14 @@
 #include "game/protocol/msg_shot.h"
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_table.h"
+#include "game/protocol/peer_text.h"
 #include "game/protocol/process_states.h"
 #include "game/protocol/wire.h"
 #include "platform/dplay/pfDirectPlayHost.h"
 #include "platform/os/pfUtf8.h"
 #include "game/protocol/msg_tournament.h"
 #include "tools/gameserver/players.h"
-#include "tools/gameserver/peer_text.h"
+#include "tools/gameserver/logged_text.h"
 #include "tools/gameserver/shot_bounds.h"
 #include "tools/gameserver/table_game.h"
 #include "tools/gameserver/table_solver.h"
@@ -927,7 +928,7 @@ struct Server::Impl {
             }
             snMsg::PrivateMessage out;
             out.player = p.name;
-            out.message = ShownPeerText(message.message);
+            out.message = snMsg::ShownPeerText(message.message, snMsg::PeerControls::Dropped);
             if (out.message.empty()) {
                 refusal = Refusal{"an empty private message"};
                 return true;
@@ -1147,7 +1148,7 @@ struct Server::Impl {
 
     std::optional<Refusal> OnChat(Player& p, const std::u16string& said)
     {
-        const std::u16string text = ShownPeerText(said);
+        const std::u16string text = snMsg::ShownPeerText(said, snMsg::PeerControls::Dropped);
         if (text.empty())
             return Refusal{"an empty chat line"};
         if (p.state == kProcessClub && p.type == kVisitor)
