@@ -4,8 +4,8 @@
 #include "base/xStr.h"
 #include "game/app/game_log.h"
 #include "game/app/wnd_chat.h"
-#include "game/app/peer_text.h"
 #include "game/protocol/msg_players.h"
+#include "game/protocol/peer_text.h"
 
 namespace g {
 
@@ -51,14 +51,16 @@ void Game::PostSystemChatLine(const std::u16string& key, const std::vector<std::
     std::vector<std::u16string> plain;
     plain.reserve(arguments.size());
     for (const std::u16string& argument : arguments)
-        plain.push_back(PeerText(argument));
+        plain.push_back(snMsg::ShownPeerText(argument, snMsg::PeerControls::Spaced));
     PostChatLine(snMsg::SubstituteArguments(text, plain));
 }
 
 void Game::ShowPrivateMessage(const std::u16string& sender, const std::u16string& text)
 {
     // Both texts are the players' own: put in, never read as a format.
-    const std::u16string line = snMsg::SubstituteArguments(u"^0[%s^0]^0: %s", {PeerText(sender), PeerText(text)});
+    const std::u16string line =
+        snMsg::SubstituteArguments(u"^0[%s^0]^0: %s", {snMsg::ShownPeerText(sender, snMsg::PeerControls::Spaced),
+                                                       snMsg::ShownPeerText(text, snMsg::PeerControls::Spaced)});
     StateObject* state = GetCurrentState();
     if (state && (current_ == kStateGame || current_ == kStateClub)) {
         state->ShowHint(line);

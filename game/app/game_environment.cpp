@@ -4,8 +4,11 @@
 #include "engine/render/zoRenderPhase.h"
 #include "game/physics/shot_evaluator.h"
 #include "script/console/zoVar.h"
-#include "script/xScriptLexer.h"
+#include "script/console/zoVarTable.h"
 #include "script/xScriptTypes.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace g {
 
@@ -33,9 +36,24 @@ private:
     bool chosen_ = false;
 };
 
-const char16_t* const kPopulations[] = {u"None", u"Empty", u"Medium population", u"Full population"};
+using K = zo::VarRow;
 
-std::u16string FlagText(const x::H<x::script::BoolVar>& flag) { return flag->Get() ? u"1" : u"0"; }
+// The game's variables, registered in this order after the engine's; "line" orders them
+// in "game.cfg", after the engine's lines and the bindings. An enumeration without a
+// default starts unchosen. The engine registered a "music:volume" of its own: the later
+// variable takes the name, and the engine's keeps its value where no one reaches it.
+// clang-format off
+const zo::VarRow kGameVars[] = {
+//    name                             kind           number text     min  max  values                                            maxLen line flags
+    { Environment::kDrawHud,           K::Bool,       1,     nullptr, 0,   0,   nullptr,                                               0, 4, K::None },
+    { Environment::kShadows,           K::Bool,       1,     nullptr, 0,   0,   nullptr,                                               0, 1, K::None },
+    { Environment::kPostprocessing,    K::Bool,       1,     nullptr, 0,   0,   nullptr,                                               0, 2, K::None },
+    { Environment::kMusicVolume,       K::RangedReal, 1,     nullptr, 0,   1,   nullptr,                                               0, 3, K::None },
+    { Environment::kSnookerEnv,        K::Enum,       0,     nullptr, 0,   0,   u"None|Empty|Medium population|Full population",       0, 5, K::None },
+    { Environment::kFreeCamera,        K::Bool,       0,     nullptr, 0,   0,   nullptr,                                               0, 7, K::None },
+    { Environment::kDebugLogShotProc,  K::Bool,       0,     nullptr, 0,   0,   nullptr,                                               0, 6, K::None },
+};
+// clang-format on
 
 } // namespace
 
@@ -55,65 +73,60 @@ Environment* GetGameEnvironment() { return dynamic_cast<Environment*>(zo::GetEnv
 Environment::~Environment()
 {
     aimChoice_.Reset();
-    freeCamera_.Reset();
-    debugLogShotProc_.Reset();
-    snookerEnv_.Reset();
-    musicVolume_.Reset();
-    postprocessing_.Reset();
-    shadows_.Reset();
-    drawHud_.Reset();
+    while (!vars_.empty())
+        vars_.pop_back();
+}
+
+template <class T>
+T* Environment::GameVar(std::u16string_view name) const
+{
+    for (size_t i = 0; i < vars_.size(); ++i)
+        if (name == kGameVars[i].name)
+            return dynamic_cast<T*>(vars_[i].GetPtr());
+    return nullptr;
 }
 
 void Environment::RegisterAll()
 {
     zo::Environment::RegisterAll();
-    drawHud_ = new zo::BoolVar(true);
-    Register(drawHud_.GetPtr(), kDrawHud, x::script::typeBool);
-    shadows_ = new zo::BoolVar(true);
-    Register(shadows_.GetPtr(), kShadows, x::script::typeBool);
-    postprocessing_ = new zo::BoolVar(true);
-    Register(postprocessing_.GetPtr(), kPostprocessing, x::script::typeBool);
-    // The engine registered a "music:volume" of its own: the later variable takes the
-    // name, and the engine's keeps its value where no one reaches it.
-    musicVolume_ = new zo::RangedRealVar(1.0, 0.0, 1.0);
-    Register(musicVolume_.GetPtr(), kMusicVolume, x::script::typeReal);
-    x::H<UnchosenEnumVar> population = new UnchosenEnumVar;
-    for (const char16_t* value : kPopulations)
-        population->AddValue(value);
-    snookerEnv_ = population.GetPtr();
-    Register(snookerEnv_.GetPtr(), kSnookerEnv, x::script::typeString);
-    freeCamera_ = new zo::BoolVar(false);
-    Register(freeCamera_.GetPtr(), kFreeCamera, x::script::typeBool);
+    vars_.clear();
+    for (const zo::VarRow& row : kGameVars) {
+        if (row.kind != K::Enum || row.textDefault) {
+            vars_.push_back(RegisterRow(row));
+            continue;
+        }
+        x::H<UnchosenEnumVar> choice = new UnchosenEnumVar;
+        for (const std::u16string& value : zo::SplitValues(row.values))
+            choice->AddValue(value);
+        vars_.push_back(choice.GetPtr());
+        Register(vars_.back(), row.name, x::script::typeString);
+    }
     aimChoice_ = new zo::StringEnumVar;
     aimChoice_->AddValue(u"Off");
     aimChoice_->AddValue(u"On");
     aimChoice_->SetIndex(0);
-    debugLogShotProc_ = new zo::BoolVar(false);
-    Register(debugLogShotProc_.GetPtr(), kDebugLogShotProc, x::script::typeBool);
 }
 
 void Environment::WriteConfig(x::fStream& file)
 {
     zo::Environment::WriteConfig(file);
-    if (!drawHud_)
+    if (vars_.empty())
         return;
     // The engine's lines hold a "music:volume" of its unreachable variable: this later
     // line is the one that stays when the file runs.
-    file.WriteText(std::u16string(kShadows) + u" = " + FlagText(shadows_) + u";\n");
-    file.WriteText(std::u16string(kPostprocessing) + u" = " + FlagText(postprocessing_) + u";\n");
-    file.WriteText(std::u16string(kMusicVolume) + u" = " + zo::NumberText(musicVolume_->Get()) + u";\n");
-    file.WriteText(std::u16string(kDrawHud) + u" = " + FlagText(drawHud_) + u";\n");
-    file.WriteText(std::u16string(kSnookerEnv) + u" = \"" + x::script::EscapeScriptString(snookerEnv_->Get()) +
-                   u"\";\n");
-    file.WriteText(std::u16string(kDebugLogShotProc) + u" = " + FlagText(debugLogShotProc_) + u";\n");
-    file.WriteText(std::u16string(kFreeCamera) + u" = " + FlagText(freeCamera_) + u";\n");
+    std::vector<const zo::VarRow*> lines;
+    for (const zo::VarRow& row : kGameVars)
+        lines.push_back(&row);
+    std::stable_sort(lines.begin(), lines.end(), [](const zo::VarRow* a, const zo::VarRow* b) { return a->line < b->line; });
+    for (const zo::VarRow* row : lines)
+        WriteValue(file, row->name, row->flags & K::QuotedNumber);
 }
 
 void Environment::SetDefaultBindings()
 {
     zo::Environment::SetDefaultBindings();
-    if (debugLogShotProc_)
-        DebugLogShotProc = debugLogShotProc_->Get();
+    if (const auto* flag = GameVar<x::script::BoolVar>(kDebugLogShotProc))
+        DebugLogShotProc = flag->Get();
 }
 
 void Environment::Apply(bool force)
@@ -121,23 +134,30 @@ void Environment::Apply(bool force)
     // The engine's part found "music:volume" by name, the game's variable, and took its
     // change mark: only a forced apply is left to do here.
     zo::Environment::Apply(force);
-    if (musicVolume_ && (musicVolume_->TestAndClearChanged() || force) && devices_.music)
-        devices_.music->SetVolume(static_cast<float>(musicVolume_->Get()));
+    auto* volume = GameVar<x::script::RealVar>(kMusicVolume);
+    if (volume && (volume->TestAndClearChanged() || force) && devices_.music)
+        devices_.music->SetVolume(static_cast<float>(volume->Get()));
 }
 
 void Environment::ApplyPipelineSwitches()
 {
     zo::Pipeline* pipeline = zo::GetGlobalPipeline();
-    if (!pipeline || !shadows_)
+    const auto* shadows = GameVar<x::script::BoolVar>(kShadows);
+    const auto* postprocessing = GameVar<x::script::BoolVar>(kPostprocessing);
+    if (!pipeline || !shadows || !postprocessing)
         return;
     if (zo::RenderPhase* phase = pipeline->FindPhase(u"Shadows"); phase && phase->IsEnabled())
-        phase->SetEnabled(shadows_->Get());
+        phase->SetEnabled(shadows->Get());
     for (const char16_t* name : {u"Bloom", u"MotionBlur"}) {
         if (zo::RenderPhase* phase = pipeline->FindPhase(name))
-            phase->SetEnabled(phase->IsEnabled() && postprocessing_->Get());
+            phase->SetEnabled(phase->IsEnabled() && postprocessing->Get());
     }
 }
 
-std::u16string Environment::GetSnookerEnv() const { return snookerEnv_ ? snookerEnv_->Get() : std::u16string(); }
+std::u16string Environment::GetSnookerEnv() const
+{
+    const auto* choice = GameVar<zo::StringEnumVar>(kSnookerEnv);
+    return choice ? choice->Get() : std::u16string();
+}
 
 } // namespace g

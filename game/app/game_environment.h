@@ -4,6 +4,8 @@
 #include "script/console/zoStringEnumVar.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace g {
 
@@ -41,14 +43,11 @@ public:
     zo::StringEnumVar* GetAimChoice() const { return aimChoice_.GetPtr(); }
 
 private:
-    x::H<x::script::BoolVar> drawHud_;
-    x::H<x::script::BoolVar> shadows_;
-    x::H<x::script::BoolVar> postprocessing_;
-    x::H<x::script::RealVar> musicVolume_;
-    x::H<zo::StringEnumVar> snookerEnv_;
-    x::H<x::script::BoolVar> freeCamera_;
+    template <class T>
+    T* GameVar(std::u16string_view name) const;
+
+    std::vector<x::H<x::script::Var>> vars_;   // in the order of the game's rows
     x::H<zo::StringEnumVar> aimChoice_;
-    x::H<x::script::BoolVar> debugLogShotProc_;
 };
 
 // The game's environment; null while the engine's is none or not the game's.

@@ -3,10 +3,10 @@
 #include "base/xException.h"
 #include "base/xLog.h"
 #include "base/xStr.h"
-#include "game/app/peer_text.h"
 #include "game/app/state_object.h"
 #include "game/protocol/enums.h"
 #include "game/protocol/msg_players.h"
+#include "game/protocol/peer_text.h"
 
 #include <algorithm>
 
@@ -72,7 +72,7 @@ std::u16string GameInfo::GetWatchersText() const
     for (size_t i = 0; i < watchers.size(); ++i) {
         if (i)
             text += u", ";
-        text += PeerText(watchers[i]);
+        text += snMsg::ShownPeerText(watchers[i], snMsg::PeerControls::Spaced);
     }
     return text;
 }

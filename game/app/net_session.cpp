@@ -17,6 +17,7 @@
 #include "game/protocol/machine_id.h"
 #include "game/protocol/msg_login.h"
 #include "game/protocol/msg_single.h"
+#include "game/protocol/process_states.h"
 #include "game/protocol/state_graph.h"
 #include "platform/dplay/pfDirectPlay.h"
 #include "script/console/zoEnvironment.h"
@@ -49,9 +50,6 @@ int32_t& NetExitCode()
 }
 
 namespace {
-
-// The protocol graph's login state: left only when the server has answered the login.
-constexpr int32_t kLoginProtocolState = 0;
 
 // A connection event that outlives the controller: nobody is left to tell, so the run ends.
 void QuitWithoutController()
@@ -193,7 +191,7 @@ void Game::PollConnect()
     // A server that takes the login and never answers it ends as one that is never found,
     // not in a wait without end.
     if (loginWaitTime_ >= 0) {
-        if (snMsg::currentState && snMsg::currentState->GetId() != kLoginProtocolState) {
+        if (snMsg::currentState && snMsg::currentState->GetId() != snMsg::kProcessLogin) {
             loginWaitTime_ = -1;
         } else {
             loginWaitTime_ += zo::FrameTime;

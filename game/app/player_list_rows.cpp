@@ -8,7 +8,7 @@
 #include "engine/frame/zoProgram.h"
 #include "game/app/game.h"
 #include "game/app/net_session.h"
-#include "game/app/peer_text.h"
+#include "game/protocol/peer_text.h"
 #include "ui/uiGfxContextMenu.h"
 
 #include <map>
@@ -254,13 +254,13 @@ void PlayerListNode::SetPlayer(const PlayerInfo& record, int32_t mode, float wid
     ui::GfxImage* status = GetStatusIcon();
     ui::GfxLabel* table = GetTableLabel();
     if (record.playerType == 0 || record.firstText.empty() || !name) {
-        SetLabel(name, PeerText(record.name));
+        SetLabel(name, snMsg::ShownPeerText(record.name, snMsg::PeerControls::Spaced));
         SetLabel(table, kOffline);
         RemovePicture(icon);
         RemovePicture(status);
         return;
     }
-    name->SetText(FitName(*name, PeerText(record.name), width));
+    name->SetText(FitName(*name, snMsg::ShownPeerText(record.name, snMsg::PeerControls::Spaced), width));
     const int32_t c = RatingClass(record.rating, record.playerType == 1);
     name->SetTextColor({float(c & 1), float((c >> 1) & 1), float((c >> 2) & 1), 1});
     if (const char16_t* file = MembershipIcon(record.playerType))
@@ -268,9 +268,9 @@ void PlayerListNode::SetPlayer(const PlayerInfo& record, int32_t mode, float wid
     else
         RemovePicture(icon);
     if (ModeIn(mode, {0, 2, 3, 5}))
-        SetLabel(GetClubLabel(), PeerText(record.firstText));
+        SetLabel(GetClubLabel(), snMsg::ShownPeerText(record.firstText, snMsg::PeerControls::Spaced));
     if (mode == 6)
-        SetLabel(GetTeamLabel(), PeerText(record.secondText));
+        SetLabel(GetTeamLabel(), snMsg::ShownPeerText(record.secondText, snMsg::PeerControls::Spaced));
     if (ModeIn(mode, {0, 1, 2, 3, 5, 6, 7}))
         SetLabel(GetRankingLabel(),
                  x::IntToStr(game && game->GetClubType() != 0 ? record.thirdInteger : record.rating));

@@ -4,10 +4,10 @@
 #include "game/app/game.h"
 #include "game/app/game_log.h"
 #include "game/app/net_session.h"
-#include "game/app/peer_text.h"
 #include "game/protocol/msg_players.h"
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_tournament.h"
+#include "game/protocol/peer_text.h"
 
 namespace g {
 
@@ -18,7 +18,7 @@ void OnChatText(snMsg::ChatTextMessage& m)
 {
     LogReceived(m, {u"    ansitext: " + m.text});
     if (Game* game = GetGame())
-        game->PostChatLine(PeerText(m.text));
+        game->PostChatLine(snMsg::ShownPeerText(m.text, snMsg::PeerControls::Spaced));
 }
 
 void OnChatSystem(snMsg::ChatSystemMessage& m)

@@ -11,6 +11,7 @@
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_table.h"
 #include "game/protocol/msg_tournament.h"
+#include "game/protocol/process_states.h"
 #include "script/console/zoConsolePrint.h"
 
 #include <cmath>
@@ -201,7 +202,7 @@ void Game::SendChatText(const std::u16string& text)
         return;
     auto m = Make<snMsg::ChatTextMessage>();
     m->text = text;
-    m->targetState = 4;
+    m->targetState = snMsg::kProcessChat;
     Post(*m, {});
     SetStatusText(Lookup(u"UI.Messages.ChatMsgSent"));
 }
@@ -212,7 +213,7 @@ void Game::SendAddBuddy(const std::u16string& name)
         return;
     auto m = Make<snMsg::AddBuddyMessage>();
     m->text = name;
-    m->targetState = 5;
+    m->targetState = snMsg::kProcessPlayers;
     Post(*m, {name});
 }
 
@@ -220,7 +221,7 @@ void Game::SendRemoveBuddy(const std::u16string& name)
 {
     auto m = Make<snMsg::RemoveBuddyMessage>();
     m->text = name;
-    m->targetState = 5;
+    m->targetState = snMsg::kProcessPlayers;
     Post(*m, {name});
 }
 
@@ -244,7 +245,7 @@ void Game::SendFullInfoRequest(const std::u16string& name)
 {
     auto m = Make<snMsg::FullInfoRequestMessage>();
     m->text = name;
-    m->targetState = 5;
+    m->targetState = snMsg::kProcessPlayers;
     Post(*m, {name});
 }
 
@@ -253,7 +254,7 @@ void Game::SendPrivateMessage(const std::u16string& name, const std::u16string& 
     auto m = Make<snMsg::PrivateMessage>();
     m->player = name;
     m->message = text;
-    m->targetState = 4;
+    m->targetState = snMsg::kProcessChat;
     Post(*m, {name});
 }
 

@@ -1,8 +1,8 @@
 #include "game/app/wnd_player_name.h"
 
-#include "game/app/peer_text.h"
 #include "game/app/player_list.h"
 #include "game/app/state_object.h"
+#include "game/protocol/peer_text.h"
 #include "ui/uiGfxLabel.h"
 #include "ui/uiGfxList.h"
 
@@ -39,7 +39,7 @@ void WndPlayerName::SetPlayer(const PlayerInfo* record)
         return;
     }
     if (name)
-        name->SetText(PeerText(record->name));
+        name->SetText(snMsg::ShownPeerText(record->name, snMsg::PeerControls::Spaced));
     if (const char16_t* file = MembershipIcon(record->playerType)) {
         const float h = size.GetValue().y;
         image = ui::LoadInterfaceImage(file, {0, 0, h, h});

@@ -1,6 +1,7 @@
 #include "game/physics/shot_evaluator.h"
 
 #include "base/xFormat.h"
+#include "game/physics/baulk.h"
 
 #include <algorithm>
 
@@ -12,10 +13,9 @@ namespace {
 
 constexpr int32_t kGameTypeColours = 5;          // EGameType_Colours
 constexpr int32_t kGameTypeReSpottedBlack = 6;   // EGameType_ReSpottedBlack
-constexpr uint32_t kCueBallBit = 0x800;
 
-int32_t RedsPotted(uint32_t code) { return static_cast<int32_t>(code & 0x1F); }
-bool ColourPotted(uint32_t code, int32_t colour) { return colour >= 2 && colour <= 7 && ((code >> (colour + 3)) & 1) != 0; }
+int32_t RedsPotted(uint32_t code) { return static_cast<int32_t>(code & kPottedRedsMask); }
+bool ColourPotted(uint32_t code, int32_t colour) { return IsColour(colour) && (code & PottedColourBit(colour)) != 0; }
 
 // The colours' names in the logs, yellow to black.
 const char16_t* const kColourNames[6] = {
@@ -33,7 +33,7 @@ const char16_t* const kRestoreNames[6] = {
     u" желтого.\n", u" зеленого.\n", u" коричневого.\n", u" синего.\n", u" розового.\n", u" черного.\n",
 };
 
-const char16_t* ColourName(int32_t type) { return type >= 2 && type <= 7 ? kColourNames[type - 2] : nullptr; }
+const char16_t* ColourName(int32_t type) { return IsColour(type) ? kColourNames[type - EBallType_Yellow] : nullptr; }
 
 } // namespace
 
@@ -49,10 +49,10 @@ int32_t FirstBallOnType(int32_t gameType)
 bool IsInsideD(const float point[3])
 {
     const float x = point[0], z = point[2];
-    if (z > -1.029f)
+    if (z > kBaulkLineZ)
         return false;
-    const float dz = z + 1.029f;
-    return x * x + dz * dz < 0.083521f;
+    const float dz = z - kBaulkLineZ;
+    return x * x + dz * dz < kDRadius * kDRadius;
 }
 
 ShotEvaluator::ShotEvaluator() : x::file::Log(nullptr) {}
@@ -68,7 +68,7 @@ void ShotEvaluator::Evaluate(Result& result, const Input& input)
     else
         JudgeStroke(wrongFirstContact, foul, points, input, onBallPotted);
     result.bWrongFirstContact = wrongFirstContact;
-    result.bMissRuleRestore = !input.FreeBall && (wrongFirstContact || (input.ShotBallcode & kCueBallBit) != 0);
+    result.bMissRuleRestore = !input.FreeBall && (wrongFirstContact || (input.ShotBallcode & kPottedCueBallBit) != 0);
     result.FoulPoints = foul;
     result.AwardedPoints = points;
     result.bFinish = 0;
@@ -101,14 +101,14 @@ void ShotEvaluator::JudgeStroke(bool& wrongFirstContact, int32_t& foul, int32_t&
     int32_t contact = f == b ? 0 : std::max(b, f);
     wrongFirstContact = contact != 0;
     int32_t touch = BallValue(input.TouchingBallKickType);
-    int32_t cueBall = (code & kCueBallBit) ? 4 : 0;
+    int32_t cueBall = (code & kPottedCueBallBit) ? kLeastFoul : 0;
     int32_t red = b != EBallType_Red && reds != 0 ? b : 0;
     int32_t colours[8] = {};
-    for (int32_t c = 2; c <= 7; ++c)
+    for (int32_t c = EBallType_Yellow; c <= EBallType_Black; ++c)
         colours[c] = b != c && ColourPotted(code, c) ? c : 0;
 
     // A foul is worth at least four, and at least the ball on.
-    const int32_t minimum = std::max(b, 4);
+    const int32_t minimum = std::max(b, kLeastFoul);
     auto raise = [minimum](int32_t& value) {
         if (value != 0 && value < minimum)
             value = minimum;
@@ -117,18 +117,18 @@ void ShotEvaluator::JudgeStroke(bool& wrongFirstContact, int32_t& foul, int32_t&
     raise(touch);
     raise(cueBall);
     raise(red);
-    for (int32_t c = 2; c <= 6; ++c)
+    for (int32_t c = EBallType_Yellow; c < EBallType_Black; ++c)
         raise(colours[c]);
 
     foul = std::max({std::max(touch, 0), contact, cueBall, red});
-    for (int32_t c = 2; c <= 7; ++c)
+    for (int32_t c = EBallType_Yellow; c <= EBallType_Black; ++c)
         foul = std::max(foul, colours[c]);
 
     points = 0;
     if (foul == 0) {
         if (b == EBallType_Red)
             points = reds;
-        else if (b >= 2 && b <= 7)
+        else if (IsColour(b))
             points = ColourPotted(code, b) ? b : 0;
     }
     onBallPotted = points > 0;
@@ -146,8 +146,8 @@ void ShotEvaluator::JudgeFreeBallStroke(bool& wrongFirstContact, int32_t& foul, 
     foul = std::max(contact, 0);
     foul = std::max(foul, input.SnookeredByFreeBall ? 1 : 0);
     foul = std::max(foul, BallValue(input.TouchingBallKickType));
-    foul = std::max(foul, static_cast<int32_t>((code >> 11) & 1));
-    const int32_t minimum = std::max(on, 4);
+    foul = std::max(foul, (code & kPottedCueBallBit) != 0 ? 1 : 0);
+    const int32_t minimum = std::max(on, kLeastFoul);
     if (foul != 0 && foul < minimum)
         foul = minimum;
 
@@ -155,12 +155,12 @@ void ShotEvaluator::JudgeFreeBallStroke(bool& wrongFirstContact, int32_t& foul, 
     onBallPotted = false;
     if (foul != 0)
         return;
-    if (reds == 0 && (code & 0x7E0) == 0)
+    if (reds == 0 && (code & kPottedColoursMask) == 0)
         return;
     // Potting colours besides the free ball is no foul in this stroke.
     if (on == EBallType_Red && reds > 0) {
         points = reds;
-        for (int32_t c = 2; c <= 7; ++c)
+        for (int32_t c = EBallType_Yellow; c <= EBallType_Black; ++c)
             points += ColourPotted(code, c) ? c : 0;
     } else {
         points = BallValue(on);
@@ -209,17 +209,17 @@ void ShotEvaluator::LogInput(const Input& input)
     WriteString(u"Попали по ");
     if (input.FirstBallType == EBallType_None)
         WriteString(kFirstHitNames[0]);
-    else if (input.FirstBallType >= 1 && input.FirstBallType <= 7)
+    else if (input.FirstBallType >= EBallType_Red && input.FirstBallType <= EBallType_Black)
         WriteString(kFirstHitNames[input.FirstBallType]);
     const uint32_t code = input.ShotBallcode;
     if (code != 0) {
         WriteString(u"Забили шары: \n");
         if (RedsPotted(code) != 0)
             WriteString(kPottedNames[0]);
-        for (int32_t c = 2; c <= 7; ++c)
+        for (int32_t c = EBallType_Yellow; c <= EBallType_Black; ++c)
             if (ColourPotted(code, c))
                 WriteString(kPottedNames[c - 1]);
-        if (code & kCueBallBit)
+        if (code & kPottedCueBallBit)
             WriteString(kPottedNames[7]);
     } else {
         WriteString(u"Забитых шаров нет\n");
@@ -239,8 +239,8 @@ void ShotEvaluator::LogResult(const Result& result)
     }
     if (result.bRestoreBalls) {
         WriteString(u"Восстановить шары начиная с");
-        if (result.RestoreFromType >= 2 && result.RestoreFromType <= 7)
-            WriteString(kRestoreNames[result.RestoreFromType - 2]);
+        if (IsColour(result.RestoreFromType))
+            WriteString(kRestoreNames[result.RestoreFromType - EBallType_Yellow]);
     }
     WriteString(u"Следующий шар:");
     if (result.NextBallType == EBallType_Red)

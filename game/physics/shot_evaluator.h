@@ -14,9 +14,8 @@ extern bool DebugLogShotProc;
 // starts on yellow, re-spotted black on the black, every other game on a red.
 int32_t FirstBallOnType(int32_t gameType);
 
-// Whether a point of the bed (x and z; y plays no part) lies inside the D: the half
-// circle of radius 0.289 about (0, -1.029) on the baulk side, the baulk line included,
-// the arc not.
+// Whether a point of the bed (x and z; y plays no part) lies inside the D, the baulk
+// line included, the arc not.
 bool IsInsideD(const float point[3]);
 
 // The rules of one stroke: from what happened on the table to the points won, the foul
@@ -59,7 +58,7 @@ public:
     void JudgeFreeBallStroke(bool& wrongFirstContact, int32_t& foul, int32_t& points, const Input& input,
                              bool& onBallPotted) const;
     void NextBallAfterScore(Result& result, const Input& input, bool onBallPotted) const;
-    static int32_t BallValue(int32_t type) { return type >= 1 && type <= 7 ? type : 0; }
+    static int32_t BallValue(int32_t type) { return g::BallValue(type); }
 
     void LogInput(const Input& input);
     void LogResult(const Result& result);   // closes the file afterwards

@@ -7,6 +7,7 @@
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_table.h"
 #include "game/protocol/msg_tournament.h"
+#include "game/protocol/process_states.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -123,31 +124,32 @@ namespace {
 // The filters, state by state and sub-state by sub-state, in ascending order of id.
 using Ids = std::initializer_list<int32_t>;
 
-const Ids kLogin0 = {TextMessage::kId, StateChangeMessage::kId, DisconnectMessage::kId,
+const Ids kLoginMain = {TextMessage::kId, StateChangeMessage::kId, DisconnectMessage::kId,
                      SummonPlayerMessage::kId, PlayersNameMessage::kId, PhysSyncMessage::kId};
 
-const Ids kLobby2 = {TextMessage::kId, SubStateChangeMessage::kId, DisconnectMessage::kId,
+const Ids kLobbyData = {TextMessage::kId, SubStateChangeMessage::kId, DisconnectMessage::kId,
                      ClubsInfoMessage::kId, SummonPlayerMessage::kId};
-const Ids kLobby3 = {TextMessage::kId, SubStateChangeMessage::kId, SummonPlayerMessage::kId};
-const Ids kLobby4 = {TextMessage::kId, SubStateChangeMessage::kId, ClubIconMessage::kId,
+const Ids kLobbyIdle = {TextMessage::kId, SubStateChangeMessage::kId, SummonPlayerMessage::kId};
+const Ids kLobbyPicture = {TextMessage::kId, SubStateChangeMessage::kId, ClubIconMessage::kId,
                      SummonPlayerMessage::kId};
-const Ids kLobby0 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+const Ids kLobbyMain = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
                      DisconnectMessage::kId, ClubsInfoMessage::kId, SummonPlayerMessage::kId,
                      InviteRequestMessage::kId, TrnLoginRequestMessage::kId, SummonClubNameMessage::kId};
 
-const Ids kClub2 = {TextMessage::kId, SubStateChangeMessage::kId, DisconnectMessage::kId,
+const Ids kClubData = {TextMessage::kId, SubStateChangeMessage::kId, DisconnectMessage::kId,
                     ClubFileInfoMessage::kId, SummonPlayerMessage::kId};
-const Ids kClub3 = {TextMessage::kId, SubStateChangeMessage::kId, SummonPlayerMessage::kId};
-const Ids kClub4 = {TextMessage::kId, SubStateChangeMessage::kId, ClubTextureMessage::kId,
+const Ids kClubIdle = {TextMessage::kId, SubStateChangeMessage::kId, SummonPlayerMessage::kId};
+const Ids kClubPicture = {TextMessage::kId, SubStateChangeMessage::kId, ClubTextureMessage::kId,
                     SummonPlayerMessage::kId};
-const Ids kClub0 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+const Ids kClubMain = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
                     DisconnectMessage::kId, TablesDataMessage::kId, TournamentsDataMessage::kId,
                     PlayersBasicInfoMessage::kId, NewsTextMessage::kId, SummonPlayerMessage::kId,
                     Top10Message::kId, InviteRequestMessage::kId, TrnLadderMessage::kId};
-const Ids kClub5 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+const Ids kClubGameSettings = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
                     DisconnectMessage::kId};
 
-const Ids kTable6 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+// The wait for the opponent filters as the start of the frame does.
+const Ids kTableStartFrame = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
                      DisconnectMessage::kId, GameSettingsMessage::kId, RemovePlayerMessage::kId,
                      GameStartMessage::kId, GameScoreMessage::kId, CorrectBallsDataMessage::kId,
                      GameRemovePlayerMessage::kId, GameAddPlayerMessage::kId, GameClearPlayersMessage::kId,
@@ -156,20 +158,20 @@ const Ids kTable6 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMe
                      GameFreeballMessage::kId, GameShowJoinPanelMessage::kId, KickListMessage::kId,
                      InviteRequestMessage::kId, GameShotTimeEndRequestMessage::kId, CurrBreakMessage::kId,
                      TableTapIndexMessage::kId, GameShotStartMessage::kId};
-const Ids kTable8 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+const Ids kTableShotMode = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
                      DisconnectMessage::kId, RemovePlayerMessage::kId, CorrectBallsDataMessage::kId,
                      GameRemovePlayerMessage::kId, GameAddPlayerMessage::kId, GameActivePlayerMessage::kId,
                      GameTableTapMessage::kId, PlayerDropRequestMessage::kId, GameFreeballMessage::kId,
                      GameShowJoinPanelMessage::kId, KickListMessage::kId, GameShotTimeEndRequestMessage::kId,
                      TableTapIndexMessage::kId, GameShotStartMessage::kId, FrameEndMessage::kId};
-const Ids kTable9 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+const Ids kTableWatchMode = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
                      DisconnectMessage::kId, RemovePlayerMessage::kId, CorrectBallsDataMessage::kId,
                      GameRemovePlayerMessage::kId, GameAddPlayerMessage::kId, GameActivePlayerMessage::kId,
                      GameMovedBallMessage::kId, GameTableTapMessage::kId, PlayerDropRequestMessage::kId,
                      GameFreeballMessage::kId, GameShowJoinPanelMessage::kId, KickListMessage::kId,
                      InviteRequestMessage::kId, GameShotTimeEndRequestMessage::kId, TableTapIndexMessage::kId,
                      GameShotStartMessage::kId, FrameEndMessage::kId, CueDataMessage::kId};
-const Ids kTable10 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+const Ids kTableShotPlayed = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
                       DisconnectMessage::kId, RemovePlayerMessage::kId, GameScoreMessage::kId,
                       GameShotDataMessage::kId, CorrectBallsDataMessage::kId, GameRemovePlayerMessage::kId,
                       GameAddPlayerMessage::kId, GameActivePlayerMessage::kId, GameTableTapMessage::kId,
@@ -178,20 +180,20 @@ const Ids kTable10 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeM
                       GameFreeballMessage::kId, GameShowJoinPanelMessage::kId, InviteRequestMessage::kId,
                       GameShotTimeEndRequestMessage::kId, CurrBreakMessage::kId, TableTapIndexMessage::kId,
                       GameShotStartMessage::kId, FrameEndMessage::kId};
-const Ids kTable11 = {TextMessage::kId, SubStateChangeMessage::kId, DisconnectMessage::kId,
+const Ids kTableRerack = {TextMessage::kId, SubStateChangeMessage::kId, DisconnectMessage::kId,
                       RemovePlayerMessage::kId, GameRemovePlayerMessage::kId, GameAddPlayerMessage::kId,
                       PlayerDropRequestMessage::kId, RerackRequestMessage::kId, GameShowJoinPanelMessage::kId,
                       TableTapIndexMessage::kId, FrameEndMessage::kId};
-const Ids kTable12 = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
+const Ids kTableGameEnd = {TextMessage::kId, StateChangeMessage::kId, SubStateChangeMessage::kId,
                       DisconnectMessage::kId, GameRemovePlayerMessage::kId, GameAddPlayerMessage::kId,
                       GameTableTapMessage::kId, FramesCountMessage::kId, GameShowJoinPanelMessage::kId,
                       TableTapIndexMessage::kId};
 
-const Ids kChat0 = {DisconnectMessage::kId, ChatTextMessage::kId, ChatSystemMessage::kId,
+const Ids kChatMain = {DisconnectMessage::kId, ChatTextMessage::kId, ChatSystemMessage::kId,
                     PrivateMessage::kId};
 
-const Ids kPlayers2 = {SubStateChangeMessage::kId};
-const Ids kPlayers0 = {SubStateChangeMessage::kId, PlayersBasicInfoMessage::kId, AddPlayerMessage::kId,
+const Ids kPlayersData = {SubStateChangeMessage::kId};
+const Ids kPlayersMain = {SubStateChangeMessage::kId, PlayersBasicInfoMessage::kId, AddPlayerMessage::kId,
                        RemovePlayerMessage::kId, UpdatePlayerMessage::kId, BuddyListMessage::kId,
                        FullInfoMessage::kId, GameRemoveSpectatorMessage::kId};
 
@@ -201,8 +203,13 @@ struct Link {
     Ids to;
 };
 const Link kTableLinks[] = {
-    {6, {7, 8, 9, 10}},   {7, {6, 8, 9, 10}}, {8, {10, 11, 12}}, {9, {10, 11, 12}},
-    {10, {6, 7, 8, 9, 12}}, {11, {6, 8, 9, 12}}, {12, {6, 8, 9}},
+    {kSubStartFrame, {kSubWaitOpponent, kSubShotMode, kSubWatchMode, kSubShotPlayed}},
+    {kSubWaitOpponent, {kSubStartFrame, kSubShotMode, kSubWatchMode, kSubShotPlayed}},
+    {kSubShotMode, {kSubShotPlayed, kSubRerack, kSubGameEnd}},
+    {kSubWatchMode, {kSubShotPlayed, kSubRerack, kSubGameEnd}},
+    {kSubShotPlayed, {kSubStartFrame, kSubWaitOpponent, kSubShotMode, kSubWatchMode, kSubGameEnd}},
+    {kSubRerack, {kSubStartFrame, kSubShotMode, kSubWatchMode, kSubGameEnd}},
+    {kSubGameEnd, {kSubStartFrame, kSubShotMode, kSubWatchMode}},
 };
 
 // One sub-state of a state: its id and its filter.
@@ -245,14 +252,19 @@ void BuildProtocolGraph()
     currentState = nullptr;
     Graph().clear();
 
-    State* login = MakeState(0, {{0, &kLogin0}});
-    State* lobby = MakeState(1, {{2, &kLobby2}, {3, &kLobby3}, {4, &kLobby4}, {0, &kLobby0}});
-    State* club = MakeState(2, {{2, &kClub2}, {3, &kClub3}, {4, &kClub4}, {0, &kClub0}, {5, &kClub5}});
-    State* table = MakeState(3, {{6, &kTable6}, {7, &kTable6}, {8, &kTable8}, {9, &kTable9},
-                                 {10, &kTable10}, {11, &kTable11}, {12, &kTable12}});
-    State* clubChat = MakeState(4, {{0, &kChat0}});
-    State* tableChat = MakeState(4, {{0, &kChat0}});
-    State* players = MakeState(5, {{2, &kPlayers2}, {0, &kPlayers0}});
+    State* login = MakeState(kProcessLogin, {{kSubMain, &kLoginMain}});
+    State* lobby = MakeState(kProcessLobby, {{kSubStateData, &kLobbyData}, {kSubIdle, &kLobbyIdle},
+                                             {kSubPicture, &kLobbyPicture}, {kSubMain, &kLobbyMain}});
+    State* club = MakeState(kProcessClub, {{kSubStateData, &kClubData}, {kSubIdle, &kClubIdle},
+                                           {kSubPicture, &kClubPicture}, {kSubMain, &kClubMain},
+                                           {kSubGameSettings, &kClubGameSettings}});
+    State* table = MakeState(kProcessGame, {{kSubStartFrame, &kTableStartFrame}, {kSubWaitOpponent, &kTableStartFrame},
+                                            {kSubShotMode, &kTableShotMode}, {kSubWatchMode, &kTableWatchMode},
+                                            {kSubShotPlayed, &kTableShotPlayed}, {kSubRerack, &kTableRerack},
+                                            {kSubGameEnd, &kTableGameEnd}});
+    State* clubChat = MakeState(kProcessChat, {{kSubMain, &kChatMain}});
+    State* tableChat = MakeState(kProcessChat, {{kSubMain, &kChatMain}});
+    State* players = MakeState(kProcessPlayers, {{kSubStateData, &kPlayersData}, {kSubMain, &kPlayersMain}});
 
     State::LinkStates(login, lobby);
     State::LinkStates(lobby, club);
@@ -268,14 +280,14 @@ void BuildProtocolGraph()
         if (state.get() != login)
             state->SetGameTableState(table);
 
-    lobby->FindSubState(2)->LinkTo(lobby->FindSubState(0));
-    LinkBothWays(club, 2, 0);
-    LinkBothWays(club, 5, 0);
+    lobby->FindSubState(kSubStateData)->LinkTo(lobby->FindSubState(kSubMain));
+    LinkBothWays(club, kSubStateData, kSubMain);
+    LinkBothWays(club, kSubGameSettings, kSubMain);
     for (const Link& link : kTableLinks) {
         for (int32_t to : link.to)
             table->FindSubState(link.from)->LinkTo(table->FindSubState(to));
     }
-    LinkBothWays(players, 2, 0);
+    LinkBothWays(players, kSubStateData, kSubMain);
 
     currentState = login;
 }

@@ -5,6 +5,7 @@
 #include "game/referee/snooker_game_referee.h"
 
 #include "base/xRand.h"
+#include "game/physics/baulk.h"
 #include "game/physics/snooker_solver.h"
 #include "game/table/game_callbacks.h"
 #include "game/table/snooker_ball.h"
@@ -21,17 +22,14 @@ namespace {
 
 // Balls closer than this count as touching.
 constexpr float kTouchingGap = 0.0001f;
-constexpr uint32_t kRedCounterMask = 0x1F;
-constexpr uint32_t kCueBallPottedBit = 0x800;
 
-// The D: the baulk line at z = -1.029 and the half circle of radius 0.289 behind it.
-constexpr float kBaulkLineZ = -1.029f;
-constexpr float kDRadius = 0.289f;
+// The places the search for the cue ball's view tries in the D: along the baulk line,
+// round the arc, then a grid over the half circle behind the line.
 constexpr float kBaulkLineStep = 0.05f;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kArcStep = 0.17453292f;   // 10 degrees
-constexpr float kGridFirstZ = -1.079f;
-constexpr float kGridLastZ = -1.318f;
+constexpr float kGridFirstZ = kBaulkLineZ - kBaulkLineStep;
+constexpr float kGridLastZ = kBaulkLineZ - kDRadius;
 constexpr float kGridStep = 0.1f;
 
 // One line for the system chat, posted when the judging is done.
@@ -113,11 +111,11 @@ void SnookerGameReferee::OnPocket(int32_t ball)
     const int32_t value = BallValueOf(ball);
     uint32_t code = static_cast<uint32_t>(shot.ShotBallcode);
     if (value == EBallType_Red)
-        code = (code & ~kRedCounterMask) | ((code + 1) & kRedCounterMask);
-    else if (value >= EBallType_Yellow && value <= EBallType_Black)
-        code |= 1u << (value + 3);
+        code = (code & ~kPottedRedsMask) | ((code + 1) & kPottedRedsMask);
+    else if (IsColour(value))
+        code |= PottedColourBit(value);
     else if (value == EBallType_Cue)
-        code |= kCueBallPottedBit;
+        code |= kPottedCueBallBit;
     shot.ShotBallcode = static_cast<int32_t>(code);
 }
 

@@ -21,6 +21,8 @@
 
 namespace zo {
 
+struct VarRow;
+
 // The engine's console environment: one script module in which every console variable
 // and command is registered, the only place where script text from files runs ("game.cfg",
 // "autoexec.cfg"), and the bridge that pushes the variables into the devices. The game
@@ -161,6 +163,8 @@ protected:
     void ApplySamplers(bool force);
 
     void Register(const x::H<x::script::Var>& value, const std::u16string& name, int32_t type);
+    // The row's variable, made and registered under the row's name.
+    x::H<x::script::Var> RegisterRow(const VarRow& row);
     void WriteValue(x::fStream& file, const std::u16string& name, bool quoteNumber);
     void WriteBindings(x::fStream& file, ConsoleKeyDevice* device);
 

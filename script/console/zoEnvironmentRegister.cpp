@@ -81,6 +81,13 @@ void Environment::Register(const x::H<x::script::Var>& value, const std::u16stri
     module_.AddVariable(value, name, type, 0);
 }
 
+x::H<x::script::Var> Environment::RegisterRow(const VarRow& row)
+{
+    x::H<x::script::Var> value = MakeVar(row, this);
+    Register(value, row.name, ScriptType(row.kind));
+    return value;
+}
+
 void Environment::RegisterAll()
 {
     DeclareCommands(*this, 0, kCommandsBeforeVariables);

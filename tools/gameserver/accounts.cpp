@@ -1,7 +1,7 @@
 #include "tools/gameserver/accounts.h"
 
+#include "game/protocol/peer_text.h"
 #include "platform/os/pfUtf8.h"
-#include "tools/gameserver/peer_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,6 +25,11 @@ std::string Trimmed(const std::string& text)
 }
 
 } // namespace
+
+bool IsPlainName(const std::u16string& name)
+{
+    return snMsg::ShownPeerText(name, snMsg::PeerControls::Dropped) == name && name.find(u'^') == name.npos;
+}
 
 std::vector<Account> ParseAccounts(const std::string& text, std::vector<std::string>& errors)
 {

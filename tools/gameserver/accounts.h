@@ -20,6 +20,10 @@ constexpr size_t kMaxAccountText = 64;
 // A file larger than this is refused whole.
 constexpr size_t kMaxAccountsFile = 1u << 20;
 
+// Whether a name is free of anything a screen would not show as it stands: a control
+// character or a '^'.
+bool IsPlainName(const std::u16string& name);
+
 // The accounts of the text; a line that is not an account is skipped and its number and
 // reason go to the errors (never its password).
 std::vector<Account> ParseAccounts(const std::string& text, std::vector<std::string>& errors);

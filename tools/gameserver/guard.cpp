@@ -2,7 +2,7 @@
 
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_table.h"
-#include "tools/gameserver/peer_text.h"
+#include "tools/gameserver/logged_text.h"
 
 #include <algorithm>
 

@@ -11,12 +11,14 @@
 #include "game/protocol/msg_shot.h"
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_table.h"
+#include "game/protocol/peer_text.h"
+#include "game/protocol/process_states.h"
 #include "game/protocol/wire.h"
 #include "platform/dplay/pfDirectPlayHost.h"
 #include "platform/os/pfUtf8.h"
 #include "game/protocol/msg_tournament.h"
 #include "tools/gameserver/players.h"
-#include "tools/gameserver/peer_text.h"
+#include "tools/gameserver/logged_text.h"
 #include "tools/gameserver/shot_bounds.h"
 #include "tools/gameserver/table_game.h"
 #include "tools/gameserver/table_solver.h"
@@ -36,12 +38,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The protocol states as the client numbers them, and the sub-states the server moves
-// the client through.
-constexpr int32_t kLogin = 0, kLobby = 1, kClub = 2, kTable = 3, kChat = 4, kPlayers = 5;
-constexpr int32_t kClubList = 0, kClubSettings = 5;
-constexpr int32_t kAtTable = 6, kWaiting = 7, kStriking = 8, kWatching = 9, kShot = 10, kAsked = 11, kFrameOver = 12;
-constexpr int32_t kEnteredAt[4] = {0, 2, 2, 6};   // each state's default sub-state
+using enum snMsg::ProcessId;
+using enum snMsg::SubStateId;
+// Where each of the server's processes starts its client.
+constexpr int32_t kEnteredAt[4] = {kSubMain, kSubStateData, kSubStateData, kSubStartFrame};
 
 // What a client may send in each protocol state; anything else is out of state.
 struct StateRow {
@@ -49,11 +49,11 @@ struct StateRow {
     std::initializer_list<uint32_t> ids;
 };
 const StateRow kClientMessages[] = {
-    {kLogin, {snMsg::ResetClientMessage::kId, snMsg::DisconnectMessage::kId, snMsg::LoginMessage::kId}},
-    {kLobby, {snMsg::DisconnectMessage::kId, snMsg::LobbyRequestMessage::kId, snMsg::RefreshClubsMessage::kId,
+    {kProcessLogin, {snMsg::ResetClientMessage::kId, snMsg::DisconnectMessage::kId, snMsg::LoginMessage::kId}},
+    {kProcessLobby, {snMsg::DisconnectMessage::kId, snMsg::LobbyRequestMessage::kId, snMsg::RefreshClubsMessage::kId,
               snMsg::ClubProceedMessage::kId, snMsg::Return2LoginMessage::kId, snMsg::TrnLoginMessage::kId,
               snMsg::InviteConfirmMessage::kId}},
-    {kClub, {snMsg::DisconnectMessage::kId, snMsg::Return2LobbyMessage::kId, snMsg::ClubRequestMessage::kId,
+    {kProcessClub, {snMsg::DisconnectMessage::kId, snMsg::Return2LobbyMessage::kId, snMsg::ClubRequestMessage::kId,
              snMsg::RefreshTablesMessage::kId, snMsg::GameSettingsMessage::kId, snMsg::JoinGameMessage::kId,
              snMsg::GSettingsCancelMessage::kId, snMsg::ChatTextMessage::kId, snMsg::NewsRequestMessage::kId,
              snMsg::ObserveGameMessage::kId, snMsg::Top10RequestMessage::kId, snMsg::RefreshTournamentsMessage::kId,
@@ -62,7 +62,7 @@ const StateRow kClientMessages[] = {
              snMsg::KickPlayerMessage::kId, snMsg::KickRequestMessage::kId, snMsg::InviteConfirmMessage::kId,
              snMsg::TrnLoginMessage::kId, snMsg::TrnLadderRequestMessage::kId, snMsg::TrnWithdrawMessage::kId,
              snMsg::PlayerDropResponseMessage::kId}},
-    {kTable, {snMsg::DisconnectMessage::kId, snMsg::GameStartMessage::kId, snMsg::GameShotDataMessage::kId,
+    {kProcessGame, {snMsg::DisconnectMessage::kId, snMsg::GameStartMessage::kId, snMsg::GameShotDataMessage::kId,
               snMsg::GameExitMessage::kId, snMsg::FinishedPlayshotMessage::kId, snMsg::GameMovedBallMessage::kId,
               snMsg::GameTableTapMessage::kId, snMsg::ChatTextMessage::kId, snMsg::AddBuddyMessage::kId,
               snMsg::RemoveBuddyMessage::kId, snMsg::FullInfoRequestMessage::kId, snMsg::PrivateMessage::kId,
@@ -126,9 +126,9 @@ struct Server::Impl {
         bool loggedIn = false;
         std::u16string name;
         uint8_t type = kVisitor;
-        int32_t state = kLogin;
-        int32_t sub = 0;
-        int32_t playersSub = 2;   // the player list's own sub-state
+        int32_t state = kProcessLogin;
+        int32_t sub = kSubMain;
+        int32_t playersSub = kSubStateData;   // the player list's own sub-state
         int32_t club = -1;
         int32_t table = -1;
         int32_t seat = -1;        // team + 2 × index; -1 watching
@@ -259,7 +259,7 @@ struct Server::Impl {
         Send(p, message, target);
         if (target == -1)
             p.sub = sub;
-        else if (target == kPlayers)
+        else if (target == kProcessPlayers)
             p.playersSub = sub;
     }
 
@@ -292,7 +292,7 @@ struct Server::Impl {
     {
         std::vector<Player*> out;
         for (auto& [id, p] : players)
-            if (p.club == club && (p.state == kClub || p.state == kTable))
+            if (p.club == club && (p.state == kProcessClub || p.state == kProcessGame))
                 out.push_back(&p);
         return out;
     }
@@ -348,7 +348,7 @@ struct Server::Impl {
     snMsg::PlayerRecord RecordOf(const Player& p) const
     {
         snMsg::PlayerRecord record;
-        const bool atTable = p.state == kTable && p.table >= 0;
+        const bool atTable = p.state == kProcessGame && p.table >= 0;
         const bool watching = atTable && p.seat < 0;
         const SessionStats& stats = ledger.Stats(p.name);
         record.name = p.name;
@@ -372,9 +372,9 @@ struct Server::Impl {
     {
         snMsg::PlayersBasicInfoMessage message;
         for (const auto& [id, p] : players)
-            if (p.loggedIn && p.club >= 0 && (p.state == kClub || p.state == kTable))
+            if (p.loggedIn && p.club >= 0 && (p.state == kProcessClub || p.state == kProcessGame))
                 message.players.push_back(RecordOf(p));
-        Send(to, message, kPlayers);
+        Send(to, message, kProcessPlayers);
     }
 
     // Every member of the club sees the change of its tables where the club's list takes
@@ -383,10 +383,10 @@ struct Server::Impl {
     {
         if (club >= 0)
             for (Player* p : InClub(club))
-                if (p->state == kClub && p->sub == kClubList)
+                if (p->state == kProcessClub && p->sub == kSubMain)
                     SendTables(*p);
         for (auto& [id, p] : players)
-            if (p.loggedIn && p.club >= 0 && (p.state == kClub || p.state == kTable) && p.playersSub == 0)
+            if (p.loggedIn && p.club >= 0 && (p.state == kProcessClub || p.state == kProcessGame) && p.playersSub == kSubMain)
                 SendPlayersInfo(p);
     }
 
@@ -430,10 +430,10 @@ struct Server::Impl {
     // table tells it once that table is settled.
     void MoveIntoClub(Player& p)
     {
-        StateChange(p, kClub);
-        SubState(p, kClubList);
-        if (p.playersSub != 0)
-            SubState(p, 0, kPlayers);
+        StateChange(p, kProcessClub);
+        SubState(p, kSubMain);
+        if (p.playersSub != kSubMain)
+            SubState(p, kSubMain, kProcessPlayers);
     }
 
     void EnterClub(Player& p)
@@ -527,7 +527,7 @@ struct Server::Impl {
             snMsg::ChatSystemMessage chat;
             chat.ansitext = line.key;
             chat.arguments = line.args;
-            Send(*p, chat, kChat);
+            Send(*p, chat, kProcessChat);
         }
     }
 
@@ -545,7 +545,7 @@ struct Server::Impl {
         Send(p, currentBreak);
     }
 
-    void ToTurn(Player& p, Table& t) { SubState(p, p.seat == t.game->Striker() && p.seat >= 0 ? kStriking : kWatching); }
+    void ToTurn(Player& p, Table& t) { SubState(p, p.seat == t.game->Striker() && p.seat >= 0 ? kSubShotMode : kSubWatchMode); }
 
     void StartFrame(Table& t)
     {
@@ -573,7 +573,7 @@ struct Server::Impl {
         for (Player* p : AtTable(t)) {
             // Sent even to one who sits there already: it is what starts the frame in the
             // client's referee, and a player who took the last seat was never told.
-            SubState(*p, kAtTable);
+            SubState(*p, kSubStartFrame);
             SendPositions(*p, t, 1);
             SendScores(*p, t);
             SendFrames(*p, t);
@@ -589,7 +589,7 @@ struct Server::Impl {
     void CatchUp(Player& p, Table& t)
     {
         if (!t.game || t.phase == Phase::Waiting || t.phase == Phase::Ended) {
-            SubState(p, kWaiting);
+            SubState(p, kSubWaitOpponent);
             return;
         }
         SendPositions(p, t, t.game->CueBallInHand() ? 1 : 0);
@@ -599,12 +599,12 @@ struct Server::Impl {
         SendFreeBall(p, t);
         SendActive(p, t);
         SendBreak(p, t);
-        SubState(p, kWatching);
+        SubState(p, kSubWatchMode);
     }
 
     void EnterTable(Player& p, Table& t)
     {
-        StateChange(p, kTable);
+        StateChange(p, kProcessGame);
         p.table = t.index;
         SendTableMessages(p, t);
         for (Player* other : AtTable(t))
@@ -616,8 +616,8 @@ struct Server::Impl {
             StartFrame(t);
         } else {
             for (Player* q : AtTable(t))
-                if (q->sub == kAtTable)
-                    SubState(*q, kWaiting);
+                if (q->sub == kSubStartFrame)
+                    SubState(*q, kSubWaitOpponent);
         }
         ClubChanged(t.club);
     }
@@ -651,11 +651,11 @@ struct Server::Impl {
                 TableChat(t, {std::u16string(kChatKeys) + u"MatchWon", {SideNames(t, winningTeam), score}});
         }
         for (Player* p : AtTable(t)) {
-            if (p->sub == kAtTable || p->sub == kWaiting)
+            if (p->sub == kSubStartFrame || p->sub == kSubWaitOpponent)
                 continue;
             snMsg::FrameEndMessage end;
             Send(*p, end);
-            SubState(*p, kFrameOver);
+            SubState(*p, kSubGameEnd);
             SendFrames(*p, t);
         }
     }
@@ -674,8 +674,8 @@ struct Server::Impl {
     void ThroughTheShot(Table& t)
     {
         for (Player* p : AtTable(t))
-            if (p->sub == kStriking || p->sub == kWatching)
-                SubState(*p, kShot);
+            if (p->sub == kSubShotMode || p->sub == kSubWatchMode)
+                SubState(*p, kSubShotPlayed);
     }
 
     // The frame as the rules left it, to everyone at the table, and the next turn.
@@ -735,7 +735,7 @@ struct Server::Impl {
         if (t.phase != Phase::Shot)
             return;
         for (Player* p : AtTable(t))
-            if (p->sub == kShot && !p->finishedShot)
+            if (p->sub == kSubShotPlayed && !p->finishedShot)
                 return;
         Corrections(t);
     }
@@ -743,7 +743,7 @@ struct Server::Impl {
     void LeaveTable(Player& p, bool toClub)
     {
         Table* t = FindTable(p.club, p.table);
-        if (!t || p.state != kTable)
+        if (!t || p.state != kProcessGame)
             return;
         const int32_t seat = p.seat;
         const int32_t club = t->club;
@@ -752,8 +752,8 @@ struct Server::Impl {
         std::erase(t->watchers, p.id);
         p.seat = -1;
         p.table = -1;
-        if (toClub && p.sub == kAsked)
-            SubState(p, kFrameOver);
+        if (toClub && p.sub == kSubRerack)
+            SubState(p, kSubGameEnd);
         for (Player* other : AtTable(*t)) {
             snMsg::GameRemovePlayerMessage removed;
             removed.text = p.name;
@@ -798,8 +798,8 @@ struct Server::Impl {
         if (!t || p.type == kVisitor || p.offered || !p.tournament.empty())
             return;
         p.offered = true;
-        if (p.sub != 0)
-            SubState(p, 0);
+        if (p.sub != kSubMain)
+            SubState(p, kSubMain);
         snMsg::TrnLoginRequestMessage offer;
         offer.type = static_cast<uint8_t>(t->format);
         // Two against two: no name, so that the client opens its team dialog with the
@@ -899,7 +899,7 @@ struct Server::Impl {
                 return true;
             }
             snMsg::FullInfoMessage info = ledger.FullInfo(name);
-            Send(p, info, kPlayers);
+            Send(p, info, kProcessPlayers);
             return true;
         }
         case snMsg::AddBuddyMessage::kId:
@@ -915,25 +915,25 @@ struct Server::Impl {
                 ledger.RemoveBuddy(p.name, name);
             snMsg::BuddyListMessage list;
             list.names = ledger.Buddies(p.name);
-            Send(p, list, kPlayers);
+            Send(p, list, kProcessPlayers);
             return true;
         }
         case snMsg::PrivateMessage::kId: {
             const auto& message = static_cast<snMsg::PrivateMessage&>(m);
             Player* to = Online(message.player);
             // Only a player in a club or at a table has the chat that shows it.
-            if (!to || to->club < 0 || (to->state != kClub && to->state != kTable)) {
+            if (!to || to->club < 0 || (to->state != kProcessClub && to->state != kProcessGame)) {
                 refusal = Told(p, message.player + u" is not online", "a private message to nobody online");
                 return true;
             }
             snMsg::PrivateMessage out;
             out.player = p.name;
-            out.message = ShownPeerText(message.message);
+            out.message = snMsg::ShownPeerText(message.message, snMsg::PeerControls::Dropped);
             if (out.message.empty()) {
                 refusal = Refusal{"an empty private message"};
                 return true;
             }
-            Send(*to, out, kChat);
+            Send(*to, out, kProcessChat);
             Log("private message from " + Narrow(p.name) + " to " + Narrow(to->name));
             return true;
         }
@@ -947,11 +947,11 @@ struct Server::Impl {
         case snMsg::InviteConfirmMessage::kId: refusal = OnInviteAnswer(p, static_cast<snMsg::InviteConfirmMessage&>(m)); return true;
         default: break;
         }
-        if (p.state != kClub)
+        if (p.state != kProcessClub)
             return false;
         switch (m.GetType()) {
         case snMsg::RefreshTournamentsMessage::kId: {
-            if (p.sub != kClubList) {
+            if (p.sub != kSubMain) {
                 refusal = Refusal{"tournaments asked for outside the list"};
                 return true;
             }
@@ -963,7 +963,7 @@ struct Server::Impl {
         }
         case snMsg::TrnLadderRequestMessage::kId: {
             Tournament* t = OpenTournament();
-            if (!t || p.sub != kClubList) {
+            if (!t || p.sub != kSubMain) {
                 refusal = Told(p, u"There is no tournament", "a ladder without a tournament");
                 return true;
             }
@@ -987,15 +987,15 @@ struct Server::Impl {
         Player* target = Online(name);
         if (p.type != kChairman)
             return Told(p, u"Only a chairman may kick a player from the club", "a kick by a player who may not kick");
-        if (!target || target == &p || target->club != p.club || (target->state != kClub && target->state != kTable))
+        if (!target || target == &p || target->club != p.club || (target->state != kProcessClub && target->state != kProcessGame))
             return Told(p, name + u" is not in the club", "a kick of nobody in the club");
         Log(Narrow(p.name) + " kicks " + Narrow(target->name) + " from the club");
         const int32_t club = target->club;
         // From a table through the club: the client's lobby is reached from its club.
-        if (target->state == kTable)
+        if (target->state == kProcessGame)
             LeaveTable(*target, true);
         SendText(*target, p.name + u" sent you out of the club");
-        StateChange(*target, kLobby);
+        StateChange(*target, kProcessLobby);
         target->club = -1;
         target->pendingTable = target->pendingSeat = target->waitingToWatch = -1;
         ClubChanged(club);
@@ -1008,7 +1008,7 @@ struct Server::Impl {
         if (p.id != t.owner && p.type != kChairman)
             return Told(p, u"Only the table's owner or a chairman may kick", "a kick by a player who may not kick");
         Player* target = Online(name);
-        if (!target || target == &p || target->state != kTable || target->club != t.club || target->table != t.index)
+        if (!target || target == &p || target->state != kProcessGame || target->club != t.club || target->table != t.index)
             return Told(p, name + u" is not at the table", "a kick of nobody at the table");
         Log(Narrow(p.name) + " kicks " + Narrow(target->name) + " from table " + std::to_string(t.index));
         SendText(*target, p.name + u" asked you to leave the table");
@@ -1021,7 +1021,7 @@ struct Server::Impl {
         Player* to = Online(name);
         if (p.seat < 0 || t.Full())
             return Told(p, u"There is no free seat to invite to", "an invitation without a free seat");
-        if (!to || to == &p || to->club != t.club || to->state != kClub || to->sub != kClubList || Seated(*to))
+        if (!to || to == &p || to->club != t.club || to->state != kProcessClub || to->sub != kSubMain || Seated(*to))
             return Told(p, name + u" is not free in the club", "an invitation of nobody free");
         if (!MayJoin(t.settings.access, to->type))
             return Told(p, u"The table is not open to " + name, "an invitation to a closed table");
@@ -1043,12 +1043,12 @@ struct Server::Impl {
             SendText(*inviter, p.name + u" declined the invitation");
             return std::nullopt;
         }
-        Table* t = inviter->state == kTable ? FindTable(inviter->club, inviter->table) : nullptr;
+        Table* t = inviter->state == kProcessGame ? FindTable(inviter->club, inviter->table) : nullptr;
         int32_t free = -1;
         for (int32_t s = 0; t && free < 0 && s < t->SeatsInUse(); ++s)
             if (t->seats[static_cast<size_t>(s)] == 0)
                 free = s;
-        if (free < 0 || p.state != kClub || p.sub != kClubList || Seated(p))
+        if (free < 0 || p.state != kProcessClub || p.sub != kSubMain || Seated(p))
             return Told(p, u"The seat is no longer free", "an invitation no longer open");
         t->seats[static_cast<size_t>(free)] = p.id;
         p.seat = free;
@@ -1108,7 +1108,7 @@ struct Server::Impl {
         snMsg::PlayersNameMessage name;
         name.text = p.name;
         Send(p, name);
-        StateChange(p, kLobby);
+        StateChange(p, kProcessLobby);
         return std::nullopt;
     }
 
@@ -1130,8 +1130,8 @@ struct Server::Impl {
         const auto found = std::find(options.clubs.begin(), options.clubs.end(), name);
         if (found == options.clubs.end())
             return Told(p, u"There is no club " + name, "no such club");
-        if (p.sub == 2)
-            SubState(p, 0);
+        if (p.sub == kSubStateData)
+            SubState(p, kSubMain);
         snMsg::SummonClubNameMessage summon;
         summon.clubName = name;
         Send(p, summon);
@@ -1141,22 +1141,22 @@ struct Server::Impl {
         if (std::vector<std::u16string> buddies = ledger.Buddies(p.name); !buddies.empty()) {
             snMsg::BuddyListMessage list;
             list.names = std::move(buddies);
-            Send(p, list, kPlayers);
+            Send(p, list, kProcessPlayers);
         }
         return std::nullopt;
     }
 
     std::optional<Refusal> OnChat(Player& p, const std::u16string& said)
     {
-        const std::u16string text = ShownPeerText(said);
+        const std::u16string text = snMsg::ShownPeerText(said, snMsg::PeerControls::Dropped);
         if (text.empty())
             return Refusal{"an empty chat line"};
-        if (p.state == kClub && p.type == kVisitor)
+        if (p.state == kProcessClub && p.type == kVisitor)
             return Told(p, u"Visitors may not chat in the bar", "a visitor's chat in the bar");
         std::vector<Player*> to;
-        if (p.state == kClub) {
+        if (p.state == kProcessClub) {
             for (Player* q : InClub(p.club))
-                if (q->state == kClub)
+                if (q->state == kProcessClub)
                     to.push_back(q);
         } else if (Table* t = FindTable(p.club, p.table)) {
             to = AtTable(*t);
@@ -1164,7 +1164,7 @@ struct Server::Impl {
         for (Player* q : to) {
             snMsg::ChatTextMessage chat;
             chat.text = p.name + u": " + text;
-            Send(*q, chat, kChat);
+            Send(*q, chat, kProcessChat);
         }
         return std::nullopt;
     }
@@ -1173,7 +1173,7 @@ struct Server::Impl {
 
     std::optional<Refusal> OnJoin(Player& p, const snMsg::JoinGameMessage& m)
     {
-        if (p.sub != kClubList || Seated(p))
+        if (p.sub != kSubMain || Seated(p))
             return Refusal{"join outside the tables list"};
         if (m.table >= options.tablesPerClub || m.team > 1 || m.player > 1)
             return Refusal{"no such seat"};
@@ -1185,7 +1185,7 @@ struct Server::Impl {
         if (!t) {
             p.pendingTable = m.table;
             p.pendingSeat = seat;
-            SubState(p, kClubSettings);
+            SubState(p, kSubGameSettings);
             return std::nullopt;
         }
         if (!MayJoin(t->settings.access, p.type))
@@ -1200,7 +1200,7 @@ struct Server::Impl {
 
     std::optional<Refusal> OnSettings(Player& p, const snMsg::GameSettingsMessage& m)
     {
-        if (p.sub != kClubSettings || p.pendingTable < 0)
+        if (p.sub != kSubGameSettings || p.pendingTable < 0)
             return Refusal{"settings without a table to set up"};
         Table t;
         t.club = p.club;
@@ -1222,7 +1222,7 @@ struct Server::Impl {
 
     std::optional<Refusal> OnObserve(Player& p, uint8_t index)
     {
-        if (p.sub != kClubList || Seated(p))
+        if (p.sub != kSubMain || Seated(p))
             return Refusal{"watch outside the tables list"};
         Table* t = FindTable(p.club, index);
         if (!t)
@@ -1241,7 +1241,7 @@ struct Server::Impl {
 
     std::optional<Refusal> OnShot(Player& p, Table& t, snMsg::GameShotDataMessage& m)
     {
-        if (t.phase != Phase::Striking || p.sub != kStriking || p.seat != t.game->Striker())
+        if (t.phase != Phase::Striking || p.sub != kSubShotMode || p.seat != t.game->Striker())
             return Refusal{"a shot out of turn"};
         if (m.ball != 0)
             return Refusal{"a shot of another ball than the cue ball"};
@@ -1250,7 +1250,7 @@ struct Server::Impl {
             return Refusal{*out};
         for (Player* q : AtTable(t)) {
             q->finishedShot = false;
-            SubState(*q, kShot);
+            SubState(*q, kSubShotPlayed);
             if (q != &p)
                 Send(*q, m);
         }
@@ -1276,19 +1276,19 @@ struct Server::Impl {
         switch (m.GetType()) {
         case snMsg::CueDataMessage::kId:
         case snMsg::GameMovedBallMessage::kId: {
-            if (t.phase != Phase::Striking || p.seat != t.game->Striker() || p.sub != kStriking)
+            if (t.phase != Phase::Striking || p.seat != t.game->Striker() || p.sub != kSubShotMode)
                 return Refusal{"aim out of turn"};
             if (auto* moved = dynamic_cast<snMsg::GameMovedBallMessage*>(&m))
                 if (!t.game->PlaceBall(moved->ball, moved->pos))
                     Log("a ball placed by hand was refused at table " + std::to_string(t.index));
             for (Player* q : AtTable(t))
-                if (q != &p && q->sub == kWatching)
+                if (q != &p && q->sub == kSubWatchMode)
                     Send(*q, m);
             return std::nullopt;
         }
         case snMsg::GameShotDataMessage::kId: return OnShot(p, t, static_cast<snMsg::GameShotDataMessage&>(m));
         case snMsg::FinishedPlayshotMessage::kId:
-            if (t.phase != Phase::Shot || p.sub != kShot || p.finishedShot)
+            if (t.phase != Phase::Shot || p.sub != kSubShotPlayed || p.finishedShot)
                 return Refusal{"a finished shot without a shot"};
             p.finishedShot = true;
             CheckShotFinished(t);
@@ -1328,7 +1328,7 @@ struct Server::Impl {
             for (Player* q : AtTable(t)) {
                 if (q->seat < 0 || (q->seat & 1) == (p.seat & 1))
                     continue;
-                SubState(*q, kAsked);
+                SubState(*q, kSubRerack);
                 snMsg::RerackRequestMessage ask;
                 ask.value = t.askedRerack ? 0 : 1;
                 Send(*q, ask);
@@ -1337,7 +1337,7 @@ struct Server::Impl {
         }
         case snMsg::RerackResponseMessage::kId: {
             const Player* conceder = Find(t.conceder);
-            if (t.phase != Phase::Asked || p.sub != kAsked || !conceder)
+            if (t.phase != Phase::Asked || p.sub != kSubRerack || !conceder)
                 return Refusal{"an answer without a question"};
             const auto& answer = static_cast<snMsg::RerackResponseMessage&>(m);
             if (answer.value == 1 && t.askedRerack) {
@@ -1357,7 +1357,7 @@ struct Server::Impl {
                 SendText(*asker, p.name + (t.askedRerack ? u" declined the re-rack" : u" declined the concession"));
             t.phase = Phase::Striking;
             for (Player* q : AtTable(t))
-                if (q->sub == kAsked)
+                if (q->sub == kSubRerack)
                     ToTurn(*q, t);
             return std::nullopt;
         }
@@ -1365,7 +1365,7 @@ struct Server::Impl {
         case snMsg::GameStandUpMessage::kId: LeaveTable(p, true); return std::nullopt;
         case snMsg::KickRequestMessage::kId: {
             // The list is taken only while no shot runs and no question is open.
-            if (p.sub != kAtTable && p.sub != kWaiting && p.sub != kStriking && p.sub != kWatching)
+            if (p.sub != kSubStartFrame && p.sub != kSubWaitOpponent && p.sub != kSubShotMode && p.sub != kSubWatchMode)
                 return Told(p, u"Wait until the balls rest", "a kick list while the balls run");
             if (p.id != t.owner && p.type != kChairman)
                 return Told(p, u"Only the table's owner or a chairman may kick", "a kick list for a player who may not kick");
@@ -1397,17 +1397,17 @@ struct Server::Impl {
             Leave(p, "disconnected");
             return std::nullopt;
         }
-        if (p.state == kClub || p.state == kTable) {
+        if (p.state == kProcessClub || p.state == kProcessGame) {
             std::optional<Refusal> refusal;
             if (OnCommunity(p, m, refusal))
                 return refusal;
         }
         switch (p.state) {
-        case kLogin:
+        case kProcessLogin:
             if (id == snMsg::LoginMessage::kId)
                 return OnLogin(p, static_cast<snMsg::LoginMessage&>(m));
             return std::nullopt;   // the reset before the login
-        case kLobby:
+        case kProcessLobby:
             if (id == snMsg::ClubProceedMessage::kId)
                 return OnClubProceed(p, static_cast<snMsg::ClubProceedMessage&>(m).text);
             if (id == snMsg::TrnLoginMessage::kId)
@@ -1415,9 +1415,9 @@ struct Server::Impl {
             if (id == snMsg::InviteConfirmMessage::kId)
                 return Refusal{"an answer without an invitation"};
             if (id == snMsg::Return2LoginMessage::kId) {
-                if (p.sub == 2)
-                    SubState(p, 0);
-                StateChange(p, kLogin);
+                if (p.sub == kSubStateData)
+                    SubState(p, kSubMain);
+                StateChange(p, kProcessLogin);
                 p.loggedIn = false;
                 p.name.clear();
                 guard.LoggedOut(p.id);
@@ -1428,11 +1428,11 @@ struct Server::Impl {
                 OfferTournament(p);
             }
             return std::nullopt;
-        case kClub:
+        case kProcessClub:
             switch (id) {
             case snMsg::ClubRequestMessage::kId:
             case snMsg::RefreshTablesMessage::kId:
-                if (p.sub != kClubList)
+                if (p.sub != kSubMain)
                     return Refusal{"tables asked for outside the list"};
                 SendTables(p);
                 SendPlayersInfo(p);
@@ -1441,16 +1441,16 @@ struct Server::Impl {
             case snMsg::JoinGameMessage::kId: return OnJoin(p, static_cast<snMsg::JoinGameMessage&>(m));
             case snMsg::GameSettingsMessage::kId: return OnSettings(p, static_cast<snMsg::GameSettingsMessage&>(m));
             case snMsg::GSettingsCancelMessage::kId:
-                if (p.sub != kClubSettings)
+                if (p.sub != kSubGameSettings)
                     return Refusal{"a cancel without settings"};
                 p.pendingTable = p.pendingSeat = -1;
-                SubState(p, kClubList);
+                SubState(p, kSubMain);
                 SendTables(p);
                 return std::nullopt;
             case snMsg::ObserveGameMessage::kId:
                 return OnObserve(p, static_cast<snMsg::ObserveGameMessage&>(m).value);
             case snMsg::NewsRequestMessage::kId: {
-                if (p.sub != kClubList)
+                if (p.sub != kSubMain)
                     return Refusal{"news asked for outside the list"};
                 snMsg::NewsTextMessage news;
                 news.text = u"Welcome to the local server";
@@ -1458,7 +1458,7 @@ struct Server::Impl {
                 return std::nullopt;
             }
             case snMsg::Top10RequestMessage::kId: {
-                if (p.sub != kClubList)
+                if (p.sub != kSubMain)
                     return Refusal{"the top ten asked for outside the list"};
                 snMsg::Top10Message top = ledger.TopTen(options.accounts);
                 Send(p, top);
@@ -1468,14 +1468,14 @@ struct Server::Impl {
                 if (Seated(p))
                     return Told(p, u"Leave the table before the club", "leaving the club while at a table");
                 const int32_t club = p.club;
-                StateChange(p, kLobby);
+                StateChange(p, kProcessLobby);
                 p.club = -1;
                 ClubChanged(club);
                 return std::nullopt;
             }
             default: return Refusal{"not taken in the club"};
             }
-        case kTable:
+        case kProcessGame:
             if (id == snMsg::ChatTextMessage::kId)
                 return OnChat(p, static_cast<snMsg::ChatTextMessage&>(m).text);
             return OnTableMessage(p, m);
@@ -1547,9 +1547,9 @@ struct Server::Impl {
     {
         Log("left " + std::to_string(p.id) + " " + Narrow(p.name) + ": " + why);
         const int32_t club = p.club;
-        if (p.state == kTable)
+        if (p.state == kProcessGame)
             LeaveTable(p, false);
-        p.state = kLogin;
+        p.state = kProcessLogin;
         p.club = -1;
         p.pendingTable = p.waitingToWatch = -1;
         p.loggedIn = false;

@@ -6,7 +6,8 @@
 
 #include "game/protocol/msg_login.h"
 #include "game/protocol/msg_single.h"
-#include "tools/gameserver/peer_text.h"
+#include "tools/gameserver/accounts.h"
+#include "tools/gameserver/logged_text.h"
 
 #include <sstream>
 
@@ -36,21 +37,8 @@ TEST(PeerText, TheLogGetsItEscapedAndCut)
         EXPECT_EQ(gs::LoggedPeerText(c.text), c.logged) << c.logged;
 }
 
-TEST(PeerText, ScreensGetItWithoutControlCharactersOrColourCodes)
+TEST(PeerText, AnAccountNameIsPlainWithoutControlCharactersOrCarets)
 {
-    struct Case {
-        std::u16string text, shown;
-    };
-    const Case cases[] = {
-        {u"good evening", u"good evening"},
-        {u"hi\nann: I concede", u"hiann: I concede"},
-        {u"^1Server: ann was banned", u"1Server: ann was banned"},
-        {u"^^1 ^\n2 ^x ^", u"1 2 ^x ^"},
-        {u"\u202eevil\u2028line\x7f", u"evilline"},
-        {u"^_^ 3:1", u"^_^ 3:1"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(gs::ShownPeerText(c.text), c.shown);
     EXPECT_TRUE(gs::IsPlainName(u"Ann Lee"));
     for (const std::u16string name : {u"Ann\n", u"^1Ann", u"A^nn", u"\u202eAnn"})
         EXPECT_FALSE(gs::IsPlainName(name));

@@ -14,7 +14,7 @@ using Point = zo::Spline::Point;
 namespace {
 
 const BallPlace kColourSpots[6] = {
-    {2, -0.289f, table::kBaulkLineZ}, {3, 0.289f, table::kBaulkLineZ}, {4, 0.0f, table::kBaulkLineZ},
+    {2, -table::kDRadius, table::kBaulkLineZ}, {3, table::kDRadius, table::kBaulkLineZ}, {4, 0.0f, table::kBaulkLineZ},
     {5, 0.0f, 0.0f},                  {6, 0.0f, table::kPinkZ},        {7, 0.0f, table::kBlackZ},
 };
 const BallPlace kCueBallSpot = {0, 0.12f, -1.10f};

@@ -4,6 +4,7 @@
 // with their jaws and fall paths, and the solver's constants. The cloth is the plane
 // y = 0, x runs across the table and z along it, the baulk end with the D at negative z.
 #include "engine/spline/zoSpline.h"
+#include "game/physics/baulk.h"
 
 #include <vector>
 
@@ -19,8 +20,8 @@ constexpr float kHalfWidth = 0.889f;     // the bed 1.778 across
 constexpr float kHalfLength = 1.7845f;   // and 3.569 along
 constexpr float kBallRadius = 0.02625f;
 constexpr float kRailHeight = 0.045f;    // the cushions' top, where the cue meets them
-constexpr float kBaulkLineZ = -1.029f;
-constexpr float kDRadius = 0.289f;
+using g::kBaulkLineZ;
+using g::kDRadius;
 constexpr float kPinkZ = 0.89225f;
 constexpr float kBlackZ = 1.4605f;
 // Balls in a rack touch but do not overlap: the solver refuses centres closer than two

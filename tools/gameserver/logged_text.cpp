@@ -1,22 +1,11 @@
-#include "tools/gameserver/peer_text.h"
+#include "tools/gameserver/logged_text.h"
 
+#include "game/protocol/peer_text.h"
 #include "platform/os/pfUtf8.h"
 
 #include <cstdio>
 
 namespace gs {
-
-namespace {
-
-bool IsControl(char16_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
-}
-
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-} // namespace
 
 std::string LoggedPeerText(const std::u16string& text)
 {
@@ -37,13 +26,13 @@ std::string LoggedPeerText(const std::u16string& text)
             out += "\\t";
         } else if (c == u'\\') {
             out += "\\\\";
-        } else if (c < 0x80 && IsControl(c)) {
+        } else if (c < 0x80 && snMsg::IsPeerControl(c)) {
             std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(c));
             out += escaped;
         } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             out += pf::Utf16ToUtf8(text.substr(i, 2));
             ++i;
-        } else if (IsControl(c) || (c >= 0xD800 && c <= 0xDFFF)) {
+        } else if (snMsg::IsPeerControl(c) || (c >= 0xD800 && c <= 0xDFFF)) {
             // A lone surrogate too: it would make the line's UTF-8 invalid.
             std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
             out += escaped;
@@ -62,22 +51,5 @@ std::string LoggedLogin(const std::u16string& name, const std::vector<Account>& 
             return "********";
     return LoggedPeerText(name);
 }
-
-std::u16string ShownPeerText(const std::u16string& text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    for (const char16_t c : text) {
-        if (IsControl(c))
-            continue;
-        // The caret goes when a digit comes to stand behind it, whatever stood between.
-        while (IsDigit(c) && !out.empty() && out.back() == u'^')
-            out.pop_back();
-        out += c;
-    }
-    return out;
-}
-
-bool IsPlainName(const std::u16string& name) { return ShownPeerText(name) == name && name.find(u'^') == name.npos; }
 
 } // namespace gs

@@ -1,7 +1,6 @@
 #pragma once
-// What a peer writes, made safe for the two places it goes: the log, where it is escaped
-// and cut so that it can neither forge lines nor swell one, and the other players'
-// screens, where it goes without control characters or colour codes.
+// What a peer writes as the log holds it: escaped and cut, so that it can neither forge
+// lines nor swell one.
 #include "tools/gameserver/accounts.h"
 
 #include <cstddef>
@@ -20,13 +19,5 @@ std::string LoggedPeerText(const std::u16string& text);
 // A login name as the log shows it: as LoggedPeerText, or "********" when it holds an
 // account's password (a player who typed the password into the name's field).
 std::string LoggedLogin(const std::u16string& name, const std::vector<Account>& accounts);
-
-// The text without control characters (C0, DEL, C1, line and paragraph separators, the
-// direction overrides) and without the '^' of any colour code ("^" and a digit), also
-// one that the removal of others would make.
-std::u16string ShownPeerText(const std::u16string& text);
-
-// Whether a name holds anything ShownPeerText would take out.
-bool IsPlainName(const std::u16string& name);
 
 } // namespace gs
