@@ -165,7 +165,7 @@ VelkinClient::~VelkinClient()
     }
 }
 
-bool VelkinClient::Start()
+bool VelkinClient::Start(bool windowed)
 {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -198,7 +198,11 @@ bool VelkinClient::Start()
         envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string program = (install_ / "velkin").string(), debug = "/debug", upToDate = "/__up2date__";
-    char* argv[] = {program.data(), debug.data(), upToDate.data(), nullptr};
+    std::vector<char*> argv{program.data()};
+    if (windowed)
+        argv.push_back(debug.data());
+    argv.push_back(upToDate.data());
+    argv.push_back(nullptr);
 
     const std::string output = (fs::path(temp_.Native()) / "output.txt").string();
     posix_spawn_file_actions_t actions;
@@ -208,7 +212,7 @@ bool VelkinClient::Start()
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addchdir_np(&actions, install_.c_str());
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         ADD_FAILURE() << name_ << ": velkin did not start: " << std::strerror(rc);

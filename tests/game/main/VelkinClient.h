@@ -52,8 +52,9 @@ public:
     int Pid() const { return pid_; }
 
     // velkin started with "/debug /__up2date__" and the ball trace, its window given the
-    // focus; false with the reason on the test's output.
-    bool Start();
+    // focus; false with the reason on the test's output. Not windowed, "/debug" is left
+    // out: the game then takes the display's whole mode.
+    bool Start(bool windowed = true);
     // SIGTERM, then its exit code within the time (-1 and killed after it).
     int Terminate(int milliseconds = 30000);
     // Its exit code once it ended by itself within the time (-1 and killed after it).
