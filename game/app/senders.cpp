@@ -413,6 +413,10 @@ void SendGameTableTap(const std::u16string& text)
         auto m = Make<snMsg::GameTableTapMessage>();
         m->text = text;
         game->Post(*m, {text});
+    } else if (Game* offline = GetGame()) {
+        // Online the tap is heard when the server answers it; alone at the table there is
+        // nobody to answer, so the press itself is heard.
+        offline->PlayTapSound();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "game/app/game.h"
 #include "game/app/game_environment.h"
 #include "game/app/options_dialog.h"
+#include "game/app/test_positions.h"
 #include "game/hud/hud_view.h"
 #include "game/objects/game_object.h"
 #include "game/table/frame_state_host.h"
@@ -307,6 +308,9 @@ void GameState::OnUpdate()
     }
     referee_->Update();
     SetAimFlag();
+#ifdef VK_TEST_HOOKS
+    LoadTestPositions(*referee_);
+#endif
 }
 
 void GameState::SetAimFlag()

@@ -322,7 +322,8 @@ void SnookerGameReferee::UpdateButtons()
         { 39,   kMenuChairman,     !w && member },
         { kNone, kMenuBuddies,     member },
         { 304,  kMenuReportAbuse,  !Local && member },
-        { 303,  kNone,             !w && shotOn },
+        // Practice keeps its player a watcher, yet the tap is the player's there too.
+        { 303,  kNone,             (!w || Local) && shotOn },
     };
     for (const Rule& rule : rules) {
         if (rule.hudId != kNone)

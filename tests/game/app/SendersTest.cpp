@@ -6,6 +6,11 @@
 #include "game/app/senders.h"
 #include "game/app/sent_labels.h"
 
+#include "engine/devices/zoSound.h"
+#include "engine/devices/zoSoundBuffer.h"
+#include "platform/sound/pfSoundRecording.h"
+#include "tests/support/WaveBuilder.h"
+
 #include <sstream>
 
 #ifdef VK_CLIENT_DATA_DIR
@@ -155,6 +160,33 @@ TEST_F(Senders, OfflineNothingIsLoggedOrSentAndTheGameExitGoesToTheLogin)
     EXPECT_TRUE(LogSince(mark).empty());
     game->SendGameExit();
     EXPECT_EQ(game->GetStateId(), g::kStateLogin);
+}
+
+// Offline no server answers the tap with its sound: the press itself is heard, once a tap.
+TEST_F(Senders, OfflineTheTableTapIsHeardAtOnce)
+{
+    // The data's own sound when the build made it, else a silent one in its place; the
+    // link into the build's data is only dropped, never written through.
+    if (!folder.Exists("sounds/3d/tap_table.wav")) {
+        std::filesystem::remove(folder.Native("sounds"));
+        folder.MakeFolder("sounds");
+        folder.MakeFolder("sounds/3d");
+        folder.Write("sounds/3d/tap_table.wav", test::SilentWave(100));
+    }
+    pf::sound::RecordingSound recording;
+    zo::g_Sound = new zo::Sound(nullptr);
+    zo::g_Sound->SetCooperativeLevel();
+    game.reset();
+    Build();   // the controller loads its sound as it is built
+    ASSERT_NE(game->GetTapSound(), nullptr);
+    auto* tap = pf::sound::RecordingSound::Of(game->GetTapSound()->GetInterface());
+    g::SendGameTableTap(u"ann");
+    EXPECT_EQ(tap->plays, 1);
+    tap->Finish();
+    g::SendGameTableTap(u"ann");
+    EXPECT_EQ(tap->plays, 2);
+    game.reset();
+    zo::g_Sound.Reset();
 }
 
 // The fixture's clock counts a million a second: a quarter is 250000 ticks.

@@ -132,8 +132,9 @@ std::string Quoted(const std::string& text)
 using clientfiles::OnDisplay;
 using clientfiles::Quoted;
 
-VelkinClient::VelkinClient(std::string name, uint16_t serverPort)
-    : name_(std::move(name)), display_(kScreenWidth, kScreenHeight), cursor_(display_.Name(), kPointsWide, kPointsHigh)
+VelkinClient::VelkinClient(std::string name, uint16_t serverPort, int width, int height)
+    : name_(std::move(name)), width_(width), height_(height), display_(width, height),
+      cursor_(display_.Name(), kPointsWide, kPointsHigh)
 {
     if (!display_.Running() || temp_.Native().empty())
         return;
@@ -164,7 +165,7 @@ VelkinClient::~VelkinClient()
     }
 }
 
-bool VelkinClient::Start()
+bool VelkinClient::Start(bool windowed)
 {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -183,8 +184,10 @@ bool VelkinClient::Start()
     env["DISPLAY"] = display_.Name();
     env["LIBGL_ALWAYS_SOFTWARE"] = "1";
     env["LP_NUM_THREADS"] = "0";
-    // No sound card under test: OpenAL's null output, without ALSA's complaints.
-    env["ALSOFT_DRIVERS"] = "null";
+    // No sound card under test: OpenAL's null output, without ALSA's complaints, unless the
+    // test gave OpenAL a config of its own (a wave file to listen to).
+    if (!env.count("ALSOFT_CONF"))
+        env["ALSOFT_DRIVERS"] = "null";
     env["VK_BALL_TRACE"] = (fs::path(temp_.Native()) / "trace.txt").string();
     env["VK_FRAME_COUNT"] = (fs::path(temp_.Native()) / "frames.txt").string();
     std::vector<std::string> strings;
@@ -195,7 +198,11 @@ bool VelkinClient::Start()
         envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string program = (install_ / "velkin").string(), debug = "/debug", upToDate = "/__up2date__";
-    char* argv[] = {program.data(), debug.data(), upToDate.data(), nullptr};
+    std::vector<char*> argv{program.data()};
+    if (windowed)
+        argv.push_back(debug.data());
+    argv.push_back(upToDate.data());
+    argv.push_back(nullptr);
 
     const std::string output = (fs::path(temp_.Native()) / "output.txt").string();
     posix_spawn_file_actions_t actions;
@@ -205,7 +212,7 @@ bool VelkinClient::Start()
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addchdir_np(&actions, install_.c_str());
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         ADD_FAILURE() << name_ << ": velkin did not start: " << std::strerror(rc);
@@ -268,7 +275,7 @@ std::vector<std::string> VelkinClient::Trace() const
 
 std::vector<uint32_t> VelkinClient::Screen(int left, int top, int width, int height) const
 {
-    return test::ReadScreen(display_.Name(), left, top, width, height);
+    return test::ReadScreen(display_.Name(), left, top, width < 0 ? width_ - left : width, height < 0 ? height_ - top : height);
 }
 
 bool VelkinClient::LoginScreenShown() const { return velkintest::LoginScreenShown(display_.Name()); }
@@ -314,7 +321,7 @@ void VelkinClient::KeepIn(const fs::path& folder) const
     fs::copy(home_, kept / "home", fs::copy_options::recursive, ignored);
     const std::vector<uint32_t> screen = Screen();
     if (!screen.empty())
-        test::WritePng((kept / "screen.png").string(), screen, kScreenWidth, kScreenHeight);
+        test::WritePng((kept / "screen.png").string(), screen, width_, height_);
 }
 
 } // namespace velkintest

@@ -37,8 +37,9 @@ public:
     static constexpr int kPointsWide = 640, kPointsHigh = 480;
 
     // The folders, the display and "game.cfg" for the server's port: the mouse's pixels
-    // taken as they come, no room, no shadows or post-processing.
-    VelkinClient(std::string name, uint16_t serverPort);
+    // taken as they come, no room, no shadows or post-processing. The display is 960 by
+    // 720 unless a test asks for another size (velkin takes the display's mode).
+    VelkinClient(std::string name, uint16_t serverPort, int width = kScreenWidth, int height = kScreenHeight);
     ~VelkinClient();
     VelkinClient(const VelkinClient&) = delete;
     VelkinClient& operator=(const VelkinClient&) = delete;
@@ -51,8 +52,9 @@ public:
     int Pid() const { return pid_; }
 
     // velkin started with "/debug /__up2date__" and the ball trace, its window given the
-    // focus; false with the reason on the test's output.
-    bool Start();
+    // focus; false with the reason on the test's output. Not windowed, "/debug" is left
+    // out: the game then takes the display's whole mode.
+    bool Start(bool windowed = true);
     // SIGTERM, then its exit code within the time (-1 and killed after it).
     int Terminate(int milliseconds = 30000);
     // Its exit code once it ended by itself within the time (-1 and killed after it).
@@ -74,8 +76,10 @@ public:
     std::string RunLogs() const;          // the run logs' texts, the markup left out
     std::vector<std::string> Trace() const;
 
-    // The screen's pixels (0xRRGGBB) in a rectangle of the 960 by 720 screen.
-    std::vector<uint32_t> Screen(int left = 0, int top = 0, int width = kScreenWidth, int height = kScreenHeight) const;
+    // The screen's pixels (0xRRGGBB) in a rectangle of the screen (-1: to its edge).
+    std::vector<uint32_t> Screen(int left = 0, int top = 0, int width = -1, int height = -1) const;
+    int Width() const { return width_; }
+    int Height() const { return height_; }
     bool LoginScreenShown() const;
 
     test::CursorDriver& Cursor() { return cursor_; }
@@ -96,6 +100,7 @@ public:
 
 private:
     std::string name_;
+    int width_, height_;
     test::TempFolder temp_;
     test::XvfbDisplay display_;
     std::filesystem::path home_, install_;

@@ -110,6 +110,7 @@ TEST(VelkinInactiveWindow, ItDrawsBeforeItsFirstFocusAndGoesOnWithoutIt)
     EXPECT_TRUE(FieldChanges(run.Display(), field)) << "the focused screen stands still";
     ASSERT_TRUE(other.TakeFocus());
     EXPECT_EQ(FocusedWindow(), other.Id());
+    EXPECT_TRUE(FieldChanges(run.Display(), field)) << "the screen stands still once the focus is lost";
     // The game knows it: its frames come at the background rate.
     const std::filesystem::path frames = run.Home().Native("frames.txt");
     EXPECT_TRUE(test::WaitUntil([&] {

@@ -152,7 +152,8 @@ TEST_F(PopupTest, TheButtonsAndGameItemsFollowTheSituationTogether)
         {"a member after the game", false, false, 9, true, Member, "1110011110"},
         {"a visitor at the table", false, false, 3, false, Visitor, "0010010000"},
         {"a seated member watching", false, true, 8, false, Member, "0000000110"},
-        {"practice while a shot runs", true, true, 7, false, Visitor, "0000010000"},
+        {"practice while a shot runs", true, true, 7, false, Visitor, "0000010001"},
+        {"practice choosing a ball", true, true, 3, false, Visitor, "0000010000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
