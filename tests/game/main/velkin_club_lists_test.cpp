@@ -4,6 +4,7 @@
 // and Back leaves it; the lists' headers keep their texts inside their own columns; a
 // private message chosen from a row's menu, on the tables or in players online, takes
 // what is typed at once and keeps it inside its edit, inside the dialog.
+#include "game/protocol/msg_players.h"
 #include "game/protocol/msg_table.h"
 #include "tests/game/main/VelkinScreens.h"
 #include "tests/game/main/WaitingPlayer.h"
@@ -71,6 +72,23 @@ const Pixel kLightText = [](uint32_t p) { return R(p) > 170 && G(p) > 170 && B(p
 const Pixel kMenuPanel = [](uint32_t p) {
     return std::abs(R(p) - 219) < 16 && std::abs(G(p) - 224) < 16 && std::abs(B(p) - 235) < 16;
 };
+
+// The pixels of a rectangle in the game's points that differ between two frames by more
+// than a few levels of any channel.
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const ui::Rect& points)
+{
+    constexpr int kLevels = 6;
+    if (a.size() != size_t(kScreenWidth) * kScreenHeight || b.size() != a.size())
+        return -1;
+    int n = 0;
+    const ui::Rect r = OnScreen(points);
+    for (int y = std::max(0, int(r.top)); y < int(r.bottom) && y < kScreenHeight; ++y)
+        for (int x = std::max(0, int(r.left)); x < int(r.right) && x < kScreenWidth; ++x) {
+            const uint32_t p = a[size_t(y) * kScreenWidth + x], q = b[size_t(y) * kScreenWidth + x];
+            n += std::abs(R(p) - R(q)) > kLevels || std::abs(G(p) - G(q)) > kLevels || std::abs(B(p) - B(q)) > kLevels;
+        }
+    return n;
+}
 
 // The screen's part in the game's points, every pixel, as a picture.
 std::vector<uint32_t> Part(const std::vector<uint32_t>& screen, const ui::Rect& points, int& width, int& height)
@@ -441,6 +459,61 @@ TEST_F(VelkinClubLists, APrivateMessageFromATablesPlayerRowTakesTheTypingAtOnce)
         return Count(tables, {kPlayersLeft, kPlayersTop, kPlayersLeft + 300, kPlayersTop + 20}, kHeaderText) > 30;
     })) << "no tables screen\n" << Logs();
     ASSERT_NO_FATAL_FAILURE(SendAPrivateMessageFromTheRowAt(kBobsRow, "on the tables"));
+}
+
+// The club's hint, a chat line or a private message that comes in, stands beside the
+// club's buttons (from 184 across) with its bottom on the status line's top (452): it
+// lies over the room or the place's panel, never over Back or the panel's buttons.
+constexpr ui::Rect kHintBand{184, 428, 640, 452};
+
+TEST_F(VelkinClubLists, AHintComesInBesideTheClubsButtonsAndOverNoneOfThem)
+{
+    const auto club = Middles(run_.Install(), u"ui\\menu\\MenuClub.xml", {100});
+    const auto back = Rects(run_.Install(), u"ui\\menu\\MenuClub.xml", {2});
+    ASSERT_EQ(club.size(), 1u);
+    ASSERT_EQ(back.size(), 1u);
+    // The tables screen's own Refresh, 100 by 24 at (332, 348) in its panel at (184, 56).
+    const ui::Rect refreshed{184 + 332, 56 + 348, 184 + 332 + 100, 56 + 348 + 24};
+    WaitingPlayer bob(server_.Port());
+    ASSERT_TRUE(bob.EnterBar(u"bob", u"bobpass7"));
+    ASSERT_NO_FATAL_FAILURE(EnterTheClub());
+
+    struct Place {
+        const char* name;
+        std::vector<ui::Rect> untouched;   // the buttons the hint must leave alone
+    } places[] = {{"entrance", {back[0]}}, {"tables", {back[0], refreshed}}};
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        if (std::string(place.name) == "tables") {
+            ClickAt(club[0]);
+            ASSERT_TRUE(test::WaitUntil([&] {
+                const std::vector<uint32_t> tables = Still("tables");
+                return Count(tables, {kPlayersLeft, kPlayersTop, kPlayersLeft + 300, kPlayersTop + 20}, kHeaderText) > 30;
+            })) << "no tables screen\n" << Logs();
+        }
+        const std::vector<uint32_t> before = Still(std::string(place.name) + " before");
+        ASSERT_FALSE(before.empty());
+        x::H<snMsg::PrivateMessage> hello(new snMsg::PrivateMessage);
+        hello->player = u"ann";
+        hello->message = u"hello ann, here is bob";
+        bob.Send(x::H<snMsg::Message>(hello.GetPtr()));
+        // The hint shows for ten seconds: looked at as it comes, not once all holds still.
+        std::vector<uint32_t> shown;
+        ASSERT_TRUE(test::WaitUntil([&] {
+            shown = Look();
+            return Differing(before, shown, kHintBand) > 400;
+        })) << "no hint came\n" << Logs();
+        Keep(std::string(place.name) + " hint", shown);
+        // Its text is the band's: dark letters over its light ground, and none of it left
+        // of the band, where the club's buttons stand.
+        EXPECT_EQ(Differing(before, shown, {0, kHintBand.top, kHintBand.left - 4, kHintBand.bottom}), 0);
+        for (const ui::Rect& button : place.untouched)
+            EXPECT_EQ(Differing(before, shown, button), 0)
+                << "the hint lies over the button at " << button.left << ", " << button.top;
+        // Gone after its ten seconds, before the next place is looked at.
+        EXPECT_TRUE(test::WaitUntil([&] { return Differing(before, Look(), kHintBand) < 20; }, std::chrono::seconds(30)))
+            << "the hint stayed";
+    }
 }
 
 } // namespace velkinclublists
