@@ -253,7 +253,8 @@ protected:
     bool ServerSaid(const std::string& line) const { return server_.Log().find(line) != std::string::npos; }
     std::string Logs() const { return server_.Log() + "\n" + test::ReadBytes(run_.Install() / "snooker.log"); }
 
-    GameServer server_{"ann,annpass7,4\nbob,bobpass7,4\n"};
+    // The third member never logs in; his long name stands in the club's ranking.
+    GameServer server_{"ann,annpass7,4\nbob,bobpass7,4\nbartholomew_ferrante,bartpass7,2\n"};
     velkintest::ScreenRun run_{kScreenWidth, kScreenHeight};
     std::string frames_;
     std::vector<ui::Rect> clock_;
@@ -514,6 +515,38 @@ TEST_F(VelkinClubLists, AHintComesInBesideTheClubsButtonsAndOverNoneOfThem)
         EXPECT_TRUE(test::WaitUntil([&] { return Differing(before, Look(), kHintBand) < 20; }, std::chrono::seconds(30)))
             << "the hint stayed";
     }
+}
+
+// The ranking board's club leaders: the board at (184, 56) as every place's panel, the
+// list 12, 36 into it, 208 wide, its rows 14 points high below the title and the headers,
+// the value's column from 104 across.
+constexpr float kLeadersLeft = 184 + 12, kLeadersTop = 56 + 36, kLeadersWidth = 208, kLeadersRow = 14;
+constexpr float kValueColumn = kLeadersLeft + 104;
+ui::Rect LeadersRow(int row) { return {kLeadersLeft, kLeadersTop + 2 * kLeadersRow + float(row) * kLeadersRow, kLeadersLeft + kLeadersWidth, kLeadersTop + 2 * kLeadersRow + float(row + 1) * kLeadersRow}; }
+
+TEST_F(VelkinClubLists, TheRankingCutsALongNameAtItsColumn)
+{
+    const auto club = Middles(run_.Install(), u"ui\\menu\\MenuClub.xml", {103});
+    ASSERT_EQ(club.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(EnterTheClub());
+    ClickAt(club[0]);
+    // All three rated alike, by name: ann, bartholomew_ferrante, bob.
+    std::vector<uint32_t> board;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        board = Still("ranking");
+        return Count(board, LeadersRow(1), kLightText) > 30 && Count(board, LeadersRow(2), kLightText) > 10;
+    })) << "no club leaders\n" << Logs();
+    // Just right of the name's column, before the value, the long name's row is as empty
+    // as the short one's.
+    constexpr float kStrip = 22;
+    const ui::Rect shortName = LeadersRow(0), longName = LeadersRow(1);
+    const int beside = Count(board, {kValueColumn + 2, longName.top, kValueColumn + kStrip, longName.bottom}, kLightText);
+    EXPECT_LE(beside, Count(board, {kValueColumn + 2, shortName.top, kValueColumn + kStrip, shortName.bottom}, kLightText) + 2)
+        << "the long name runs into the value's column";
+    int width = 0, height = 0;
+    const std::vector<uint32_t> leaders =
+        Part(board, {kLeadersLeft, kLeadersTop, kLeadersLeft + kLeadersWidth, LeadersRow(2).bottom}, width, height);
+    EXPECT_TRUE(test::MatchesReferencePicture(frames_ + "club_ranking_leaders.png", leaders, width, height, 8));
 }
 
 } // namespace velkinclublists
