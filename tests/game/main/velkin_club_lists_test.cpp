@@ -549,4 +549,22 @@ TEST_F(VelkinClubLists, TheRankingCutsALongNameAtItsColumn)
     EXPECT_TRUE(test::MatchesReferencePicture(frames_ + "club_ranking_leaders.png", leaders, width, height, 8));
 }
 
+// The buddy list stands at its layout's place, the top left, its list at (20, 36), 400
+// wide: the headers Name, Club, Ranking and Table over its columns (ui/BuddyListDlg.xml).
+const std::vector<float> kBuddyHeaders{0, 140, 250, 320, 400};
+
+TEST_F(VelkinClubLists, TheBuddyListKeepsItsHeadersApart)
+{
+    const auto club = Middles(run_.Install(), u"ui\\menu\\MenuClub.xml", {104});
+    ASSERT_EQ(club.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(EnterTheClub());
+    ClickAt(club[0]);
+    std::vector<uint32_t> buddies;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        buddies = Still("buddies");
+        return Count(buddies, {20, 36, 420, 56}, kHeaderText) > 30;
+    })) << "no buddy list\n" << Logs();
+    ExpectHeadersInTheirColumns(buddies, 20, 36, kBuddyHeaders, "the buddy list");
+}
+
 } // namespace velkinclublists
