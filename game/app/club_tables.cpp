@@ -12,7 +12,9 @@
 #include "game/protocol/msg_single.h"
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxLabel.h"
+#include "ui/2d/zoFont.h"
 #include "ui/uiLayout.h"
+
 
 namespace g {
 
@@ -73,6 +75,35 @@ void Place(ui::Window* window, float x, float y, float w, float h)
         return;
     window->SetPos({x, y}, true);
     window->SetSize({w, h});
+}
+
+// The options of a table run longer than a row is wide: they go on in the label's next line
+// at the last space that fits, the space dropped, as a page breaks its words. Without a
+// font the text stays one line.
+std::u16string BrokenToWidth(ui::GfxLabel& label, const std::u16string& text)
+{
+    const zo::Font* font = label.text.font.GetPtr();
+    const float width = label.size.GetValue().x;
+    const float scale = label.text.scale.GetValue();
+    if (!font || width <= 0)
+        return text;
+    std::u16string out;
+    size_t lineStart = 0;
+    for (size_t from = 0; from < text.size();) {
+        // Each piece is a word with the space before it; colour codes stay with their words.
+        const size_t space = text.find(u' ', from + 1);
+        const size_t end = space == std::u16string::npos ? text.size() : space;
+        std::u16string piece = text.substr(from, end - from);
+        from = end;
+        if (out.size() > lineStart && font->GetTextWidth((out.substr(lineStart) + piece).c_str(), scale) > width) {
+            out += u'\n';
+            lineStart = out.size();
+            if (!piece.empty() && piece[0] == u' ')
+                piece.erase(0, 1);
+        }
+        out += piece;
+    }
+    return out;
 }
 
 ui::GfxList* ListAbove(ui::Window* window)
@@ -271,7 +302,8 @@ void TablesNode::Update()
         return;
     info->SetPlayersCount(record->playersCount);
     if (ui::GfxLabel* options = info->GetLabel(TablesNode_Info::kOptions))
-        options->SetText(Lookup(u"UI.Game.Text.Options") + u"^7: " + record->GetDescription());
+        options->SetText(club_tables::BrokenToWidth(
+            *options, Lookup(u"UI.Game.Text.Options") + u"^7: " + record->GetDescription()));
     ShowSeats(*record);
     if (ui::GfxLabel* spectators = info->GetLabel(TablesNode_Info::kSpectators))
         spectators->SetText(record->GetWatchersText());

@@ -92,8 +92,11 @@ constexpr char16_t kArcBallSwitch[] = u"misc:arcBall";
 constexpr char16_t kFreeFlySwitch[] = u"misc:freeFly";
 
 const x::Color4_<float> kHintBackground{0.3f, 0.6f, 0.9f, 0.3f};
-constexpr float kHintBottom = 420;
-constexpr float kHintWidth = 640;
+// The hint comes in beside the club's buttons, below the places' panels' own buttons and
+// above the status line: across the whole screen it would lie over Back.
+constexpr float kHintBottom = 452;
+constexpr float kHintWidth = 640 - 184;
+constexpr bool kHintRight = true;
 const x::Color4_<float> kNameColour{1.0f, 0.91f, 0.55f, 1.0f};
 // The sign's picture is drawn a little past its edges, so that its border stays off the sign.
 constexpr float kBackgroundU = 1.01f;
@@ -138,7 +141,7 @@ ClubState::ClubState(Game* game) : StateObject(game, kStateClub)
     SetupScene();
     BuildSubScreens();
     LoadClubMenu();
-    SetupHint(kHintBackground, kHintBottom, kHintWidth, false);
+    SetupHint(kHintBackground, kHintBottom, kHintWidth, kHintRight);
 }
 
 ClubState::~ClubState()

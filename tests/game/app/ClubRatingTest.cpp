@@ -8,6 +8,7 @@
 #include "game/app/state_club.h"
 #include "game/protocol/msg_single.h"
 #include "ui/uiGfxComboBox.h"
+#include "ui/2d/zoFont.h"
 #include "ui/uiGfxLabel.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,41 @@ TEST_F(ClubRating, EveryListKnowsItsKindAndTheHeadersFollowASizeChange)
     // Both layouts read without a complaint.
     for (const std::u16string& line : program->Holding(u"MenuClub_Rating"))
         ADD_FAILURE() << test::Narrow(line);
+}
+
+// Every text of the three lists stands inside its own box: the title, the headers and
+// the rows' names and values are no taller than the list's rows, and a row's name longer
+// than its column is cut at the column, not drawn into the value's.
+TEST_F(ClubRating, EveryTextOfTheListsKeepsToItsBox)
+{
+    TopTen top;
+    for (auto& column : top.columns)
+        column = {{u"averyveryverylongname_of_a_player", 1999}, {u"bo", 7}};
+    Deliver(top);
+    board->ShowData();
+    for (int32_t id : {g::ClubSubState_Rating::kClubLeadersId, g::ClubSubState_Rating::kTournamentLeadersId,
+                       g::ClubSubState_Rating::kBestBreaksId}) {
+        SCOPED_TRACE(id);
+        g::RatingList* list = board->GetList(id);
+        ASSERT_NE(list, nullptr);
+        const float h = list->GetItemHeight();
+        std::vector<ui::GfxLabel*> labels;
+        for (int32_t i = 0; i < 3; ++i)
+            labels.push_back(list->GetHeader(i));
+        ASSERT_GE(list->GetItemCount(), 2);
+        for (int32_t i = 0; i < list->GetItemCount(); ++i)
+            for (int32_t c = 0; c < 2; ++c)
+                labels.push_back(x::DynamicCast<ui::GfxLabel>(list->GetItem(i)->GetChild(c)));
+        for (size_t i = 0; i < labels.size(); ++i) {
+            SCOPED_TRACE("label " + std::to_string(i));
+            ui::GfxLabel* label = labels[i];
+            ASSERT_NE(label, nullptr);
+            ASSERT_NE(label->text.font, nullptr);
+            EXPECT_LE(label->text.font->GetHeight() * label->text.scale.GetValue(), h) << "taller than its row";
+            if (i >= 3)
+                EXPECT_TRUE(label->clipContent) << "a row's text is not cut at its column";
+        }
+    }
 }
 
 TEST_F(ClubRating, BrokenLayoutsAreRefusedOrLeaveTheirPartsEmptyWithOneLineEach)

@@ -10,6 +10,10 @@
 #include "game/protocol/msg_table.h"
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxLabel.h"
+#include "ui/2d/zoFont.h"
+#include "base/xStr.h"
+
+#include <vector>
 
 #ifdef VK_CLIENT_DATA_DIR
 
@@ -94,15 +98,49 @@ TEST_F(ClubTablesTest, ARowShowsItsNumberOptionsSeatsAndSpectators)
 {
     g::GameInfo twoAside = Table(1, 1, 2, {u"ann", u"", u"gone", u""});
     twoAside.watchers = {u"cy", u"dee"};
-    Show({Table(0, 1, 1, {u"ann", u"", u"bob"}), twoAside});
-    ASSERT_EQ(tables->GetTableList()->GetItemCount(), 2);
+    g::GameInfo longest = Table(2, 4, 1);
+    longest.gameType = 2;
+    longest.difficulty = 2;
+    longest.rated = false;
+    longest.SetValid(true);
+    g::GameInfo mini = longest;
+    mini.table = 3;
+    mini.gameType = 3;
+    mini.access = 2;
+    Show({Table(0, 1, 1, {u"ann", u"", u"bob"}), twoAside, longest, mini});
+    ASSERT_EQ(tables->GetTableList()->GetItemCount(), 4);
 
     const g::TablesNode* first = Row(0);
     EXPECT_EQ(x::DynamicCast<ui::GfxLabel>(first->GetChild(g::TablesNode::kNumber))->text.str, u"#1");
     EXPECT_EQ(Seats(first), "N-N-") << "one against one never shows seats 1 and 3";
     EXPECT_EQ(first->GetInfo()->GetName(2)->GetNameLabel()->text.str, u"bob");
-    EXPECT_EQ(first->GetInfo()->GetLabel(Info::kOptions)->text.str,
-              g::Lookup(u"UI.Game.Text.Options") + u"^7: " + game->GetTable(0)->GetDescription());
+    // The options break at a space where the label ends: put together again they are the
+    // table's options text, and each line fits the label's width. The longest there are
+    // (short or mini snooker, professional, not rated, two minutes a shot, members only or
+    // protected) take two lines, and no more than the label's two.
+    struct Options {
+        int32_t row;
+        size_t fewestLines;
+    } cases[] = {{0, 1}, {2, 2}, {3, 2}};
+    for (const Options& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row));
+        ui::GfxLabel* options = Row(c.row)->GetInfo()->GetLabel(Info::kOptions);
+        ASSERT_NE(options->text.font, nullptr);
+        std::u16string joined = options->text.str;
+        std::vector<std::u16string> lines(1);
+        for (char16_t& ch : joined)
+            if (ch == u'\n') {
+                ch = u' ';
+                lines.emplace_back();
+            } else {
+                lines.back() += ch;
+            }
+        EXPECT_EQ(joined, g::Lookup(u"UI.Game.Text.Options") + u"^7: " + game->GetTable(c.row)->GetDescription());
+        EXPECT_GE(lines.size(), c.fewestLines) << x::ToNarrow(options->text.str) << " " << options->size.GetValue().x;
+        EXPECT_LE(lines.size(), 2u) << "the label holds two lines: " << x::ToNarrow(options->text.str);
+        for (const std::u16string& line : lines)
+            EXPECT_LE(options->text.font->GetTextWidth(line.c_str(), 1), options->size.GetValue().x) << x::ToNarrow(line);
+    }
     EXPECT_EQ(first->GetInfo()->GetLabel(Info::kVersus)->text.str, g::Lookup(u"UI.Game.Text.Versus"));
     EXPECT_EQ(first->GetWatch()->text.str, g::Lookup(u"UI.Menu.Club.Tables.Node.BtnWatch"));
 
@@ -179,6 +217,9 @@ TEST_F(ClubTablesTest, EachJoinAsksForItsSeatAndWatchForTheTable)
     Show(list);
     ASSERT_EQ(tables->GetTableList()->GetItemCount(), 5);
     const g::TablesNode* fifth = Row(4);   // shown as #5
+    // Scrolled into view first: the press would scroll it there under the pointer.
+    tables->GetTableList()->SetSelectedItem(4);
+    game->GetCurrentState()->GetMenu()->UpdateScreenPositions();
     ClickOn(fifth->GetInfo()->GetJoin(2));
     ClickOn(fifth->GetInfo()->GetJoin(1));
     ClickOn(Row(3)->GetWatch());

@@ -4,6 +4,7 @@
 
 #include "game/app/wnd_private_message.h"
 #include "ui/uiGfxContextMenu.h"
+#include "ui/uiFindChildAs.h"
 #include "ui/uiGfxEdit.h"
 
 #ifdef VK_CLIENT_DATA_DIR
@@ -194,6 +195,47 @@ TEST_F(PlayerListPopup, APrivateMessageChosenFromARowsMenuTakesTheTypingAtOnce)
     EXPECT_LE(edit->pos.GetValue().x + edit->size.GetValue().x, dialog->size.GetValue().x);
     dialog->Close();
     screen->RemoveChildren(screen->IndexOfChild(buddies.GetPtr()), 1);
+}
+
+// The same from a row of players online, itself a dialog over the screen's menu: the
+// message goes over it, takes the typing, and its end gives players online back.
+TEST_F(PlayerListPopup, APrivateMessageChosenInPlayersOnlineOpensOverIt)
+{
+    game->SetState(g::kStateLobby);
+    ui::Window* screen = game->GetCurrentState()->GetMenu();
+    ASSERT_NE(screen, nullptr);
+    game->ShowPlayersOnline();
+    ui::GfxDialog* online = game->GetPlayersOnlineDialog();
+    ASSERT_NE(online, nullptr);
+    ASSERT_TRUE(online->IsActiveModal());
+    Frame();
+    auto* list = ui::FindChildAs<g::PlayerList>(online, 200);
+    ASSERT_NE(list, nullptr);
+    g::PlayerListNode* bob = nullptr;
+    for (int32_t i = 0; i < list->GetItemCount(); ++i)
+        if (auto* row = x::DynamicCast<g::PlayerListNode>(list->GetItem(i)); row && row->GetNameLabel()->text.str == u"bob")
+            bob = row;
+    ASSERT_NE(bob, nullptr);
+    ui::EventList events;
+    bob->OnContextPress(events, true);
+    x::H<ui::GfxContextMenu> popup(x::DynamicCast<ui::GfxContextMenu>(screen->modalChild.GetPtr()));
+    ASSERT_TRUE(popup) << "the row's menu over the screen";
+    ui::GfxContextMenu::CloseMenuOf(popup.GetPtr());
+    popup->onItemChosen.Fire(3);
+    auto* dialog = x::DynamicCast<g::WndPrivateMessage>(game->GetPrivateMessageDialog());
+    ASSERT_NE(dialog, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Frame();
+        EXPECT_TRUE(dialog->IsActiveModal());
+        EXPECT_TRUE(dialog->IsVisible());
+        EXPECT_EQ(ui::FocusWindow, dialog->GetEdit());
+    }
+    dialog->Close();
+    Frame();
+    EXPECT_TRUE(online->IsActiveModal()) << "players online stands again";
+    online->Close();
+    Frame();
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace velkinscreens {
 
@@ -40,17 +42,37 @@ public:
         if (inClub)
             pump_ = std::thread([this] {
                 while (!stop_) {
+                    SendQueued();
                     client_.Update();
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
             });
         return inClub;
     }
+    // A message sent by the background's thread, the one that talks to the server.
+    void Send(const x::H<snMsg::Message>& message)
+    {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        queue_.push_back(message);
+    }
 
 private:
+    void SendQueued()
+    {
+        std::vector<x::H<snMsg::Message>> out;
+        {
+            std::lock_guard<std::mutex> lock(queueLock_);
+            out.swap(queue_);
+        }
+        for (const x::H<snMsg::Message>& m : out)
+            client_.Send(*m);
+    }
+
     gstest::Loopback loopback_;
     gstest::ScriptedClient client_;
     std::atomic<bool> stop_{false};
+    std::mutex queueLock_;
+    std::vector<x::H<snMsg::Message>> queue_;
     std::thread pump_;
 };
 

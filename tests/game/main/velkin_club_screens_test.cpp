@@ -96,10 +96,10 @@ constexpr double kSmoothStep = 2;
 constexpr float kSettingsLeft = (640 - 420) / 2, kSettingsTop = (480 - 392) / 2;
 ui::Rect SettingsList(float top) { return {kSettingsLeft + 200, kSettingsTop + top, kSettingsLeft + 374, kSettingsTop + top + 22}; }
 
-// A row of the tables list (at 20, 64 of the club's menu) is 42 points apart from the
-// next; its first Join is 90 by 20 at 156 across.
-constexpr int kRowStep = 42;
-constexpr ui::Rect kFirstJoin{20 + 156, 64, 20 + 156 + 90, 64 + 20};
+// A row of the tables list (at 188, 64 of the club's menu) is 58 points apart from the
+// next; its first Join is 66 by 28 at 112 across.
+constexpr int kRowStep = 58;
+constexpr ui::Rect kFirstJoin{188 + 112, 64, 188 + 112 + 66, 64 + 28};
 
 class VelkinClubScreens : public testing::Test {
 protected:

@@ -99,9 +99,9 @@ constexpr ui::Rect kFramesLabel{306, 16, 426, 46};
 // A point of the table screen's view on the cloth beside the balls, and the sight view's
 // centre in the HUD (its aim panel at (396, 268), the view 8 inside, 140 wide).
 constexpr std::pair<int, int> kSight{396 + 8 + 70, 268 + 8 + 70};
-// A row's Watch on the tables screen (its list at (20, 64), Watch at (88, 8) in the row,
-// 60 by 24).
-constexpr std::pair<int, int> kWatch{20 + 88 + 30, 64 + 8 + 12};
+// A row's Watch on the tables screen (its list at (188, 64), Watch at (58, 28) in the row,
+// 52 by 24).
+constexpr std::pair<int, int> kWatch{188 + 58 + 26, 64 + 28 + 12};
 // In screen pixels: the score panel's label of the second seat (scene/hud.xml: the panel
 // at (8, 8), the seat's label at (280, 3) in it, 186 by 20).
 constexpr ui::Rect kOpponentName{432, 16, 711, 46};
@@ -295,10 +295,10 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-// The tables screen's list at (20, 64) and a row's seats at 156 in it, each Join 90 by 20;
+// The tables screen's list at (188, 64) and a row's seats at 112 in it, each Join 66 by 28;
 // one against one puts the third seat's Join after the first and the versus label (30)
 // (ui/menu/MenuClub_Tables.xml, MenuClub_TablesNode.xml).
-constexpr std::pair<int, int> kFirstJoin{20 + 156 + 45, 64 + 10}, kThirdJoin{20 + 156 + 90 + 30 + 45, 64 + 10};
+constexpr std::pair<int, int> kFirstJoin{188 + 112 + 33, 64 + 14}, kThirdJoin{188 + 112 + 66 + 30 + 33, 64 + 14};
 // The game settings dialog, 420 by 392 centred on the screen: its race-to field at
 // (200, 116) 80 by 22 and OK at (100, 352) 100 by 24 (ui/menu/MenuClub_GameSettings.xml).
 constexpr int kSettingsLeft = (640 - 420) / 2, kSettingsTop = (480 - 392) / 2;

@@ -55,9 +55,9 @@ constexpr Point kOptionsOk{120 + 100 + 45, 50 + 340 + 12};
 constexpr Point kTextureDetail{120 + 184 + 98, 50 + 72 + 11};
 constexpr int kGammaLeft = 120 + 184, kGammaWidth = 196, kGammaMiddle = 50 + 243 + 8;
 
-// A row of the tables list is 40 points high with 2 between rows; the seats start 156
-// points into a row, the first seat's Join 90 by 20 at their top left.
-constexpr int kRowHeight = 40, kRowStep = 42, kSeatsLeft = 156, kJoinWidth = 90, kJoinHeight = 20;
+// A row of the tables list is 56 points high with 2 between rows; the seats start 112
+// points into a row, the first seat's Join 66 by 28 at their top left.
+constexpr int kRowHeight = 56, kRowStep = 58, kSeatsLeft = 112, kJoinWidth = 66, kJoinHeight = 28;
 constexpr int kTablesPerClub = 4;
 
 constexpr float kPixelsPerPoint = float(kScreenWidth) / 640;
@@ -275,8 +275,8 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     const auto clock = Rects(run_.Install(), u"ui\\menu\\MenuClub.xml", Names{u"time"});
     ASSERT_EQ(club.size(), 1u);
     ASSERT_EQ(clock.size(), 1u);
-    // The tables screen stands 20, 64 into the club's menu, its list at its top left.
-    const ui::Rect list{20, 64, 20 + 600, 64 + 206};
+    // The tables screen stands 184, 56 into the club's menu, its list 4, 8 into it.
+    const ui::Rect list{188, 64, 188 + 440, 64 + 248};
 
     pid_ = walk.Start();
     ASSERT_GT(pid_, 0);
