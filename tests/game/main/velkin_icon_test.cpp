@@ -48,7 +48,7 @@ TEST(VelkinIcon, TheWindowCarriesTheShippedIcon)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    velkintest::ScreenRun run{960, 720};
+    velkintest::VelkinClient run{960, 720};
     ASSERT_TRUE(run.Ready()) << run.Error();
 
     int width = 0, height = 0, channels = 0;

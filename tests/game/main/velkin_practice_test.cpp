@@ -44,8 +44,10 @@ using V3 = x::Vector3_<float>;
 constexpr int kScreenWidth = 960, kScreenHeight = 720;
 // The game's mouse space is 640 by 480 points, drawn over the whole window.
 constexpr float kPixelsPerPoint = 1.5f;
-// How long a key's answer (a screenshot, a dump) is awaited before the key is pressed again.
-constexpr std::chrono::seconds kKeyPatience{5};
+// How long a key's answer (a screenshot, a dump) is awaited before the key is pressed again:
+// beside other velkins on two busy cores a pack and its message box take many seconds, and
+// a key pressed again while the box is up is read by the box.
+constexpr std::chrono::seconds kKeyPatience{15};
 constexpr char kBeginDump[] = "////////////////////////// BEGIN DUMP //////////////////////////\n";
 // The cursor's picture, drawn at the mouse's point, in screen pixels.
 constexpr int kCursorSize = 24;
@@ -943,7 +945,8 @@ TEST_F(VelkinPracticeMenus, APositionLoadedFromTheMenuIsPottedAndTheUndoPutsItBa
         const Rgb list = Channels(shot[size_t(int(kListMiddleY * kPixelsPerPoint) * kScreenWidth +
                                               int(kFirstFileX * kPixelsPerPoint))]);
         return list.r > 215 && list.g > 220 && list.b > 225;
-    })) << "no file dialog";
+        // Beside other velkins on a busy machine the dialog's pack takes long to come.
+    }, test::kPatience * 3)) << "no file dialog";
     ClickAt(kFirstFileX, kFirstFileY);
     ClickAt(kOpenButtonX, kOpenButtonY);
     std::vector<uint32_t> loaded;
@@ -951,7 +954,7 @@ TEST_F(VelkinPracticeMenus, APositionLoadedFromTheMenuIsPottedAndTheUndoPutsItBa
         loaded = Screenshot();
         return loaded.size() == size_t(kScreenWidth * kScreenHeight) && IsRed(ColourAt(loaded, view, red)) &&
                !IsRed(ColourAt(loaded, view, {datagen::StartingBalls()[1].x, r, datagen::StartingBalls()[1].z}));
-    })) << "the position was not loaded";
+    }, test::kPatience * 3)) << "the position was not loaded";
     const std::string position = DumpHolding(StateIs("3", "0"));
     ASSERT_TRUE(StateIs("3", "0")(position)) << position;
     EXPECT_EQ(DumpValues(position, "Score:"), (std::vector<std::string>{"0", "0", "0", "0"})) << position;

@@ -68,37 +68,29 @@ TEST(VelkinWindowSelector, TheSelectorsArrowFollowsTheMouse)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    test::XvfbDisplay display;
-    ASSERT_TRUE(display.Running()) << display.Error();
-    velkintest::PlayerHome home;
-    test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
-        oneThread("LP_NUM_THREADS", "0"), frames("VK_FRAME_COUNT", home.Native("frames.txt"));
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("VK_GRAPHICS");
-
     // Over an empty screen, whose only light pixels are the selector's and the cursor's.
-    const std::filesystem::path install = std::filesystem::path(home.Native()) / "install";
-    velkintest::InstallVelkinWithAnEmptyScreen(install);
+    velkintest::VelkinClient run{1024, 768, velkintest::Installed::WithAnEmptyScreen};
+    ASSERT_TRUE(run.Ready()) << run.Error();
     // The selector is switched on at the table, past the login screen.
-    std::ofstream(install / "autoexec.cfg", std::ios::binary)
+    std::ofstream(run.Install() / "autoexec.cfg", std::ios::binary)
         << "Bind(\"F10\", \"pressed\", \"misc:selectWindowMode = true;\");\n";
-    const int pid = velkintest::StartFocused({u"/debug"}, (install / "velkin").string());
+    const int pid = run.Start({u"/debug"});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
+    ASSERT_TRUE(velkintest::PlayOffline(run.Display())) << "the login screen stays";
     velkintest::CommandOutput("xdotool mousemove --sync 300 300 2>/dev/null");
 
     // F10 again while the arrow is not seen: a key before the frame reads keys is lost.
     ArrowSeen first;
     ASSERT_TRUE(test::WaitUntil([&] {
         velkintest::CommandOutput("xdotool key F10");
-        return (first = FindArrow(display.Name())).Found();
+        return (first = FindArrow(run.Display())).Found();
     }))
         << "no arrow: " << first.pixels << " light pixels";
     // Moved right until the arrow is seen further right on the same row.
     ArrowSeen moved;
     ASSERT_TRUE(test::WaitUntil([&] {
         velkintest::CommandOutput("xdotool mousemove_relative --sync 8 0 2>/dev/null");
-        moved = FindArrow(display.Name());
+        moved = FindArrow(run.Display());
         return moved.Found() && moved.left >= first.left + 12;
     })) << "the arrow stayed at " << first.left << ", " << first.top;
     EXPECT_NEAR(moved.top, first.top, 1) << "a move to the right keeps the row";
