@@ -68,6 +68,9 @@ TEST(VelkinIcon, TheWindowCarriesTheShippedIcon)
     ASSERT_FALSE(window.empty()) << "no window";
     EXPECT_EQ(IconOf(run.Display(), std::stoul(window)), expected);
 
+    // Ended once its frames run: a start-up held up past the signal's grace on busy cores
+    // would end with the signal's code instead.
+    EXPECT_TRUE(run.FramesLater(2)) << "no frames";
     kill(pid, SIGTERM);
     EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
 }
