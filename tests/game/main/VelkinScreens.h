@@ -154,6 +154,12 @@ inline ui::Rect OnScreen(const ui::Rect& r)
 // Two of velkin's frames (a `velkintest::VelkinClient` on the test's environment has
 // VK_FRAME_COUNT set): what was sent before is then read in a frame of its own.
 inline void AFrameLater() { velkintest::FramesLater(2); }
+// Whether the test's environment names a frame counter.
+inline bool FramesCounted()
+{
+    const char* frames = std::getenv("VK_FRAME_COUNT");
+    return frames && *frames;
+}
 
 // The cursor taken home to the top left, then a frame later out to the point: a frame
 // clips all the motion it reads at once.
