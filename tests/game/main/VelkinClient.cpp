@@ -4,6 +4,7 @@
 #include "base/xPackManager.h"
 #include "base/xSmartPtr.h"
 #include "platform/os/pfFiles.h"
+#include "platform/os/pfUtf8.h"
 #include "tests/game/main/VelkinRun.h"
 #include "tests/support/UpdaterInstall.h"
 #include "tests/support/ChildProcess.h"
@@ -22,6 +23,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
@@ -82,40 +84,6 @@ ShownBox ShownBoxOf(const fs::path& install, const std::u16string& text, uint32_
 // Named: the suites of this folder are compiled together.
 namespace clientfiles {
 
-// The build's bin/ as the working folder: the folders made anew, each data file a
-// symbolic link into bin/, the program a hard link (its own folder is where it finds its
-// data), and nothing the game writes there at run time (a write would go through a link
-// into the build tree).
-void LinkVelkin(const fs::path& folder)
-{
-    const fs::path program(VELKIN_PROGRAM), bin = program.parent_path();
-    const std::vector<std::string> written = {"snooker.log", "errors.log", "clientRefferyLog.txt", "replays"};
-    fs::create_directories(folder);
-    for (const fs::directory_entry& entry : fs::directory_iterator(bin)) {
-        const std::string name = entry.path().filename().string();
-        if (std::find(written.begin(), written.end(), name) != written.end())
-            continue;
-        const fs::path to = folder / name;
-        if (entry.is_directory()) {
-            fs::create_directories(to);
-            for (const fs::directory_entry& inner : fs::recursive_directory_iterator(entry.path())) {
-                const fs::path relative = fs::relative(inner.path(), bin);
-                if (inner.is_directory())
-                    fs::create_directories(folder / relative);
-                else
-                    fs::create_symlink(inner.path(), folder / relative);
-            }
-        } else if (entry.path() == program) {
-            std::error_code linked;
-            fs::create_hard_link(entry.path(), to, linked);
-            if (linked)
-                fs::copy_file(entry.path(), to);
-        } else if (entry.is_regular_file() && (entry.status().permissions() & fs::perms::owner_exec) == fs::perms::none) {
-            fs::create_symlink(entry.path(), to);
-        }
-    }
-}
-
 std::string OnDisplay(const std::string& display) { return "DISPLAY='" + display + "' timeout 20 xdotool "; }
 
 // Single quotes for the shell.
@@ -133,18 +101,16 @@ using clientfiles::OnDisplay;
 using clientfiles::Quoted;
 
 VelkinClient::VelkinClient(std::string name, uint16_t serverPort, int width, int height)
-    : name_(std::move(name)), width_(width), height_(height), display_(width, height),
+    : name_(std::move(name)), width_(width), height_(height), display_(width, height), home_("home", false), ownEnvironment_(true),
       cursor_(display_.Name(), kPointsWide, kPointsHigh)
 {
-    if (!display_.Running() || temp_.Native().empty())
+    if (!display_.Running() || home_.Native().empty())
         return;
     // Each move and press read by a frame before the next, however slow the frames.
     cursor_.SettleBy([this] { WaitFrames(2); });
-    home_ = fs::path(temp_.Native()) / "home";
-    fs::create_directories(home_ / ".local/share");
-    fs::create_directories(home_ / ".config");
-    fs::create_directories(fs::path(temp_.Native()) / "run");
-    chmod((fs::path(temp_.Native()) / "run").c_str(), 0700);
+    const fs::path home = HomeFolder();
+    fs::create_directories(home / ".local/share");
+    fs::create_directories(home / ".config");
     fs::create_directories(UserFolder());
     std::ofstream(UserFolder() / "game.cfg", std::ios::binary)
         << "net:port = \"" << serverPort << "\";\n"
@@ -152,20 +118,58 @@ VelkinClient::VelkinClient(std::string name, uint16_t serverPort, int width, int
         << "game:snookerEnv = \"None\";\n"
         << "gfx:shadows = 0;\n"
         << "gfx:postprocessing = 0;\n";
-    const fs::path install = fs::path(temp_.Native()) / "work";
-    clientfiles::LinkVelkin(install);
+    childEnvironment_ = home_.Environment();
+    childEnvironment_.insert(childEnvironment_.end(),
+                             {{"XDG_CACHE_HOME", (home / ".cache").string()},
+                              {"DISPLAY", display_.Name()},
+                              {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                              {"LP_NUM_THREADS", "0"},
+                              // No sound card under test: OpenAL's null output, without ALSA's complaints.
+                              {"ALSOFT_DRIVERS", "null"},
+                              {"VK_BALL_TRACE", (Root() / "trace.txt").string()},
+                              {"VK_FRAME_COUNT", FrameCounter().string()}});
+    const fs::path install = Root() / "work";
+    LinkVelkin(install);
+    install_ = install;
+}
+
+VelkinClient::VelkinClient(int width, int height, Installed installed)
+    : width_(width), height_(height), display_(width, height), home_("home"), ownEnvironment_(false),
+      cursor_(display_.Name(), kPointsWide, kPointsHigh)
+{
+    for (const auto& [variable, value] : std::vector<std::pair<const char*, std::string>>{
+             {"DISPLAY", display_.Name()},
+             {"LIBGL_ALWAYS_SOFTWARE", "1"},
+             {"LP_NUM_THREADS", "0"},
+             {"VK_FRAME_COUNT", FrameCounter().string()}})
+        testEnvironment_.push_back(std::make_unique<test::ScopedEnv>(variable, value));
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("VK_GRAPHICS");
+    if (!display_.Running())
+        return;
+    cursor_.SettleBy([this] { FramesLater(2); });
+    const fs::path install = Root() / "install";
+    switch (installed) {
+    case Installed::Whole: InstallVelkin(install); break;
+    case Installed::WithAnEmptyScreen: InstallVelkinWithAnEmptyScreen(install); break;
+    case Installed::WithoutTheTable: InstallVelkinWithoutTheTable(install); break;
+    case Installed::Linked: LinkVelkin(install); break;
+    }
     install_ = install;
 }
 
 VelkinClient::~VelkinClient()
 {
-    if (pid_ > 0) {
+    // Only a child not yet waited for: a pid the test has reaped may be another's by now.
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
         kill(pid_, SIGKILL);
         test::ExitCodeWithin(pid_, 10000);
     }
 }
 
-bool VelkinClient::Start(bool windowed)
+fs::path VelkinClient::FrameCounter() const { return Root() / "frames.txt"; }
+
+int VelkinClient::Start(const std::vector<std::u16string>& arguments)
 {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -173,23 +177,14 @@ bool VelkinClient::Start(bool windowed)
         if (equals)
             env[std::string(*e, size_t(equals - *e))] = equals + 1;
     }
-    for (const char* dropped : {"SDL_VIDEODRIVER", "VK_GRAPHICS", "XDG_DOCUMENTS_DIR"})
-        env.erase(dropped);
-    env["HOME"] = home_.string();
-    env["XDG_RUNTIME_DIR"] = (fs::path(temp_.Native()) / "run").string();
-    env["XDG_DATA_HOME"] = (home_ / ".local/share").string();
-    env["XDG_CONFIG_HOME"] = (home_ / ".config").string();
-    env["XDG_CACHE_HOME"] = (home_ / ".cache").string();
-    env["VK_MESSAGE_BOX_ANSWERS"] = "ok";
-    env["DISPLAY"] = display_.Name();
-    env["LIBGL_ALWAYS_SOFTWARE"] = "1";
-    env["LP_NUM_THREADS"] = "0";
-    // No sound card under test: OpenAL's null output, without ALSA's complaints, unless the
-    // test gave OpenAL a config of its own (a wave file to listen to).
-    if (!env.count("ALSOFT_CONF"))
-        env["ALSOFT_DRIVERS"] = "null";
-    env["VK_BALL_TRACE"] = (fs::path(temp_.Native()) / "trace.txt").string();
-    env["VK_FRAME_COUNT"] = (fs::path(temp_.Native()) / "frames.txt").string();
+    if (ownEnvironment_)
+        for (const char* dropped : {"SDL_VIDEODRIVER", "VK_GRAPHICS", "XDG_DOCUMENTS_DIR"})
+            env.erase(dropped);
+    for (const auto& [key, value] : childEnvironment_)
+        env[key] = value;
+    // A test that gave OpenAL a config of its own (a wave file to listen to) keeps it.
+    if (std::getenv("ALSOFT_CONF"))
+        env.erase("ALSOFT_DRIVERS");
     std::vector<std::string> strings;
     for (const auto& [key, value] : env)
         strings.push_back(key + "=" + value);
@@ -197,26 +192,31 @@ bool VelkinClient::Start(bool windowed)
     for (std::string& s : strings)
         envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string program = (install_ / "velkin").string(), debug = "/debug", upToDate = "/__up2date__";
-    std::vector<char*> argv{program.data()};
-    if (windowed)
-        argv.push_back(debug.data());
-    argv.push_back(upToDate.data());
+    std::string program = (install_ / "velkin").string();
+    std::vector<std::string> words{program};
+    for (const std::u16string& argument : arguments)
+        words.push_back(pf::Utf16ToUtf8(argument));
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    const std::string output = (fs::path(temp_.Native()) / "output.txt").string();
+    // Several velkins' outputs would mix on the test's: one of several writes its own.
+    const std::string output = (Root() / "output.txt").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (ownEnvironment_) {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     posix_spawn_file_actions_addchdir_np(&actions, install_.c_str());
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         ADD_FAILURE() << name_ << ": velkin did not start: " << std::strerror(rc);
-        return false;
+        return -1;
     }
     pid_ = pid;
     // The window searched for on this display alone.
@@ -229,11 +229,15 @@ bool VelkinClient::Start(bool windowed)
         std::chrono::seconds(90), std::chrono::milliseconds(250));
     if (!shown) {
         ADD_FAILURE() << name_ << ": no window on " << display_.Name();
-        return false;
+        test::ExitCodeWithin(pid_, 0);
+        pid_ = -1;
+        return -1;
     }
     test::CommandOutput(OnDisplay(display_.Name()) + "windowfocus --sync " + window + " 2>/dev/null");
-    return true;
+    return pid_;
 }
+
+bool VelkinClient::Start() { return Start({u"/debug", u"/__up2date__"}) > 0; }
 
 int VelkinClient::Terminate(int milliseconds)
 {
@@ -260,14 +264,14 @@ void VelkinClient::Signal(int signal) const
 
 std::string VelkinClient::GameLog() const { return test::ReadBytes(install_ / "snooker.log"); }
 std::string VelkinClient::RefereeLog() const { return test::ReadBytes(install_ / "clientRefferyLog.txt"); }
-std::string VelkinClient::Output() const { return test::ReadBytes(fs::path(temp_.Native()) / "output.txt"); }
+std::string VelkinClient::Output() const { return test::ReadBytes(Root() / "output.txt"); }
 
 std::string VelkinClient::RunLogs() const { return RunLogsIn(UserFolder()); }
 
 std::vector<std::string> VelkinClient::Trace() const
 {
     std::vector<std::string> lines;
-    std::istringstream in(test::ReadBytes(fs::path(temp_.Native()) / "trace.txt"));
+    std::istringstream in(test::ReadBytes(Root() / "trace.txt"));
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
@@ -280,11 +284,16 @@ std::vector<uint32_t> VelkinClient::Screen(int left, int top, int width, int hei
 
 bool VelkinClient::LoginScreenShown() const { return velkintest::LoginScreenShown(display_.Name()); }
 
-uint64_t VelkinClient::Frames() const { return FramesCounted(fs::path(temp_.Native()) / "frames.txt"); }
+uint64_t VelkinClient::Frames() const { return FramesCounted(FrameCounter()); }
 
-bool VelkinClient::WaitFrames(uint64_t frames) const
+bool VelkinClient::WaitFrames(uint64_t frames) const { return pid_ > 0 && FramesLater(frames); }
+
+// Also for a velkin the test started itself on this display and home.
+bool VelkinClient::FramesLater(uint64_t frames) const { return WaitFramesCounted(FrameCounter(), frames); }
+
+bool VelkinClient::WaitForLog(const std::string& line, std::chrono::milliseconds within) const
 {
-    return pid_ > 0 && WaitFramesCounted(fs::path(temp_.Native()) / "frames.txt", frames);
+    return test::WaitUntil([&] { return GameLog().find(line) != std::string::npos; }, within);
 }
 
 void VelkinClient::Keys(const std::string& keys) const
@@ -317,8 +326,8 @@ void VelkinClient::KeepIn(const fs::path& folder) const
     if (fs::exists(install_ / "replays"))
         fs::copy(install_ / "replays", kept / "replays", fs::copy_options::recursive, ignored);
     for (const char* file : {"trace.txt", "output.txt"})
-        fs::copy_file(fs::path(temp_.Native()) / file, kept / file, fs::copy_options::overwrite_existing, ignored);
-    fs::copy(home_, kept / "home", fs::copy_options::recursive, ignored);
+        fs::copy_file(Root() / file, kept / file, fs::copy_options::overwrite_existing, ignored);
+    fs::copy(HomeFolder(), kept / "home", fs::copy_options::recursive, ignored);
     const std::vector<uint32_t> screen = Screen();
     if (!screen.empty())
         test::WritePng((kept / "screen.png").string(), screen, width_, height_);

@@ -72,15 +72,21 @@ std::string HomeIn(const test::TempFolder& temp, const std::string& homeIn)
 
 } // namespace
 
-PlayerHome::PlayerHome(const std::string& homeIn)
-    : home_(HomeIn(temp_, homeIn)), homeEnv_("HOME", home_), runtime_("XDG_RUNTIME_DIR", temp_.Native("run")),
-      data_("XDG_DATA_HOME", home_ + "/.local/share"), config_("XDG_CONFIG_HOME", home_ + "/.config"),
-      answers_("VK_MESSAGE_BOX_ANSWERS", "ok")
+PlayerHome::PlayerHome(const std::string& homeIn, bool onTheTestsEnvironment)
+    : home_(HomeIn(temp_, homeIn)),
+      environment_{{"HOME", home_},
+                   {"XDG_RUNTIME_DIR", temp_.Native("run")},
+                   {"XDG_DATA_HOME", home_ + "/.local/share"},
+                   {"XDG_CONFIG_HOME", home_ + "/.config"},
+                   {"VK_MESSAGE_BOX_ANSWERS", "ok"}}
 {
     if (!homeIn.empty())
         temp_.MakeFolder(homeIn);
     temp_.MakeFolder("run");
     chmod(temp_.Native("run").c_str(), 0700);
+    if (onTheTestsEnvironment)
+        for (const auto& [name, value] : environment_)
+            set_.push_back(std::make_unique<test::ScopedEnv>(name.c_str(), value));
 }
 
 std::string PlayerHome::Native(const std::string& relative) const
@@ -117,7 +123,14 @@ std::string RunLogsIn(const std::filesystem::path& userFolder)
 
 std::string PlayerHome::RunLogs() const { return RunLogsIn(UserFolder()); }
 
-void InstallVelkin(const std::filesystem::path& folder)
+namespace {
+
+// The build's bin/ placed in the folder: velkin itself hard-linked (its own folder is where
+// it finds its data), copied where the file system does not let it; its data placed by
+// `data` (a file) and `folder` (a folder with all below it); the other programs left out.
+void PlaceVelkin(const std::filesystem::path& folder,
+                 const std::function<void(const std::filesystem::path&, const std::filesystem::path&)>& data,
+                 const std::function<void(const std::filesystem::path&, const std::filesystem::path&)>& tree)
 {
     namespace fs = std::filesystem;
     const fs::path program(VELKIN_PROGRAM);
@@ -125,16 +138,54 @@ void InstallVelkin(const std::filesystem::path& folder)
     for (const fs::directory_entry& entry : fs::directory_iterator(program.parent_path())) {
         const fs::path to = folder / entry.path().filename();
         if (entry.is_directory()) {
-            fs::copy(entry.path(), to, fs::copy_options::recursive);
+            tree(entry.path(), to);
         } else if (entry.path() == program) {
             std::error_code linked;
             fs::create_hard_link(entry.path(), to, linked);
             if (linked)
                 fs::copy_file(entry.path(), to);
         } else if (entry.is_regular_file() && (entry.status().permissions() & fs::perms::owner_exec) == fs::perms::none) {
-            fs::copy_file(entry.path(), to);
+            data(entry.path(), to);
         }
     }
+}
+
+} // namespace
+
+void InstallVelkin(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    PlaceVelkin(
+        folder, [](const fs::path& from, const fs::path& to) { fs::copy_file(from, to); },
+        [](const fs::path& from, const fs::path& to) { fs::copy(from, to, fs::copy_options::recursive); });
+}
+
+void LinkVelkin(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    // Nothing the game writes at run time: a write would go through a link into the build.
+    const std::vector<std::string> written = {"snooker.log", "errors.log", "clientRefferyLog.txt", "replays"};
+    const auto isWritten = [&](const fs::path& from) {
+        return std::find(written.begin(), written.end(), from.filename().string()) != written.end();
+    };
+    PlaceVelkin(
+        folder,
+        [&](const fs::path& from, const fs::path& to) {
+            if (!isWritten(from))
+                fs::create_symlink(from, to);
+        },
+        [&](const fs::path& from, const fs::path& to) {
+            if (isWritten(from))
+                return;
+            fs::create_directories(to);
+            for (const fs::directory_entry& inner : fs::recursive_directory_iterator(from)) {
+                const fs::path below = to / fs::relative(inner.path(), from);
+                if (inner.is_directory())
+                    fs::create_directories(below);
+                else
+                    fs::create_symlink(inner.path(), below);
+            }
+        });
 }
 
 void InstallVelkinWithAnEmptyScreen(const std::filesystem::path& folder)
@@ -294,9 +345,9 @@ bool FramesLater(uint64_t frames)
     const char* counter = std::getenv("VK_FRAME_COUNT");
     if (counter && *counter)
         return WaitFramesCounted(counter, frames);
-    // No counter to read: as long as a frame takes on a loaded machine.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150 * frames));
-    return true;
+    // A guess at a frame's time would read too soon on a loaded machine.
+    ADD_FAILURE() << "no frame counter to wait on: VK_FRAME_COUNT is not set";
+    return false;
 }
 
 void StillnessSpan(const std::function<bool(uint64_t)>& frames)
@@ -374,33 +425,6 @@ bool TypeText(const std::string& display, const std::string& text, const std::fu
     return framed;
 }
 
-ScreenRun::ScreenRun(int width, int height, Installed installed)
-    : display_(width, height), on_("DISPLAY", display_.Name()), software_("LIBGL_ALWAYS_SOFTWARE", "1"),
-      threads_("LP_NUM_THREADS", "0"), frames_("VK_FRAME_COUNT", home_.Native("frames.txt"))
-{
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("VK_GRAPHICS");
-    if (!Ready())
-        return;
-    switch (installed) {
-    case Installed::Whole: InstallVelkin(Install()); break;
-    case Installed::WithAnEmptyScreen: InstallVelkinWithAnEmptyScreen(Install()); break;
-    case Installed::WithoutTheTable: InstallVelkinWithoutTheTable(Install()); break;
-    }
-}
-
-uint64_t ScreenRun::Frames() const { return FramesCounted(home_.Native("frames.txt")); }
-bool ScreenRun::FramesLater(uint64_t frames) const { return WaitFramesCounted(home_.Native("frames.txt"), frames); }
-
-std::string ScreenRun::GameLog() const { return test::ReadBytes(Install() / "snooker.log"); }
-
-bool ScreenRun::WaitForLog(const std::string& line, std::chrono::milliseconds within) const
-{
-    return test::WaitUntil([&] { return GameLog().find(line) != std::string::npos; }, within);
-}
-
-std::filesystem::path ScreenRun::Install() const { return std::filesystem::path(home_.Native()) / "install"; }
-
 int StartFocused(const std::vector<std::u16string>& arguments, const std::string& program, std::string* window)
 {
     const int pid = velkintest::Start(arguments, program);
@@ -416,11 +440,6 @@ int StartFocused(const std::vector<std::u16string>& arguments, const std::string
     if (window)
         *window = shown;
     return pid;
-}
-
-int ScreenRun::Start(const std::vector<std::u16string>& arguments)
-{
-    return StartFocused(arguments, (Install() / "velkin").string());
 }
 
 } // namespace velkintest

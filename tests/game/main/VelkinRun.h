@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velkintest {
@@ -30,24 +32,33 @@ std::string RunLogsIn(const std::filesystem::path& userFolder);
 
 class PlayerHome {
 public:
-    explicit PlayerHome(const std::string& homeIn = "");
+    // Set on the test's own environment while it lives, or, not, kept for a child's alone
+    // (Environment()).
+    explicit PlayerHome(const std::string& homeIn = "", bool onTheTestsEnvironment = true);
     test::TempFolder& Temp() { return temp_; }
     std::string Native(const std::string& relative = "") const;
-    // Where velkin keeps the player's settings and logs.
+    // The home itself, and where velkin keeps the player's settings and logs.
+    std::filesystem::path Folder() const { return home_; }
     std::filesystem::path UserFolder() const;
     // Every run log, oldest name first, joined; the page's markup left out.
     std::string RunLogs() const;
+    // The variables that make it the player's home, as "NAME", "value".
+    const std::vector<std::pair<std::string, std::string>>& Environment() const { return environment_; }
 
 private:
     test::TempFolder temp_;
     std::string home_;
-    test::ScopedEnv homeEnv_, runtime_, data_, config_, answers_;
+    std::vector<std::pair<std::string, std::string>> environment_;
+    std::vector<std::unique_ptr<test::ScopedEnv>> set_;
 };
 
 // velkin with the data it was built with (what lies beside it in the build tree) in a
 // folder of its own, whose files a test may change; the other programs there are left
 // out. The program is linked in where the file system lets it, else copied.
 void InstallVelkin(const std::filesystem::path& folder);
+// The same with every folder made anew and each data file a symbolic link into the build,
+// nothing the game writes at run time among them: for a run that changes none of its files.
+void LinkVelkin(const std::filesystem::path& folder);
 // The same without the game screen's files (table scene, HUD, room, menu, dialogs, the
 // cameraman): velkin's table screen then stays empty, a black frame with the mouse cursor
 // on it, and no file of the game is loaded.
@@ -90,9 +101,8 @@ uint64_t FramesCounted(const std::filesystem::path& file);
 bool WaitFramesCounted(const std::filesystem::path& file, uint64_t frames);
 
 // The frames of the velkin that counts into the file VK_FRAME_COUNT names in the test's
-// environment (a `ScreenRun` sets it while it lives), that many more waited for: what was
-// sent before is then read. Without a counter, the time two frames take on a loaded
-// machine for every two asked for.
+// environment (a `VelkinClient` on the test's environment sets it while it lives), that many more waited for: what was
+// sent before is then read. Without a counter, a test failure.
 bool FramesLater(uint64_t frames = 2);
 
 // The span between two looks at a screen that must agree for it to hold still: frames
@@ -125,40 +135,15 @@ std::vector<std::string> SampleScreen(const std::string& display);
 // The screen's pixels in the rectangle as 0xRRGGBB, row by row; empty without the display.
 std::vector<uint32_t> ReadScreen(const std::string& display, int left, int top, int width, int height);
 
-// velkin installed in a player's home of its own and shown on a private X server with
-// llvmpipe, as a person's machine shows it; the display and the home go with it.
+// How velkin's files lie in the folder it runs in.
 enum class Installed {
     Whole,              // InstallVelkin
     WithAnEmptyScreen,  // InstallVelkinWithAnEmptyScreen
     WithoutTheTable,    // InstallVelkinWithoutTheTable
-};
-
-class ScreenRun {
-public:
-    ScreenRun(int width, int height, Installed installed = Installed::Whole);
-    ScreenRun(const ScreenRun&) = delete;
-    ScreenRun& operator=(const ScreenRun&) = delete;
-    // The display runs; else Error() says why.
-    bool Ready() const { return display_.Running(); }
-    const std::string& Error() const { return display_.Error(); }
-    const std::string& Display() const { return display_.Name(); }
-    PlayerHome& Home() { return home_; }
-    std::filesystem::path Install() const;
-    // velkin started there with the arguments, its window given the focus: its pid, or -1
-    // with a test failure saying why. It counts its frames into the file VK_FRAME_COUNT
-    // names, set while the run lives.
-    int Start(const std::vector<std::u16string>& arguments);
-    // The frames it counted so far, and a wait for that many more (FramesLater).
-    uint64_t Frames() const;
-    bool FramesLater(uint64_t frames = 2) const;
-    // "snooker.log" as the game has written it so far, and a wait for a line of it.
-    std::string GameLog() const;
-    bool WaitForLog(const std::string& line, std::chrono::milliseconds within = std::chrono::seconds(60)) const;
-
-private:
-    test::XvfbDisplay display_;
-    PlayerHome home_{"home"};
-    test::ScopedEnv on_, software_, threads_, frames_;
+    Linked,             // the build's data linked, not copied: for a test that changes no file of it
 };
 
 } // namespace velkintest
+
+// The one class that starts velkin for a test (and its older name, ScreenRun).
+#include "tests/game/main/VelkinClient.h"

@@ -1,23 +1,29 @@
 #pragma once
-// What the screen tests against the local game server share: the server program with one
-// account and the clubs given, the middles of a layout's controls, a click as a hand gives
-// it and the whole screen once it holds still.
+// What the screen tests share: the fixture of a test's one velkin (and the local game
+// server), the middles of a layout's controls, a click as a hand gives it and the whole
+// screen once it holds still.
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "base/xSmartPtr.h"
 #include "platform/os/pfFiles.h"
 #include "tests/support/LoopbackPeer.h"
+#include "tests/support/PngPictures.h"
 #include "tests/support/UpdaterInstall.h"
 #include "tests/support/WaitUntil.h"
 #include "ui/uiLayout.h"
 #include "ui/uiRect.h"
 #include "ui/uiWindow.h"
 
+#include "tests/game/main/VelkinClient.h"
 #include "tests/game/main/VelkinRun.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -145,15 +151,15 @@ inline ui::Rect OnScreen(const ui::Rect& r)
     return {r.left * s, r.top * s, r.right * s, r.bottom * s};
 }
 
-// Two of velkin's frames where the test counts them (a `velkintest::ScreenRun` has
-// VK_FRAME_COUNT set), else the time a frame takes on a loaded machine: what was sent
-// before is then read in a frame of its own.
+// Two of velkin's frames (a `velkintest::VelkinClient` on the test's environment has
+// VK_FRAME_COUNT set): what was sent before is then read in a frame of its own.
+inline void AFrameLater() { velkintest::FramesLater(2); }
+// Whether the test's environment names a frame counter.
 inline bool FramesCounted()
 {
     const char* frames = std::getenv("VK_FRAME_COUNT");
     return frames && *frames;
 }
-inline void AFrameLater() { velkintest::FramesLater(2); }
 
 // The cursor taken home to the top left, then a frame later out to the point: a frame
 // clips all the motion it reads at once.
@@ -165,18 +171,14 @@ inline void PointAt(std::pair<int, int> point)
     AFrameLater();
 }
 
-// A click as a hand gives it, of the button (1 left, 3 right) over the point; held across
-// frames where they are counted.
+// A click as a hand gives it, of the button (1 left, 3 right) over the point, held across
+// frames.
 inline void ClickAt(std::pair<int, int> point, int button = 1)
 {
     PointAt(point);
-    if (FramesCounted()) {
-        velkintest::CommandOutput("xdotool mousedown " + std::to_string(button));
-        AFrameLater();
-        velkintest::CommandOutput("xdotool mouseup " + std::to_string(button));
-    } else {
-        velkintest::CommandOutput("xdotool click " + std::to_string(button));
-    }
+    velkintest::CommandOutput("xdotool mousedown " + std::to_string(button));
+    AFrameLater();
+    velkintest::CommandOutput("xdotool mouseup " + std::to_string(button));
     AFrameLater();
 }
 
@@ -255,7 +257,13 @@ inline int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>
     return n;
 }
 
-// The way online as a person takes it, written once: velkin of a `ScreenRun` pointed at
+// The same for a rectangle in the game's points.
+inline int DifferingInPoints(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const ui::Rect& points)
+{
+    return Differing(a, b, OnScreen(points));
+}
+
+// The way online as a person takes it, written once: the test's one velkin pointed at
 // the game server, the login typed at the login screen, the lobby, and its first club
 // ("Bar"), each step heard by the server and seen on the screen. The places pressed are
 // the shipped layouts' own.
@@ -263,7 +271,7 @@ class OnlineWalk {
     using Names = std::vector<std::u16string>;
 
 public:
-    OnlineWalk(velkintest::ScreenRun& run, const GameServer& server) : run_(run), server_(server)
+    OnlineWalk(velkintest::VelkinClient& run, const GameServer& server) : run_(run), server_(server)
     {
         fs::create_directories(run.Home().UserFolder());
         std::ofstream(run.Home().UserFolder() / "game.cfg", std::ios::binary)
@@ -352,9 +360,121 @@ public:
     }
 
 private:
-    velkintest::ScreenRun& run_;
+    velkintest::VelkinClient& run_;
     const GameServer& server_;
     std::vector<std::pair<int, int>> login_, lobby_;
+};
+
+// A screen test's one velkin on its own display and home, started as a person starts it;
+// the frames the test looked at, the logs and the player's folders kept for a look when
+// it fails (or VK_KEEP is set). A velkin still running at the end is killed.
+class ScreenTest : public testing::Test {
+protected:
+    explicit ScreenTest(velkintest::Installed installed = velkintest::Installed::Whole)
+        : run_(kScreenWidth, kScreenHeight, installed)
+    {
+    }
+    void SetUp() override
+    {
+        if (access("/usr/bin/xdotool", X_OK) != 0)
+            GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(run_.Ready()) << run_.Error();
+    }
+    void TearDown() override
+    {
+        if (HasFailure() || std::getenv("VK_KEEP"))
+            KeepForALook();
+    }
+
+    // velkin started with the arguments, its window focused: its pid, or -1 with a test
+    // failure saying why.
+    int Start(const std::vector<std::u16string>& arguments)
+    {
+        pid_ = run_.Start(arguments);
+        return pid_;
+    }
+    // SIGTERM, then its exit code within half a minute.
+    int Stop()
+    {
+        kill(pid_, SIGTERM);
+        return velkintest::ExitCodeWithin(pid_, 30000);
+    }
+
+    // The whole screen now, kept under the name (if one is given) for a failure.
+    std::vector<uint32_t> Look(const std::string& name = "")
+    {
+        std::vector<uint32_t> screen = velkintest::ReadScreen(run_.Display(), 0, 0, kScreenWidth, kScreenHeight);
+        if (!name.empty())
+            Keep(name, screen);
+        return screen;
+    }
+    // The screen once it holds still, the part given (in the game's points) blacked out;
+    // kept under the name (what was there, when it never held still).
+    std::vector<uint32_t> Still(const std::string& name, const ui::Rect* blank = nullptr)
+    {
+        const ui::Rect pixels = blank ? OnScreen(*blank) : ui::Rect{};
+        std::vector<uint32_t> screen = StillScreen(run_.Display(), blank ? &pixels : nullptr);
+        if (blank)
+            Blank(screen, pixels);
+        Keep(name, screen.empty() ? velkintest::ReadScreen(run_.Display(), 0, 0, kScreenWidth, kScreenHeight) : screen);
+        return screen;
+    }
+    void Keep(const std::string& name, const std::vector<uint32_t>& screen)
+    {
+        for (auto& [kept, frame] : frames_)
+            if (kept == name) {
+                frame = screen;
+                return;
+            }
+        frames_.emplace_back(name, screen);
+    }
+    // What a failing test's fixture keeps besides (the server's log).
+    virtual void KeepAlso(const fs::path&) const {}
+
+    velkintest::VelkinClient run_;
+    int pid_ = -1;
+
+private:
+    void KeepForALook() const
+    {
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        const fs::path kept = fs::temp_directory_path() /
+                              ("velkin-" + std::string(test ? test->name() : "screen") + "-" + std::to_string(getpid()));
+        std::error_code ignored;
+        fs::remove_all(kept, ignored);
+        run_.KeepIn(kept);
+        KeepAlso(kept);
+        for (const auto& [name, frame] : frames_)
+            if (frame.size() == size_t(kScreenWidth) * kScreenHeight)
+                test::WritePng((kept / (name + ".png")).string(), frame, kScreenWidth, kScreenHeight);
+        std::printf("kept: %s\n", kept.c_str());
+    }
+
+    std::vector<std::pair<std::string, std::vector<uint32_t>>> frames_;
+};
+
+// The same against the local game server, where ann and bob have accounts, and the way
+// online through it.
+class OnlineScreenTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(server_.Running());
+        ASSERT_TRUE(walk_.Ready());
+    }
+    void KeepAlso(const fs::path& kept) const override { std::ofstream(kept / "server.log") << server_.Log(); }
+
+    // The server's log and the game's, for a failure's message.
+    std::string Logs() const { return server_.Log() + "\n" + run_.GameLog(); }
+    bool ServerSaid(const std::string& line) const { return ServerSaidTimes(line) > 0; }
+    size_t ServerSaidTimes(const std::string& line) const { return OnlineWalk::Count(server_.Log(), line); }
+    bool GameSaid(const std::string& line) const { return run_.GameLog().find(line) != std::string::npos; }
+
+    GameServer server_{"ann,annpass7,4\nbob,bobpass7,4\n"};
+    OnlineWalk walk_{run_, server_};
 };
 
 } // namespace velkinscreens

@@ -228,8 +228,9 @@ protected:
     }
 
     VelkinClient client_{"aiming", 1};
-    // xdotool's own calls (the login screen's button) go to the client's display.
-    test::ScopedEnv display_{"DISPLAY", client_.Display()};
+    // xdotool's own calls (the login screen's button) go to the client's display, and
+    // wait on its frames.
+    test::ScopedEnv display_{"DISPLAY", client_.Display()}, frames_{"VK_FRAME_COUNT", client_.FrameCounter().string()};
 };
 
 // The practice frame by mouse alone: the first view and the sight view before the aim;

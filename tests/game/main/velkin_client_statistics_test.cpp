@@ -23,7 +23,6 @@ namespace velkinstatistics {
 
 namespace fs = std::filesystem;
 
-using velkinscreens::GameServer;
 using velkinscreens::kScreenHeight;
 using velkinscreens::kScreenWidth;
 using velkinscreens::Middles;
@@ -70,38 +69,32 @@ bool LoginUnderThePanel(const std::string& display)
     return std::abs(r - 9) <= 5 && std::abs(g - 23) <= 5 && std::abs(b - 15) <= 5;
 }
 
-TEST(VelkinClientStatistics, TheOverlayIsOnTheDebugPanelWhileConnectedToTheServer)
+class VelkinClientStatistics : public velkinscreens::OnlineScreenTest {};
+
+TEST_F(VelkinClientStatistics, TheOverlayIsOnTheDebugPanelWhileConnectedToTheServer)
 {
-    if (access("/usr/bin/xdotool", X_OK) != 0)
-        GTEST_SKIP() << "xdotool is not installed";
-    GameServer server;
-    ASSERT_TRUE(server.Running());
-    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
-    ASSERT_TRUE(run.Ready()) << run.Error();
-    fs::create_directories(run.Home().UserFolder());
-    std::ofstream(run.Home().UserFolder() / "game.cfg", std::ios::binary)
-        << "net:port = \"" << server.Port() << "\";\nnet:clientStatistics = 1;\nmisc:showDebugPanel = 1;\n";
-    const std::vector<std::pair<int, int>> login = Middles(run.Install(), u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
+    fs::create_directories(run_.Home().UserFolder());
+    std::ofstream(run_.Home().UserFolder() / "game.cfg", std::ios::binary)
+        << "net:port = \"" << server_.Port() << "\";\nnet:clientStatistics = 1;\nmisc:showDebugPanel = 1;\n";
+    const std::vector<std::pair<int, int>> login = Middles(run_.Install(), u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
     ASSERT_EQ(login.size(), 3u);
 
-    const int pid = run.Start({u"/debug", u"/__up2date__"});
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(test::WaitUntil([&] { return LoginUnderThePanel(run.Display()); }, test::kPatience * 3))
+    ASSERT_GT(Start({u"/debug", u"/__up2date__"}), 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return LoginUnderThePanel(run_.Display()); }, test::kPatience * 3))
         << "no login screen";
     // The panel's numbers change every frame; the screen beside it holds still.
-    ASSERT_FALSE(StillScreen(run.Display(), &kPanel).empty()) << "the login screen does not hold still";
+    ASSERT_FALSE(StillScreen(run_.Display(), &kPanel).empty()) << "the login screen does not hold still";
     velkintest::MovePointer(kScreenWidth, kScreenHeight);
-    EXPECT_FALSE(OverlayShown(run.Display())) << "no connection, no statistics";
+    EXPECT_FALSE(OverlayShown(run_.Display())) << "no connection, no statistics";
 
     TypeLogin(login, "ann", "annpass7");
-    EXPECT_TRUE(test::WaitUntil([&] { return server.Log().find("login 1: ann") != std::string::npos; }))
-        << server.Log();
-    ASSERT_TRUE(test::WaitUntil([&] { return !LoginUnderThePanel(run.Display()); })) << "the login stayed";
+    EXPECT_TRUE(test::WaitUntil([&] { return server_.Log().find("login 1: ann") != std::string::npos; }))
+        << server_.Log();
+    ASSERT_TRUE(test::WaitUntil([&] { return !LoginUnderThePanel(run_.Display()); })) << "the login stayed";
     velkintest::MovePointer(kScreenWidth, kScreenHeight);
-    EXPECT_TRUE(test::WaitUntil([&] { return OverlayShown(run.Display()); })) << "no statistics on the panel";
+    EXPECT_TRUE(test::WaitUntil([&] { return OverlayShown(run_.Display()); })) << "no statistics on the panel";
 
-    kill(pid, SIGTERM);
-    EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
+    EXPECT_EQ(Stop(), 0);
 }
 
 } // namespace velkinstatistics

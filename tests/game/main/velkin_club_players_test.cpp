@@ -84,7 +84,7 @@ TEST(VelkinClubPlayers, PlayersOnlineListsBothPlayersAndTheTunePlaysOnlyInTheClu
     WaitingPlayer bob(server.Port());
     ASSERT_TRUE(bob.EnterBar(u"bob", u"bobpass7"));
 
-    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
+    velkintest::VelkinClient run{kScreenWidth, kScreenHeight};
     ASSERT_TRUE(run.Ready()) << run.Error();
     const test::OpenAlOutput wave{test::OpenAlOutput::WaveFile, run.Home().Native()};
     const auto waveBytes = [&] {

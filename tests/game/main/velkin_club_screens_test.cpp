@@ -29,6 +29,7 @@ namespace velkinclubscreens {
 namespace fs = std::filesystem;
 
 using velkinscreens::ClickAt;
+using velkinscreens::DifferingInPoints;
 using velkinscreens::GameServer;
 using velkinscreens::kScreenHeight;
 using velkinscreens::kScreenWidth;
@@ -39,18 +40,6 @@ using velkinscreens::StillScreen;
 using velkinscreens::TypeLogin;
 
 constexpr float kPixelsPerPoint = float(kScreenWidth) / 640;
-
-// The pixels of a rectangle in the game's points that differ between two screens.
-int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const ui::Rect& points)
-{
-    if (a.size() != b.size() || a.size() != size_t(kScreenWidth) * kScreenHeight)
-        return -1;
-    int n = 0;
-    for (int y = int(points.top * kPixelsPerPoint); y < int(points.bottom * kPixelsPerPoint) && y < kScreenHeight; ++y)
-        for (int x = int(points.left * kPixelsPerPoint); x < int(points.right * kPixelsPerPoint) && x < kScreenWidth; ++x)
-            n += a[size_t(y) * kScreenWidth + x] != b[size_t(y) * kScreenWidth + x];
-    return n;
-}
 
 // The pixels of a rectangle in the game's points as light as the dialogs' white text.
 int WhitePixels(const std::vector<uint32_t>& screen, const ui::Rect& points)
@@ -101,81 +90,26 @@ ui::Rect SettingsList(float top) { return {kSettingsLeft + 200, kSettingsTop + t
 constexpr int kRowStep = 58;
 constexpr ui::Rect kFirstJoin{188 + 112, 64, 188 + 112 + 66, 64 + 28};
 
-class VelkinClubScreens : public testing::Test {
+class VelkinClubScreens : public velkinscreens::OnlineScreenTest {
 protected:
     void SetUp() override
     {
-        if (access("/usr/bin/xdotool", X_OK) != 0)
-            GTEST_SKIP() << "xdotool is not installed";
-        ASSERT_TRUE(server_.Running());
-        ASSERT_TRUE(run_.Ready()) << run_.Error();
-        fs::create_directories(run_.Home().UserFolder());
-        std::ofstream(run_.Home().UserFolder() / "game.cfg", std::ios::binary)
-            << "net:port = \"" << server_.Port() << "\";\n";
+        OnlineScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         login_ = Middles(run_.Install(), u"ui\\menu\\MenuLogin.xml", {201, 202, 1});
         ASSERT_EQ(login_.size(), 3u);
-    }
-    void TearDown() override
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            velkintest::ExitCodeWithin(pid_, 10000);
-        }
-        if (HasFailure())
-            for (const auto& [name, frame] : frames_)
-                if (frame.size() == size_t(kScreenWidth) * kScreenHeight) {
-                    const fs::path kept = fs::temp_directory_path() / ("velkin-club-" + std::to_string(getpid()) + "-" + name + ".png");
-                    test::WritePng(kept.string(), frame, kScreenWidth, kScreenHeight);
-                    std::printf("kept: %s\n", kept.c_str());
-                }
     }
 
     // velkin started at its login screen, which holds still.
     void StartAtTheLogin()
     {
-        pid_ = run_.Start({u"/debug", u"/__up2date__"});
-        ASSERT_GT(pid_, 0);
+        ASSERT_GT(Start({u"/debug", u"/__up2date__"}), 0);
         ASSERT_TRUE(velkintest::LoginScreenComes(run_.Display())) << "no login screen";
         ASSERT_FALSE(Still("login").empty()) << "the login screen does not hold still";
     }
-    // The screen once it holds still, the part given (in the game's points) blacked out;
-    // kept under the name for a failure.
-    std::vector<uint32_t> Still(const std::string& name, const ui::Rect* blank = nullptr)
-    {
-        const ui::Rect pixels = blank ? OnScreen(*blank) : ui::Rect{};
-        std::vector<uint32_t> screen = StillScreen(run_.Display(), blank ? &pixels : nullptr);
-        if (blank)
-            velkinscreens::Blank(screen, pixels);
-        Keep(name, screen.empty() ? Look() : screen);
-        return screen;
-    }
-    std::vector<uint32_t> Look() const { return velkintest::ReadScreen(run_.Display(), 0, 0, kScreenWidth, kScreenHeight); }
-    void Keep(const std::string& name, const std::vector<uint32_t>& screen)
-    {
-        for (auto& [kept, frame] : frames_)
-            if (kept == name) {
-                frame = screen;
-                return;
-            }
-        frames_.emplace_back(name, screen);
-    }
 
-    std::string Logs() const { return server_.Log() + "\n" + test::ReadBytes(run_.Install() / "snooker.log"); }
-    bool ServerSaid(const std::string& line) const { return server_.Log().find(line) != std::string::npos; }
-    size_t ServerSaidTimes(const std::string& line) const
-    {
-        const std::string log = server_.Log();
-        size_t n = 0;
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size()))
-            ++n;
-        return n;
-    }
-
-    GameServer server_{"ann,annpass7,4\nbob,bobpass7,4\n"};
-    velkintest::ScreenRun run_{kScreenWidth, kScreenHeight};
     std::vector<std::pair<int, int>> login_;
-    int pid_ = -1;
-    std::vector<std::pair<std::string, std::vector<uint32_t>>> frames_;
 };
 
 TEST_F(VelkinClubScreens, TheClockGoesOnOverTheTablesAndTheSettingsShowEveryChoice)
@@ -202,14 +136,12 @@ TEST_F(VelkinClubScreens, TheClockGoesOnOverTheTablesAndTheSettingsShowEveryChoi
     velkintest::MovePointer(kScreenWidth, kScreenHeight);
     const std::vector<uint32_t> tables = Still("tables", &clock[0]);
     ASSERT_FALSE(tables.empty()) << "the tables screen does not hold still";
-    const std::vector<uint32_t> first = Look();
-    Keep("clock first", first);
+    const std::vector<uint32_t> first = Look("clock first");
     std::vector<uint32_t> later;
     EXPECT_TRUE(test::WaitUntil([&] {
-        later = Look();
-        return Differing(first, later, clock[0]) > 0;
+        later = Look("clock later");
+        return DifferingInPoints(first, later, clock[0]) > 0;
     })) << "the clock stands still over the tables";
-    Keep("clock later", later);
 
     // Join at the first seat of table #1: the settings come with a choice in every list,
     // white text in each box as in the level's, which the club chooses itself.
@@ -219,7 +151,7 @@ TEST_F(VelkinClubScreens, TheClockGoesOnOverTheTablesAndTheSettingsShowEveryChoi
     std::vector<uint32_t> shown;
     ASSERT_TRUE(test::WaitUntil([&] {
         shown = Still("settings", &clock[0]);
-        return Differing(shown, tables, settings) > int(420 * 392 * kPixelsPerPoint * kPixelsPerPoint) / 2;
+        return DifferingInPoints(shown, tables, settings) > int(420 * 392 * kPixelsPerPoint * kPixelsPerPoint) / 2;
     })) << "no settings dialog\n" << Logs();
     struct List {
         const char* name;
@@ -269,10 +201,10 @@ TEST_F(VelkinClubScreens, ARefusedLoginEndsTheConnectionAndLeavesTheLoginAsItWas
         std::vector<uint32_t> shown;
         EXPECT_TRUE(test::WaitUntil([&] {
             shown = Still(std::string("refused ") + r.why);
-            return Differing(shown, before, box.box) > 0 && Differing(before, shown, status[0]) == 0;
+            return DifferingInPoints(shown, before, box.box) > 0 && DifferingInPoints(before, shown, status[0]) == 0;
         })) << "the status line under the box is not the login screen's\n" << Logs();
         ClickAt({int(box.yes.left + box.yes.right) / 2, int(box.yes.top + box.yes.bottom) / 2});
-        ASSERT_TRUE(test::WaitUntil([&] { return Differing(Look(), before, box.box) < Differing(shown, before, box.box); }))
+        ASSERT_TRUE(test::WaitUntil([&] { return DifferingInPoints(Look(), before, box.box) < DifferingInPoints(shown, before, box.box); }))
             << "the box stayed";
     }
 }

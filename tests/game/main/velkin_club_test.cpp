@@ -61,7 +61,7 @@ TEST(VelkinClub, TheEntranceShowsTheSignAndAChatLineAtTheBarComesBackThroughTheS
     const std::string frames = std::string(source) + "/tests/game/main/frames/";
     GameServer server;
     ASSERT_TRUE(server.Running());
-    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
+    velkintest::VelkinClient run{kScreenWidth, kScreenHeight};
     ASSERT_TRUE(run.Ready()) << run.Error();
     velkinscreens::OnlineWalk walk{run, server};
     ASSERT_TRUE(walk.Ready());

@@ -67,16 +67,12 @@ protected:
     {
         if (access("/usr/bin/xdotool", X_OK) != 0)
             GTEST_SKIP() << "xdotool is not installed";
-        ASSERT_TRUE(display.Running()) << display.Error();
+        ASSERT_TRUE(run.Ready()) << run.Error();
         ASSERT_TRUE(view.Valid()) << "the console font does not read";
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("VK_GRAPHICS");
-        const fs::path install = fs::path(home.Native()) / "install";
-        velkintest::InstallVelkinWithAnEmptyScreen(install);
-        pid = velkintest::StartFocused({u"/debug", u"/debuginfo"}, (install / "velkin").string());
+        pid = run.Start({u"/debug", u"/debuginfo"});
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
-        ASSERT_TRUE(velkintest::ParkCursor(display.Name())) << "the mouse cursor stays at the top left";
+        ASSERT_TRUE(velkintest::PlayOffline(run.Display())) << "the login screen stays";
+        ASSERT_TRUE(velkintest::ParkCursor(run.Display())) << "the mouse cursor stays at the top left";
     }
     void TearDown() override
     {
@@ -109,12 +105,10 @@ protected:
     }
     std::string Seen() { return keys.Error() + "\n" + Look().Picture(); }
 
-    test::XvfbDisplay display;
-    velkintest::PlayerHome home;
-    test::ScopedEnv dialog{"VK_DIALOG_ANSWERS", "ok"}, on{"DISPLAY", display.Name()}, oneThread{"LP_NUM_THREADS", "0"},
-        frames{"VK_FRAME_COUNT", home.Native("frames.txt")};
-    ConsoleView view{display.Name(), ReadConsoleFont()};
-    test::KeyTyping keys{display.Name(), [this](const std::string& text, size_t n) { return Look().EditLineShows(text, n); }};
+    velkintest::VelkinClient run{1024, 768, velkintest::Installed::WithAnEmptyScreen};
+    test::ScopedEnv dialog{"VK_DIALOG_ANSWERS", "ok"};
+    ConsoleView view{run.Display(), ReadConsoleFont()};
+    test::KeyTyping keys{run.Display(), [this](const std::string& text, size_t n) { return Look().EditLineShows(text, n); }};
     int pid = -1;
 };
 
@@ -127,7 +121,7 @@ TEST_F(VelkinConsole, GraveOpensTheConsoleAndTypedLinesRunAndStay)
     ASSERT_TRUE(keys.Type("Quit();")) << Seen();
     Keys("key Return");
     const int code = ExitCode(20000);
-    const fs::path folder = home.UserFolder();
+    const fs::path folder = run.UserFolder();
     std::string echoed;   // what the console echoed into the run log, for a failure's message
     if (fs::exists(folder / "logs"))
         for (const auto& log : fs::directory_iterator(folder / "logs")) {
@@ -336,7 +330,7 @@ TEST_F(VelkinConsole, GraveDropsItOverTheTopHalfAndTakesItAway)
     // Until the window is active the key goes nowhere: pressed again after a while.
     std::vector<std::string> seen;
     const auto sample = [&] {
-        seen = velkintest::SampleScreen(display.Name());
+        seen = velkintest::SampleScreen(run.Display());
         return seen;
     };
     EXPECT_TRUE(keys.PressUntil("grave", [&] { return open(sample()); }, 3000)) << Joined(seen);

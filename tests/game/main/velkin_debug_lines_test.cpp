@@ -107,7 +107,7 @@ TEST(VelkinDebugLines, TheSolversAxesAndTheCueBallsTrailAreDrawnOnThePracticeTab
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
+    velkintest::VelkinClient run{kScreenWidth, kScreenHeight};
     ASSERT_TRUE(run.Ready()) << run.Error();
     ASSERT_NO_FATAL_FAILURE(SwitchTheTrailOn(run.Install()));
     const int pid = run.Start({u"/debug"});

@@ -66,7 +66,7 @@ TEST(VelkinExit, EscapeAtTheLoginAndYesEndTheProgramWithZero)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
+    velkintest::VelkinClient run{kScreenWidth, kScreenHeight};
     ASSERT_TRUE(run.Ready()) << run.Error();
     const velkintest::ShownBox question = velkintest::ShownQuestion(run.Install(), "AppExitConfirm");
     ASSERT_GT(question.yes.right, question.yes.left) << "no Yes in the shipped box";
@@ -82,7 +82,8 @@ TEST(VelkinExit, EscapeAtTheLoginAndYesEndTheProgramWithZero)
             velkintest::ReadScreen(run.Display(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
         return !panel.empty() &&
                test::MatchesReferencePicture(picture, panel, kPanelWidth, kPanelHeight, 8, kCaretPixels);
-    })) << "no login screen";
+        // The first screen of a start beside other starts on busy cores comes late.
+    }, test::kPatience * 3)) << "no login screen";
 
     // Escape: the box comes over the login where the layout puts it, and its Yes with it.
     velkinscreens::Keys("Escape");

@@ -79,7 +79,7 @@ TEST(VelkinFirstView, AtSixteenByNineTheWholeTableLiesBesideTheHud)
     ASSERT_TRUE(client.Ready()) << client.Error();
     const test::ScopedEnv display{"DISPLAY", client.Display()};
     // Full screen: windowed, the game's window keeps its 4:3 size on any display.
-    ASSERT_TRUE(client.Start(false));
+    ASSERT_GT(client.Start({u"/__up2date__"}), 0);   // not windowed: the display's whole mode
     ASSERT_TRUE(velkintest::PlayOffline(client.Display())) << "the practice table did not come";
 
     // The table once it is drawn and stands: two frames apart alike in the cloth's box.

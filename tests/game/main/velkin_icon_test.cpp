@@ -48,7 +48,7 @@ TEST(VelkinIcon, TheWindowCarriesTheShippedIcon)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    velkintest::ScreenRun run{960, 720};
+    velkintest::VelkinClient run{960, 720};
     ASSERT_TRUE(run.Ready()) << run.Error();
 
     int width = 0, height = 0, channels = 0;
@@ -68,6 +68,9 @@ TEST(VelkinIcon, TheWindowCarriesTheShippedIcon)
     ASSERT_FALSE(window.empty()) << "no window";
     EXPECT_EQ(IconOf(run.Display(), std::stoul(window)), expected);
 
+    // Ended once its frames run: a start-up held up past the signal's grace on busy cores
+    // would end with the signal's code instead.
+    EXPECT_TRUE(run.FramesLater(2)) << "no frames";
     kill(pid, SIGTERM);
     EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
 }

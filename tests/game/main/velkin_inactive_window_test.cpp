@@ -88,7 +88,7 @@ TEST(VelkinInactiveWindow, ItDrawsBeforeItsFirstFocusAndGoesOnWithoutIt)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
+    velkintest::VelkinClient run{kScreenWidth, kScreenHeight};
     ASSERT_TRUE(run.Ready()) << run.Error();
     const auto fields = Rects(run.Install(), u"ui\\menu\\MenuLogin.xml", {201});
     ASSERT_EQ(fields.size(), 1u);

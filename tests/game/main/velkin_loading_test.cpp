@@ -75,7 +75,7 @@ Look LookAtScreen(const std::string& display)
 
 TEST(VelkinLoading, TheLoadingScreenShowsUntilTheStatesAreLoadedThenTheLogin)
 {
-    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
+    velkintest::VelkinClient run{kScreenWidth, kScreenHeight};
     ASSERT_TRUE(run.Ready()) << run.Error();
     // The loading screen stays while this file exists.
     const fs::path hold = fs::path(run.Home().Native()) / "hold-loading";

@@ -26,47 +26,38 @@ namespace velkinlobby {
 namespace fs = std::filesystem;
 
 using velkinscreens::ClickAt;
-using velkinscreens::GameServer;
 using velkinscreens::kScreenHeight;
 using velkinscreens::kScreenWidth;
 
-TEST(VelkinLobby, ALoginTypedAtTheLoginScreenShowsTheServersClubsAndBackReturnsToTheLogin)
-{
-    if (access("/usr/bin/xdotool", X_OK) != 0)
-        GTEST_SKIP() << "xdotool is not installed";
-    GameServer server;
-    ASSERT_TRUE(server.Running());
-    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
-    ASSERT_TRUE(run.Ready()) << run.Error();
-    velkinscreens::OnlineWalk walk{run, server};
-    ASSERT_TRUE(walk.Ready());
+class VelkinLobby : public velkinscreens::OnlineScreenTest {};
 
-    const int pid = walk.Start();
-    ASSERT_GT(pid, 0);
+TEST_F(VelkinLobby, ALoginTypedAtTheLoginScreenShowsTheServersClubsAndBackReturnsToTheLogin)
+{
+    pid_ = walk_.Start();
+    ASSERT_GT(pid_, 0);
     // The lobby once the login screen has gone and the screen holds still, the cursor
     // off it at the bottom right, where it is clipped and drawn beyond the edge.
-    std::vector<uint32_t> screen = walk.LogIn("ann", "annpass7");
+    std::vector<uint32_t> screen = walk_.LogIn("ann", "annpass7");
     ASSERT_FALSE(screen.empty());
-    EXPECT_TRUE(test::WaitUntil([&] { return server.Log().find("login 1: ann") != std::string::npos; }))
-        << server.Log() << "\n" << run.GameLog();
+    EXPECT_TRUE(test::WaitUntil([&] { return server_.Log().find("login 1: ann") != std::string::npos; }))
+        << server_.Log() << "\n" << run_.GameLog();
     const char* source = std::getenv("VK_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const std::string picture = std::string(source) + "/tests/game/main/frames/lobby_screen.png";
     EXPECT_TRUE(test::WaitUntil([&] {
-        screen = velkintest::ReadScreen(run.Display(), 0, 0, kScreenWidth, kScreenHeight);
+        screen = velkintest::ReadScreen(run_.Display(), 0, 0, kScreenWidth, kScreenHeight);
         return test::MatchesReferencePicture(picture, screen, kScreenWidth, kScreenHeight, 8);
     }));
     EXPECT_TRUE(test::MatchesReferencePicture(picture, screen, kScreenWidth, kScreenHeight, 8));
 
     // Back: the server moves the player to its login, and velkin shows the login screen.
-    ClickAt(walk.LobbyBack());
-    EXPECT_TRUE(test::WaitUntil([&] { return server.Log().find("ann: 1 -> 0") != std::string::npos; }))
-        << server.Log();
-    EXPECT_TRUE(test::WaitUntil([&] { return velkintest::LoginScreenShown(run.Display()); }))
+    ClickAt(walk_.LobbyBack());
+    EXPECT_TRUE(test::WaitUntil([&] { return server_.Log().find("ann: 1 -> 0") != std::string::npos; }))
+        << server_.Log();
+    EXPECT_TRUE(test::WaitUntil([&] { return velkintest::LoginScreenShown(run_.Display()); }))
         << "the login screen did not come back";
 
-    kill(pid, SIGTERM);
-    EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
+    EXPECT_EQ(Stop(), 0);
 }
 
 } // namespace velkinlobby

@@ -26,33 +26,30 @@ namespace velkinlogin {
 
 namespace fs = std::filesystem;
 
-constexpr int kScreenWidth = 960, kScreenHeight = 720;
 // The login screen's panel: the title, the two fields, the hint and the buttons, without
 // the status line and the cursor's corner.
 constexpr int kPanelLeft = 150, kPanelTop = 100, kPanelWidth = 660, kPanelHeight = 480;
 // The caret blinks in the focused name field.
 constexpr int kCaretPixels = 120;
 
-TEST(VelkinLogin, TheLoginScreenIsDrawnAndKeepsATypedName)
+class VelkinLogin : public velkinscreens::ScreenTest {};
+
+TEST_F(VelkinLogin, TheLoginScreenIsDrawnAndKeepsATypedName)
 {
-    if (access("/usr/bin/xdotool", X_OK) != 0)
-        GTEST_SKIP() << "xdotool is not installed";
-    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
-    ASSERT_TRUE(run.Ready()) << run.Error();
-    const int pid = run.Start({u"/debug"});
-    ASSERT_GT(pid, 0);
+    ASSERT_GT(Start({u"/debug"}), 0);
 
     // The screen once two looks agree but for the caret.
-    ASSERT_TRUE(velkintest::LoginScreenComes(run.Display())) << "no login screen";
+    ASSERT_TRUE(velkintest::LoginScreenComes(run_.Display())) << "no login screen";
     const char* source = std::getenv("VK_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const std::string picture = std::string(source) + "/tests/game/main/frames/login_screen.png";
     std::vector<uint32_t> panel;
     EXPECT_TRUE(test::WaitUntil([&] {
-        panel = velkintest::ReadScreen(run.Display(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+        panel = velkintest::ReadScreen(run_.Display(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
         return !panel.empty() &&
                test::MatchesReferencePicture(picture, panel, kPanelWidth, kPanelHeight, 8, kCaretPixels);
-    }));
+        // The first screen of a start beside other starts on busy cores comes late.
+    }, test::kPatience * 3));
     EXPECT_TRUE(test::MatchesReferencePicture(picture, panel, kPanelWidth, kPanelHeight, 8, kCaretPixels));
 
     // A click in the name field, the kept name ("Visitor" on a first start) taken back
@@ -63,13 +60,12 @@ TEST(VelkinLogin, TheLoginScreenIsDrawnAndKeepsATypedName)
     velkinscreens::Type("ann");
     std::vector<uint32_t> typed;
     EXPECT_TRUE(test::WaitUntil([&] {
-        typed = velkintest::ReadScreen(run.Display(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+        typed = velkintest::ReadScreen(run_.Display(), kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
         return !typed.empty() && !test::MatchesReferencePicture(picture, typed, kPanelWidth, kPanelHeight, 8, kCaretPixels);
     })) << "the name field did not change";
 
-    kill(pid, SIGTERM);
-    EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
-    const std::string settings = velkintest::ReadUtf16File(run.Home().UserFolder() / "config.xml");
+    EXPECT_EQ(Stop(), 0);
+    const std::string settings = velkintest::ReadUtf16File(run_.Home().UserFolder() / "config.xml");
     EXPECT_NE(settings.find("lastLogin=\"ann\""), std::string::npos) << settings;
 }
 

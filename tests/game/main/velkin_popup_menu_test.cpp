@@ -45,22 +45,19 @@ bool IsPanel(Rgb c) { return Near(c, {219, 224, 235}); }
 bool IsHighlight(Rgb c) { return Near(c, {140, 166, 217}, 24); }
 bool IsInk(Rgb c) { return c.r < 90 && c.g < 90 && c.b < 110; }
 
-TEST(VelkinPopupMenu, TheHighlightedRowHoldsTheLabelUnderThePointerAndAClickPicksIt)
+class VelkinPopupMenu : public velkinscreens::ScreenTest {};
+
+TEST_F(VelkinPopupMenu, TheHighlightedRowHoldsTheLabelUnderThePointerAndAClickPicksIt)
 {
-    if (access("/usr/bin/xdotool", X_OK) != 0)
-        GTEST_SKIP() << "xdotool is not installed";
-    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
-    ASSERT_TRUE(run.Ready()) << run.Error();
-    const int pid = run.Start({u"/debug"});
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(velkintest::PlayOffline(run.Display())) << "the practice table did not come";
-    ASSERT_TRUE(velkintest::ParkCursor(run.Display()));
+    ASSERT_GT(Start({u"/debug"}), 0);
+    ASSERT_TRUE(velkintest::PlayOffline(run_.Display())) << "the practice table did not come";
+    ASSERT_TRUE(velkintest::ParkCursor(run_.Display()));
 
     // The menu's top, found down the column once the menu shows.
     int top = -1;
     ASSERT_TRUE(test::WaitUntil([&] {
         velkinscreens::ClickAt({kMenuButtonX, kMenuButtonY});
-        const std::vector<uint32_t> column = velkintest::ReadScreen(run.Display(), kMenuColumnX * 3 / 2, 0, 1, 200);
+        const std::vector<uint32_t> column = velkintest::ReadScreen(run_.Display(), kMenuColumnX * 3 / 2, 0, 1, 200);
         for (int y = 0; y < int(column.size()); ++y)
             if (IsPanel(Channels(column[size_t(y)]))) {
                 top = y;
@@ -75,7 +72,7 @@ TEST(VelkinPopupMenu, TheHighlightedRowHoldsTheLabelUnderThePointerAndAClickPick
     velkinscreens::PointAt({kMenuColumnX, (rowTop + rowBottom) / 2 * 2 / 3});
     int bandTop = -1, bandBottom = -1, inkTop = -1, inkBottom = -1;
     EXPECT_TRUE(test::WaitUntil([&] {
-        const std::vector<uint32_t> shot = velkintest::ReadScreen(run.Display(), 0, 0, kScreenWidth, kScreenHeight);
+        const std::vector<uint32_t> shot = velkintest::ReadScreen(run_.Display(), 0, 0, kScreenWidth, kScreenHeight);
         if (shot.size() != size_t(kScreenWidth) * kScreenHeight)
             return false;
         bandTop = bandBottom = inkTop = inkBottom = -1;
@@ -101,16 +98,15 @@ TEST(VelkinPopupMenu, TheHighlightedRowHoldsTheLabelUnderThePointerAndAClickPick
     EXPECT_NEAR((inkTop + inkBottom) / 2, (bandTop + bandBottom) / 2, 3) << "the label is off its row's middle";
 
     // A click on the label's top picks Help: the menu goes and the help comes over the table.
-    const std::vector<uint32_t> before = velkintest::ReadScreen(run.Display(), 300, 200, 360, 300);
+    const std::vector<uint32_t> before = velkintest::ReadScreen(run_.Display(), 300, 200, 360, 300);
     velkinscreens::ClickAt({kMenuColumnX - 10, (inkTop + 1) * 2 / 3});
     EXPECT_TRUE(test::WaitUntil([&] {
-        const std::vector<uint32_t> column = velkintest::ReadScreen(run.Display(), kMenuColumnX * 3 / 2, top, 1, 40);
+        const std::vector<uint32_t> column = velkintest::ReadScreen(run_.Display(), kMenuColumnX * 3 / 2, top, 1, 40);
         return std::none_of(column.begin(), column.end(), [](uint32_t p) { return IsPanel(Channels(p)); }) &&
-               velkintest::ReadScreen(run.Display(), 300, 200, 360, 300) != before;
+               velkintest::ReadScreen(run_.Display(), 300, 200, 360, 300) != before;
     })) << "the click did not pick Help";
 
-    kill(pid, SIGTERM);
-    EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
+    EXPECT_EQ(Stop(), 0);
 }
 
 } // namespace velkinpopupmenu

@@ -44,8 +44,10 @@ using V3 = x::Vector3_<float>;
 constexpr int kScreenWidth = 960, kScreenHeight = 720;
 // The game's mouse space is 640 by 480 points, drawn over the whole window.
 constexpr float kPixelsPerPoint = 1.5f;
-// How long a key's answer (a screenshot, a dump) is awaited before the key is pressed again.
-constexpr std::chrono::seconds kKeyPatience{5};
+// How long a key's answer (a screenshot, a dump) is awaited before the key is pressed again:
+// beside other velkins on two busy cores a pack and its message box take many seconds, and
+// a key pressed again while the box is up is read by the box.
+constexpr std::chrono::seconds kKeyPatience{15};
 constexpr char kBeginDump[] = "////////////////////////// BEGIN DUMP //////////////////////////\n";
 // The cursor's picture, drawn at the mouse's point, in screen pixels.
 constexpr int kCursorSize = 24;
@@ -127,10 +129,7 @@ protected:
     {
         if (access("/usr/bin/xdotool", X_OK) != 0)
             GTEST_SKIP() << "xdotool is not installed";
-        ASSERT_TRUE(display_.Running()) << display_.Error();
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("VK_GRAPHICS");
-        velkintest::InstallVelkin(Install());
+        ASSERT_TRUE(run_.Ready()) << run_.Error();
         WriteInstalled("autoexec.cfg", "Bind(\"F11\", \"pressed\", \"MakeScreenshot();\");\n"
                                        "gfx:screenshotFormat = \"png\";\n");
     }
@@ -159,12 +158,12 @@ protected:
         std::printf("kept: %s\n", kept.c_str());
     }
 
-    fs::path Install() const { return fs::path(home_.Native()) / "install"; }
+    fs::path Install() const { return run_.Install(); }
     void WriteInstalled(const std::string& name, const std::string& text) const
     {
         std::ofstream(Install() / name, std::ios::binary) << text;
     }
-    fs::path Documents() const { return fs::path(home_.Native()) / "home/Documents/Snooker"; }
+    fs::path Documents() const { return run_.Documents(); }
 
     // Starts velkin with the script lines, waits until its window has the focus and
     // plays offline from the login screen.
@@ -172,14 +171,14 @@ protected:
     {
         std::vector<std::u16string> arguments{u"/debug"};
         arguments.insert(arguments.end(), lines.begin(), lines.end());
-        pid_ = velkintest::StartFocused(arguments, (Install() / "velkin").string(), &window_);
+        pid_ = run_.Start(arguments);
         ASSERT_GT(pid_, 0);
         ASSERT_NO_FATAL_FAILURE(PlayOffline());
     }
     // The login screen's "Play offline"; a frame later the cursor is home.
     void PlayOffline()
     {
-        ASSERT_TRUE(velkintest::PlayOffline(display_.Name())) << "the practice table did not come";
+        ASSERT_TRUE(velkintest::PlayOffline(run_.Display())) << "the practice table did not come";
         Screenshot();
     }
     // Ends the run as the system does at log-out; its exit code.
@@ -294,10 +293,8 @@ protected:
         return WithoutCarriageReturns(velkintest::ReadUtf16File(home_.UserFolder() / "game.cfg"));
     }
 
-    test::XvfbDisplay display_{kScreenWidth, kScreenHeight};
-    velkintest::PlayerHome home_{"home"};
-    test::ScopedEnv on_{"DISPLAY", display_.Name()}, software_{"LIBGL_ALWAYS_SOFTWARE", "1"},
-        oneThread_{"LP_NUM_THREADS", "0"}, frames_{"VK_FRAME_COUNT", home_.Native("frames.txt")};
+    velkintest::VelkinClient run_{kScreenWidth, kScreenHeight};
+    velkintest::PlayerHome& home_ = run_.Home();
     test::OpenAlOutput sound_{test::OpenAlOutput::Null, home_.Native()};
     int pid_ = -1;
     std::string window_;
@@ -475,7 +472,7 @@ TEST_F(VelkinPractice, PointerMotionPastTheScreensEdgeStillMovesTheCursor)
     std::vector<bool> start;
     int startColumn = -1;
     ASSERT_TRUE(test::WaitUntil([&] {
-        start = LightPixelsOfTheTop(display_.Name());
+        start = LightPixelsOfTheTop(run_.Display());
         startColumn = NewlyLitColumn(start, {});
         return startColumn >= 0 && startColumn < kCursorSize;
     })) << "the cursor is not at the top left: " << startColumn;
@@ -486,7 +483,7 @@ TEST_F(VelkinPractice, PointerMotionPastTheScreensEdgeStillMovesTheCursor)
     velkintest::MovePointer(kDistance, 0);
     const int wanted = startColumn + int((kDistance - kCursorSize) * kPixelsPerPoint);
     int column = startColumn;
-    EXPECT_TRUE(test::WaitUntil([&] { return (column = NewlyLitColumn(LightPixelsOfTheTop(display_.Name()), start)) >= wanted; }))
+    EXPECT_TRUE(test::WaitUntil([&] { return (column = NewlyLitColumn(LightPixelsOfTheTop(run_.Display()), start)) >= wanted; }))
         << "the cursor is at column " << column << ", not beyond " << wanted;
     EXPECT_EQ(Stop(), 0);
 }
@@ -740,7 +737,7 @@ TEST_F(VelkinPracticePlay, TheBreakOffByMouseBreaksTheRackAndIsJudgedWhenTheBall
     // autosaved with its stroke.
     constexpr int kTabX = 608 + 12, kTabY = 8 + 11, kExitX = 648 - 164 + 4 + 35, kExitY = 36 + 124 + 10;
     auto exitButton = [&] {
-        return velkintest::ReadScreen(display_.Name(), int((kExitX - 30) * kPixelsPerPoint),
+        return velkintest::ReadScreen(run_.Display(), int((kExitX - 30) * kPixelsPerPoint),
                                       int((kExitY - 8) * kPixelsPerPoint), 90, 24);
     };
     const std::vector<uint32_t> hidden = exitButton();
@@ -756,7 +753,7 @@ TEST_F(VelkinPracticePlay, TheBreakOffByMouseBreaksTheRackAndIsJudgedWhenTheBall
     })) << "the button panel did not come";
     MovePointerAndSettle(kExitX - kTabX, kExitY - kTabY);
     velkintest::CommandOutput("xdotool click 1");
-    EXPECT_TRUE(test::WaitUntil([&] { return velkintest::LoginScreenShown(display_.Name()); }))
+    EXPECT_TRUE(test::WaitUntil([&] { return velkintest::LoginScreenShown(run_.Display()); }))
         << "the login screen did not come back";
     EXPECT_EQ(Stop(), 0);
     std::vector<fs::path> replays;
@@ -943,7 +940,8 @@ TEST_F(VelkinPracticeMenus, APositionLoadedFromTheMenuIsPottedAndTheUndoPutsItBa
         const Rgb list = Channels(shot[size_t(int(kListMiddleY * kPixelsPerPoint) * kScreenWidth +
                                               int(kFirstFileX * kPixelsPerPoint))]);
         return list.r > 215 && list.g > 220 && list.b > 225;
-    })) << "no file dialog";
+        // Beside other velkins on a busy machine the dialog's pack takes long to come.
+    }, test::kPatience * 3)) << "no file dialog";
     ClickAt(kFirstFileX, kFirstFileY);
     ClickAt(kOpenButtonX, kOpenButtonY);
     std::vector<uint32_t> loaded;
@@ -951,7 +949,7 @@ TEST_F(VelkinPracticeMenus, APositionLoadedFromTheMenuIsPottedAndTheUndoPutsItBa
         loaded = Screenshot();
         return loaded.size() == size_t(kScreenWidth * kScreenHeight) && IsRed(ColourAt(loaded, view, red)) &&
                !IsRed(ColourAt(loaded, view, {datagen::StartingBalls()[1].x, r, datagen::StartingBalls()[1].z}));
-    })) << "the position was not loaded";
+    }, test::kPatience * 3)) << "the position was not loaded";
     const std::string position = DumpHolding(StateIs("3", "0"));
     ASSERT_TRUE(StateIs("3", "0")(position)) << position;
     EXPECT_EQ(DumpValues(position, "Score:"), (std::vector<std::string>{"0", "0", "0", "0"})) << position;

@@ -155,17 +155,14 @@ protected:
     {
         if (access("/usr/bin/xdotool", X_OK) != 0)
             GTEST_SKIP() << "xdotool is not installed";
-        ASSERT_TRUE(display.Running()) << display.Error();
-        install = fs::path(home.Native()) / "install";
-        velkintest::InstallVelkinWithAnEmptyScreen(install);
+        ASSERT_TRUE(run.Ready()) << run.Error();
+        install = run.Install();
         fs::remove_all(install / "effects/pipeline");
         fs::create_directories(install / "effects/pipeline");
         std::ofstream(install / "effects/pipeline/pipeline.xml", std::ios::binary) << PipelineFile('0');
         // The panel is opened at the table, past the login screen.
         std::ofstream(install / "autoexec.cfg", std::ios::binary)
             << "Bind(\"F10\", \"pressed\", \"misc:showPropertyPanel = true;\");\n";
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("VK_GRAPHICS");
     }
     void TearDown() override
     {
@@ -179,13 +176,10 @@ protected:
         return keys.PressUntil(key, [&] { return shows(view.Grab()); });
     }
 
-    test::XvfbDisplay display;
-    velkintest::PlayerHome home{"home"};
-    test::ScopedEnv dialog{"VK_DIALOG_ANSWERS", "ok"}, on{"DISPLAY", display.Name()},
-        software{"LIBGL_ALWAYS_SOFTWARE", "1"}, oneThread{"LP_NUM_THREADS", "0"},
-        frames{"VK_FRAME_COUNT", home.Native("frames.txt")};
-    PanelView view{display.Name()};
-    test::KeyTyping keys{display.Name(), [](const std::string&, size_t) { return true; }};
+    velkintest::VelkinClient run{1024, 768, velkintest::Installed::WithAnEmptyScreen};
+    test::ScopedEnv dialog{"VK_DIALOG_ANSWERS", "ok"};
+    PanelView view{run.Display()};
+    test::KeyTyping keys{run.Display(), [](const std::string&, size_t) { return true; }};
     fs::path install;
     int pid = -1;
 };
@@ -194,9 +188,9 @@ TEST_F(VelkinPropertyPanel, TheFileViewLeadsToAFileWhoseEditedValueIsWrittenBack
 {
     const char* source = std::getenv("VK_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    pid = velkintest::StartFocused({u"/debug"}, (install / "velkin").string());
+    pid = run.Start({u"/debug"});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
+    ASSERT_TRUE(velkintest::PlayOffline(run.Display())) << "the login screen stays";
 
     // The four folders under "<root>" ("effects", "engine", "scene" of the club's room
     // and "ui" of the screens' layouts), the first selected.

@@ -36,7 +36,7 @@ std::string LastLine(const std::string& text)
 
 TEST(VelkinRunEnd, AKilledRunKeepsEveryLineOfItsLog)
 {
-    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
+    velkintest::VelkinClient run{kScreenWidth, kScreenHeight};
     ASSERT_TRUE(run.Ready()) << run.Error();
     const int pid = run.Start({u"/debug", u"/__up2date__"});
     ASSERT_GT(pid, 0);
@@ -53,14 +53,15 @@ TEST(VelkinRunEnd, AKilledRunKeepsEveryLineOfItsLog)
 
 TEST(VelkinRunEnd, SigtermAtTheFirstRunOptionsEndsTheProgram)
 {
-    velkintest::ScreenRun run{kScreenWidth, kScreenHeight};
+    velkintest::VelkinClient run{kScreenWidth, kScreenHeight};
     ASSERT_TRUE(run.Ready()) << run.Error();
     // No "game.cfg": the first start asks for the video options, in the real dialog.
     test::ScopedEnv dialog("VK_DIALOG_ANSWERS", "window");
     const int pid = run.Start({u"/debug", u"/__up2date__"});
     ASSERT_GT(pid, 0);
-    const test::ScreenWindow options(run.Display(), "Snooker options", 60);
-    ASSERT_TRUE(options.Found() && options.WaitForColour(kOptionsFocus, 30)) << "no options dialog";
+    // A start beside others on busy cores takes long to bring it; the waits end once it shows.
+    const test::ScreenWindow options(run.Display(), "Snooker options", 120);
+    ASSERT_TRUE(options.Found() && options.WaitForColour(kOptionsFocus, 60)) << "no options dialog";
     kill(pid, SIGTERM);
     EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);
     EXPECT_FALSE(fs::exists(run.Home().UserFolder() / "game.cfg")) << "the start-up went on past the dialog";

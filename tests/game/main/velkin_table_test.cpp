@@ -41,6 +41,7 @@ using velkinscreens::StillScreen;
 
 using Point = std::pair<int, int>;
 using velkinscreens::ClickAt;
+using velkinscreens::DifferingInPoints;
 
 // Places in the game's 640 by 480 points that the layouts give at run time, not in a
 // file: the settings dialog is centred (420 by 392, OK at 100, 352, 100 by 24); the
@@ -102,18 +103,6 @@ size_t Colours(const std::vector<uint32_t>& screen, const ui::Rect& points)
                 seen.push_back(p);
         }
     return seen.size();
-}
-
-// The pixels of a rectangle in the game's points that differ between two screens.
-int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const ui::Rect& points)
-{
-    if (a.size() != b.size() || a.size() != size_t(kScreenWidth) * kScreenHeight)
-        return -1;
-    int n = 0;
-    for (int y = int(points.top * kPixelsPerPoint); y < int(points.bottom * kPixelsPerPoint) && y < kScreenHeight; ++y)
-        for (int x = int(points.left * kPixelsPerPoint); x < int(points.right * kPixelsPerPoint) && x < kScreenWidth; ++x)
-            n += a[size_t(y) * kScreenWidth + x] != b[size_t(y) * kScreenWidth + x];
-    return n;
 }
 
 // How many screen pixels a rectangle in the game's points covers.
@@ -190,87 +179,13 @@ void DragAlong(Point from, int dx)
     velkinscreens::AFrameLater();
 }
 
-class VelkinTable : public testing::Test {
-protected:
-    void TearDown() override
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            velkintest::ExitCodeWithin(pid_, 10000);
-        }
-        if (HasFailure() || std::getenv("VK_KEEP"))
-            KeepForALook();
-    }
-
-    // Every frame read, the player's folders, the program's and the server's logs, copied
-    // out of the temporary home.
-    void KeepForALook()
-    {
-        const fs::path kept = fs::temp_directory_path() / ("velkin-table-" + std::to_string(getpid()));
-        std::error_code ignored;
-        fs::remove_all(kept, ignored);
-        fs::create_directories(kept, ignored);
-        fs::copy(fs::path(run_.Home().Native()) / "home", kept / "home", fs::copy_options::recursive, ignored);
-        for (const char* log : {"snooker.log", "errors.log", "clientRefferyLog.txt"})
-            fs::copy_file(run_.Install() / log, kept / log, ignored);
-        std::ofstream(kept / "server.log") << server_.Log();
-        for (const auto& [name, frame] : frames_)
-            if (frame.size() == size_t(kScreenWidth) * kScreenHeight)
-                test::WritePng((kept / (name + ".png")).string(), frame, kScreenWidth, kScreenHeight);
-        std::printf("kept: %s\n", kept.c_str());
-    }
-
-    // The whole screen now, kept under the name for a failure.
-    std::vector<uint32_t> Look(const std::string& name)
-    {
-        std::vector<uint32_t> screen = velkintest::ReadScreen(run_.Display(), 0, 0, kScreenWidth, kScreenHeight);
-        Keep(name, screen);
-        return screen;
-    }
-    // The screen once it holds still, the part given (in the game's points) blacked out.
-    std::vector<uint32_t> Still(const std::string& name, const ui::Rect* blank = nullptr)
-    {
-        const ui::Rect pixels = blank ? velkinscreens::OnScreen(*blank) : ui::Rect{};
-        std::vector<uint32_t> screen = StillScreen(run_.Display(), blank ? &pixels : nullptr);
-        if (blank)
-            velkinscreens::Blank(screen, pixels);
-        Keep(name, screen.empty() ? velkintest::ReadScreen(run_.Display(), 0, 0, kScreenWidth, kScreenHeight) : screen);
-        return screen;
-    }
-    void Keep(const std::string& name, const std::vector<uint32_t>& screen)
-    {
-        for (auto& [kept, frame] : frames_)
-            if (kept == name) {
-                frame = screen;
-                return;
-            }
-        frames_.emplace_back(name, screen);
-    }
-
-    std::string Logs() const { return server_.Log() + "\n" + test::ReadBytes(run_.Install() / "snooker.log"); }
-    bool ServerSaid(const std::string& line) const { return server_.Log().find(line) != std::string::npos; }
-    bool GameSaid(const std::string& line) const
-    {
-        return test::ReadBytes(run_.Install() / "snooker.log").find(line) != std::string::npos;
-    }
-
-    GameServer server_;
-    velkintest::ScreenRun run_{kScreenWidth, kScreenHeight};
-    int pid_ = -1;
-    std::vector<std::pair<std::string, std::vector<uint32_t>>> frames_;
-};
+class VelkinTable : public velkinscreens::OnlineScreenTest {};
 
 TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTheSameTable)
 {
-    if (access("/usr/bin/xdotool", X_OK) != 0)
-        GTEST_SKIP() << "xdotool is not installed";
     const char* source = std::getenv("VK_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const std::string frames = std::string(source) + "/tests/game/main/frames/";
-    ASSERT_TRUE(server_.Running());
-    ASSERT_TRUE(run_.Ready()) << run_.Error();
-    velkinscreens::OnlineWalk walk{run_, server_};
-    ASSERT_TRUE(walk.Ready());
     const auto club = Middles(run_.Install(), u"ui\\menu\\MenuClub.xml", Names{u"tables"});
     const auto clock = Rects(run_.Install(), u"ui\\menu\\MenuClub.xml", Names{u"time"});
     ASSERT_EQ(club.size(), 1u);
@@ -278,13 +193,13 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     // The tables screen stands 184, 56 into the club's menu, its list 4, 8 into it.
     const ui::Rect list{188, 64, 188 + 440, 64 + 248};
 
-    pid_ = walk.Start();
+    pid_ = walk_.Start();
     ASSERT_GT(pid_, 0);
-    const std::vector<uint32_t> lobby = walk.LogIn("ann", "annpass7");
+    const std::vector<uint32_t> lobby = walk_.LogIn("ann", "annpass7");
     Keep("lobby", lobby);
     ASSERT_FALSE(lobby.empty());
     // The first club is "Bar": the room's banners come from its folder.
-    ASSERT_TRUE(walk.EnterTheFirstClub("ann", lobby)) << Logs();
+    ASSERT_TRUE(walk_.EnterTheFirstClub("ann", lobby)) << Logs();
     // The club's clock counts the seconds: left out.
     ASSERT_FALSE(Still("entrance", &clock[0]).empty()) << "the entrance does not hold still";
 
@@ -315,7 +230,7 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
     const ui::Rect settings{110, 44, 110 + 420, 44 + 392};
     EXPECT_TRUE(test::WaitUntil([&] {
         const std::vector<uint32_t> now = Still("settings", &clock[0]);
-        return Differing(now, tables, settings) > Area(settings) / 2;
+        return DifferingInPoints(now, tables, settings) > Area(settings) / 2;
     })) << "no settings dialog\n" << Logs();
 
     // OK: the table is made and the player sits at it, alone.
@@ -351,7 +266,7 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
         std::vector<uint32_t> shown;
         const bool came = test::WaitUntil([&] {
             shown = Still(name, &kStatusLine);
-            return Differing(shown, under, dialog) > Area(dialog) / 2;
+            return DifferingInPoints(shown, under, dialog) > Area(dialog) / 2;
         });
         EXPECT_TRUE(came) << "no options dialog\n" << Logs();
         return shown;
@@ -389,9 +304,7 @@ TEST_F(VelkinTable, JoinOnAnEmptyTableSetsUpAGameAndTheOptionsResetTheDeviceAtTh
         return MeanBrightness(brighter, beside) > before + kBrighter;
     })) << "gamma left the frame at " << before << ", now " << MeanBrightness(brighter, beside) << "\n" << Logs();
 
-    kill(pid_, SIGTERM);
-    EXPECT_EQ(velkintest::ExitCodeWithin(pid_, 30000), 0);
-    pid_ = -1;
+    EXPECT_EQ(Stop(), 0);
     // One reset for the one change, and the reload's loading screen kept its timing.
     const std::string logs = run_.Home().RunLogs();
     EXPECT_EQ(Count(logs, "Reseting Direct3DDevice9..."), 1u) << logs;

@@ -68,37 +68,29 @@ TEST(VelkinWindowSelector, TheSelectorsArrowFollowsTheMouse)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    test::XvfbDisplay display;
-    ASSERT_TRUE(display.Running()) << display.Error();
-    velkintest::PlayerHome home;
-    test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
-        oneThread("LP_NUM_THREADS", "0"), frames("VK_FRAME_COUNT", home.Native("frames.txt"));
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("VK_GRAPHICS");
-
     // Over an empty screen, whose only light pixels are the selector's and the cursor's.
-    const std::filesystem::path install = std::filesystem::path(home.Native()) / "install";
-    velkintest::InstallVelkinWithAnEmptyScreen(install);
+    velkintest::VelkinClient run{1024, 768, velkintest::Installed::WithAnEmptyScreen};
+    ASSERT_TRUE(run.Ready()) << run.Error();
     // The selector is switched on at the table, past the login screen.
-    std::ofstream(install / "autoexec.cfg", std::ios::binary)
+    std::ofstream(run.Install() / "autoexec.cfg", std::ios::binary)
         << "Bind(\"F10\", \"pressed\", \"misc:selectWindowMode = true;\");\n";
-    const int pid = velkintest::StartFocused({u"/debug"}, (install / "velkin").string());
+    const int pid = run.Start({u"/debug"});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
+    ASSERT_TRUE(velkintest::PlayOffline(run.Display())) << "the login screen stays";
     velkintest::CommandOutput("xdotool mousemove --sync 300 300 2>/dev/null");
 
     // F10 again while the arrow is not seen: a key before the frame reads keys is lost.
     ArrowSeen first;
     ASSERT_TRUE(test::WaitUntil([&] {
         velkintest::CommandOutput("xdotool key F10");
-        return (first = FindArrow(display.Name())).Found();
+        return (first = FindArrow(run.Display())).Found();
     }))
         << "no arrow: " << first.pixels << " light pixels";
     // Moved right until the arrow is seen further right on the same row.
     ArrowSeen moved;
     ASSERT_TRUE(test::WaitUntil([&] {
         velkintest::CommandOutput("xdotool mousemove_relative --sync 8 0 2>/dev/null");
-        moved = FindArrow(display.Name());
+        moved = FindArrow(run.Display());
         return moved.Found() && moved.left >= first.left + 12;
     })) << "the arrow stayed at " << first.left << ", " << first.top;
     EXPECT_NEAR(moved.top, first.top, 1) << "a move to the right keeps the row";
@@ -248,31 +240,24 @@ TEST(VelkinWindowSelector, ADraggedHudButtonMovesAndItsLayoutFileKeepsThePlace)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    test::XvfbDisplay display;
-    ASSERT_TRUE(display.Running()) << display.Error();
-    velkintest::PlayerHome home;
-    test::ScopedEnv on("DISPLAY", display.Name()), software("LIBGL_ALWAYS_SOFTWARE", "1"),
-        oneThread("LP_NUM_THREADS", "0"), dialog("VK_DIALOG_ANSWERS", "ok"),
-        frames("VK_FRAME_COUNT", home.Native("frames.txt"));
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("VK_GRAPHICS");
-    const std::filesystem::path install = std::filesystem::path(home.Native()) / "install";
-    velkintest::InstallVelkinWithoutTheTable(install);
+    velkintest::VelkinClient run{1024, 768, velkintest::Installed::WithoutTheTable};
+    ASSERT_TRUE(run.Ready()) << run.Error();
+    test::ScopedEnv dialog("VK_DIALOG_ANSWERS", "ok");
+    const std::filesystem::path install = run.Install();
     const std::filesystem::path layout = install / "scene" / "hud.xml";
     float startX = 0, startY = 0;
     ASSERT_TRUE(LayoutPosition(layout, kMenuButtonId, startX, startY));
     ASSERT_EQ(startX, float(kMenuLeft));
     ASSERT_EQ(startY, float(kMenuTop));
 
-    velkintest::ConsoleView view{display.Name(), velkintest::ReadConsoleFont()};
+    velkintest::ConsoleView view{run.Display(), velkintest::ReadConsoleFont()};
     ASSERT_TRUE(view.Valid()) << "the console font does not read";
-    test::KeyTyping keys{display.Name(), [&](const std::string& text, size_t n) {
+    test::KeyTyping keys{run.Display(), [&](const std::string& text, size_t n) {
                              view.Grab();
                              return view.EditLineShows(text, n);
                          }};
     // The frame rate tells the frames apart (see TwoFramesLater).
-    const int pid =
-        velkintest::StartFocused({u"/debug", u"/debuginfo", u"gfx:showFPS = true;"}, (install / "velkin").string());
+    const int pid = run.Start({u"/debug", u"/debuginfo", u"gfx:showFPS = true;"});
     ASSERT_GT(pid, 0);
     struct EndRun {
         int pid;
@@ -282,13 +267,13 @@ TEST(VelkinWindowSelector, ADraggedHudButtonMovesAndItsLayoutFileKeepsThePlace)
                 velkintest::ExitCodeWithin(pid, 0);
         }
     } endRun{pid};
-    ASSERT_TRUE(velkintest::PlayOffline(display.Name())) << "the login screen stays";
+    ASSERT_TRUE(velkintest::PlayOffline(run.Display())) << "the login screen stays";
 
     // The button as the HUD draws it, once two looks agree.
     const HudScreenRect home0 = MenuButtonAt(kMenuLeft, kMenuTop, kFrameInset);
     std::vector<uint32_t> plain, look;
     ASSERT_TRUE(test::WaitUntil([&] {
-        look = ReadHudRect(display.Name(), home0);
+        look = ReadHudRect(run.Display(), home0);
         const bool same = LooksLikeMenuButton(look) && AlikeShare(look, plain) == 1;
         plain = look;
         return same;
@@ -305,7 +290,7 @@ TEST(VelkinWindowSelector, ADraggedHudButtonMovesAndItsLayoutFileKeepsThePlace)
         view.Grab();
         return view.Echoed(line);
     })) << "the line did not run";
-    ASSERT_TRUE(keys.PressUntil("grave", [&] { return AlikeShare(ReadHudRect(display.Name(), home0), plain) > 0.95; },
+    ASSERT_TRUE(keys.PressUntil("grave", [&] { return AlikeShare(ReadHudRect(run.Display(), home0), plain) > 0.95; },
                                 3000))
         << "the console stays";
 
@@ -314,11 +299,11 @@ TEST(VelkinWindowSelector, ADraggedHudButtonMovesAndItsLayoutFileKeepsThePlace)
     // and clicked once a frame found the windows under it: the selector frames the button.
     const HudScreenRect outer = MenuButtonAt(kMenuLeft, kMenuTop, 0);
     velkintest::MovePointer(-700, -500);
-    ASSERT_TRUE(TwoFramesLater(display.Name())) << "the frames stand still";
+    ASSERT_TRUE(TwoFramesLater(run.Display())) << "the frames stand still";
     velkintest::MovePointer(kMenuLeft + kMenuWidth / 2, kMenuTop + kMenuHeight / 2);
-    ASSERT_TRUE(TwoFramesLater(display.Name()));
+    ASSERT_TRUE(TwoFramesLater(run.Display()));
     velkintest::CommandOutput("xdotool click 1");
-    ASSERT_TRUE(test::WaitUntil([&] { return FramedBySelector(display.Name(), outer); }))
+    ASSERT_TRUE(test::WaitUntil([&] { return FramedBySelector(run.Display(), outer); }))
         << "the selector never framed the button";
 
     // Pressed again on the selected button, and moved once a frame took the press: the
@@ -326,21 +311,21 @@ TEST(VelkinWindowSelector, ADraggedHudButtonMovesAndItsLayoutFileKeepsThePlace)
     // is held.
     const HudScreenRect grabbed = MenuButtonAt(kMenuLeft, kMenuTop, kFrameInset);
     velkintest::CommandOutput("xdotool mousedown 1");
-    ASSERT_TRUE(TwoFramesLater(display.Name()));
-    const std::vector<uint32_t> held = ReadHudRect(display.Name(), grabbed);
+    ASSERT_TRUE(TwoFramesLater(run.Display()));
+    const std::vector<uint32_t> held = ReadHudRect(run.Display(), grabbed);
     velkintest::MovePointer(kDragX, kDragY);
     const HudScreenRect moved = MenuButtonAt(kMenuLeft + kDragX, kMenuTop + kDragY, kFrameInset);
-    EXPECT_TRUE(test::WaitUntil([&] { return AlikeShare(ReadHudRect(display.Name(), moved), held) > 0.9; }))
-        << "the button did not follow the mouse: " << AlikeShare(ReadHudRect(display.Name(), moved), held);
+    EXPECT_TRUE(test::WaitUntil([&] { return AlikeShare(ReadHudRect(run.Display(), moved), held) > 0.9; }))
+        << "the button did not follow the mouse: " << AlikeShare(ReadHudRect(run.Display(), moved), held);
     velkintest::CommandOutput("xdotool mouseup 1");
-    ASSERT_TRUE(TwoFramesLater(display.Name()));
+    ASSERT_TRUE(TwoFramesLater(run.Display()));
 
     // Left where it was dropped, with the mouse gone from it: its plain picture at the new
     // place, and none at the old one.
     velkintest::MovePointer(0, 200);
-    EXPECT_TRUE(test::WaitUntil([&] { return AlikeShare(ReadHudRect(display.Name(), moved), plain) > 0.95; }))
-        << AlikeShare(ReadHudRect(display.Name(), moved), plain);
-    EXPECT_LT(AlikeShare(ReadHudRect(display.Name(), home0), plain), 0.5);
+    EXPECT_TRUE(test::WaitUntil([&] { return AlikeShare(ReadHudRect(run.Display(), moved), plain) > 0.95; }))
+        << AlikeShare(ReadHudRect(run.Display(), moved), plain);
+    EXPECT_LT(AlikeShare(ReadHudRect(run.Display(), home0), plain), 0.5);
 
     kill(pid, SIGTERM);
     EXPECT_EQ(velkintest::ExitCodeWithin(pid, 30000), 0);

@@ -30,7 +30,7 @@ namespace {
 
 TEST(VelkinWindow, EveryFrameIsClearedBlack)
 {
-    velkintest::ScreenRun run{960, 720, velkintest::Installed::WithAnEmptyScreen};
+    velkintest::VelkinClient run{960, 720, velkintest::Installed::WithAnEmptyScreen};
     ASSERT_TRUE(run.Ready()) << run.Error();
     const int pid = run.Start({u"/debug"});
     ASSERT_GT(pid, 0);
