@@ -78,6 +78,7 @@ TEST(VelkinFirstView, AtSixteenByNineTheWholeTableLiesBesideTheHud)
     VelkinClient client{"first-view", 1, kWideWidth, kWideHeight};
     ASSERT_TRUE(client.Ready()) << client.Error();
     const test::ScopedEnv display{"DISPLAY", client.Display()};
+    const test::ScopedEnv frames{"VK_FRAME_COUNT", client.FrameCounter().string()};
     // Full screen: windowed, the game's window keeps its 4:3 size on any display.
     ASSERT_GT(client.Start({u"/__up2date__"}), 0);   // not windowed: the display's whole mode
     ASSERT_TRUE(velkintest::PlayOffline(client.Display())) << "the practice table did not come";

@@ -333,6 +333,7 @@ protected:
 
     VelkinClient client_{"practice-frame", 1};
     test::ScopedEnv display_{"DISPLAY", client_.Display()};
+    test::ScopedEnv frames_{"VK_FRAME_COUNT", client_.FrameCounter().string()};
     test::ScopedEnv positions_{"VK_BALL_POSITIONS", "positions\\frame.sbp"};
     std::unique_ptr<test::OpenAlOutput> wave_;
     const ResetView view_;
