@@ -1,9 +1,13 @@
 #include "ui/uiGfxDialog.h"
 
+#include "base/xWhiteSpace.h"
 #include "engine/devices/zoVirtualScreen.h"
 #include "ui/uiKeep.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace ui {
 
@@ -13,6 +17,88 @@ constexpr float kButtonGap = 20;       // between two buttons of the row
 constexpr float kTextMargin = 40;      // around the message
 constexpr float kNarrowest = 220;      // a dialog sized to its text
 constexpr float kWidest = 620;
+// Sums of glyph widths in another order differ in their last bits: a text measured to fit
+// is never broken for that.
+constexpr float kFitSlack = 0.5f;
+
+constexpr char16_t kEllipsis[] = u"...";
+
+float CharWidth(const zo::Font& font, char16_t c, float scale)
+{
+    const char16_t one[2] = {c, 0};
+    return font.GetTextWidth(one, scale);
+}
+
+// The text broken into lines no wider than the limit: at the last white space that fits,
+// or inside a word longer than a line; its own line breaks kept. Past maxLines the last
+// line kept ends in an ellipsis. A colour code is never split, and it goes on across the
+// break since the lines are drawn as one text.
+std::u16string BreakIntoLines(const zo::Font& font, float scale, const std::u16string& text, float limit,
+                              size_t maxLines)
+{
+    std::vector<std::u16string_view> lines;
+    const std::u16string_view all(text);
+    size_t start = 0, space = std::u16string_view::npos;
+    float width = 0, widthAtSpace = 0;
+    bool cut = false;
+    for (size_t i = 0; i < all.size() && !cut; ++i) {
+        if (all[i] == u'\n') {
+            lines.push_back(all.substr(start, i - start));
+            start = i + 1;
+            space = std::u16string_view::npos;
+            width = 0;
+            cut = lines.size() >= maxLines && start < all.size();
+            continue;
+        }
+        if (zo::IsColorCode(text.c_str() + i)) {
+            ++i;
+            continue;
+        }
+        const float w = CharWidth(font, all[i], scale);
+        while (width + w > limit && i > start && !cut) {
+            if (space != std::u16string_view::npos) {
+                lines.push_back(all.substr(start, space - start));
+                start = space + 1;
+                width -= widthAtSpace;
+            } else {
+                lines.push_back(all.substr(start, i - start));
+                start = i;
+                width = 0;
+            }
+            space = std::u16string_view::npos;
+            cut = lines.size() >= maxLines;
+        }
+        if (x::IsWhiteSpace(all[i])) {
+            space = i;
+            widthAtSpace = width + w;
+        }
+        width += w;
+    }
+    if (!cut && lines.size() < maxLines)
+        lines.push_back(all.substr(start));
+    std::u16string out;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0)
+            out += u'\n';
+        if (cut && k + 1 == lines.size()) {
+            // The ellipsis takes the place of the last characters that would push it out.
+            std::u16string last(lines[k]);
+            float w = font.GetTextWidth(last.c_str(), scale);
+            const float room = limit - font.GetTextWidth(kEllipsis, scale);
+            while (!last.empty() && w > room) {
+                w -= CharWidth(font, last.back(), scale);
+                last.pop_back();
+            }
+            if (last.size() >= 1 && last.back() == u'^')
+                last.pop_back();   // half a colour code would show
+            out += last;
+            out += kEllipsis;
+        } else {
+            out += lines[k];
+        }
+    }
+    return out;
+}
 
 template <class T>
 void MakePart(x::H<T>& part, Window* dialog)
@@ -46,7 +132,7 @@ GfxDialog::GfxDialog()
 GfxDialog::GfxDialog(const GfxDialog& other)
     : x::ImplementType<GfxDialog, GfxImage>(other), autoFocusChildID(other.autoFocusChildID), label(other.label),
       buttonOk(other.buttonOk), buttonCancel(other.buttonCancel), buttonIgnore(other.buttonIgnore),
-      sourceWindow(other.sourceWindow.Get())
+      sourceWindow(other.sourceWindow.Get()), grown_(other.grown_)
 {
 }
 
@@ -261,6 +347,7 @@ void GfxDialog::ShowButtons(uint32_t mask)
 void GfxDialog::SetText(const std::u16string& text, bool resize)
 {
     if (resize) {
+        Regrow(0);
         auto shown = [](const x::H<GfxButton>& b) { return b && b->IsVisible(); };
         auto width = [](const x::H<GfxButton>& b) { return b->size.GetValue().x; };
         float buttons = 0;
@@ -276,8 +363,47 @@ void GfxDialog::SetText(const std::u16string& text, bool resize)
                                kNarrowest, kWidest);
         SetSize({std::max(buttons, words), size.GetValue().y});
     }
-    if (label)
+    if (!label)
+        return;
+    const zo::Font* font = label->text.font.GetPtr();
+    const float scale = label->text.scale.GetValue();
+    const float step = font ? font->GetLineSpacing() * scale : 0;
+    if (!font || !(step > 0)) {
         label->SetText(text);
+        return;
+    }
+    // A text wider than the box breaks into lines inside it: as many as the label holds
+    // below its first, and a plain message box grows downwards for more, up to the
+    // screen's height. Whatever does not fit ends in an ellipsis.
+    const V2 labelSize = label->size.GetValue();
+    const float lineHeight = font->GetHeight() * scale;
+    const size_t fit = 1 + size_t(std::max(0.0f, std::floor((labelSize.y - lineHeight) * 0.5f / step)));
+    const bool grows = resize && childs.empty();
+    const size_t most =
+        fit + (grows ? size_t(std::max(0.0f, std::floor((zo::kVirtualScreenHeight - size.GetValue().y) / step))) : 0);
+    const float limit = (resize ? std::max(labelSize.x - kTextMargin, 0.0f) : labelSize.x) + kFitSlack;
+    const std::u16string shown = BreakIntoLines(*font, scale, text, limit, most);
+    label->SetText(shown);
+    if (grows) {
+        const size_t lines = 1 + size_t(std::count(shown.begin(), shown.end(), u'\n'));
+        if (lines > fit)
+            Regrow(float(lines - fit) * step);
+    }
+}
+
+// The box made taller by `extra` than its layout: the buttons go down with its bottom.
+void GfxDialog::Regrow(float extra)
+{
+    const float change = extra - grown_;
+    if (change == 0)
+        return;
+    grown_ = extra;
+    for (x::H<GfxButton>* button : {&buttonOk, &buttonCancel, &buttonIgnore})
+        if (*button) {
+            const V2 at = (*button)->pos.GetValue();
+            (*button)->SetPos({at.x, at.y + change}, true);
+        }
+    SetSize({size.GetValue().x, size.GetValue().y + change});
 }
 
 void GfxDialog::LayoutButtons()

@@ -50,7 +50,8 @@ public:
     void SetSourceWindow(Window* window);
     // Bits 0, 1 and 2 show OK, Cancel and Ignore.
     void ShowButtons(uint32_t mask);
-    // With resize the dialog is made as wide as the buttons or the text needs.
+    // With resize the dialog is made as wide as the buttons or the text needs. A text
+    // wider than the box is broken into lines that stay inside it.
     void SetText(const std::u16string& text, bool resize);
     void LayoutButtons();
 
@@ -73,6 +74,9 @@ private:
     // Tries each in turn; a null entry stands for the first (or last) child that accepts.
     bool FocusAlong(std::initializer_list<Window*> ring, bool forward);
     void TabRing(bool forward);
+    void Regrow(float extra);
+
+    float grown_ = 0;   // the height the text added to the layout's
 };
 
 } // namespace ui

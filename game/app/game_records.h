@@ -26,6 +26,18 @@ constexpr size_t kMaxClubs = 256;
 // The spectators of one table, shown as one line of names under the table: more than
 // this could never be read there.
 constexpr size_t kMaxWatchers = 64;
+// The tournament schedule's rows, six windows each, read by scrolling: no club's calendar
+// comes near it.
+constexpr size_t kMaxTournaments = 1000;
+// A ladder's rounds and the names of one round: a knockout of 1,024 entrants takes 11.
+constexpr size_t kMaxLadderRounds = 16;
+constexpr size_t kMaxLadderEntries = 1024;
+// A name of a top-ten row: wider than the ranking board's column ever shows.
+constexpr size_t kMaxTop10Name = 64;
+// The club's news on the notice board: the lines its text keeps (older ones would scroll
+// out of it) and the characters of a notice that long.
+constexpr size_t kMaxNewsLines = 255;
+constexpr size_t kMaxNewsChars = 32768;
 
 // What the server told us about players, tables and tournaments. The records live by
 // value in the controller's lists; the valid flag says a reaction filled one from a message.

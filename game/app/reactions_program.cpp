@@ -4,6 +4,7 @@
 #include "game/app/game.h"
 #include "game/app/game_log.h"
 #include "game/app/net_session.h"
+#include "game/app/peer_text.h"
 #include "game/app/player_list.h"
 #include "game/protocol/msg_login.h"
 #include "game/protocol/msg_players.h"
@@ -20,6 +21,14 @@ namespace g {
 namespace program_reactions {
 
 std::u16string N(int32_t value) { return x::IntToStr(value); }
+
+std::u16string N(size_t value) { return x::UIntToString(uint32_t(std::min<size_t>(value, UINT32_MAX))); }
+
+// A list a peer filled past what its screen can show: one line says what was kept.
+void LogCut(const std::u16string& what, size_t count, size_t kept)
+{
+    LogGameLine(u"    " + what + u": " + N(count) + u", the first " + N(kept) + u" kept");
+}
 
 void Ready(Game& game)
 {
@@ -139,9 +148,13 @@ void OnTournamentsData(snMsg::TournamentsDataMessage& m)
     Game* game = GetGame();
     if (!game)
         return;
+    const size_t count = std::min(m.tournaments.size(), kMaxTournaments);
+    if (m.tournaments.size() > count)
+        LogCut(u"tournaments", m.tournaments.size(), count);
     std::vector<TournamentInfo> list;
-    list.reserve(m.tournaments.size());
-    for (const snMsg::TournamentItem& item : m.tournaments) {
+    list.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const snMsg::TournamentItem& item = m.tournaments[i];
         TournamentInfo info;
         info.name = item.name;
         info.firstCount = int32_t(item.firstNumber);
@@ -160,6 +173,19 @@ void OnTournamentsData(snMsg::TournamentsDataMessage& m)
 void OnTrnLadder(snMsg::TrnLadderMessage& m)
 {
     LogReceived(m, {u"    type: " + N(m.type)});
+    size_t names = 0, kept = 0;
+    for (size_t j = 0; j < m.columns.size(); ++j) {
+        names += m.columns[j].size();
+        if (j < kMaxLadderRounds)
+            kept += std::min(m.columns[j].size(), kMaxLadderEntries);
+    }
+    if (kept < names) {
+        LogCut(u"ladder names (" + N(kMaxLadderRounds) + u" rounds of " + N(kMaxLadderEntries) + u" at most)", names,
+               kept);
+        m.columns.resize(std::min(m.columns.size(), kMaxLadderRounds));
+        for (std::vector<std::u16string>& column : m.columns)
+            column.resize(std::min(column.size(), kMaxLadderEntries));
+    }
     if (Game* game = GetGame())
         game->SetTrnLadder(m.type, m.columns);
 }
@@ -223,6 +249,16 @@ void OnKickList(snMsg::KickListMessage& m)
 void OnTop10(snMsg::Top10Message& m)
 {
     LogReceived(m);
+    size_t cut = 0;
+    for (snMsg::Top10Entry& entry : m.entries) {
+        if (entry.name.size() > kMaxTop10Name) {
+            entry.name.resize(kMaxTop10Name);
+            ++cut;
+        }
+        entry.name = PeerText(entry.name);
+    }
+    if (cut > 0)
+        LogGameLine(u"    top ten: " + N(cut) + u" names cut to " + N(kMaxTop10Name) + u" characters");
     if (Game* game = GetGame())
         game->SetTop10(m.entries);
 }
@@ -238,6 +274,16 @@ void OnFullInfo(snMsg::FullInfoMessage& m)
 void OnNewsText(snMsg::NewsTextMessage& m)
 {
     LogReceived(m);
+    // The notice board's text keeps its first lines: a notice past them is cut there.
+    size_t end = std::min(m.text.size(), kMaxNewsChars), lines = 1;
+    for (size_t i = 0; i < end; ++i)
+        if (m.text[i] == u'\n' && ++lines > kMaxNewsLines)
+            end = i;
+    if (end < m.text.size()) {
+        LogGameLine(u"    news: " + N(m.text.size()) + u" characters, the first " + N(end) + u" kept (" +
+                    N(kMaxNewsLines) + u" lines or " + N(kMaxNewsChars) + u" characters at most)");
+        m.text.resize(end);
+    }
     if (Game* game = GetGame())
         game->SetNewsText(m.text);
 }

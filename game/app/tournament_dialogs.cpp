@@ -29,10 +29,8 @@ constexpr int32_t kHeaderIdStep = 11;   // the header of column k is 11 * (k + 1
 enum Column : int32_t { kName, kDate, kTime, kPlayers, kLevel, kType };
 
 // Every row and cell is a window: lists from the server are cut where a screen could
-// never show them. A knockout of 1,024 entrants takes 11 rounds.
-constexpr size_t kMaxScheduleRows = 1000;
-constexpr size_t kMaxLadderRounds = 16;
-constexpr size_t kMaxLadderEntries = 1024;
+// never show them (game_records.h).
+constexpr size_t kMaxScheduleRows = kMaxTournaments;
 constexpr float kLadderColumnWidth = 100;
 
 enum TeamLoginId : int32_t {
@@ -182,7 +180,8 @@ void Game::OnTournamentHeader(ui::Button* header)
 
 void Game::SetTournaments(const std::vector<TournamentInfo>& tournaments)
 {
-    tournaments_ = tournaments;
+    tournaments_.assign(tournaments.begin(),
+                        tournaments.begin() + std::ptrdiff_t(std::min(tournaments.size(), kMaxScheduleRows)));
     tournamentRows_.clear();
     if (tournaments.size() > kMaxScheduleRows)
         zo::ProgramLog(u"^1tournament schedule: " + x::UIntToString(uint32_t(tournaments.size())) +

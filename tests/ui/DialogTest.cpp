@@ -5,6 +5,7 @@
 #include "ui/uiGfxDialog.h"
 #include "ui/uiGfxMenuPanel.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -127,28 +128,111 @@ TEST_F(Dialogs, TheButtonRowIsCentredWithItsGaps)
 TEST_F(Dialogs, SetTextSizesTheDialogBetweenItsLimits)
 {
     dialog->label->text.font = BoxFont();
+    dialog->label->size.SetOffset({400, 10});
     struct Case {
         const char* name;
         uint32_t mask;
         std::u16string text;
-        float width;
+        float width, height;
     } cases[] = {
-        {"short text, OK alone", 1, u"ok", 220},
-        {"long text", 1, std::u16string(200, u'w'), 620},
-        {"between", 1, std::u16string(50, u'w'), 340},
-        {"three buttons are wider than a short text", 7, u"ok", 320},
+        {"short text, OK alone", 1, u"ok", 220, 100},
+        // 580 inside the margins hold 96 letters: three lines, two more than the label's.
+        {"long text", 1, std::u16string(200, u'w'), 620, 120},
+        {"between", 1, std::u16string(50, u'w'), 340, 100},
+        {"three buttons are wider than a short text", 7, u"ok", 320, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialog->ShowButtons(c.mask);
         dialog->SetText(c.text, true);
         EXPECT_EQ(dialog->size.GetValue().x, c.width);
-        EXPECT_EQ(dialog->size.GetValue().y, 100);
-        EXPECT_EQ(dialog->label->text.str, c.text);
+        EXPECT_EQ(dialog->size.GetValue().y, c.height);
+        std::u16string unbroken = dialog->label->text.str;
+        std::erase(unbroken, u'\n');
+        EXPECT_EQ(unbroken, c.text);
     }
     dialog->ShowButtons(1);
     dialog->SetText(u"ok", true);
     EXPECT_EQ(X(dialog->buttonOk), 70) << "the row is laid out again";
+}
+
+// The lines of the label's text and the widest of them in the box font.
+std::vector<std::u16string> Lines(const std::u16string& text)
+{
+    std::vector<std::u16string> lines(1);
+    for (char16_t c : text)
+        if (c == u'\n')
+            lines.emplace_back();
+        else
+            lines.back().push_back(c);
+    return lines;
+}
+
+TEST_F(Dialogs, ALongTextStaysInsideTheBox)
+{
+    const x::H<zo::Font> font = BoxFont();
+    dialog->label->text.font = font;
+    dialog->label->size.SetOffset({400, 10});
+    dialog->ShowButtons(1);
+    std::u16string words;
+    for (int i = 0; i < 50; ++i)
+        words += u"abcde ";
+    words.pop_back();
+    std::u16string colours = u"^1" + std::u16string(300, u'r') + u"^2" + std::u16string(300, u'g');
+    struct Case {
+        const char* name;
+        std::u16string text;
+        size_t lines;
+        bool ellipsis;
+    } cases[] = {
+        // Nineteen words of 30 a line (the font draws no space); broken at their spaces,
+        // which the breaks take.
+        {"words", words, 3, false},
+        {"one word longer than the box", std::u16string(200, u'w'), 3, false},
+        // The box is as wide as the first line asks, 220: 30 letters a line.
+        {"its own breaks kept", u"abc\n" + std::u16string(100, u'x') + u"\nlast", 6, false},
+        {"colour codes never split nor measured", colours, 7, false},
+        // The box grows to the screen's height, 480: 38 lines more than the label's one.
+        {"past the screen", std::u16string(100000, u'z'), 39, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog->SetText(c.text, true);
+        const std::vector<std::u16string> lines = Lines(dialog->label->text.str);
+        EXPECT_EQ(lines.size(), c.lines);
+        for (const std::u16string& line : lines)
+            EXPECT_LE(font->GetTextWidth(line.c_str(), 1), dialog->size.GetValue().x - 40) << line.size();
+        const float height = 100 + 10 * float(lines.size() - 1);
+        EXPECT_EQ(dialog->size.GetValue().y, height);
+        EXPECT_LE(dialog->size.GetValue().y, 480);
+        EXPECT_EQ(dialog->buttonOk->pos.GetValue().y, height - 40) << "OK stays below the text";
+        EXPECT_EQ(lines.back().ends_with(u"..."), c.ellipsis);
+        if (!c.ellipsis) {
+            std::u16string shown = dialog->label->text.str, text = c.text;
+            if (c.text == words) {
+                std::replace(shown.begin(), shown.end(), u'\n', u' ');
+            } else {
+                std::erase(shown, u'\n');
+                std::erase(text, u'\n');
+            }
+            EXPECT_EQ(shown, text) << "nothing of the text is lost";
+        }
+    }
+    dialog->SetText(u"ok", true);
+    EXPECT_EQ(dialog->size.GetValue().y, 100) << "the next text starts from the layout's height";
+    EXPECT_EQ(dialog->buttonOk->pos.GetValue().y, 60);
+
+    // Without resize, or in a dialog with children of its own, the text keeps to the
+    // label's lines and ends in an ellipsis there.
+    dialog->SetText(words, false);
+    EXPECT_EQ(Lines(dialog->label->text.str).size(), 1u);
+    EXPECT_LE(font->GetTextWidth(dialog->label->text.str.c_str(), 1), 400);
+    EXPECT_TRUE(dialog->label->text.str.ends_with(u"..."));
+    EXPECT_EQ(dialog->size.GetValue().y, 100);
+    Add(dialog.GetPtr(), "child", 9, 0, 20, 50, 20);
+    dialog->SetText(words, true);
+    EXPECT_EQ(Lines(dialog->label->text.str).size(), 1u);
+    EXPECT_EQ(dialog->size.GetValue().y, 100);
 }
 
 TEST_F(Dialogs, OkIsAnsweredOnlyWhenTheDialogAcceptsIt)

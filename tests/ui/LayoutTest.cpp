@@ -7,6 +7,7 @@
 #include "tests/support/TempFolder.h"
 #include "ui/uiLayout.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -97,6 +98,52 @@ TEST(Layout, BadLayoutsTable)
             EXPECT_EQ(root->GetChildCount(), c.children);
         }
         EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+    }
+}
+
+// A damaged font inside a layout refuses the layout, and the failure and the log name the
+// font's own file beside the layout's.
+TEST(Layout, ADamagedFontIsNamedByItsOwnFile)
+{
+    test::TempFolder folder;
+    DataRoot data(folder.Native());
+    folder.MakeFolder("fonts");
+    folder.Write("fonts/header.fff", std::string("fff\x09\0\0\0", 7));   // version 9
+    folder.Write("fonts/ends.fff", std::string("fff\x01\0", 5));
+    struct Case {
+        const char* name;
+        const char* file;   // the font named by the layout
+        const char* text;   // what the font's description holds, when it is one
+        const char* named;  // the file the failure names
+    } cases[] = {
+        {"a description that is no XML", "fonts\\desc.xml", "<font><charset src=", "fonts\\desc.xml"},
+        {"a description of something else", "fonts\\other.xml", "<window/>", "fonts\\other.xml"},
+        {"a glyph file's bad header", "fonts\\header.fff", nullptr, "fonts\\header.fff"},
+        {"a glyph file that ends early", "fonts\\ends.fff", nullptr, "fonts\\ends.fff"},
+        {"a description whose glyph file is bad", "fonts\\good.xml", "<font><charset src='header.fff'/></font>",
+         "fonts\\header.fff"},
+        {"a description's offset that does not parse", "fonts\\off.xml",
+         "<font><charset src='header.fff' offset='(1,'/></font>", "fonts\\off.xml"},
+        {"a description's glyph file missing", "fonts\\miss.xml", "<font><charset src='nothing.fff'/></font>",
+         "fonts\\nothing.fff"},
+        {"an empty description", "fonts\\empty.xml", "", "fonts\\empty.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.text) {
+            std::string native = c.file;
+            std::replace(native.begin(), native.end(), '\\', '/');
+            folder.Write(native, std::string(c.text));
+        }
+        folder.Write("layout.xml", std::string("<GfxLabel id='1'><text><GfxText><font><Font fileName='") + c.file +
+                                       "'/></font></GfxText></text></GfxLabel>");
+        test::LogCapture log;
+        std::u16string failure;
+        EXPECT_EQ(LoadLayout(u"layout.xml", failure), nullptr);
+        const std::string said = std::string(failure.begin(), failure.end());
+        EXPECT_NE(said.find(c.named), std::string::npos) << said;
+        EXPECT_NE(log.Text().find(c.named), std::string::npos) << log.Text();
+        EXPECT_NE(log.Text().find("layout.xml"), std::string::npos) << log.Text();
     }
 }
 

@@ -98,9 +98,11 @@ void Charset::ReadGlyphFile(const std::u16string& fileName, const x::Vector2_<fl
     try {
         ReadGlyphs(*file, fileName, offset);
     } catch (const x::fStreamException&) {
-        // The stream's error goes on as it is; the log says which file it was.
-        x::LogOutput(u"^1Font::" + fileName + u" - the file ends early\n");
-        throw;
+        // Named here: the stream's own text says nothing of the file, and a description or
+        // a layout above this one names only itself.
+        const std::u16string text = u"Font::" + fileName + u" - the file ends early";
+        x::LogOutput(u"^1" + text + u"\n");
+        throw x::Exception(text, 0, true);
     }
 }
 

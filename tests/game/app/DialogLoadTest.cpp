@@ -6,6 +6,7 @@
 #include "game/app/game_log.h"
 #include "game/app/splash_screen.h"
 #include "game/app/state_lobby.h"
+#include "tests/support/LogCapture.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxLabel.h"
 #include "ui/uiGfxList.h"
@@ -103,6 +104,45 @@ TEST_F(DialogLoadTest, ALayoutThatDoesNotLoadEndsTheConstructionWithItsText)
         game.reset();
         std::filesystem::remove(file);
         std::filesystem::rename(kept, file);
+    }
+}
+
+// A font damaged under the layouts: the construction ends with a text that names the
+// font's own file, and the log names it too.
+TEST_F(DialogLoadTest, ADamagedFontIsNamedByItsOwnFile)
+{
+    std::filesystem::remove(folder.Native("language"));
+    std::filesystem::copy(std::filesystem::path(VK_CLIENT_DATA_DIR) / "language", folder.Native("language"),
+                          std::filesystem::copy_options::recursive);
+    const std::string fonts = "language/english/fonts/";
+    const std::vector<uint8_t> description = folder.Read(fonts + "sans14.xml"), glyphs = folder.Read(fonts + "sans14.fff");
+    struct Case {
+        const char* file;
+        std::string content;
+        const char* named;
+    } cases[] = {
+        {"sans14.xml", "<font><charset src=", "language\\english\\fonts\\sans14.xml"},
+        {"sans14.xml", "<window/>", "language\\english\\fonts\\sans14.xml"},
+        {"sans14.fff", std::string("fff\x09\0\0\0", 7), "language\\english\\fonts\\sans14.fff"},
+        {"sans14.fff", std::string("fff\x01\0", 5), "language\\english\\fonts\\sans14.fff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        folder.Write(fonts + c.file, c.content);
+        Rescan();
+        test::LogCapture log;
+        std::string error;
+        try {
+            Build();
+        } catch (const x::Exception& e) {
+            error = test::Narrow(e.GetText());
+        }
+        EXPECT_EQ(game, nullptr);
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+        EXPECT_NE(log.Text().find(c.named), std::string::npos) << log.Text();
+        game.reset();
+        folder.Write(fonts + "sans14.xml", description);
+        folder.Write(fonts + "sans14.fff", glyphs);
     }
 }
 

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -172,6 +173,14 @@ protected:
     {
         ui::GfxDialog* box = game->GetMessageBox();
         return box && box->label ? test::Narrow(box->label->text.str) : "";
+    }
+    // The same as one line: a text wider than the box is broken into lines there, each
+    // break in place of the space it was made at.
+    std::string BoxMessage() const
+    {
+        std::string text = BoxText();
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
     }
 
     test::TempFolder folder;

@@ -117,7 +117,7 @@ TEST_F(LogPack, WritesTheListsTheDumpAndTheCopies)
     EXPECT_TRUE(std::filesystem::exists(pack / "snooker.log"));
     const std::u16string runLog = program->runLog.GetFileName();
     EXPECT_TRUE(std::filesystem::exists(pack / test::Narrow(runLog.substr(runLog.find_last_of(u"\\/") + 1))));
-    EXPECT_EQ(BoxText(), "Log pack was saved to " + test::Narrow(program->GetDocumentsFolder()) +
+    EXPECT_EQ(BoxMessage(), "Log pack was saved to " + test::Narrow(program->GetDocumentsFolder()) +
                              "Log pack 2026_12_19  05-04-07 folder");
 }
 

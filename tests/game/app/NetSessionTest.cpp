@@ -124,7 +124,7 @@ TEST_F(NetSession, TheGateAndTheSettingsDecideWhetherAClientIsMade)
         game->InitNetwork();
         EXPECT_EQ(game->HasClient(), c.client);
         EXPECT_EQ(game->GetStateId(), c.state);
-        EXPECT_EQ(BoxText(), c.box);
+        EXPECT_EQ(BoxMessage(), c.box);
         const std::vector<std::string> lines = Lines(LogText());
         if (c.logged)
             EXPECT_TRUE(InOrder(lines, {"initializing net...", c.logged}));

@@ -3,6 +3,8 @@
 // the referee and the senders out, and the game log's lines.
 #include "ReactionsFixture.h"
 
+#include <algorithm>
+
 #include "engine/devices/zoSeasonAndDayTextureManager.h"
 #include "game/protocol/msg_login.h"
 #include "game/protocol/msg_players.h"
@@ -369,6 +371,83 @@ TEST_F(ReactionsProgram, APeersListsKeepToTheirBoundsAndShowAsText)
     EXPECT_EQ(game->GetPlayers(8, 0).size(), g::kMaxPlayers);
     EXPECT_EQ(game->GetPlayers(5, 0).size(), g::kMaxPlayers);
     EXPECT_EQ(game->GetPlayers(7, 0).size(), g::kMaxPlayers);
+}
+
+// The schedule, the ladder, the top ten and the news of a hostile server: what their
+// screens can show is kept in the server's order, and one line of the log says so.
+TEST_F(ReactionsProgram, TournamentsLadderTopTenAndNewsKeepToWhatTheirScreensShow)
+{
+    const auto cutLines = [this] {
+        size_t n = 0;
+        for (const std::string& line : NewLines())
+            n += line.find(" kept") != std::string::npos || line.find(" cut to ") != std::string::npos;
+        return n;
+    };
+    MarkLog();
+
+    auto tournaments = Make<snMsg::TournamentsDataMessage>();
+    tournaments->tournaments.resize(100000);
+    for (size_t i = 0; i < tournaments->tournaments.size(); ++i)
+        tournaments->tournaments[i].name = u"t" + x::IntToStr(int32_t(i));
+    Deliver(*tournaments);
+    ASSERT_EQ(game->GetTournaments().size(), g::kMaxTournaments);
+    EXPECT_EQ(test::Narrow(game->GetTournaments().back().name), "t999");
+    EXPECT_EQ(cutLines(), 1u);
+
+    auto ladder = Make<snMsg::TrnLadderMessage>();
+    ladder->type = 1;
+    ladder->columns.assign(100, std::vector<std::u16string>(5000, u"n"));
+    ladder->columns[1][0] = u"first";
+    Deliver(*ladder);
+    ASSERT_EQ(game->GetTrnLadder().size(), g::kMaxLadderRounds);
+    for (const std::vector<std::u16string>& round : game->GetTrnLadder())
+        EXPECT_EQ(round.size(), g::kMaxLadderEntries);
+    EXPECT_EQ(game->GetTrnLadder()[1][0], u"first");
+    EXPECT_EQ(cutLines(), 1u);
+
+    auto top = Make<snMsg::Top10Message>();
+    for (snMsg::Top10Entry& entry : top->entries)
+        entry = {u"^1ann\n" + std::u16string(100000, u'a'), 7};
+    Deliver(*top);
+    ASSERT_EQ(game->GetTop10(0).size(), 10u);
+    const std::u16string& name = game->GetTop10(0)[0].name;
+    EXPECT_EQ(name.size(), g::kMaxTop10Name - 1) << "the colour code's caret dropped after the cut";
+    EXPECT_EQ(test::Narrow(name.substr(0, 5)), "1ann ") << "drawn as one line of plain text";
+    EXPECT_EQ(cutLines(), 1u);
+
+    struct News {
+        const char* name;
+        std::u16string text;
+        size_t keptChars, keptLines;
+    } news[] = {
+        {"a long notice", std::u16string(1 << 20, u'x'), g::kMaxNewsChars, 1},
+        {"many short lines", [] {
+             std::u16string t;
+             for (int i = 0; i < 100000; ++i)
+                 t += u"l\n";
+             return t;
+         }(), 2 * g::kMaxNewsLines - 1, g::kMaxNewsLines},
+    };
+    for (const News& n : news) {
+        SCOPED_TRACE(n.name);
+        auto m = Make<snMsg::NewsTextMessage>();
+        m->text = n.text;
+        Deliver(*m);
+        EXPECT_EQ(game->GetNewsText().size(), n.keptChars);
+        EXPECT_EQ(size_t(std::count(game->GetNewsText().begin(), game->GetNewsText().end(), u'\n')) + 1, n.keptLines);
+        EXPECT_EQ(game->GetNewsText(), n.text.substr(0, n.keptChars));
+        EXPECT_EQ(cutLines(), 1u);
+    }
+
+    // Lists within their bounds are kept whole, and nothing is said of them.
+    auto few = Make<snMsg::NewsTextMessage>();
+    few->text = u"Open night\non Friday";
+    Deliver(*few);
+    tournaments->tournaments.resize(3);
+    Deliver(*tournaments);
+    EXPECT_EQ(game->GetNewsText(), few->text);
+    EXPECT_EQ(game->GetTournaments().size(), 3u);
+    EXPECT_EQ(cutLines(), 0u);
 }
 
 TEST_F(ReactionsProgram, TheOwnPlayersRecordKeepsTheTableDuringAGame)

@@ -350,7 +350,7 @@ TEST_F(TournamentDialogsTest, AScheduleFromTheServerIsCutToWhatAScreenCanShow)
     EXPECT_EQ(game->GetTournamentRows().size(), 1000u);
     EXPECT_EQ(List(schedule)->GetItemCount(), 1000);
     EXPECT_EQ(ShownNames().back(), u"last shown");
-    EXPECT_EQ(game->GetTournaments().size(), 1500u) << "what the server sent is kept as it came";
+    EXPECT_EQ(game->GetTournaments().size(), 1000u) << "nothing past what the screen shows is kept";
 }
 
 TEST_F(TournamentDialogsTest, TheTeamLoginOpensInCreateModeWithTheServersTeams)

@@ -15,7 +15,8 @@
 //     sync                     "sync" once two whole frames begun after it was read are
 //                              drawn: what the test did before it has been taken and shown
 //     clipboard                "clipboard <text>": what the system clipboard holds
-//     modal <layout>           the dialog of the layout shown modal over the tree, centred
+//     modal <layout> [text]    the dialog of the layout shown modal over the tree, centred
+//                              (with the text: sized to it as a message box is)
 //     addtext <id> <text>      text appended to a multi-line text (a backslash and n: a line break)
 //     settext <id> <text>      a label's text replaced, as the game's code writes it
 //     bind <id> <variable>, var <name>: console variables of the option controls
@@ -489,8 +490,15 @@ void LayoutHost::RunCommand(const std::string& line)
         std::string rest;
         if (command == "modal") {
             words >> rest;
+            // What follows the file, when anything does, is the box's text, set as a
+            // message box sets it: the box sized to it.
+            std::string message;
+            std::getline(words >> std::ws, message);
             x::H<ui::Window> loaded = ui::LoadLayout(pf::Utf8ToUtf16(rest));
-            if (auto* dialog = x::DynamicCast<ui::GfxDialog>(loaded.GetPtr()); dialog && root)
+            auto* dialog = x::DynamicCast<ui::GfxDialog>(loaded.GetPtr());
+            if (dialog && !message.empty())
+                dialog->SetText(pf::Utf8ToUtf16(message), true);
+            if (dialog && root)
                 dialog->ShowModal(root.GetPtr(), true);
             else
                 std::fprintf(stderr, "no dialog from %s\n", rest.c_str());

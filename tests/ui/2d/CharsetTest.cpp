@@ -128,9 +128,9 @@ TEST_F(Charset, GlyphsReadBeforeAnErrorStay)
         try {
             zo::LoadCharset(charset, std::u16string(c.name, c.name + std::strlen(c.name)), true, true);
             ADD_FAILURE() << "loaded";
-        } catch (const x::fStreamException& e) {
-            EXPECT_EQ(e.GetKind(), x::fStreamException::readError);
-            EXPECT_EQ(test::Narrow(e.GetText()), "fStreamException: readError");
+        } catch (const x::Exception& e) {
+            EXPECT_EQ(test::Narrow(e.GetText()), "Font::" + std::string(c.name) + " - the file ends early")
+                << "the failure names the glyph file";
         }
         if (c.glyphsKept > 0) {
             ASSERT_TRUE(charset);
