@@ -4,7 +4,7 @@
 #include "game/app/game.h"
 #include "game/app/game_log.h"
 #include "game/app/net_session.h"
-#include "game/app/peer_text.h"
+#include "game/protocol/peer_text.h"
 #include "game/app/player_list.h"
 #include "game/protocol/msg_login.h"
 #include "game/protocol/msg_players.h"
@@ -255,7 +255,7 @@ void OnTop10(snMsg::Top10Message& m)
             entry.name.resize(kMaxTop10Name);
             ++cut;
         }
-        entry.name = PeerText(entry.name);
+        entry.name = snMsg::ShownPeerText(entry.name, snMsg::PeerControls::Spaced);
     }
     if (cut > 0)
         LogGameLine(u"    top ten: " + N(cut) + u" names cut to " + N(kMaxTop10Name) + u" characters");
