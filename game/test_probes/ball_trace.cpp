@@ -1,4 +1,4 @@
-#include "game/app/ball_trace.h"
+#include "game/test_probes/ball_trace.h"
 
 #ifdef VK_TEST_HOOKS
 #include "game/physics/ball_trace_line.h"

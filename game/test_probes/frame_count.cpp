@@ -1,4 +1,4 @@
-#include "game/app/frame_count.h"
+#include "game/test_probes/frame_count.h"
 
 #ifdef VK_TEST_HOOKS
 #include <cstdint>

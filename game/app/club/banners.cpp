@@ -1,4 +1,4 @@
-#include "game/app/banners.h"
+#include "game/app/club/banners.h"
 
 #include "base/xException.h"
 #include "base/xFileFinder.h"

@@ -1,7 +1,7 @@
-#include "game/app/club_bar.h"
+#include "game/app/club/club_bar.h"
 
-#include "game/app/player_list.h"
-#include "game/app/wnd_chat.h"
+#include "game/app/windows/player_list.h"
+#include "game/app/windows/wnd_chat.h"
 #include "ui/uiGfxMultilineText.h"
 
 namespace g {

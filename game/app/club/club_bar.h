@@ -1,5 +1,5 @@
 #pragma once
-#include "game/app/club_sub_state.h"
+#include "game/app/club/club_sub_state.h"
 
 namespace g {
 

@@ -1,4 +1,4 @@
-#include "game/app/club_flight.h"
+#include "game/app/club/club_flight.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "base/xVector.h"
-#include "game/app/club_mode.h"
+#include "game/app/club/club_mode.h"
 
 namespace g {
 

@@ -1,4 +1,4 @@
-#include "game/app/club_mode.h"
+#include "game/app/club/club_mode.h"
 
 namespace g {
 

@@ -1,7 +1,7 @@
-#include "game/app/club_news.h"
+#include "game/app/club/club_news.h"
 
-#include "game/app/game.h"
-#include "game/app/state_club.h"
+#include "game/app/controller/game.h"
+#include "game/app/screens/state_club.h"
 #include "ui/uiGfxMultilineText.h"
 
 namespace g {

@@ -1,9 +1,9 @@
-#include "game/app/club_rating.h"
+#include "game/app/club/club_rating.h"
 
 #include "base/xStr.h"
 #include "engine/frame/zoProgram.h"
-#include "game/app/game.h"
-#include "game/app/state_club.h"
+#include "game/app/controller/game.h"
+#include "game/app/screens/state_club.h"
 #include "ui/uiGfxComboBox.h"
 #include "ui/uiGfxLabel.h"
 

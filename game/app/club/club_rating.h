@@ -1,5 +1,5 @@
 #pragma once
-#include "game/app/club_sub_state.h"
+#include "game/app/club/club_sub_state.h"
 #include "game/protocol/msg_players.h"
 #include "ui/uiGfxList.h"
 

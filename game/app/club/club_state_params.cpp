@@ -1,4 +1,4 @@
-#include "game/app/club_state_params.h"
+#include "game/app/club/club_state_params.h"
 
 #include "base/xClassBuilder.h"
 

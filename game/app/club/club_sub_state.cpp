@@ -1,7 +1,7 @@
-#include "game/app/club_sub_state.h"
+#include "game/app/club/club_sub_state.h"
 
 #include "engine/frame/zoProgram.h"
-#include "game/app/state_club.h"
+#include "game/app/screens/state_club.h"
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxLabel.h"
 

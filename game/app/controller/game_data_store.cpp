@@ -1,7 +1,7 @@
-#include "game/app/game.h"
+#include "game/app/controller/game.h"
 
-#include "game/app/player_list.h"
-#include "game/app/state_lobby.h"
+#include "game/app/windows/player_list.h"
+#include "game/app/screens/state_lobby.h"
 #include "ui/uiGfxList.h"
 
 #include <algorithm>

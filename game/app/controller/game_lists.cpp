@@ -1,4 +1,4 @@
-#include "game/app/game.h"
+#include "game/app/controller/game.h"
 
 #include "base/xCase.h"
 

@@ -1,4 +1,4 @@
-#include "game/app/game_log.h"
+#include "game/app/controller/game_log.h"
 
 #include "base/xSecrets.h"
 #include "base/xStr.h"

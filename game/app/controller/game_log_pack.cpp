@@ -3,7 +3,7 @@
 #include "base/xPath.h"
 #include "base/xSystemLists.h"
 #include "engine/frame/zoProgram.h"
-#include "game/app/game.h"
+#include "game/app/controller/game.h"
 
 #include <ctime>
 

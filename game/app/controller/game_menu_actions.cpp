@@ -1,6 +1,6 @@
-#include "game/app/game.h"
-#include "game/app/net_session.h"
-#include "game/app/senders.h"
+#include "game/app/controller/game.h"
+#include "game/app/net/net_session.h"
+#include "game/app/net/senders.h"
 #include "game/table/game_callbacks.h"
 
 namespace g {

@@ -1,8 +1,8 @@
-#include "game/app/game.h"
+#include "game/app/controller/game.h"
 
 #include "base/xStr.h"
-#include "game/app/game_log.h"
-#include "game/app/net_session.h"
+#include "game/app/controller/game_log.h"
+#include "game/app/net/net_session.h"
 #include "game/protocol/state_graph.h"
 #include "game/referee/snooker_game_referee.h"
 #include "game/table/frame_state_host.h"

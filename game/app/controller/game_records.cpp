@@ -1,10 +1,10 @@
-#include "game/app/game_records.h"
+#include "game/app/controller/game_records.h"
 
 #include "base/xException.h"
 #include "base/xLog.h"
 #include "base/xStr.h"
-#include "game/app/peer_text.h"
-#include "game/app/state_object.h"
+#include "game/app/windows/peer_text.h"
+#include "game/app/screens/state_object.h"
 #include "game/protocol/enums.h"
 #include "game/protocol/msg_players.h"
 

@@ -1,12 +1,12 @@
 // What the server's table messages make the controller do with the referee: the game's
 // settings, the seats and the opponent's shot. Every value here is the server's and may be
 // anything; what the referee cannot take is refused and written to the game log.
-#include "game/app/game.h"
+#include "game/app/controller/game.h"
 
 #include "base/xStr.h"
 #include "engine/devices/zoSoundBuffer.h"
-#include "game/app/game_log.h"
-#include "game/app/global_data.h"
+#include "game/app/controller/game_log.h"
+#include "game/app/program/global_data.h"
 #include "game/protocol/enums.h"
 #include "game/protocol/msg_table.h"
 #include "game/referee/snooker_game_referee.h"

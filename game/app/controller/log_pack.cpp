@@ -1,4 +1,4 @@
-#include "game/app/log_pack.h"
+#include "game/app/controller/log_pack.h"
 
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoKeyboard.h"

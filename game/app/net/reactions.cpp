@@ -1,6 +1,6 @@
-#include "game/app/reactions.h"
+#include "game/app/net/reactions.h"
 
-#include "game/app/game_log.h"
+#include "game/app/controller/game_log.h"
 #include "game/protocol/message.h"
 
 namespace g {

@@ -1,12 +1,12 @@
 // The server's messages at the game table: settings, seats, scores, turns, shots, aiming,
 // ball positions and physics for the referee. Each writes its lines to the game log first;
 // without a controller, or without a referee where it addresses one, that is all it does.
-#include "game/app/reactions.h"
+#include "game/app/net/reactions.h"
 
 #include "base/xStr.h"
-#include "game/app/game.h"
-#include "game/app/game_log.h"
-#include "game/app/net_session.h"
+#include "game/app/controller/game.h"
+#include "game/app/controller/game_log.h"
+#include "game/app/net/net_session.h"
 #include "game/physics/ball_type.h"
 #include "game/physics/snooker_solver.h"
 #include "game/protocol/msg_shot.h"

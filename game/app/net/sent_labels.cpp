@@ -1,4 +1,4 @@
-#include "game/app/sent_labels.h"
+#include "game/app/net/sent_labels.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "game/app/config_data.h"
+#include "game/app/program/config_data.h"
 
 #include "base/xClassBuilder.h"
 

@@ -1,4 +1,4 @@
-#include "game/app/console_canvas.h"
+#include "game/app/program/console_canvas.h"
 
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoStateServices.h"

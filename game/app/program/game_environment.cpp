@@ -1,4 +1,4 @@
-#include "game/app/game_environment.h"
+#include "game/app/program/game_environment.h"
 
 #include "engine/render/zoPipeline.h"
 #include "engine/render/zoRenderPhase.h"

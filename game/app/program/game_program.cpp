@@ -1,11 +1,10 @@
-#include "game/app/game_program.h"
+#include "game/app/program/game_program.h"
 
-#include "game/app/frame_count.h"
-#include "game/app/game_environment.h"
-#include "game/app/global_data.h"
-#include "game/app/net_session.h"
-#include "game/app/shader_version_test.h"
-#include "game/app/text_table.h"
+#include "game/app/program/game_environment.h"
+#include "game/app/program/global_data.h"
+#include "game/app/net/net_session.h"
+#include "game/app/program/shader_version_test.h"
+#include "game/app/program/text_table.h"
 
 #include "base/xClock.h"
 #include "engine/console/zoEngineCommands.h"
@@ -20,7 +19,7 @@
 #include "base/xRand.h"
 #include "base/xStr.h"
 #include "devtools/zoTools.h"
-#include "game/app/game.h"
+#include "game/app/controller/game.h"
 #include "engine/devices/zoGfx.h"
 #include "engine/devices/zoGfxDevice.h"
 #include "engine/devices/zoGfxConsoleGraphics.h"
@@ -55,6 +54,9 @@
 #include "ui/2d/zoImageRenderer.h"
 #include "ui/2d/zoStateImages.h"
 #include "ui/uiScreenLines.h"
+#ifdef VK_TEST_HOOKS
+#include "game/test_probes/frame_count.h"
+#endif
 
 #include <algorithm>
 #include <cstdio>

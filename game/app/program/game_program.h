@@ -1,7 +1,7 @@
 #pragma once
 #include "base/xSmartPtr.h"
 #include "engine/console/zoConsol.h"
-#include "game/app/console_canvas.h"
+#include "game/app/program/console_canvas.h"
 #include "engine/devices/zoGameState.h"
 #include "engine/frame/zoProgram.h"
 #include "script/console/zoLangInfo.h"

@@ -1,4 +1,4 @@
-#include "game/app/global_data.h"
+#include "game/app/program/global_data.h"
 
 #include "base/xException.h"
 #include "base/xFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "base/xSmartPtr.h"
-#include "game/app/config_data.h"
+#include "game/app/program/config_data.h"
 #include "ui/2d/zoImage.h"
 
 #include <string>

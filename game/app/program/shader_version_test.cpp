@@ -1,4 +1,4 @@
-#include "game/app/shader_version_test.h"
+#include "game/app/program/shader_version_test.h"
 
 namespace g {
 

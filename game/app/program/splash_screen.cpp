@@ -1,9 +1,9 @@
-#include "game/app/splash_screen.h"
+#include "game/app/program/splash_screen.h"
 
 #include "base/xException.h"
 #include "base/xObjectXml.h"
 #include "engine/frame/zoProgram.h"
-#include "game/app/state_object.h"
+#include "game/app/screens/state_object.h"
 #include "ui/2d/zoGlobalData.h"
 #include "ui/uiFindChildAs.h"
 

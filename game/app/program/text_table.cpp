@@ -1,4 +1,4 @@
-#include "game/app/text_table.h"
+#include "game/app/program/text_table.h"
 
 #include "base/xException.h"
 #include "base/xObjectXml.h"

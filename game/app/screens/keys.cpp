@@ -1,4 +1,4 @@
-#include "game/app/keys.h"
+#include "game/app/screens/keys.h"
 
 #include "engine/devices/zoKeyboard.h"
 

@@ -2,9 +2,9 @@
 #include "base/xSmartPtr.h"
 #include "base/xVector.h"
 #include "engine/anim/zoAnimControl.h"
-#include "game/app/club_flight.h"
-#include "game/app/club_mode.h"
-#include "game/app/state_object.h"
+#include "game/app/club/club_flight.h"
+#include "game/app/club/club_mode.h"
+#include "game/app/screens/state_object.h"
 
 #include <array>
 #include <cstdint>

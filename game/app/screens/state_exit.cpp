@@ -1,4 +1,4 @@
-#include "game/app/state_exit.h"
+#include "game/app/screens/state_exit.h"
 
 #include "base/xException.h"
 #include "base/xObjectXml.h"

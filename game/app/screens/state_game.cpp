@@ -1,4 +1,4 @@
-#include "game/app/state_game.h"
+#include "game/app/screens/state_game.h"
 
 #include "base/xException.h"
 #include "base/xObjectXml.h"
@@ -10,10 +10,9 @@
 #include "engine/render/zoPipeline.h"
 #include "engine/scene/zoCamera.h"
 #include "engine/scene/zoSceneFile.h"
-#include "game/app/ball_trace.h"
-#include "game/app/game.h"
-#include "game/app/game_environment.h"
-#include "game/app/options_dialog.h"
+#include "game/app/controller/game.h"
+#include "game/app/program/game_environment.h"
+#include "game/app/windows/options_dialog.h"
 #include "game/hud/hud_view.h"
 #include "game/objects/game_object.h"
 #include "game/table/frame_state_host.h"
@@ -27,6 +26,9 @@
 #include "script/xScriptVar.h"
 #include "ui/uiGfxContextMenu.h"
 #include "ui/uiLayout.h"
+#ifdef VK_TEST_HOOKS
+#include "game/test_probes/ball_trace.h"
+#endif
 
 #include <vector>
 

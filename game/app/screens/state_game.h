@@ -3,7 +3,7 @@
 #include "base/xSmartPtr.h"
 #include "engine/render/zoEffect.h"
 #include "engine/scene/zoScene.h"
-#include "game/app/state_object.h"
+#include "game/app/screens/state_object.h"
 #include "game/referee/snooker_game_referee.h"
 #include "game/table/snooker_room.h"
 

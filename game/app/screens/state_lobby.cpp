@@ -1,9 +1,9 @@
-#include "game/app/state_lobby.h"
+#include "game/app/screens/state_lobby.h"
 
 #include "base/xFile.h"
 #include "base/xStr.h"
 #include "engine/frame/zoProgram.h"
-#include "game/app/game.h"
+#include "game/app/controller/game.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxImage.h"

@@ -1,9 +1,9 @@
-#include "game/app/state_login.h"
+#include "game/app/screens/state_login.h"
 
 #include "base/xStr.h"
 #include "engine/frame/zoProgram.h"
-#include "game/app/game.h"
-#include "game/app/global_data.h"
+#include "game/app/controller/game.h"
+#include "game/app/program/global_data.h"
 #include "platform/os/pfProcess.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxButton.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "game/app/state_object.h"
+#include "game/app/screens/state_object.h"
 
 namespace g {
 

@@ -1,4 +1,4 @@
-#include "game/app/state_object.h"
+#include "game/app/screens/state_object.h"
 
 #include "base/xException.h"
 #include "base/xObjectXml.h"
@@ -6,9 +6,9 @@
 #include "engine/devices/zoInputMouse.h"
 #include "engine/devices/zoKeyboard.h"
 #include "engine/frame/zoFrameTime.h"
-#include "game/app/game.h"
-#include "game/app/keys.h"
-#include "game/app/text_table.h"
+#include "game/app/controller/game.h"
+#include "game/app/screens/keys.h"
+#include "game/app/program/text_table.h"
 #include "platform/input/pfKeyCodes.h"
 #include "ui/2d/zoFont.h"
 #include "ui/2d/zoGlobalData.h"

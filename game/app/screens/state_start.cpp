@@ -1,8 +1,8 @@
-#include "game/app/state_start.h"
+#include "game/app/screens/state_start.h"
 
 #include "engine/frame/zoProgram.h"
-#include "game/app/game.h"
-#include "game/app/splash_screen.h"
+#include "game/app/controller/game.h"
+#include "game/app/program/splash_screen.h"
 #include "ui/uiFindChildAs.h"
 
 #ifdef VK_TEST_HOOKS

@@ -1,10 +1,10 @@
-#include "game/app/game.h"
+#include "game/app/controller/game.h"
 
 #include "base/xException.h"
 #include "base/xStr.h"
-#include "game/app/game_log.h"
-#include "game/app/wnd_chat.h"
-#include "game/app/peer_text.h"
+#include "game/app/controller/game_log.h"
+#include "game/app/windows/wnd_chat.h"
+#include "game/app/windows/peer_text.h"
 #include "game/protocol/msg_players.h"
 
 namespace g {

@@ -1,6 +1,6 @@
-#include "game/app/game.h"
+#include "game/app/controller/game.h"
 
-#include "game/app/player_list.h"
+#include "game/app/windows/player_list.h"
 
 #include "base/xException.h"
 #include "base/xObjectXml.h"
@@ -8,7 +8,7 @@
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
 #include "engine/frame/zoProgram.h"
-#include "game/app/dialog_parts.h"
+#include "game/app/windows/dialog_parts.h"
 #include "game/protocol/msg_players.h"
 #include "script/console/zoCommands.h"
 #include "script/console/zoEnvironment.h"

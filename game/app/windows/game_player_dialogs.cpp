@@ -1,10 +1,10 @@
-#include "game/app/game.h"
+#include "game/app/controller/game.h"
 
 #include "engine/frame/zoProgram.h"
-#include "game/app/dialog_parts.h"
-#include "game/app/net_session.h"
-#include "game/app/player_list.h"
-#include "game/app/wnd_private_message.h"
+#include "game/app/windows/dialog_parts.h"
+#include "game/app/net/net_session.h"
+#include "game/app/windows/player_list.h"
+#include "game/app/windows/wnd_private_message.h"
 #include "ui/uiGfxEdit.h"
 
 namespace g {

@@ -1,4 +1,4 @@
-#include "game/app/game.h"
+#include "game/app/controller/game.h"
 
 #include "game/protocol/msg_players.h"
 #include "ui/uiGfxButton.h"

@@ -1,4 +1,4 @@
-#include "game/app/peer_text.h"
+#include "game/app/windows/peer_text.h"
 
 namespace g {
 

@@ -1,7 +1,7 @@
-#include "game/app/game.h"
+#include "game/app/controller/game.h"
 
 #include "base/xStr.h"
-#include "game/app/dialog_parts.h"
+#include "game/app/windows/dialog_parts.h"
 #include "platform/os/pfDateFormat.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxComboBox.h"

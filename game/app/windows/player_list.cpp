@@ -1,9 +1,9 @@
-#include "game/app/player_list.h"
+#include "game/app/windows/player_list.h"
 
 #include "base/xStr.h"
 #include "engine/frame/zoProgram.h"
-#include "game/app/game.h"
-#include "game/app/net_session.h"
+#include "game/app/controller/game.h"
+#include "game/app/net/net_session.h"
 #include "ui/uiLayout.h"
 
 #include <algorithm>

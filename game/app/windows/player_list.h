@@ -1,5 +1,5 @@
 #pragma once
-#include "game/app/game_records.h"
+#include "game/app/controller/game_records.h"
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxImage.h"
 #include "ui/uiGfxLabel.h"

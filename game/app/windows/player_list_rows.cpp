@@ -1,4 +1,4 @@
-#include "game/app/player_list.h"
+#include "game/app/windows/player_list.h"
 
 #include "base/xException.h"
 #include "base/xObjectXml.h"
@@ -6,9 +6,9 @@
 #include "engine/devices/zoInput.h"
 #include "engine/devices/zoInputMouse.h"
 #include "engine/frame/zoProgram.h"
-#include "game/app/game.h"
-#include "game/app/net_session.h"
-#include "game/app/peer_text.h"
+#include "game/app/controller/game.h"
+#include "game/app/net/net_session.h"
+#include "game/app/windows/peer_text.h"
 #include "ui/uiGfxContextMenu.h"
 
 #include <map>

@@ -1,11 +1,11 @@
-#include "game/app/wnd_buddy_list.h"
+#include "game/app/windows/wnd_buddy_list.h"
 
 #include "base/xException.h"
 #include "base/xObjectXml.h"
 #include "engine/frame/zoProgram.h"
-#include "game/app/game.h"
-#include "game/app/net_session.h"
-#include "game/app/player_list.h"
+#include "game/app/controller/game.h"
+#include "game/app/net/net_session.h"
+#include "game/app/windows/player_list.h"
 #include "ui/uiGfxEdit.h"
 
 namespace g {

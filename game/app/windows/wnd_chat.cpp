@@ -1,7 +1,7 @@
-#include "game/app/wnd_chat.h"
+#include "game/app/windows/wnd_chat.h"
 
-#include "game/app/game.h"
-#include "game/app/net_session.h"
+#include "game/app/controller/game.h"
+#include "game/app/net/net_session.h"
 #include "ui/uiGfxEdit.h"
 #include "ui/uiGfxMultilineText.h"
 

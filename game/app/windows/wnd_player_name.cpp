@@ -1,8 +1,8 @@
-#include "game/app/wnd_player_name.h"
+#include "game/app/windows/wnd_player_name.h"
 
-#include "game/app/peer_text.h"
-#include "game/app/player_list.h"
-#include "game/app/state_object.h"
+#include "game/app/windows/peer_text.h"
+#include "game/app/windows/player_list.h"
+#include "game/app/screens/state_object.h"
 #include "ui/uiGfxLabel.h"
 #include "ui/uiGfxList.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "game/app/game_records.h"
+#include "game/app/controller/game_records.h"
 #include "ui/uiGfxImage.h"
 
 namespace ui {

@@ -1,7 +1,7 @@
-#include "game/app/wnd_private_message.h"
+#include "game/app/windows/wnd_private_message.h"
 
-#include "game/app/game.h"
-#include "game/app/net_session.h"
+#include "game/app/controller/game.h"
+#include "game/app/net/net_session.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxEdit.h"
 

@@ -1,4 +1,4 @@
-#include "game/app/wnd_reg_players.h"
+#include "game/app/windows/wnd_reg_players.h"
 
 namespace g {
 

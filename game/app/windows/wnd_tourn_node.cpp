@@ -1,4 +1,4 @@
-#include "game/app/wnd_tourn_node.h"
+#include "game/app/windows/wnd_tourn_node.h"
 
 #include "base/xStr.h"
 #include "ui/uiGfxLabel.h"

@@ -2,7 +2,7 @@
 // once the controller is gone.
 #include "GameFixture.h"
 
-#include "game/app/senders.h"
+#include "game/app/net/senders.h"
 #include "game/table/game_callbacks.h"
 #include "tests/support/ScriptedGameClient.h"
 

@@ -2,7 +2,7 @@
 // bits as the game server's trace of the same shot, numbered in order, told after the
 // observers that came before it; the potted mark; nothing once it let the solver go, and
 // nothing attached without "VK_BALL_TRACE".
-#include "game/app/ball_trace.h"
+#include "game/test_probes/ball_trace.h"
 #include "game/physics/ball_trace_line.h"
 #include "tests/support/BareTable.h"
 #include "tests/support/PhysicsTable.h"
