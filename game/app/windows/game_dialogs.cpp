@@ -256,29 +256,6 @@ void Game::OnBoxClose(ui::GfxDialog*)
     SetStatusText(Lookup(u"UI.Messages.Ready"));
 }
 
-void Game::ConfirmAppExit() { ShowMessageBox(Lookup(u"UI.Messages.AppExitConfirm"), kBoxYesNo, kAskAppExit); }
-
-void Game::ConfirmGameExit()
-{
-    if (!HasClient() || freeLeave_) {
-        SendGameExit();
-        return;
-    }
-    ShowMessageBox(Lookup(u"UI.Messages.GameExitConfirm"), kBoxYesNo, kAskGameExit);
-}
-
-void Game::ConfirmDisconnect()
-{
-    if (HasClient())
-        ShowMessageBox(Lookup(u"UI.Messages.DisconnectConfirm"), kBoxYesNo, kAskDisconnect);
-}
-
-void Game::ConfirmDropPlayer(const std::u16string& name)
-{
-    dropName_ = name;
-    ShowMessageBox(Lookup(u"UI.Messages.DropPlayerConfirm") + name + u" ?", kBoxYesNo, kAskDropPlayer);
-}
-
 void Game::ReturnToLogin(const std::u16string& text)
 {
     SetState(kStateLogin);

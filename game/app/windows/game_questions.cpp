@@ -1,3 +1,5 @@
+// The questions the controller asks through its message box; the box's context chooses
+// the sender of the answer.
 #include "game/app/controller/game.h"
 
 #include "game/protocol/msg_players.h"
@@ -86,6 +88,29 @@ void Game::ConfirmRerack(int32_t type)
 void Game::ConfirmShotTimeEnd()
 {
     ShowMessageBox(Lookup(u"UI.Messages.ShotTimeEndConfirm"), kBoxYesNo, kAskShotTimeEnd);
+}
+
+void Game::ConfirmAppExit() { ShowMessageBox(Lookup(u"UI.Messages.AppExitConfirm"), kBoxYesNo, kAskAppExit); }
+
+void Game::ConfirmGameExit()
+{
+    if (!HasClient() || freeLeave_) {
+        SendGameExit();
+        return;
+    }
+    ShowMessageBox(Lookup(u"UI.Messages.GameExitConfirm"), kBoxYesNo, kAskGameExit);
+}
+
+void Game::ConfirmDisconnect()
+{
+    if (HasClient())
+        ShowMessageBox(Lookup(u"UI.Messages.DisconnectConfirm"), kBoxYesNo, kAskDisconnect);
+}
+
+void Game::ConfirmDropPlayer(const std::u16string& name)
+{
+    dropName_ = name;
+    ShowMessageBox(Lookup(u"UI.Messages.DropPlayerConfirm") + name + u" ?", kBoxYesNo, kAskDropPlayer);
 }
 
 } // namespace g
