@@ -14,7 +14,7 @@ namespace {
 // Entries are never taken out, so the others keep their indices; the entry of a window
 // that is gone goes to the next chat window made, so that a rebuilt screen gets its old
 // index back and the registry holds no more entries than windows ever lived at once.
-std::vector<x::WH<WndChat>>& Registry()
+std::vector<x::WH<WndChat>>& ChatWindows()
 {
     static std::vector<x::WH<WndChat>> registry;
     return registry;
@@ -22,12 +22,12 @@ std::vector<x::WH<WndChat>>& Registry()
 
 void Enter(WndChat* window)
 {
-    for (x::WH<WndChat>& entry : Registry())
+    for (x::WH<WndChat>& entry : ChatWindows())
         if (!entry) {
             entry = window;
             return;
         }
-    Registry().emplace_back(window);
+    ChatWindows().emplace_back(window);
 }
 
 } // namespace
@@ -123,7 +123,7 @@ void WndChat::ClearHistory()
 
 WndChat* WndChat::GetChat(int32_t index)
 {
-    const std::vector<x::WH<WndChat>>& registry = Registry();
+    const std::vector<x::WH<WndChat>>& registry = ChatWindows();
     return index >= 0 && size_t(index) < registry.size() ? registry[size_t(index)].Get() : nullptr;
 }
 
