@@ -19,11 +19,11 @@
 #include "bench/BenchClientRun.h"
 #include "bench/BenchScratch.h"
 #include "engine/frame/zoFrameTime.h"
-#include "game/app/club_mode.h"
-#include "game/app/game.h"
-#include "game/app/game_program.h"
-#include "game/app/net_session.h"
-#include "game/app/state_club.h"
+#include "game/app/club/club_mode.h"
+#include "game/app/controller/game.h"
+#include "game/app/program/game_program.h"
+#include "game/app/net/net_session.h"
+#include "game/app/screens/state_club.h"
 #include "platform/window/pfMainWindow.h"
 
 #include <benchmark/benchmark.h>

@@ -2,11 +2,19 @@
 # ever dropped by the linker. Object files do not travel through other libraries, so a
 # program links the whole closure of its libraries, which vk_link_closure computes.
 
-# vk_library(NAME name [DEPS lib...])
-# One library from the *.cpp files of the current folder (not its sub-folders).
+# vk_library(NAME name [SUBDIRS folder...] [DEPS lib...])
+# One library from the *.cpp files of the current folder (not its sub-folders) and of the
+# sub-folders named, for a library that keeps its files in rooms by role.
 function(vk_library)
-    cmake_parse_arguments(A "" "NAME" "DEPS" ${ARGN})
+    cmake_parse_arguments(A "" "NAME" "SUBDIRS;DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(dir IN LISTS A_SUBDIRS)
+        file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+        if(NOT dir_sources)
+            message(FATAL_ERROR "vk_library(${A_NAME}): no sources in ${dir}/")
+        endif()
+        list(APPEND sources ${dir_sources})
+    endforeach()
     add_library(${A_NAME} OBJECT ${sources})
     target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
     if(VK_UNITY)

@@ -3,7 +3,7 @@
 #include "engine/frame/zoMessageBoxes.h"
 #include "engine/frame/zoProgram.h"
 #include "game/main/end_on_signal.h"
-#include "game/app/game_program.h"
+#include "game/app/program/game_program.h"
 #include "platform/os/pfMessageBox.h"
 #include "platform/os/pfUtf8.h"
 #include "platform/window/pfDialog.h"

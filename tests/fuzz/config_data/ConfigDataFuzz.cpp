@@ -4,7 +4,7 @@
 #include "base/xException.h"
 #include "base/xLogOutput.h"
 #include "engine/frame/zoProgram.h"
-#include "game/app/global_data.h"
+#include "game/app/program/global_data.h"
 #include "platform/os/pfUtf8.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -5,7 +5,7 @@
 #include "base/xLogOutput.h"
 #include "base/xPackFile.h"
 #include "base/xml/xXmlDocument.h"
-#include "game/app/text_table.h"
+#include "game/app/program/text_table.h"
 #include "platform/os/pfUtf8.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -8,7 +8,7 @@
 #include "base/xStr.h"
 #include "engine/devices/zoSeasonAndDayTextureManager.h"
 #include "engine/render/zoEffectTextureParam.h"
-#include "game/app/banners.h"
+#include "game/app/club/banners.h"
 #include "platform/fx/pfImage.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "ChatLayout.h"
 #include "GameFixture.h"
 
-#include "game/app/wnd_chat.h"
+#include "game/app/windows/wnd_chat.h"
 #include "platform/input/pfKeyCodes.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxButton.h"

@@ -1,5 +1,5 @@
-#include "game/app/club_flight.h"
-#include "game/app/club_mode.h"
+#include "game/app/club/club_flight.h"
+#include "game/app/club/club_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // frames to win and the shot time, the rated rule, OK staying open and Cancel closing.
 #include "PlayerListFixture.h"
 
-#include "game/app/club_game_settings.h"
-#include "game/app/state_club.h"
+#include "game/app/club/club_game_settings.h"
+#include "game/app/screens/state_club.h"
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_table.h"
 #include "ui/uiFindChildAs.h"

@@ -4,8 +4,8 @@
 // and a ranking list lays its headers out anew at every size.
 #include "ReactionsFixture.h"
 
-#include "game/app/club_rating.h"
-#include "game/app/state_club.h"
+#include "game/app/club/club_rating.h"
+#include "game/app/screens/state_club.h"
 #include "game/protocol/msg_single.h"
 #include "ui/uiGfxComboBox.h"
 #include "ui/2d/zoFont.h"

@@ -9,9 +9,9 @@
 #include "base/xPath.h"
 #include "engine/frame/zoProgram.h"
 #include "engine/scene/zoCamera.h"
-#include "game/app/club_state_params.h"
-#include "game/app/club_sub_state.h"
-#include "game/app/state_club.h"
+#include "game/app/club/club_state_params.h"
+#include "game/app/club/club_sub_state.h"
+#include "game/app/screens/state_club.h"
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxLabel.h"
 

@@ -5,11 +5,11 @@
 #include "GameFixture.h"
 
 #include "engine/scene/zoCamera.h"
-#include "game/app/club_bar.h"
-#include "game/app/club_news.h"
-#include "game/app/player_list.h"
-#include "game/app/state_club.h"
-#include "game/app/wnd_chat.h"
+#include "game/app/club/club_bar.h"
+#include "game/app/club/club_news.h"
+#include "game/app/windows/player_list.h"
+#include "game/app/screens/state_club.h"
+#include "game/app/windows/wnd_chat.h"
 #include "ui/uiGfxLabel.h"
 #include "ui/uiGfxMultilineText.h"
 

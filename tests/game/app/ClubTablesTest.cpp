@@ -3,9 +3,9 @@
 // made anew on every table list without losing the place in the list.
 #include "PlayerListFixture.h"
 
-#include "game/app/club_tables.h"
-#include "game/app/state_club.h"
-#include "game/app/wnd_player_name.h"
+#include "game/app/club/club_tables.h"
+#include "game/app/screens/state_club.h"
+#include "game/app/windows/wnd_player_name.h"
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_table.h"
 #include "ui/uiGfxButton.h"

@@ -3,9 +3,9 @@
 #include "GameFixture.h"
 
 #include "base/xPackFile.h"
-#include "game/app/game_log.h"
-#include "game/app/splash_screen.h"
-#include "game/app/state_lobby.h"
+#include "game/app/controller/game_log.h"
+#include "game/app/program/splash_screen.h"
+#include "game/app/screens/state_lobby.h"
 #include "tests/support/LogCapture.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxLabel.h"

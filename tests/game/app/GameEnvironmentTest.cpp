@@ -3,7 +3,7 @@
 // the pipeline's phases that the variables switch off.
 #include "engine/render/zoPipeline.h"
 #include "engine/render/zoRenderPhase.h"
-#include "game/app/game_environment.h"
+#include "game/app/program/game_environment.h"
 #include "game/physics/shot_evaluator.h"
 #include "script/xScriptInterpreter.h"
 #include "script/xScriptModule.h"

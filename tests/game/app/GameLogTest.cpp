@@ -3,7 +3,7 @@
 #include "GameFixture.h"
 
 #include "base/xSecrets.h"
-#include "game/app/game_log.h"
+#include "game/app/controller/game_log.h"
 
 #ifdef VK_CLIENT_DATA_DIR
 

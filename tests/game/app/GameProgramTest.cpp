@@ -1,6 +1,6 @@
 // The game program's command-line words: which member each one sets, and which change
 // nothing; the file names stay inside the per-user folder.
-#include "game/app/game_program.h"
+#include "game/app/program/game_program.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProgram.h"
 

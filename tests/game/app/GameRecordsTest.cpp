@@ -2,7 +2,7 @@
 // seating, spectators, the one-line description and the dump.
 #include "base/xException.h"
 #include "base/xLog.h"
-#include "game/app/game_records.h"
+#include "game/app/controller/game_records.h"
 #include "game/protocol/msg_players.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,6 +1,6 @@
 // The game's shader model check at start-up against the recording device's answers: the
 // card's vertex and pixel shader versions, and the lines a failure adds to the report.
-#include "game/app/shader_version_test.h"
+#include "game/app/program/shader_version_test.h"
 #include "tests/engine/devices/DeviceFixture.h"
 
 #include <gtest/gtest.h>

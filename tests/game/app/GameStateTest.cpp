@@ -3,9 +3,9 @@
 // table and whether a table is in play, and Escape's way out online and offline.
 #include "GameFixture.h"
 
-#include "game/app/banners.h"
-#include "game/app/game_environment.h"
-#include "game/app/state_game.h"
+#include "game/app/club/banners.h"
+#include "game/app/program/game_environment.h"
+#include "game/app/screens/state_game.h"
 #include "game/protocol/msg_table.h"
 #include "game/protocol/message.h"
 #include "engine/devices/zoSeasonAndDayTextureManager.h"

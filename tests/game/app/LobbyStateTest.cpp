@@ -6,7 +6,7 @@
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
 #include "base/xStr.h"
-#include "game/app/state_lobby.h"
+#include "game/app/screens/state_lobby.h"
 #include "game/protocol/msg_login.h"
 #include "platform/input/pfKeyCodes.h"
 #include "ui/uiFindChildAs.h"

@@ -3,7 +3,7 @@
 #include "GameFixture.h"
 
 #include "base/xStr.h"
-#include "game/app/state_login.h"
+#include "game/app/screens/state_login.h"
 #include "platform/input/pfKeyCodes.h"
 #include "tests/support/WaitUntil.h"
 #include "ui/uiFindChildAs.h"

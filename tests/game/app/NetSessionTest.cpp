@@ -3,7 +3,7 @@
 #include "GameFixture.h"
 
 #include "engine/net/zoSystemMessages.h"
-#include "game/app/net_session.h"
+#include "game/app/net/net_session.h"
 #include "game/protocol/machine_id.h"
 #include "game/protocol/state_graph.h"
 #include "tests/support/LogCapture.h"

@@ -3,10 +3,10 @@
 // invite; and the player name window.
 #include "PlayerListFixture.h"
 
-#include "game/app/wnd_buddy_list.h"
-#include "game/app/wnd_player_name.h"
-#include "game/app/wnd_private_message.h"
-#include "game/app/wnd_reg_players.h"
+#include "game/app/windows/wnd_buddy_list.h"
+#include "game/app/windows/wnd_player_name.h"
+#include "game/app/windows/wnd_private_message.h"
+#include "game/app/windows/wnd_reg_players.h"
 #include "platform/input/pfKeyCodes.h"
 #include "ui/uiGfxEdit.h"
 

@@ -2,7 +2,7 @@
 // value's text, the warnings page and the level switch.
 #include "ReactionsFixture.h"
 
-#include "game/app/wnd_player_info.h"
+#include "game/app/windows/wnd_player_info.h"
 #include "game/protocol/msg_players.h"
 #include "platform/os/pfDateFormat.h"
 #include "ui/uiFindChildAs.h"

@@ -4,7 +4,7 @@
 #include "GameFixture.h"
 
 #include "engine/devices/zoVertexTypes.h"
-#include "game/app/player_list.h"
+#include "game/app/windows/player_list.h"
 #include "game/protocol/message.h"
 #include "tests/ui/ControlDrawFixture.h"
 #include "ui/2d/zoImageRenderer.h"

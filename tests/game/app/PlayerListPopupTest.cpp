@@ -2,7 +2,7 @@
 // player choose, and what each choice asks of the server.
 #include "PlayerListFixture.h"
 
-#include "game/app/wnd_private_message.h"
+#include "game/app/windows/wnd_private_message.h"
 #include "ui/uiGfxContextMenu.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxEdit.h"

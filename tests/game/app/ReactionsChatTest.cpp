@@ -3,7 +3,7 @@
 // which buttons and context, what its answer sends, and the game log's lines.
 #include "ReactionsFixture.h"
 
-#include "game/app/text_table.h"
+#include "game/app/program/text_table.h"
 #include "game/protocol/msg_players.h"
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_tournament.h"

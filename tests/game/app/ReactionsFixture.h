@@ -6,7 +6,7 @@
 // a mark are read back. A bare table of balls may be put under the referee.
 #include "GameFixture.h"
 
-#include "game/app/reactions.h"
+#include "game/app/net/reactions.h"
 #include "game/protocol/message.h"
 #include "game/protocol/state_graph.h"
 #include "game/table/frame_state_host.h"

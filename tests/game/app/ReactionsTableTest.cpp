@@ -5,7 +5,7 @@
 
 #include "engine/devices/zoSound.h"
 #include "engine/devices/zoSoundBuffer.h"
-#include "game/app/game_records.h"
+#include "game/app/controller/game_records.h"
 #include "game/protocol/msg_shot.h"
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_table.h"

@@ -2,9 +2,9 @@
 // flag; the throttles of the aiming stream on a clock the test moves; offline nothing.
 #include "GameFixture.h"
 
-#include "game/app/net_session.h"
-#include "game/app/senders.h"
-#include "game/app/sent_labels.h"
+#include "game/app/net/net_session.h"
+#include "game/app/net/senders.h"
+#include "game/app/net/sent_labels.h"
 
 #include "engine/devices/zoSound.h"
 #include "engine/devices/zoSoundBuffer.h"

@@ -2,9 +2,9 @@
 #include "GameFixture.h"
 
 #include "engine/devices/zoKeyboard.h"
-#include "game/app/splash_screen.h"
-#include "game/app/state_exit.h"
-#include "game/app/state_start.h"
+#include "game/app/program/splash_screen.h"
+#include "game/app/screens/state_exit.h"
+#include "game/app/screens/state_start.h"
 #include "platform/input/pfKeyCodes.h"
 #include "ui/uiFindChildAs.h"
 

@@ -5,7 +5,7 @@
 #include "base/xObjectXml.h"
 #include "base/xPackFolder.h"
 #include "base/xPackManager.h"
-#include "game/app/text_table.h"
+#include "game/app/program/text_table.h"
 #include "platform/os/pfFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XmlLint.h"

@@ -3,7 +3,7 @@
 #include "ReactionsFixture.h"
 
 #include "base/xSecrets.h"
-#include "game/app/wnd_tourn_node.h"
+#include "game/app/windows/wnd_tourn_node.h"
 #include "game/protocol/msg_tournament.h"
 #include "ui/uiFindChildAs.h"
 #include "ui/uiGfxComboBox.h"

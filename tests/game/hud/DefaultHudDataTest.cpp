@@ -11,7 +11,7 @@
 #include "engine/devices/zoTexture.h"
 #include "engine/frame/zoFrameTime.h"
 #include "engine/scene/text/zoText.h"
-#include "game/app/wnd_chat.h"
+#include "game/app/windows/wnd_chat.h"
 #include "game/hud/hud_progress_ctrl.h"
 #include "game/hud/hud_view.h"
 #include "platform/os/pfFiles.h"

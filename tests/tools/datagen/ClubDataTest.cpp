@@ -16,7 +16,7 @@
 #include "engine/scene/zoMeshNode.h"
 #include "engine/scene/zoScene.h"
 #include "engine/scene/zoSceneFile.h"
-#include "game/app/club_state_params.h"
+#include "game/app/club/club_state_params.h"
 #include "tests/tools/datagen/DataRootFixture.h"
 #include "tools/datagen/club_files.h"
 
