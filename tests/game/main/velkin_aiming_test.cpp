@@ -4,6 +4,7 @@
 // a ball behind the cue ball is refused with a word on the status line and raised on the
 // elevation bar before it strikes, and a press on the Menu button chooses no ball. What it decided is read from the dump that
 // left Ctrl + R writes; what it showed, from the screen.
+#include "tests/game/main/TableDumps.h"
 #include "tests/game/main/VelkinClient.h"
 #include "tests/game/main/VelkinRun.h"
 #include "tests/support/CursorDriver.h"
@@ -26,11 +27,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using velkintest::DumpValue;
 using velkintest::VelkinClient;
 
 constexpr int kWidth = VelkinClient::kScreenWidth, kHeight = VelkinClient::kScreenHeight;
 constexpr float kPixelsPerPoint = 1.5f;
-constexpr char kBeginDump[] = "////////////////////////// BEGIN DUMP //////////////////////////\n";
 
 // The HUD's panels in the game's points (data/scene/hud.xml): the score panel, the Menu
 // button, the aim panel with its sight view and elevation bar.
@@ -125,18 +126,6 @@ int Count(const std::vector<uint32_t>& screen, const Box& box, const std::functi
             n += wanted(Channels(screen[size_t(y * kWidth + x)]));
     return n;
 }
-// The value of the dump's first line that starts with the label.
-std::string DumpValue(const std::string& dump, const std::string& label)
-{
-    std::istringstream lines(dump);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string first, value;
-        if (words >> first && first == label && words >> value)
-            return value;
-    }
-    return "<none>";
-}
 
 class VelkinAiming : public testing::Test {
 protected:
@@ -154,57 +143,7 @@ protected:
             client_.KeepIn(fs::temp_directory_path() / ("velkin-aiming-" + std::to_string(getpid())));
     }
 
-    // The dumps written so far, all packs together.
-    std::string Dumps() const
-    {
-        // Named by the time they were written: oldest first, so the last dump is the newest.
-        std::vector<fs::path> packs;
-        if (fs::exists(client_.Documents()))
-            for (const fs::directory_entry& entry : fs::directory_iterator(client_.Documents()))
-                if (entry.path().filename().string().rfind("Log pack ", 0) == 0)
-                    packs.push_back(entry.path());
-        std::sort(packs.begin(), packs.end());
-        std::string all;
-        for (const fs::path& pack : packs) {
-            std::string text = velkintest::ReadUtf16File(pack / "game.dmp");
-            text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-            all += text;
-        }
-        return all;
-    }
-    static size_t CountDumps(const std::string& dumps)
-    {
-        size_t n = 0;
-        for (size_t at = dumps.find(kBeginDump); at != std::string::npos; at = dumps.find(kBeginDump, at + 1))
-            ++n;
-        return n;
-    }
-    // Left Ctrl + R until a new dump came; the newest dump. Pressed again after a while, as
-    // a frame on a loaded machine takes its time. Left Ctrl with the mouse's motion pans
-    // the view: the last motion is read by a frame before the key goes down. The pack's
-    // message box says where it went; Return closes it, and a frame later the HUD has
-    // let go of it.
-    std::string Dump()
-    {
-        client_.WaitFrames(2);
-        std::string newest;
-        test::WaitUntil([&] {
-            const size_t before = CountDumps(Dumps());
-            client_.KeyDown("Control_L r");
-            const bool written = test::WaitUntil([&] { return CountDumps(Dumps()) > before; }, std::chrono::seconds(5));
-            client_.KeyUp("r Control_L");
-            if (!written)
-                return false;
-            client_.Keys("Return");
-            // A motion read while Ctrl was down has panned the view: Tab puts the first
-            // view back.
-            client_.Keys("Tab");
-            const std::string all = Dumps();
-            newest = all.substr(all.rfind(kBeginDump));
-            return true;
-        });
-        return newest;
-    }
+    std::string Dump() { return velkintest::NewDump(client_); }
     // The referee's state once it is the one wanted, dumped again while it is not (a click
     // may be read a frame after the dump's keys); the last state seen after the patience.
     std::string StateBecomes(const std::string& wanted, std::chrono::seconds patience = std::chrono::seconds(20))

@@ -127,56 +127,6 @@ void ExpectHeadersInTheirColumns(const std::vector<uint32_t>& screen, float left
     }
 }
 
-// A second player who opens table #1 with the longest options there are, then sits at it
-// waiting, his messages taken in the background.
-class TableOpener {
-public:
-    explicit TableOpener(uint16_t port) : loopback_(port) {}
-    ~TableOpener()
-    {
-        stop_ = true;
-        if (pump_.joinable())
-            pump_.join();
-    }
-    TableOpener(const TableOpener&) = delete;
-    TableOpener& operator=(const TableOpener&) = delete;
-
-    bool Open(const std::u16string& name, const std::u16string& password, const snMsg::GameRecord& game)
-    {
-        client_.Connect();
-        if (::testing::Test::HasFatalFailure())
-            return false;
-        client_.LogIn(name, password);
-        x::H<snMsg::ClubProceedMessage> proceed(new snMsg::ClubProceedMessage);
-        proceed->text = u"Bar";
-        client_.Send(*proceed);
-        if (!gstest::PumpUntil({&client_}, [&] { return client_.Has("325 5 players=1"); }))
-            return false;
-        x::H<snMsg::JoinGameMessage> join(new snMsg::JoinGameMessage);
-        client_.Send(*join);
-        if (!gstest::PumpUntil({&client_}, [&] { return client_.Has("303 -1 substate=5"); }))
-            return false;
-        x::H<snMsg::GameSettingsMessage> settings(new snMsg::GameSettingsMessage);
-        settings->game = game;
-        client_.Send(*settings);
-        if (!gstest::PumpUntil({&client_}, [&] { return client_.Has("303 -1 substate=7"); }))
-            return false;
-        pump_ = std::thread([this] {
-            while (!stop_) {
-                client_.Update();
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-        return true;
-    }
-
-private:
-    gstest::Loopback loopback_;
-    gstest::ScriptedClient client_;
-    std::atomic<bool> stop_{false};
-    std::thread pump_;
-};
-
 class VelkinClubLists : public testing::Test {
 protected:
     void SetUp() override
@@ -290,8 +240,8 @@ TEST_F(VelkinClubLists, ATableRowShowsItsWholeOptionsAndThePlayersHeadersKeepToT
     game.rated = 0;
     game.raceTo = 3;
     game.shotTime = 120;
-    TableOpener bob(server_.Port());
-    ASSERT_TRUE(bob.Open(u"bob", u"bobpass7", game)) << server_.Log();
+    WaitingPlayer bob(server_.Port());   // at the table with the longest options there are
+    ASSERT_TRUE(bob.OpenTable(u"bob", u"bobpass7", game)) << server_.Log();
     ASSERT_NO_FATAL_FAILURE(EnterTheClub());
 
     ClickAt(club[0]);

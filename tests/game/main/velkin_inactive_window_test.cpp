@@ -1,13 +1,13 @@
 // velkin's window while the player looks at another program: started without the keyboard
 // focus it draws its login screen all the same, the name field's caret blinking; with the
 // focus given and taken by another program its frames go on at the background rate.
+#include "tests/game/main/OtherWindow.h"
 #include "tests/game/main/VelkinRun.h"
 #include "tests/game/main/VelkinScreens.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -24,53 +24,14 @@ using velkinscreens::kScreenHeight;
 using velkinscreens::kScreenWidth;
 using velkinscreens::OnScreen;
 using velkinscreens::Rects;
+using velkintest::FocusedWindow;
+using velkintest::OtherWindow;
 
-// Another program's window on the same display, small and out of velkin's way, that
-// takes the keyboard focus when asked, as a click into it would.
-class OtherProgram {
-public:
-    explicit OtherProgram(const std::string& display) : x_(XOpenDisplay(display.c_str()))
-    {
-        if (!x_)
-            return;
-        window_ = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 900, 680, 40, 30, 0, 0, 0xFFFFFF);
-        XSelectInput(x_, window_, StructureNotifyMask);
-        XMapWindow(x_, window_);
-        for (XEvent e;;) {
-            XNextEvent(x_, &e);
-            if (e.type == MapNotify)
-                break;
-        }
-    }
-    ~OtherProgram()
-    {
-        if (x_)
-            XCloseDisplay(x_);
-    }
-    OtherProgram(const OtherProgram&) = delete;
-    OtherProgram& operator=(const OtherProgram&) = delete;
-
-    bool TakeFocus()
-    {
-        if (!x_)
-            return false;
-        XSetInputFocus(x_, window_, RevertToParent, CurrentTime);
-        XSync(x_, False);
-        return true;
-    }
-    std::string Id() const { return std::to_string(window_); }
-
-private:
-    Display* x_;
-    ::Window window_ = 0;
-};
 
 // An inactive game runs five frames a second: two seconds hold at most eleven of them.
 constexpr std::chrono::milliseconds kRateWindow{2000};
 constexpr uint64_t kMostBackgroundFrames = 11, kLeastBackgroundFrames = 2;
 
-// The window that holds the keyboard focus now, as xdotool names it ("" for none).
-std::string FocusedWindow() { return velkintest::CommandOutput("xdotool getwindowfocus 2>/dev/null"); }
 
 // Whether the name field's pixels change within the time: the caret blinks there once a
 // frame draws it.
@@ -99,7 +60,7 @@ TEST(VelkinInactiveWindow, ItDrawsBeforeItsFirstFocusAndGoesOnWithoutIt)
     ASSERT_GT(pid, 0);
     const std::string window = velkintest::WaitForWindow("Snooker");
     ASSERT_FALSE(window.empty()) << "no window";
-    OtherProgram other(run.Display());
+    OtherWindow other(run.Display());
     ASSERT_TRUE(other.TakeFocus());
     EXPECT_TRUE(velkintest::LoginScreenComes(run.Display())) << "nothing drawn before the first focus";
     EXPECT_EQ(FocusedWindow(), other.Id());

@@ -13,6 +13,8 @@
 #include "game/table/ball_positions.h"
 #include "game/table/snooker_replay.h"
 #include "platform/os/pfUtf8.h"
+#include "tests/game/main/OtherWindow.h"
+#include "tests/game/main/TableDumps.h"
 #include "tests/game/main/VelkinClient.h"
 #include "tests/game/main/VelkinRun.h"
 #include "tests/support/OpenAlOutput.h"
@@ -22,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,11 +42,11 @@ namespace velkinframe {
 
 namespace fs = std::filesystem;
 using V3 = x::Vector3_<float>;
+using velkintest::DumpValue;
 using velkintest::VelkinClient;
 
 constexpr int kWidth = VelkinClient::kScreenWidth, kHeight = VelkinClient::kScreenHeight;
 constexpr float kPixelsPerPoint = 1.5f;
-constexpr char kBeginDump[] = "////////////////////////// BEGIN DUMP //////////////////////////\n";
 constexpr float kR = datagen::table::kBallRadius, kW = datagen::table::kHalfWidth, kL = datagen::table::kHalfLength;
 // A ball this far from a cushion lies against it: the solver takes no ball into a cushion.
 constexpr float kFrozen = 0.0005f;
@@ -82,39 +83,6 @@ bool IsStatusLetter(Rgb c) { return c.r > 200 && c.g > 180; }   // the status li
 bool IsYellowIcon(Rgb c) { return c.r > 180 && c.g > 160 && c.b < 90; }
 bool IsPinkIcon(Rgb c) { return c.r > 180 && c.g > 70 && c.g < 160 && c.b > 90 && c.b < 190; }
 
-// Where the first view shows a point of the table: the referee looks straight down on the
-// arc-ball's target of the generated table, through the table's projection.
-class ResetView {
-public:
-    ResetView()
-    {
-        zo::ArcBallCameraManipulator arcBall;
-        arcBall.SetTarget({datagen::table::kCamTargetX, 0, datagen::table::kCamTargetZ}, datagen::table::kCamTargetDistance);
-        arcBall.Reset();
-        arcBall.SetAngles(g::SnookerGameReferee::kCameraAngle, g::SnookerGameReferee::kCameraAngle);
-        view_ = arcBall.GetView();
-        projection_.SetPerspectiveFov(0.75f, 0.75f, 0.1f, 100.0f);
-    }
-    // The game's point (640 by 480) of a world point.
-    std::pair<int, int> Point(const V3& p) const
-    {
-        const float point[4] = {p.x, p.y, p.z, 1};
-        float eye[4], clip[4];
-        RowTimes(point, view_, eye);
-        RowTimes(eye, projection_, clip);
-        const float r = 1.0f / clip[3];
-        return {int(std::lround((r * clip[0] + 1.0f) * 0.5f * 640.0f)), int(std::lround((0.5f - r * clip[1] * 0.5f) * 480.0f))};
-    }
-
-private:
-    static void RowTimes(const float v[4], const x::Matrix4x4& m, float out[4])
-    {
-        for (int c = 0; c < 4; ++c)
-            out[c] = v[0] * m.m[0][c] + v[1] * m.m[1][c] + v[2] * m.m[2][c] + v[3] * m.m[3][c];
-    }
-    x::Matrix4x4 view_, projection_;
-};
-
 // How many pixels of the box (game points) pass the test on a full screen.
 int Count(const std::vector<uint32_t>& screen, const Box& box, const std::function<bool(Rgb)>& wanted)
 {
@@ -127,19 +95,6 @@ int Count(const std::vector<uint32_t>& screen, const Box& box, const std::functi
     return n;
 }
 Box Around(std::pair<int, int> point, int half) { return {point.first - half, point.second - half, point.first + half, point.second + half}; }
-
-// The value of the dump's first line that starts with the label.
-std::string DumpValue(const std::string& dump, const std::string& label)
-{
-    std::istringstream lines(dump);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string first, value;
-        if (words >> first && first == label && words >> value)
-            return value;
-    }
-    return "<none>";
-}
 
 // The 22 balls of the layout: every red but the first potted (under the bed), the colours
 // on their spots, the cue ball and the first red where the test puts them.
@@ -154,45 +109,6 @@ std::vector<V3> Layout(const V3& cueBall, const std::optional<V3>& red)
     return balls;
 }
 
-// Another program's window on the same display, small and out of the table's way, that
-// takes the keyboard focus as a click into it would.
-class OtherWindow {
-public:
-    explicit OtherWindow(const std::string& display) : x_(XOpenDisplay(display.c_str()))
-    {
-        if (!x_)
-            return;
-        window_ = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 900, 680, 40, 30, 0, 0, 0xFFFFFF);
-        XSelectInput(x_, window_, StructureNotifyMask);
-        XMapWindow(x_, window_);
-        for (XEvent e;;) {
-            XNextEvent(x_, &e);
-            if (e.type == MapNotify)
-                break;
-        }
-    }
-    ~OtherWindow()
-    {
-        if (x_)
-            XCloseDisplay(x_);
-    }
-    OtherWindow(const OtherWindow&) = delete;
-    OtherWindow& operator=(const OtherWindow&) = delete;
-
-    bool TakeFocus()
-    {
-        if (!x_)
-            return false;
-        XSetInputFocus(x_, window_, RevertToParent, CurrentTime);
-        XSync(x_, 0);
-        return true;
-    }
-    std::string Id() const { return std::to_string(window_); }
-
-private:
-    ::Display* x_;
-    ::Window window_ = 0;
-};
 
 class VelkinPracticeFrame : public testing::Test {
 protected:
@@ -223,52 +139,7 @@ protected:
         ASSERT_EQ(StateBecomes("3"), "3") << "no break-off";
     }
 
-    // The dumps written so far, all packs together, oldest first.
-    std::string Dumps() const
-    {
-        std::vector<fs::path> packs;
-        if (fs::exists(client_.Documents()))
-            for (const fs::directory_entry& entry : fs::directory_iterator(client_.Documents()))
-                if (entry.path().filename().string().rfind("Log pack ", 0) == 0)
-                    packs.push_back(entry.path());
-        std::sort(packs.begin(), packs.end());
-        std::string all;
-        for (const fs::path& pack : packs) {
-            std::string text = velkintest::ReadUtf16File(pack / "game.dmp");
-            text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-            all += text;
-        }
-        return all;
-    }
-    static size_t CountDumps(const std::string& dumps)
-    {
-        size_t n = 0;
-        for (size_t at = dumps.find(kBeginDump); at != std::string::npos; at = dumps.find(kBeginDump, at + 1))
-            ++n;
-        return n;
-    }
-    // Left Ctrl + R until a new dump came; the newest dump. The pack's message box says
-    // where it went: Return closes it, and a frame later the HUD has let go of it. A
-    // motion read while Ctrl was down pans the view: Tab puts the first view back.
-    std::string Dump()
-    {
-        client_.WaitFrames(2);
-        std::string newest;
-        test::WaitUntil([&] {
-            const size_t before = CountDumps(Dumps());
-            client_.KeyDown("Control_L r");
-            const bool written = test::WaitUntil([&] { return CountDumps(Dumps()) > before; }, std::chrono::seconds(5));
-            client_.KeyUp("r Control_L");
-            if (!written)
-                return false;
-            client_.Keys("Return");
-            client_.Keys("Tab");
-            const std::string all = Dumps();
-            newest = all.substr(all.rfind(kBeginDump));
-            return true;
-        });
-        return newest;
-    }
+    std::string Dump() { return velkintest::NewDump(client_); }
     // The referee's state once it is the one wanted (a click may be read a frame after
     // the dump's keys); the last state seen after the patience.
     std::string StateBecomes(const std::string& wanted, std::chrono::seconds patience = std::chrono::seconds(20))
@@ -336,7 +207,7 @@ protected:
     test::ScopedEnv frames_{"VK_FRAME_COUNT", client_.FrameCounter().string()};
     test::ScopedEnv positions_{"VK_BALL_POSITIONS", "positions\\frame.sbp"};
     std::unique_ptr<test::OpenAlOutput> wave_;
-    const ResetView view_;
+    const velkintest::FirstView view_;
     std::string lastDump_;
 };
 
@@ -466,9 +337,9 @@ TEST_F(VelkinPracticeFrame, TheBallsAreSeenRollingWhileAnotherWindowHasTheFocus)
     client_.Cursor().ClickAt(kSightMiddle);
     client_.WaitFrames(4);
 
-    OtherWindow other(client_.Display());
+    velkintest::OtherWindow other(client_.Display());
     ASSERT_TRUE(other.TakeFocus());
-    EXPECT_EQ(velkintest::CommandOutput("xdotool getwindowfocus 2>/dev/null"), other.Id());
+    EXPECT_EQ(velkintest::FocusedWindow(), other.Id());
     // The bed between the cue ball's spot and the pack, in screen pixels.
     const auto [fromX, fromY] = view_.Point(cueBall);
     const auto [toX, toY] = view_.Point(apex);
@@ -483,7 +354,7 @@ TEST_F(VelkinPracticeFrame, TheBallsAreSeenRollingWhileAnotherWindowHasTheFocus)
     for (size_t i = 0; i < first.size(); ++i)
         differing += first[i] != second[i];
     EXPECT_GT(differing, 100u) << "the unfocused table stands still";
-    EXPECT_EQ(velkintest::CommandOutput("xdotool getwindowfocus 2>/dev/null"), other.Id()) << "the focus came back";
+    EXPECT_EQ(velkintest::FocusedWindow(), other.Id()) << "the focus came back";
     EXPECT_EQ(client_.Terminate(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "game/table/ball_positions.h"
 #include "game/table/snooker_replay.h"
 #include "platform/os/pfUtf8.h"
+#include "tests/game/main/TableDumps.h"
 #include "tests/support/OpenAlOutput.h"
 #include "tests/support/PngPictures.h"
 #include "tests/support/TestProgram.h"
@@ -40,6 +41,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using V3 = x::Vector3_<float>;
+using velkintest::DumpValue;
+using velkintest::DumpValues;
+using velkintest::FirstView;
+using velkintest::kBeginDump;
 
 constexpr int kScreenWidth = 960, kScreenHeight = 720;
 // The game's mouse space is 640 by 480 points, drawn over the whole window.
@@ -48,7 +53,6 @@ constexpr float kPixelsPerPoint = 1.5f;
 // beside other velkins on two busy cores a pack and its message box take many seconds, and
 // a key pressed again while the box is up is read by the box.
 constexpr std::chrono::seconds kKeyPatience{15};
-constexpr char kBeginDump[] = "////////////////////////// BEGIN DUMP //////////////////////////\n";
 // The cursor's picture, drawn at the mouse's point, in screen pixels.
 constexpr int kCursorSize = 24;
 
@@ -56,26 +60,6 @@ struct Rgb {
     int r, g, b;
 };
 Rgb Channels(uint32_t pixel) { return {int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)}; }
-
-// The values dump lines give after their label ("State:"), in order; the log indents
-// the value as it indents the label.
-std::vector<std::string> DumpValues(const std::string& dump, const std::string& label)
-{
-    std::vector<std::string> values;
-    std::istringstream lines(dump);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string first, value;
-        if (words >> first && first == label && words >> value)
-            values.push_back(value);
-    }
-    return values;
-}
-std::string DumpValue(const std::string& dump, const std::string& label)
-{
-    const std::vector<std::string> values = DumpValues(dump, label);
-    return values.empty() ? "<none>" : values.front();
-}
 
 // Text files are written with CR LF line ends.
 std::string WithoutCarriageReturns(std::string text)
@@ -86,40 +70,6 @@ std::string WithoutCarriageReturns(std::string text)
 
 // Whether the pixel is the cloth's green: far more green than red or blue.
 bool IsCloth(Rgb c) { return c.g > 80 && c.g > c.r + 40 && c.g > c.b + 40; }
-
-// Where the reset view shows a point of the table: the referee looks straight down on
-// the arc-ball's target of the generated table, through the table's projection.
-class ResetView {
-public:
-    ResetView()
-    {
-        zo::ArcBallCameraManipulator arcBall;
-        arcBall.SetTarget({datagen::table::kCamTargetX, 0, datagen::table::kCamTargetZ}, datagen::table::kCamTargetDistance);
-        arcBall.Reset();
-        arcBall.SetAngles(g::SnookerGameReferee::kCameraAngle, g::SnookerGameReferee::kCameraAngle);
-        view_ = arcBall.GetView();
-        projection_.SetPerspectiveFov(0.75f, 0.75f, 0.1f, 100.0f);
-    }
-    // The screen pixel of a world point.
-    std::pair<int, int> Pixel(const V3& p) const
-    {
-        const float point[4] = {p.x, p.y, p.z, 1};
-        float eye[4], clip[4];
-        RowTimes(point, view_, eye);
-        RowTimes(eye, projection_, clip);
-        const float r = 1.0f / clip[3];
-        const float sx = (r * clip[0] + 1.0f) * 0.5f * 640.0f, sy = (0.5f - r * clip[1] * 0.5f) * 480.0f;
-        return {int(sx * kPixelsPerPoint), int(sy * kPixelsPerPoint)};
-    }
-
-private:
-    static void RowTimes(const float v[4], const x::Matrix4x4& m, float out[4])
-    {
-        for (int c = 0; c < 4; ++c)
-            out[c] = v[0] * m.m[0][c] + v[1] * m.m[1][c] + v[2] * m.m[2][c] + v[3] * m.m[3][c];
-    }
-    x::Matrix4x4 view_, projection_;
-};
 
 // A player's velkin in its own installation under its own X server, each run a fresh
 // home. F11 makes a screenshot (PNG); a failed run keeps its home for a look.
@@ -234,20 +184,7 @@ protected:
                     newest = entry.path();
         return newest ? WithoutCarriageReturns(velkintest::ReadUtf16File(*newest / "game.dmp")) : std::string();
     }
-    // How many dumps every pack holds together.
-    size_t CountDumps() const
-    {
-        size_t count = 0;
-        if (fs::exists(Documents()))
-            for (const fs::directory_entry& entry : fs::directory_iterator(Documents()))
-                if (entry.path().filename().string().rfind("Log pack ", 0) == 0) {
-                    const std::string dumps =
-                        WithoutCarriageReturns(velkintest::ReadUtf16File(entry.path() / "game.dmp"));
-                    for (size_t at = dumps.find(kBeginDump); at != std::string::npos; at = dumps.find(kBeginDump, at + 1))
-                        ++count;
-                }
-        return count;
-    }
+    size_t CountDumps() const { return velkintest::CountDumps(velkintest::DumpsIn(Documents())); }
     static std::string LastDump(const std::string& dumps)
     {
         const size_t last = dumps.rfind(kBeginDump);
@@ -304,7 +241,7 @@ protected:
 // spot, the room above the table and the cursor at the top left, where it starts.
 void ExpectTheBreakOffScreen(const std::vector<uint32_t>& shot)
 {
-    const ResetView view;
+    const FirstView view;
     auto at = [&](const V3& world) {
         const auto [x, y] = view.Pixel(world);
         EXPECT_TRUE(x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight) << x << ", " << y;
@@ -525,7 +462,7 @@ TEST_F(VelkinPractice, AStrokeThatMissesTheRedsIsAFoulWhoseChatLineReachesTheRun
     // ball toward the black: the cue's butt, so the ball goes the other way.
     const datagen::BallPlace cue = datagen::StartingBalls().front();
     const float r = datagen::table::kBallRadius;
-    const auto [butX, butY] = ResetView().Pixel({cue.x, r, cue.z + 0.1f});
+    const auto [butX, butY] = FirstView().Pixel({cue.x, r, cue.z + 0.1f});
     velkintest::MovePointer(-kScreenWidth, -kScreenHeight);
     // The cursor is clipped once a frame: the way home must be taken before the way out
     // begins, which the dump of a later frame shows.
@@ -658,7 +595,7 @@ TEST_F(VelkinPracticePlay, TheBreakOffByMouseBreaksTheRackAndIsJudgedWhenTheBall
     const std::vector<uint32_t> before = Screenshot();
     ASSERT_EQ(before.size(), size_t(kScreenWidth * kScreenHeight)) << "no screenshot";
     ExpectTheBreakOffScreen(before);
-    const ResetView view;
+    const FirstView view;
 
     const float r = datagen::table::kBallRadius;
     const std::vector<datagen::BallPlace> balls = datagen::StartingBalls();
@@ -896,7 +833,7 @@ protected:
 };
 
 // The pixel of a point of the table in the reset view; its colour on a screenshot.
-Rgb ColourAt(const std::vector<uint32_t>& shot, const ResetView& view, const V3& world)
+Rgb ColourAt(const std::vector<uint32_t>& shot, const FirstView& view, const V3& world)
 {
     const auto [x, y] = view.Pixel(world);
     return Channels(shot[size_t(std::clamp(y, 0, kScreenHeight - 1) * kScreenWidth + std::clamp(x, 0, kScreenWidth - 1))]);
@@ -928,7 +865,7 @@ TEST_F(VelkinPracticeMenus, APositionLoadedFromTheMenuIsPottedAndTheUndoPutsItBa
     }
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(StateIs("3", "0")(DumpHolding(StateIs("3", "0")))) << "no break-off";
-    const ResetView view;
+    const FirstView view;
 
     // Practice, Load..., the one file, Open.
     ASSERT_NO_FATAL_FAILURE(ChooseFromMenu({kPracticeMenuRow, kLoadPositionsRow}));
