@@ -23,6 +23,7 @@
 #include "tests/support/RecordingStateServices.h"
 #include "tests/support/ScriptedGameClient.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaveBuilder.h"
 #include "ui/uiRect.h"
 #include "ui/uiWindow.h"
 
@@ -91,6 +92,17 @@ protected:
     // The text table the controller reads; a suite may give its own.
     virtual std::u16string TextFile() { return u"language\\english\\strings.xml"; }
 
+    // The table's tap sound in the data: the build's own when it made it, else a silent one
+    // in its place; the link into the build's data is only dropped, never written through.
+    void HaveTapSound()
+    {
+        if (folder.Exists("sounds/3d/tap_table.wav"))
+            return;
+        std::filesystem::remove(folder.Native("sounds"));
+        folder.MakeFolder("sounds");
+        folder.MakeFolder("sounds/3d");
+        folder.Write("sounds/3d/tap_table.wav", test::SilentWave(100));
+    }
     void Build()
     {
         game = std::make_unique<g::Game>();

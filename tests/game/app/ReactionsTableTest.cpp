@@ -544,15 +544,7 @@ TEST_F(ReactionsTable, PhysicsSyncReachesTheTablesSolverAndIsRefusedWithoutOne)
 
 TEST_F(ReactionsTable, TheTableTapPlaysTheTapSound)
 {
-    // The data's own sound when the build made it, else a silent one in its place; the
-    // link into the build's data is only dropped, never written through.
-    const std::filesystem::path sounds = folder.Native("sounds");
-    if (!folder.Exists("sounds/3d/tap_table.wav")) {
-        std::filesystem::remove(sounds);
-        folder.MakeFolder("sounds");
-        folder.MakeFolder("sounds/3d");
-        folder.Write("sounds/3d/tap_table.wav", test::SilentWave(100));
-    }
+    HaveTapSound();
     pf::sound::RecordingSound recording;
     zo::g_Sound = new zo::Sound(nullptr);
     zo::g_Sound->SetCooperativeLevel();

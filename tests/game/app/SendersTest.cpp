@@ -165,14 +165,7 @@ TEST_F(Senders, OfflineNothingIsLoggedOrSentAndTheGameExitGoesToTheLogin)
 // Offline no server answers the tap with its sound: the press itself is heard, once a tap.
 TEST_F(Senders, OfflineTheTableTapIsHeardAtOnce)
 {
-    // The data's own sound when the build made it, else a silent one in its place; the
-    // link into the build's data is only dropped, never written through.
-    if (!folder.Exists("sounds/3d/tap_table.wav")) {
-        std::filesystem::remove(folder.Native("sounds"));
-        folder.MakeFolder("sounds");
-        folder.MakeFolder("sounds/3d");
-        folder.Write("sounds/3d/tap_table.wav", test::SilentWave(100));
-    }
+    HaveTapSound();
     pf::sound::RecordingSound recording;
     zo::g_Sound = new zo::Sound(nullptr);
     zo::g_Sound->SetCooperativeLevel();

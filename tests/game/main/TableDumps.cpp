@@ -84,6 +84,16 @@ std::string NewDump(const VelkinClient& client)
     return newest;
 }
 
+std::vector<fs::path> SavedReplays(const fs::path& install, const fs::path& documents)
+{
+    std::vector<fs::path> replays;
+    for (const fs::path& folder : {install / "replays", documents / "replays"})
+        if (fs::exists(folder))
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+                replays.push_back(entry.path());
+    return replays;
+}
+
 FirstView::FirstView()
 {
     zo::ArcBallCameraManipulator arcBall;

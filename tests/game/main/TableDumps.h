@@ -1,6 +1,7 @@
 #pragma once
 // What the table's screen tests read of the practice table: the referee's dumps that Left
-// Ctrl + R writes into a log pack, and where the first view shows a point of the table.
+// Ctrl + R writes into a log pack, the saved replays, and where the first view shows a
+// point of the table.
 #include "base/xMatrix.h"
 #include "base/xVector.h"
 
@@ -30,6 +31,9 @@ size_t CountDumps(const std::string& dumps);
 // it went: Return closes it, and a frame later the HUD has let go of it. A motion read while
 // Ctrl was down pans the view: Tab puts the first view back.
 std::string NewDump(const VelkinClient& client);
+
+// The replays saved so far, beside the program and in the documents folder.
+std::vector<std::filesystem::path> SavedReplays(const std::filesystem::path& install, const std::filesystem::path& documents);
 
 // Where the first view shows a point of the generated table: the referee looks straight
 // down on the arc-ball's target through the table's projection.

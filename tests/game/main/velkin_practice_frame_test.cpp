@@ -273,11 +273,7 @@ TEST_F(VelkinPracticeFrame, AFrozenBallRaisedPotsTheRedThenThePinkNominatedByIts
         return test::WaitUntil([&] { return client_.LoginScreenShown(); }, std::chrono::seconds(5));
     })) << "Escape did not leave the table";
     EXPECT_EQ(client_.Terminate(), 0);
-    std::vector<fs::path> replays;
-    for (const fs::path& folder : {client_.WorkFolder() / "replays", client_.Documents() / "replays"})
-        if (fs::exists(folder))
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-                replays.push_back(entry.path());
+    const std::vector<fs::path> replays = velkintest::SavedReplays(client_.WorkFolder(), client_.Documents());
     ASSERT_EQ(replays.size(), 1u) << "no autosaved frame";
     EXPECT_EQ(replays[0].filename().string().rfind("autosave ", 0), 0u) << replays[0];
     g::SnookerReplay replay;

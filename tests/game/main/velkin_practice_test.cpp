@@ -693,11 +693,7 @@ TEST_F(VelkinPracticePlay, TheBreakOffByMouseBreaksTheRackAndIsJudgedWhenTheBall
     EXPECT_TRUE(test::WaitUntil([&] { return velkintest::LoginScreenShown(run_.Display()); }))
         << "the login screen did not come back";
     EXPECT_EQ(Stop(), 0);
-    std::vector<fs::path> replays;
-    for (const fs::path& folder : {Install() / "replays", Documents() / "replays"})
-        if (fs::exists(folder))
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-                replays.push_back(entry.path());
+    const std::vector<fs::path> replays = velkintest::SavedReplays(Install(), Documents());
     ASSERT_EQ(replays.size(), 1u) << "no autosaved frame";
     EXPECT_EQ(replays[0].filename().string().rfind("autosave ", 0), 0u) << replays[0];
     g::SnookerReplay replay;
