@@ -425,21 +425,4 @@ bool TypeText(const std::string& display, const std::string& text, const std::fu
     return framed;
 }
 
-int StartFocused(const std::vector<std::u16string>& arguments, const std::string& program, std::string* window)
-{
-    const int pid = velkintest::Start(arguments, program);
-    if (pid <= 0)
-        return -1;
-    const std::string shown = WaitForWindow("Snooker");
-    if (shown.empty()) {
-        ADD_FAILURE() << "no window";
-        ExitCodeWithin(pid, 0);
-        return -1;
-    }
-    CommandOutput("xdotool windowfocus --sync " + shown + " 2>/dev/null");
-    if (window)
-        *window = shown;
-    return pid;
-}
-
 } // namespace velkintest

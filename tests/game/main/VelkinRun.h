@@ -85,15 +85,12 @@ bool LoginScreenComes(const std::string& display);
 // taken back to the top left, where the table's tests expect it. False when it stayed.
 bool PlayOffline(const std::string& display);
 
-// Starts the program (velkin by default) with the arguments; its pid, or -1 with a
-// test failure saying why.
+// Starts the program (velkin by default) with the arguments in the test's own environment,
+// for the runs with no window to look at (SDL's offscreen driver, a bare X server); its
+// pid, or -1 with a test failure saying why. A run a person sees starts through
+// VelkinClient.
 int Start(const std::vector<std::u16string>& arguments, const std::string& program = VELKIN_PROGRAM);
 
-// velkin (the program given) started on the test's display, the one way a test starts it
-// where a person sees it: its pid once its window shows and has the focus, or -1 with a
-// test failure saying why (and the run ended). `window` takes the window's id.
-int StartFocused(const std::vector<std::u16string>& arguments, const std::string& program,
-                 std::string* window = nullptr);
 
 // The frames a test build's velkin has counted into the file its VK_FRAME_COUNT names (0
 // before its first), and a wait, within a minute, for that many more.
