@@ -20,6 +20,9 @@ const Guid kProviderIpx = {{0x8B, 0x2C, 0xFF, 0x53, 0x2C, 0x59, 0x47, 0x94, 0x8E
 const Guid kProviderModem = {{0x6D, 0x4A, 0x3F, 0x65, 0x1A, 0xD6, 0x4A, 0x85, 0x90, 0x48, 0x84, 0x9D, 0x20, 0x7E, 0x49, 0x32}};
 const Guid kProviderSerial = {{0x74, 0x3B, 0x5D, 0x74, 0x19, 0x84, 0x43, 0xC5, 0x8E, 0x4B, 0x7B, 0x2D, 0x28, 0x2E, 0x2C, 0x43}};
 
+// The client's kernel send buffer: some seconds of the game's traffic.
+constexpr int kSendBufferBytes = 64 << 10;
+
 TcpSettings& GetTcpSettings()
 {
     static TcpSettings settings;
@@ -217,6 +220,11 @@ public:
     void RunSession(ApplicationDesc desc, net::SocketAddress target, Handle handle)
     {
         const net::Socket socket = net::OpenTcp();
+        // A host that stops reading is noticed by the send that makes no progress: a kernel
+        // buffer of megabytes would hide it for as long as the game's small messages take
+        // to fill it. The session's own queue holds what waits beyond this.
+        if (socket != net::kInvalidSocket)
+            net::SetSendBuffer(socket, kSendBufferBytes);
         const int32_t timeout = static_cast<int32_t>(GetTcpSettings().responseTimeoutMs);
         ConnectCompleteMessage complete{handle, kErrNoConnection};
         wire::Kind kind{};

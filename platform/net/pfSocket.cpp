@@ -145,6 +145,7 @@ bool SetNonBlocking(Socket socket, bool on)
 
 bool SetNoDelay(Socket socket, bool on) { return SetInt(socket, IPPROTO_TCP, TCP_NODELAY, on ? 1 : 0); }
 bool SetBroadcast(Socket socket, bool on) { return SetInt(socket, SOL_SOCKET, SO_BROADCAST, on ? 1 : 0); }
+bool SetSendBuffer(Socket socket, int bytes) { return SetInt(socket, SOL_SOCKET, SO_SNDBUF, bytes); }
 bool SetReuseAddress(Socket socket, bool on) { return SetInt(socket, SOL_SOCKET, SO_REUSEADDR, on ? 1 : 0); }
 
 bool SetReceiveTimeout(Socket socket, int32_t milliseconds)

@@ -41,6 +41,8 @@ bool Connect(Socket socket, const SocketAddress& address);
 bool SetNonBlocking(Socket socket, bool on);
 bool SetNoDelay(Socket socket, bool on);
 bool SetBroadcast(Socket socket, bool on);
+// The kernel's send buffer for the socket, in bytes (the kernel may round it).
+bool SetSendBuffer(Socket socket, int bytes);
 bool SetReuseAddress(Socket socket, bool on);
 bool SetReceiveTimeout(Socket socket, int32_t milliseconds);
 

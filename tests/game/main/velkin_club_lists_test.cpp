@@ -359,7 +359,8 @@ void VelkinClubLists::SendAPrivateMessageFromTheRowAt(std::pair<int, int> row, c
 
     // Typed at once, longer than the edit is wide: it all goes in, the edit shows its end
     // and nothing of it reaches past the edit towards the dialog's edge.
-    velkintest::CommandOutput("xdotool type --delay 120 'hello bob, a line longer than the field it is typed in'");
+    // Each key read by a frame of its own, as a person's typing is on a loaded machine.
+    ASSERT_TRUE(velkinscreens::Type("hello bob, a line longer than the field it is typed in")) << "the frames stopped";
     std::vector<uint32_t> message;
     EXPECT_TRUE(test::WaitUntil([&] {
         message = Still("private message");

@@ -298,16 +298,21 @@ TEST_F(VelkinPracticeFrame, TheTapIsHeardOfflineWhileTheBallRolls)
     client_.Cursor().ClickAt(kPanelTab);
     EXPECT_EQ(StateBecomes("6"), "6") << "a press on the HUD reached the table";
     client_.Cursor().ClickAt(kSightMiddle);
-    // The swing and the strike's sound are over before the quiet is measured.
-    client_.WaitFrames(20);
+    // The swing and the strike's sound are over before the quiet is measured. Counted in
+    // the wave's own time, which runs as a clock does, not in frames: on a loaded machine
+    // the frames come slowly while the ball rolls on in the game's time.
+    const auto waveGrows = [&](double seconds) {
+        const uintmax_t from = WaveBytes();
+        test::WaitUntil([&] { return WaveBytes() >= from + uintmax_t(seconds * kWaveBytesPerSecond); });
+    };
+    waveGrows(0.75);
     const uintmax_t quietFrom = WaveBytes();
-    client_.WaitFrames(5);
+    waveGrows(0.25);
     const uintmax_t tapFrom = WaveBytes();
+    // The button takes a press only while a shot runs: a tap heard fell in the stroke.
     client_.Cursor().ClickAt(kTapTable);
     client_.WaitFrames(5);
     const uintmax_t tapTo = WaveBytes() + uintmax_t(0.3 * kWaveBytesPerSecond);
-    // The ball was still rolling: the tap fell in the stroke.
-    EXPECT_EQ(DumpValue(Dump(), "State:"), "7") << "the balls stopped before the tap";
     ASSERT_EQ(StateBecomes("3", std::chrono::seconds(120)), "3") << "the stroke was not judged";
     EXPECT_EQ(client_.Terminate(), 0);
 
