@@ -107,7 +107,8 @@ TEST_F(VelkinProcess, TheWindowOpensAtTheCornerAndASecondStartBringsItBack)
 {
     test::XvfbDisplay display;
     ASSERT_TRUE(display.Running()) << display.Error();
-    test::ScopedEnv on("DISPLAY", display.Name()), oneThread("LP_NUM_THREADS", "0");
+    test::ScopedEnv on("DISPLAY", display.Name()), oneThread("LP_NUM_THREADS", "0"),
+        frames("VK_FRAME_COUNT", home_.Native("frames.txt"));
     unsetenv("SDL_VIDEODRIVER");
     const int first = Start({u"/debug"});
     const std::string window = velkintest::WaitForWindow("Snooker");
@@ -122,7 +123,9 @@ TEST_F(VelkinProcess, TheWindowOpensAtTheCornerAndASecondStartBringsItBack)
     EXPECT_EQ(velkintest::ExitCodeWithin(second, 60000), 0);
     EXPECT_EQ(velkintest::WaitForWindow("Snooker"), window);
 
-    // The system's request to end is a clean end of the first run.
+    // The system's request to end is a clean end of the first run, once its frames run: a
+    // start-up still loading on a loaded machine may outlast the signal's grace.
+    EXPECT_TRUE(velkintest::FramesLater(2)) << "the first run draws no frames";
     kill(first, SIGTERM);
     EXPECT_EQ(velkintest::ExitCodeWithin(first, 60000), 0);
     EXPECT_TRUE(fs::exists(UserFolder() / "game.cfg"));
