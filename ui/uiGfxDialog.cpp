@@ -1,13 +1,11 @@
 #include "ui/uiGfxDialog.h"
 
-#include "base/xWhiteSpace.h"
 #include "engine/devices/zoVirtualScreen.h"
 #include "ui/uiKeep.h"
+#include "ui/uiTextLines.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
-#include <vector>
 
 namespace ui {
 
@@ -20,85 +18,6 @@ constexpr float kWidest = 620;
 // Sums of glyph widths in another order differ in their last bits: a text measured to fit
 // is never broken for that.
 constexpr float kFitSlack = 0.5f;
-
-constexpr char16_t kEllipsis[] = u"...";
-
-float CharWidth(const zo::Font& font, char16_t c, float scale)
-{
-    const char16_t one[2] = {c, 0};
-    return font.GetTextWidth(one, scale);
-}
-
-// The text broken into lines no wider than the limit: at the last white space that fits,
-// or inside a word longer than a line; its own line breaks kept. Past maxLines the last
-// line kept ends in an ellipsis. A colour code is never split, and it goes on across the
-// break since the lines are drawn as one text.
-std::u16string BreakIntoLines(const zo::Font& font, float scale, const std::u16string& text, float limit,
-                              size_t maxLines)
-{
-    std::vector<std::u16string_view> lines;
-    const std::u16string_view all(text);
-    size_t start = 0, space = std::u16string_view::npos;
-    float width = 0, widthAtSpace = 0;
-    bool cut = false;
-    for (size_t i = 0; i < all.size() && !cut; ++i) {
-        if (all[i] == u'\n') {
-            lines.push_back(all.substr(start, i - start));
-            start = i + 1;
-            space = std::u16string_view::npos;
-            width = 0;
-            cut = lines.size() >= maxLines && start < all.size();
-            continue;
-        }
-        if (zo::IsColorCode(text.c_str() + i)) {
-            ++i;
-            continue;
-        }
-        const float w = CharWidth(font, all[i], scale);
-        while (width + w > limit && i > start && !cut) {
-            if (space != std::u16string_view::npos) {
-                lines.push_back(all.substr(start, space - start));
-                start = space + 1;
-                width -= widthAtSpace;
-            } else {
-                lines.push_back(all.substr(start, i - start));
-                start = i;
-                width = 0;
-            }
-            space = std::u16string_view::npos;
-            cut = lines.size() >= maxLines;
-        }
-        if (x::IsWhiteSpace(all[i])) {
-            space = i;
-            widthAtSpace = width + w;
-        }
-        width += w;
-    }
-    if (!cut && lines.size() < maxLines)
-        lines.push_back(all.substr(start));
-    std::u16string out;
-    for (size_t k = 0; k < lines.size(); ++k) {
-        if (k > 0)
-            out += u'\n';
-        if (cut && k + 1 == lines.size()) {
-            // The ellipsis takes the place of the last characters that would push it out.
-            std::u16string last(lines[k]);
-            float w = font.GetTextWidth(last.c_str(), scale);
-            const float room = limit - font.GetTextWidth(kEllipsis, scale);
-            while (!last.empty() && w > room) {
-                w -= CharWidth(font, last.back(), scale);
-                last.pop_back();
-            }
-            if (last.size() >= 1 && last.back() == u'^')
-                last.pop_back();   // half a colour code would show
-            out += last;
-            out += kEllipsis;
-        } else {
-            out += lines[k];
-        }
-    }
-    return out;
-}
 
 template <class T>
 void MakePart(x::H<T>& part, Window* dialog)

@@ -12,9 +12,11 @@
 #include "game/protocol/msg_single.h"
 #include "ui/uiGfxButton.h"
 #include "ui/uiGfxLabel.h"
+#include "ui/uiTextLines.h"
 #include "ui/2d/zoFont.h"
 #include "ui/uiLayout.h"
 
+#include <cstdint>
 
 namespace g {
 
@@ -78,32 +80,14 @@ void Place(ui::Window* window, float x, float y, float w, float h)
 }
 
 // The options of a table run longer than a row is wide: they go on in the label's next line
-// at the last space that fits, the space dropped, as a page breaks its words. Without a
-// font the text stays one line.
+// at the last space that fits. Without a font the text stays one line.
 std::u16string BrokenToWidth(ui::GfxLabel& label, const std::u16string& text)
 {
     const zo::Font* font = label.text.font.GetPtr();
     const float width = label.size.GetValue().x;
-    const float scale = label.text.scale.GetValue();
     if (!font || width <= 0)
         return text;
-    std::u16string out;
-    size_t lineStart = 0;
-    for (size_t from = 0; from < text.size();) {
-        // Each piece is a word with the space before it; colour codes stay with their words.
-        const size_t space = text.find(u' ', from + 1);
-        const size_t end = space == std::u16string::npos ? text.size() : space;
-        std::u16string piece = text.substr(from, end - from);
-        from = end;
-        if (out.size() > lineStart && font->GetTextWidth((out.substr(lineStart) + piece).c_str(), scale) > width) {
-            out += u'\n';
-            lineStart = out.size();
-            if (!piece.empty() && piece[0] == u' ')
-                piece.erase(0, 1);
-        }
-        out += piece;
-    }
-    return out;
+    return ui::BreakIntoLines(*font, label.text.scale.GetValue(), text, width, SIZE_MAX);
 }
 
 ui::GfxList* ListAbove(ui::Window* window)

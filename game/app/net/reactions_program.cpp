@@ -4,13 +4,13 @@
 #include "game/app/controller/game.h"
 #include "game/app/controller/game_log.h"
 #include "game/app/net/net_session.h"
-#include "game/protocol/peer_text.h"
 #include "game/app/windows/player_list.h"
 #include "game/protocol/msg_login.h"
 #include "game/protocol/msg_players.h"
 #include "game/protocol/msg_single.h"
 #include "game/protocol/msg_table.h"
 #include "game/protocol/msg_tournament.h"
+#include "game/protocol/peer_text.h"
 #include "game/protocol/state_graph.h"
 
 #include <algorithm>
